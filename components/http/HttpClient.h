@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace components {
+
+// The result of one HTTP exchange. `ok` is true only for a status from 200 to 299 with
+// an acceptable content type; otherwise `errorString` describes the failure and `body`
+// must not be used.
+struct HttpResponse
+{
+    bool ok = false;
+    int status = 0;
+    QString contentType;   // the reply's type without parameters, lower case
+    QByteArray body;
+    QString errorString;
+    bool timedOut = false;
+};
+
+using HttpCompletion = std::function<void(const HttpResponse &)>;
+
+// Form body encoding: fields in ascending order of their names (QMap order, compared
+// by UTF-16 code unit and case-sensitively), "name=value" joined by "&", names and
+// values percent-encoded from UTF-8 with upper-case hexadecimal digits; letters,
+// digits, "-", ".", "_", "~", "/" and "?" stay as they are.
+QByteArray encodeForm(const QMap<QString, QString> &fields);
+inline constexpr const char *kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+
+// The content type of a header value without its parameters, trimmed and lower case.
+QString mediaTypeOf(const QByteArray &contentTypeHeader);
+
+// An HTTP request manager on Qt Network. It lives on the thread that created it (the
+// main thread for the application) and calls every completion exactly once, on that
+// thread, never from inside the call that started the request.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // Accepted content types (without parameters); empty accepts any type.
+        QStringList acceptableContentTypes;
+        // No timeout when zero.
+        std::chrono::milliseconds timeout{0};
+    };
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    void postForm(const QUrl &url, const QMap<QString, QString> &fields, const Options &options,
+                  HttpCompletion completion);
+    void get(const QUrl &url, const Options &options, HttpCompletion completion);
+
+    // Cancels every request that is still queued or running; their completions are
+    // called with a failure.
+    void cancelAll();
+
+    // A blocking GET for background work. Refused (a failed response, never a request)
+    // on the main thread.
+    static HttpResponse fetchBlocking(const QUrl &url, const Options &options);
+
+    static QString timeoutDescription();
+    static QString cancelledDescription();
+
+private:
+    void track(QNetworkReply *reply, const Options &options, HttpCompletion completion);
+
+    QNetworkAccessManager *m_manager;
+    QSet<QNetworkReply *> m_running;
+};
+
+} // namespace components

@@ -1,0 +1,79 @@
+#include "UserDefaults.h"
+
+#include "BundleIdentifier.h"
+#include "Container.h"
+#include "PropertyList.h"
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+UserDefaults &UserDefaults::standard()
+{
+    static std::map<QString, std::unique_ptr<UserDefaults>> stores;
+    const QString path = Container::preferencesDirectory() + QLatin1Char('/')
+                         + QLatin1String(kBundleIdentifier) + QStringLiteral(".plist");
+    auto &slot = stores[path];
+    if (!slot)
+        slot = std::make_unique<UserDefaults>(path);
+    return *slot;
+}
+
+UserDefaults::UserDefaults(QString filePath)
+    : m_path(std::move(filePath))
+{
+}
+
+void UserDefaults::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (const auto stored = PropertyList::readMap(m_path))
+        m_values = *stored;
+}
+
+QVariant UserDefaults::objectForKey(const QString &key)
+{
+    load();
+    return m_values.value(key);
+}
+
+void UserDefaults::setObject(const QString &key, const QVariant &value)
+{
+    load();
+    if (!value.isValid()) {
+        removeObjectForKey(key);
+        return;
+    }
+    m_values.insert(key, value);
+    synchronize();
+}
+
+void UserDefaults::removeObjectForKey(const QString &key)
+{
+    load();
+    if (m_values.remove(key) > 0)
+        synchronize();
+}
+
+bool UserDefaults::contains(const QString &key)
+{
+    load();
+    return m_values.contains(key);
+}
+
+QVariantMap UserDefaults::dictionaryRepresentation()
+{
+    load();
+    return m_values;
+}
+
+bool UserDefaults::synchronize()
+{
+    load();
+    return PropertyList::write(m_path, QVariant(m_values), PropertyList::Format::Binary);
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "AppSettings.h"
+
+#include <UserDefaults.h>
+
+namespace {
+
+platform::UserDefaults &store()
+{
+    return platform::UserDefaults::standard();
+}
+
+QString keyText(const char *key)
+{
+    return QString::fromLatin1(key);
+}
+
+} // namespace
+
+OptionalText AppSettings::text(const char *key)
+{
+    return ReplyValue::text(store().objectForKey(keyText(key)));
+}
+
+void AppSettings::setText(const char *key, const OptionalText &value)
+{
+    if (value)
+        store().setObject(keyText(key), *value);
+    else
+        store().removeObjectForKey(keyText(key));
+}
+
+void AppSettings::storeStartupSettings(const QJsonObject &data)
+{
+    const std::pair<const char *, const char *> fields[] = {
+        {SettingsKey::uid, "Uid"},
+        {SettingsKey::ShareUrl, "ShareUrl"},
+        {SettingsKey::ShareContent, "ShareContent"},
+        {SettingsKey::CommentUrl, "CommentUrl"},
+        {SettingsKey::NoticeContent, "NoticeContent"},
+        {SettingsKey::TuiGuang, "TuiGuang"},
+        {SettingsKey::IOSDownLoad, "IOSDownLoad"},
+    };
+    for (const auto &[key, field] : fields)
+        setText(key, ReplyValue::text(data.value(QLatin1String(field))));
+    store().synchronize();
+}
+
+bool AppSettings::isDownloadSwitchOn()
+{
+    const OptionalText value = text(SettingsKey::IOSDownLoad);
+    return value && *value != QLatin1String("0");
+}
+
+QString AppSettings::flagInitialisedTo(const char *key, const QString &initial)
+{
+    OptionalText value = text(key);
+    if (!value) {
+        setText(key, initial);
+        value = initial;
+    }
+    return *value;
+}
+
+qint64 AppSettings::newsPage()
+{
+    return ReplyValue::integerValue(store().objectForKey(keyText(SettingsKey::NewsPage)));
+}
+
+void AppSettings::setNewsPage(qint64 count)
+{
+    setText(SettingsKey::NewsPage, QString::number(count));
+}

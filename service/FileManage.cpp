@@ -1,0 +1,203 @@
+#include "FileManage.h"
+
+#include "ReplyValue.h"
+
+#include <Container.h>
+#include <PropertyList.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kId = QStringLiteral("Id");
+
+QString idTextOf(const QVariant &record)
+{
+    return ReplyValue::text(record.toMap().value(kId)).value_or(QString());
+}
+
+bool hasId(const QVariant &record, const QString &idText)
+{
+    const OptionalText id = ReplyValue::text(record.toMap().value(kId));
+    return id && *id == idText;
+}
+
+void writeList(const QString &path, const QVariantList &list)
+{
+    platform::PropertyList::write(path, QVariant(list));
+}
+
+} // namespace
+
+QString FileManage::cachesDirectory()
+{
+    return platform::Container::cachesDirectory();
+}
+
+QString FileManage::cachesPath(const QString &fileName)
+{
+    return platform::Container::pathInCaches(fileName);
+}
+
+QVariantList FileManage::findTheLast(const QString &movieId, const QString &path)
+{
+    for (const QVariant &record : readPlistFile(path)) {
+        const QVariantMap map = record.toMap();
+        const OptionalText id = ReplyValue::text(map.value(QStringLiteral("movieId")));
+        if (id && *id == movieId)
+            return {map.value(QStringLiteral("whichNum")), map.value(QStringLiteral("CurrentTime"))};
+    }
+    return {QStringLiteral("1"), QVariant(0.0)};
+}
+
+QVariantList FileManage::readPlistFile(const QString &path)
+{
+    return platform::PropertyList::readList(path).value_or(QVariantList());
+}
+
+void FileManage::deleteFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+}
+
+QVariantList FileManage::deleteTheDictonary(const QVariantMap &record, const QVariantList &list)
+{
+    QVariantList copy = list;
+    const QString idText = idTextOf(record);
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        if (hasId(copy.at(i), idText)) {
+            copy.removeAt(i);
+            break;
+        }
+    }
+    return copy;
+}
+
+void FileManage::updateTheDictonary(const QString &idText, const QString &path, const QString &key,
+                                    const QVariant &value)
+{
+    QVariantList list = readPlistFile(path);
+    for (QVariant &record : list) {
+        if (hasId(record, idText)) {
+            QVariantMap changed = record.toMap();
+            changed.insert(key, value);
+            record = changed;
+            writeList(path, list);
+            return;
+        }
+    }
+}
+
+qint64 FileManage::totalDiskSpace()
+{
+    return QStorageInfo(QDir::homePath()).bytesTotal();
+}
+
+qint64 FileManage::freeDiskSpace()
+{
+    return QStorageInfo(QDir::homePath()).bytesFree();
+}
+
+qint64 FileManage::readFilesSizeByMovieIdInArray(const QVariantList &records)
+{
+    qint64 total = 0;
+    for (const QVariant &record : records)
+        total += ReplyValue::integerValue(record.toMap().value(QStringLiteral("TotalFileSize")));
+    return total;
+}
+
+std::optional<QVariantList> FileManage::checkTheCurrentDic(const QVariantMap &record, const QVariantList &groups)
+{
+    const QString idText = idTextOf(record);
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        const QVariantList members = groups.at(group).toList();
+        for (qsizetype index = 0; index < members.size(); ++index) {
+            if (hasId(members.at(index), idText))
+                return QVariantList{qint64(group), qint64(index), idText};
+        }
+    }
+    return std::nullopt;
+}
+
+bool FileManage::checkTheId(const QString &idText, const QString &path)
+{
+    const QVariantList list = readPlistFile(path);
+    return std::any_of(list.cbegin(), list.cend(), [&](const QVariant &record) { return hasId(record, idText); });
+}
+
+void FileManage::addFileContentRangeToFile(const QString &path, const QString &idText, qint64 haveLoad,
+                                           qint64 totalFileSize)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    QVariantList list = readPlistFile(path);
+    for (QVariant &record : list) {
+        if (hasId(record, idText)) {
+            QVariantMap changed = record.toMap();
+            changed.insert(QStringLiteral("HaveLoad"), haveLoad);
+            changed.insert(QStringLiteral("TotalFileSize"), totalFileSize);
+            record = changed;
+            writeList(path, list);
+            return;
+        }
+    }
+}
+
+qint64 FileManage::fileSizeForhomePath(const QString &homePath, const QString &tempPath)
+{
+    const qint64 size = fileSizeForPath(homePath);
+    return size == 0 ? fileSizeForPath(tempPath) : size;
+}
+
+qint64 FileManage::fileSizeForPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
+QVariantList FileManage::readLoadPlistFile(const QString &path)
+{
+    QVariantList remaining = readPlistFile(path);
+    QVariantList groups;
+    while (!remaining.isEmpty()) {
+        const QVariant first = remaining.takeFirst();
+        const QVariant movieId = first.toMap().value(QStringLiteral("movieId"));
+        QVariantList group{first};
+        for (qsizetype i = 0; i < remaining.size();) {
+            if (movieId.isValid() && remaining.at(i).toMap().value(QStringLiteral("movieId")) == movieId)
+                group.append(remaining.takeAt(i));
+            else
+                ++i;
+        }
+        groups.append(QVariant(group));
+    }
+    return groups;
+}
+
+void FileManage::writeMovieInfoDic(const QVariantMap &record, const QString &path)
+{
+    QVariantList list;
+    if (QFileInfo::exists(path)) {
+        list = readPlistFile(path);
+        const QVariant id = record.value(kId);
+        bool replaced = false;
+        for (QVariant &stored : list) {
+            if (id.isValid() && stored.toMap().value(kId) == id) {
+                stored = record;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            list.append(record);
+    } else {
+        list.append(record);
+    }
+    writeList(path, list);
+}

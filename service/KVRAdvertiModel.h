@@ -1,0 +1,13 @@
+#pragma once
+
+#include "RecordField.h"
+#include "ReplyValue.h"
+
+// An ad record (four texts, no fill operation).
+class KVRAdvertiModel
+{
+    KVR_RECORD_FIELD(OptionalText, Title, setTitle)
+    KVR_RECORD_FIELD(OptionalText, Id, setId)
+    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+};

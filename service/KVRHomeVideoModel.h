@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KVRVideoInfoModel.h"
+#include "RecordField.h"
+#include "ReplyValue.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+// One tile of a home section.
+class KVRHomeVideoModel
+{
+public:
+    KVRHomeVideoModel() = default;
+    static std::shared_ptr<KVRHomeVideoModel> initWithDict(const QJsonObject &dict);
+
+    // Sets Id and Picture; fills infoVideo from "Video" only while it is still unset.
+    void setDataHomeVideo(const QJsonObject &dict);
+
+    KVR_RECORD_FIELD(OptionalText, Id, setId)
+    KVR_RECORD_FIELD(std::shared_ptr<KVRVideoInfoModel>, infoVideo, setInfoVideo)
+    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+};

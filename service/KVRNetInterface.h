@@ -1,0 +1,111 @@
+#pragma once
+
+#include "KVRNetdata.h"
+#include "ReplyValue.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace components {
+class HttpClient;
+}
+
+// (success flag, reply, message). On success the reply is the whole decoded reply
+// object (IsPost, Error, Data and, for the title detail, Extra); on failure it is an
+// empty object and must not be read.
+using KVRCompletion = std::function<void(bool success, const QJsonObject &reply, const OptionalText &message)>;
+// (success flag, page text, message) of the plain page fetch; the page is absent on failure.
+using KVRPageCompletion = std::function<void(bool success, const OptionalText &page, const OptionalText &message)>;
+
+// The one client of the catalogue service. Every operation is called on the main
+// thread, and every completion is called exactly once, on the main thread, never from
+// inside the call that started the request.
+class KVRNetInterface : public QObject
+{
+    Q_OBJECT
+public:
+    // The shared client; created (with its request manager) on the first call, which
+    // must come on the main thread after the application object exists.
+    static KVRNetInterface *startInterface();
+
+    // Cancels every request of the shared request manager that is queued or running;
+    // their completions report a failure.
+    void cancelAll();
+    // Seconds since 1970-01-01 00:00 UTC, truncated toward zero.
+    static qint64 getCurrentDate();
+    // The JSON value that the text's UTF-8 bytes hold; absent for absent text and for
+    // any parse error.
+    static std::optional<QJsonValue> dictionaryWithJsonString(const OptionalText &text);
+
+    // The five endpoint senders. On success they report (true, reply, "请求成功").
+    void postClassRequestDataWith(const KVRParameters &parameters, KVRCompletion block);
+    void postRecommendRequestDataWith(const KVRParameters &parameters, KVRCompletion block);
+    void postUserRequestDataWith(const KVRParameters &parameters, KVRCompletion block);
+    void postOtherRequestDataWith(const KVRParameters &parameters, KVRCompletion block);
+    void postTVLiveRequestDataWith(const KVRParameters &parameters, KVRCompletion block);
+
+    // The plain page fetch (GET, no timeout of its own, eleven accepted content types).
+    void geturlWithUrl(const QString &url, KVRPageCompletion block);
+
+    // The request operations, one per request kind; arguments as their KVRNetdata
+    // builders. Success gives (true, reply, no message); failure (false, {}, message).
+    void getUserWithDevice(const QString &device, const QString &system, KVRCompletion block);
+    void getBannerWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getSpreadWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system, const QString &page,
+                                 KVRCompletion block);
+    void getSerachWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
+                          const QString &system, const QString &page, KVRCompletion block);
+    void getHotSerachWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system, KVRCompletion block);
+    void getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
+    void getWatchHistoryWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
+    void getScoreCollectWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                const QString &type, const QString &system, KVRCompletion block);
+    void getIsCollectedWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                               const QString &system, KVRCompletion block);
+    void getHomeAdWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getHomeTypeWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system, const QString &page,
+                             KVRCompletion block);
+    void getMoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
+    void getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                const QString &system, KVRCompletion block);
+    void getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
+                                  KVRCompletion block);
+    void getHotTypeWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getVideoListWithUid(const QString &uid, const QString &page, const QString &videoType, const QString &order,
+                             const QString &system, KVRCompletion block);
+    void getClassWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system, const QString &page,
+                              KVRCompletion block);
+    void getHotStarsWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
+    void getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system, const QString &page,
+                                 KVRCompletion block);
+    void getadviceWithUid(const QString &uid, const QString &content, const QString &system, const QString &page,
+                          KVRCompletion block);
+    void getNoticeWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getThirdVideoRequestWithUid(const QString &uid, const QString &id, const QString &url, const QString &step,
+                                     const QString &data, const QString &system, KVRCompletion block);
+    void getparseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url, const QString &system,
+                                 const QString &data, KVRCompletion block);
+    void getTVLiveWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
+    void getTVLivePlayWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
+    void getIntersectionWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
+
+    // Turns one accepted reply body into the completion's values (decrypt, parse, IsPost).
+    static void deliverBody(const QByteArray &body, const KVRCompletion &block);
+
+private:
+    explicit KVRNetInterface(QObject *parent = nullptr);
+    void post(const char *endpoint, const KVRParameters &parameters, KVRCompletion block);
+    static KVRCompletion passOn(KVRCompletion block);
+
+    components::HttpClient *m_manager;
+};

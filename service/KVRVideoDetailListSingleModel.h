@@ -1,0 +1,31 @@
+#pragma once
+
+#include "KVRVideoDetailUrlModel.h"
+#include "RecordField.h"
+#include "ReplyValue.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <memory>
+
+// One episode of a title.
+class KVRVideoDetailListSingleModel
+{
+public:
+    using UrlList = QList<std::shared_ptr<KVRVideoDetailUrlModel>>;
+
+    KVRVideoDetailListSingleModel() = default;
+    static std::shared_ptr<KVRVideoDetailListSingleModel> initWithSingleDict(const QJsonObject &dict);
+
+    // Sets Id, Name, Createtime and Introduction, appends one address per element of
+    // "Urls" (a second fill appends again), then sets Tag.
+    void setDataVideoSingle(const QJsonObject &dict);
+
+    KVR_RECORD_FIELD(OptionalText, Tag, setTag)
+    KVR_RECORD_FIELD(OptionalText, Introduction, setIntroduction)
+    KVR_RECORD_FIELD(OptionalText, Id, setId)
+    KVR_RECORD_FIELD(OptionalText, Name, setName)
+    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    KVR_RECORD_FIELD(UrlList, Urls, setUrls)
+};

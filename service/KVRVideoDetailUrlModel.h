@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KVRVideoDetailUrlResource.h"
+#include "RecordField.h"
+#include "ReplyValue.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+// One play address of an episode.
+class KVRVideoDetailUrlModel
+{
+public:
+    KVRVideoDetailUrlModel() = default;
+    static std::shared_ptr<KVRVideoDetailUrlModel> initWithUrlDict(const QJsonObject &dict);
+
+    // VideoUrl from "Url", then Createtime and Invalid; Resource only while unset.
+    void setDataUrlVideo(const QJsonObject &dict);
+
+    KVR_RECORD_FIELD(OptionalText, VideoUrl, setVideoUrl)
+    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    KVR_RECORD_FIELD(OptionalText, Invalid, setInvalid)
+    KVR_RECORD_FIELD(std::shared_ptr<KVRVideoDetailUrlResource>, Resource, setResource)
+};

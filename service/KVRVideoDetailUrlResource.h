@@ -1,0 +1,23 @@
+#pragma once
+
+#include "RecordField.h"
+#include "ReplyValue.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+// The site that serves a play address.
+class KVRVideoDetailUrlResource
+{
+public:
+    KVRVideoDetailUrlResource() = default;
+    static std::shared_ptr<KVRVideoDetailUrlResource> initWithUrlResourceDict(const QJsonObject &dict);
+
+    void setDataUrlResourceVideo(const QJsonObject &dict);
+
+    KVR_RECORD_FIELD(OptionalText, Id, setId)
+    KVR_RECORD_FIELD(OptionalText, Name, setName)
+    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+};

@@ -1,0 +1,185 @@
+#include "NSStringKVR.h"
+
+#include "ServiceConfig.h"
+
+#include <DeviceIdentity.h>
+
+#include <QCryptographicHash>
+#include <QStringDecoder>
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <memory>
+
+namespace {
+
+// DES-CBC lives in OpenSSL's legacy provider. It is fetched once from a library context
+// of our own, so the process-wide default context stays as it is.
+class DesCbc
+{
+public:
+    static const DesCbc &instance()
+    {
+        static const DesCbc des;
+        return des;
+    }
+    const EVP_CIPHER *cipher() const { return m_cipher; }
+
+private:
+    DesCbc()
+    {
+        m_context = OSSL_LIB_CTX_new();
+        if (!m_context)
+            return;
+        OSSL_PROVIDER_load(m_context, "legacy");
+        OSSL_PROVIDER_load(m_context, "default");
+        m_cipher = EVP_CIPHER_fetch(m_context, "DES-CBC", nullptr);
+    }
+    // Kept for the life of the process.
+    OSSL_LIB_CTX *m_context = nullptr;
+    EVP_CIPHER *m_cipher = nullptr;
+};
+
+struct CipherContextDeleter
+{
+    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+QByteArray decodeKeyMaterial(const QByteArray &base64)
+{
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? *decoded : QByteArray();
+}
+
+// The produced plaintext, or an empty array for a failed decryption.
+QByteArray desDecrypt(const QByteArray &cipherText)
+{
+    const QByteArray key = decodeKeyMaterial(ServiceConfig::desKeyText());
+    const QByteArray iv = decodeKeyMaterial(ServiceConfig::desIvText());
+    const EVP_CIPHER *cipher = DesCbc::instance().cipher();
+    if (!cipher || key.size() != 8 || iv.size() != 8)
+        return {};
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
+    if (!context
+        || EVP_DecryptInit_ex2(context.get(), cipher, reinterpret_cast<const unsigned char *>(key.constData()),
+                               reinterpret_cast<const unsigned char *>(iv.constData()), nullptr) != 1)
+        return {};
+    const qsizetype n = cipherText.size();
+    QByteArray plain((n + 8) / 8 * 8, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(plain.data());
+    int produced = 0;
+    int finalBytes = 0;
+    if (EVP_DecryptUpdate(context.get(), out, &produced,
+                          reinterpret_cast<const unsigned char *>(cipherText.constData()), static_cast<int>(n)) != 1
+        || EVP_DecryptFinal_ex(context.get(), out + produced, &finalBytes) != 1)
+        return {};
+    plain.truncate(produced + finalBytes);
+    return plain;
+}
+
+// Strict standard base64 ("=" padding only at the end, nothing outside the alphabet),
+// table-driven: replies are large and decoded on the main thread.
+std::optional<QByteArray> decodeBase64(const QByteArray &text)
+{
+    static const auto table = [] {
+        std::array<qint8, 256> values{};
+        values.fill(-1);
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+        return values;
+    }();
+    const qsizetype length = text.size();
+    if (length % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    if (length > 0 && text.at(length - 1) == '=')
+        padding = (length > 1 && text.at(length - 2) == '=') ? 2 : 1;
+    QByteArray out(length / 4 * 3 - padding, Qt::Uninitialized);
+    auto *target = reinterpret_cast<unsigned char *>(out.data());
+    const auto *source = reinterpret_cast<const unsigned char *>(text.constData());
+    const qsizetype full = padding ? length - 4 : length;
+    for (qsizetype i = 0; i < full; i += 4) {
+        const int a = table[source[i]], b = table[source[i + 1]], c = table[source[i + 2]], d = table[source[i + 3]];
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        *target++ = static_cast<unsigned char>(word >> 16);
+        *target++ = static_cast<unsigned char>(word >> 8);
+        *target++ = static_cast<unsigned char>(word);
+    }
+    if (padding) {
+        const unsigned char *last = source + full;
+        const int a = table[last[0]], b = table[last[1]];
+        const int c = padding == 1 ? table[last[2]] : 0;
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+        *target++ = static_cast<unsigned char>(word >> 16);
+        if (padding == 1)
+            *target++ = static_cast<unsigned char>(word >> 8);
+    }
+    return out;
+}
+
+} // namespace
+
+OptionalText NSStringKVR::DeviceIdentifier()
+{
+    const QString identifier = platform::DeviceIdentity::vendorIdentifier();
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return identifier;
+}
+
+QString NSStringKVR::md5(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+OptionalText NSStringKVR::decrypt(const QString &body)
+{
+    return decryptData(body.toUtf8());
+}
+
+QByteArray NSStringKVR::decryptBytes(const QByteArray &body)
+{
+    const QByteArray cipherText = decodeBase64(body).value_or(QByteArray());
+    if (cipherText.size() > (std::numeric_limits<int>::max() - 16))
+        return {};
+    return desDecrypt(cipherText);
+}
+
+OptionalText NSStringKVR::decryptData(const QByteArray &body)
+{
+    const QByteArray plain = decryptBytes(body);
+    if (plain.isEmpty())
+        return QString();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(plain);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+OptionalText NSStringKVR::judgeNSStringUrl(const QString &address)
+{
+    const QString prefix = ServiceConfig::cloudPrefix();
+    if (address.size() > prefix.size() && address.startsWith(prefix))
+        return address;
+    if (address.size() < 5)
+        return std::nullopt;
+    if (address.startsWith(QLatin1String("http")))
+        return ServiceConfig::resolverAddress() + QStringLiteral("/hack/flv/download?url=") + address
+               + QStringLiteral("?ref=") + ServiceConfig::resolverReferrer()
+               + QStringLiteral("&format=HIGH&f=android&v=2.2.0");
+    return ServiceConfig::baseAddress() + QStringLiteral("/TundraStage") + address;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// A text that may be absent. Records, settings and the client use this one form
+// everywhere: std::nullopt is absent, an empty QString is an empty text.
+using OptionalText = std::optional<QString>;
+
+// Readings of values found in service replies and stored property lists.
+namespace ReplyValue {
+
+// A text where text is expected: a string as it is, a number as its decimal text;
+// anything else (null, boolean, list, object, absent) is absent.
+OptionalText text(const QJsonValue &value);
+OptionalText text(const QVariant &value);
+
+// The boolean reading: a JSON true or a number other than 0 is true; a text is true
+// when, after leading white space, an optional sign and leading zeros, it begins with
+// "Y", "y", "T", "t" or a digit from 1 to 9; everything else is false.
+bool boolValue(const QJsonValue &value);
+bool boolValue(const QVariant &value);
+bool textBoolValue(const QString &text);
+
+// The integer reading: a number truncated toward zero; a text's leading integer after
+// white space and an optional sign ("12abc" is 12); anything else is 0.
+qint64 integerValue(const QJsonValue &value);
+qint64 integerValue(const QVariant &value);
+qint64 textIntegerValue(const QString &text);
+
+} // namespace ReplyValue

@@ -1,0 +1,52 @@
+#include "ServiceConfig.h"
+
+#include "DesKeyDefaults.h"
+
+namespace ServiceConfig {
+
+namespace {
+QString setting(const char *name, const char *fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromUtf8(fallback) : value;
+}
+} // namespace
+
+QString baseAddress()
+{
+    QString address = setting("CORVANTA_SERVICE", "http://127.0.0.1:8080");
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+QByteArray desKeyText()
+{
+    return setting("CORVANTA_DES_KEY", corvanta::kDefaultDesKey).toLatin1();
+}
+
+QByteArray desIvText()
+{
+    return setting("CORVANTA_DES_IV", corvanta::kDefaultDesIv).toLatin1();
+}
+
+QString cloudPrefix()
+{
+    const QString value = setting("CORVANTA_CLOUD_PREFIX", "http://v.cloudvid.net");
+    return value.size() == kCloudPrefixLength ? value : QStringLiteral("http://v.cloudvid.net");
+}
+
+QString resolverAddress()
+{
+    QString address = setting("CORVANTA_RESOLVER", "http://api.flvresolve.net");
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+QString resolverReferrer()
+{
+    return setting("CORVANTA_RESOLVER_REF", "zorplex");
+}
+
+} // namespace ServiceConfig

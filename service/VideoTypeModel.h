@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RecordField.h"
+#include "ReplyValue.h"
+
+#include <QJsonObject>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// The category of a title.
+class VideoTypeModel
+{
+public:
+    VideoTypeModel() = default;
+    static std::shared_ptr<VideoTypeModel> initWithTypeDict(const QJsonObject &dict);
+
+    // Sets Id, Name, Createtime, Icon and Parent from the same keys; a missing key
+    // makes its field absent. Parent takes the object under "Parent" unchanged.
+    void setDataVideoType(const QJsonObject &dict);
+    // The same from a stored property-list dictionary (the watch history keeps one).
+    void setDataVideoType(const QVariantMap &dict);
+
+    KVR_RECORD_FIELD(OptionalText, Id, setId)
+    KVR_RECORD_FIELD(OptionalText, Name, setName)
+    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    KVR_RECORD_FIELD(OptionalText, Icon, setIcon)
+    KVR_RECORD_FIELD(std::optional<QJsonObject>, Parent, setParent)
+};

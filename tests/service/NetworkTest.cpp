@@ -1,0 +1,289 @@
+#include "RequestKinds.h"
+#include "TestSupport.h"
+
+#include <CatalogueServer.h>
+#include <HttpClient.h>
+#include <KVRNetInterface.h>
+#include <NSStringKVR.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+using corvanta::server::CatalogueServer;
+using corvanta::server::Fault;
+using corvanta::server::FaultKind;
+using testsupport::waitUntil;
+
+namespace {
+
+struct Outcome
+{
+    int calls = 0;
+    bool ok = false;
+    QJsonObject reply;
+    OptionalText message;
+    bool onMainThread = true;
+
+    KVRCompletion completion()
+    {
+        return [this](bool success, const QJsonObject &r, const OptionalText &m) {
+            ++calls;
+            ok = success;
+            reply = r;
+            message = m;
+            onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+    }
+};
+
+class ServiceNetwork : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.start(0), 0) << server.lastError();
+        qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(server.baseUrl()));
+        client = KVRNetInterface::startInterface();
+    }
+    void TearDown() override { qunsetenv("CORVANTA_SERVICE"); }
+
+    // Sends getNotice and waits for its completion.
+    Outcome notice()
+    {
+        Outcome outcome;
+        client->getNoticeWithUid(QStringLiteral("U1"), QStringLiteral("1"), outcome.completion());
+        EXPECT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
+        return outcome;
+    }
+
+    CatalogueServer server;
+    KVRNetInterface *client = nullptr;
+};
+
+std::map<std::string, std::string> asStd(const KVRParameters &parameters)
+{
+    std::map<std::string, std::string> fields;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        fields[it.key().toStdString()] = it.value().toStdString();
+    return fields;
+}
+
+TEST_F(ServiceNetwork, EveryRequestKindReachesItsEndpointWithItsFields)
+{
+    const auto &kinds = requestkinds::all();
+    std::vector<Outcome> outcomes(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        server.clearRequests();
+        requestkinds::Args args;
+        for (size_t a = 0; a < kinds[i].argumentFields.size(); ++a)
+            args << QStringLiteral("%1 中&=+/?%2").arg(a).arg(i);
+        kinds[i].request(client, args, outcomes[i].completion());
+        ASSERT_TRUE(waitUntil([&] { return outcomes[i].calls > 0; })) << kinds[i].method;
+        const auto received = server.requests();
+        ASSERT_EQ(received.size(), 1u) << kinds[i].method;
+        EXPECT_EQ(received[0].endpoint, kinds[i].endpoint) << kinds[i].method;
+        EXPECT_EQ(received[0].fields, asStd(kinds[i].build(args))) << kinds[i].method;
+        EXPECT_EQ(received[0].fields.at("Method"), kinds[i].method);
+    }
+    QCoreApplication::processEvents();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(outcomes[i].calls, 1) << kinds[i].method;
+        EXPECT_TRUE(outcomes[i].onMainThread) << kinds[i].method;
+    }
+}
+
+TEST_F(ServiceNetwork, SignedRequestsAreAnswered)
+{
+    const OptionalText device = NSStringKVR::DeviceIdentifier();
+    Outcome uid;
+    client->getUserWithDevice(device.value_or(QString()), QStringLiteral("1"), uid.completion());
+    ASSERT_TRUE(waitUntil([&] { return uid.calls > 0; }));
+    ASSERT_TRUE(uid.ok);
+    EXPECT_EQ(uid.message, std::nullopt);  // no message on success
+    EXPECT_TRUE(uid.reply.value(QStringLiteral("Data")).toObject().contains(QStringLiteral("Uid")));
+}
+
+TEST_F(ServiceNetwork, CompletionValuesFollowTheReply)
+{
+    struct Case { const char *what; Fault fault; bool ok; OptionalText message; bool anyMessage; };
+    Fault plainWithCharset{FaultKind::WrongContentType};
+    plainWithCharset.contentType = "Text/Plain; charset=GBK";
+    Fault json{FaultKind::WrongContentType};
+    json.contentType = "application/json";
+    const Case cases[] = {
+        {"healthy", Fault{}, true, std::nullopt, false},
+        {"content type with parameters", plainWithCharset, true, std::nullopt, false},
+        {"IsPost false", Fault{FaultKind::IsPostFalse}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
+        {"IsPost \"0\"", Fault{FaultKind::IsPostZeroText}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
+        {"undecodable body", Fault{FaultKind::Undecodable}, false, std::nullopt, false},
+        {"error page", Fault{FaultKind::ErrorPage500}, false, std::nullopt, true},
+        {"text/html", Fault{FaultKind::WrongContentType}, false, std::nullopt, true},
+        {"application/json", json, false, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        server.clearFaults();
+        server.setFault("getNotice", c.fault);
+        const Outcome outcome = notice();
+        EXPECT_EQ(outcome.calls, 1) << c.what;
+        EXPECT_EQ(outcome.ok, c.ok) << c.what;
+        if (c.anyMessage) {
+            EXPECT_FALSE(outcome.message.value_or(QString()).isEmpty()) << c.what;
+        } else {
+            EXPECT_EQ(outcome.message, c.message) << c.what;
+        }
+        if (c.ok) {
+            EXPECT_TRUE(outcome.reply.contains(QStringLiteral("Data"))) << c.what;
+        } else {
+            EXPECT_TRUE(outcome.reply.isEmpty()) << c.what;
+        }
+    }
+}
+
+TEST_F(ServiceNetwork, SendersReportTheirOwnSuccessMessage)
+{
+    Outcome outcome;
+    client->postOtherRequestDataWith(KVRNetdata::NoticeWithUid(QStringLiteral("U"), QStringLiteral("1")),
+                                     outcome.completion());
+    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, OptionalText(QStringLiteral("请求成功")));
+}
+
+TEST_F(ServiceNetwork, RefusedConnectionIsATransportFailure)
+{
+    CatalogueServer closed;
+    const int port = closed.start(0);
+    ASSERT_GT(port, 0);
+    closed.stop();
+    qputenv("CORVANTA_SERVICE", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+    const Outcome outcome = notice();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.message.value_or(QString()).isEmpty());
+}
+
+TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
+{
+    Fault slow{FaultKind::Slow};
+    slow.delay = std::chrono::milliseconds(5000);
+    server.setFault("getNotice", slow);
+    Outcome outcome;
+    client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
+    ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); }));
+    client->cancelAll();
+    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::milliseconds(3000)));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.has_value());
+}
+
+TEST_F(ServiceNetwork, RequestsTimeOutAfterTenSeconds)
+{
+    server.setFault("getNotice", Fault{FaultKind::Slow});  // answers after 11 s
+    QElapsedTimer clock;
+    clock.start();
+    Outcome outcome;
+    client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
+    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(20)));
+    EXPECT_GE(clock.elapsed(), 9500);
+    EXPECT_LT(clock.elapsed(), 10900);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, OptionalText(QStringLiteral("The request timed out.")));
+}
+
+// A small page server of our own: /page?type=<content type> answers a fixed body with
+// that content type; /missing answers 404.
+class PageServer
+{
+public:
+    PageServer()
+    {
+        m_server.Get("/page", [](const httplib::Request &request, httplib::Response &response) {
+            response.set_content("{\"page\":\"中文\"}", request.get_param_value("type").c_str());
+        });
+        m_server.set_keep_alive_max_count(1);  // close after each answer, so stop() need not wait
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~PageServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+TEST(PageFetch, AcceptsExactlyItsContentTypes)
+{
+    PageServer pages;
+    KVRNetInterface *client = KVRNetInterface::startInterface();
+    struct Case { const char *type; bool accepted; };
+    const Case cases[] = {
+        {"text/html", true}, {"application/json", true}, {"text/plain", true}, {"text/xml", true},
+        {"text/h323", true}, {"text/asa", true}, {"text/asp", true}, {"text/css", true},
+        {"text/x-ms-odc", true}, {"text/vnd.rn-realtext", true}, {"text/x-vcard", true},
+        {"text/html; charset=gbk", true},
+        {"image/png", false}, {"application/octet-stream", false}, {"text/javascript", false},
+    };
+    for (const Case &c : cases) {
+        int calls = 0;
+        bool ok = false;
+        OptionalText page, message;
+        client->geturlWithUrl(pages.url(QStringLiteral("/page?type=")) + QString::fromLatin1(QUrl::toPercentEncoding(c.type)),
+                              [&](bool success, const OptionalText &p, const OptionalText &m) {
+                                  ++calls;
+                                  ok = success;
+                                  page = p;
+                                  message = m;
+                              });
+        ASSERT_TRUE(waitUntil([&] { return calls > 0; })) << c.type;
+        EXPECT_EQ(ok, c.accepted) << c.type;
+        if (c.accepted) {
+            EXPECT_EQ(page, OptionalText(QStringLiteral("{\"page\":\"中文\"}"))) << c.type;  // unparsed text
+            EXPECT_EQ(message, OptionalText(QStringLiteral("请求成功"))) << c.type;
+        } else {
+            EXPECT_EQ(page, std::nullopt) << c.type;
+            EXPECT_FALSE(message.value_or(QString()).isEmpty()) << c.type;
+        }
+    }
+
+    int calls = 0;
+    bool ok = true;
+    client->geturlWithUrl(pages.url(QStringLiteral("/missing")), [&](bool success, const OptionalText &, const OptionalText &) {
+        ++calls;
+        ok = success;
+    });
+    ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+    EXPECT_FALSE(ok);
+}
+
+TEST(PageFetch, BlockingFetchServesBackgroundWorkOnly)
+{
+    PageServer pages;
+    const QUrl url(pages.url(QStringLiteral("/page?type=text/plain")));
+    components::HttpResponse onWorker;
+    std::thread worker([&] { onWorker = components::HttpClient::fetchBlocking(url, {}); });
+    worker.join();
+    EXPECT_TRUE(onWorker.ok) << onWorker.errorString.toStdString();
+    EXPECT_EQ(onWorker.body, QByteArray("{\"page\":\"中文\"}"));
+#ifdef QT_NO_DEBUG
+    const components::HttpResponse onMain = components::HttpClient::fetchBlocking(url, {});
+    EXPECT_FALSE(onMain.ok);
+#endif
+}
+
+} // namespace

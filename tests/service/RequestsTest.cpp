@@ -1,0 +1,146 @@
+#include "RequestKinds.h"
+
+#include <HttpClient.h>
+#include <NSStringKVR.h>
+
+#include "TestSupport.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using requestkinds::Args;
+
+Args argumentsFor(const requestkinds::Kind &kind)
+{
+    Args args;
+    for (size_t i = 0; i < kind.argumentFields.size(); ++i)
+        args << QStringLiteral("v%1 &=中").arg(i);
+    return args;
+}
+
+KVRParameters expectedParameters(const requestkinds::Kind &kind, const Args &args)
+{
+    KVRParameters expected{{QStringLiteral("Method"), QString::fromLatin1(kind.method)},
+                           {QStringLiteral("Platform"), QStringLiteral("ios")},
+                           {QStringLiteral("Version"), QStringLiteral("13")},
+                           {QStringLiteral("Package"), QStringLiteral("com.velto.zorplex-ios")}};
+    QString system;
+    for (size_t i = 0; i < kind.argumentFields.size(); ++i) {
+        const QString field = QString::fromLatin1(kind.argumentFields[i]);
+        if (!field.isEmpty())
+            expected.insert(field, args[int(i)]);
+        if (field == QLatin1String("System"))
+            system = args[int(i)];
+    }
+    // The first argument is always the user id (the device identifier for getUid).
+    expected.insert(QStringLiteral("Sign"), NSStringKVR::md5(QString::fromLatin1(kind.method) + args[0] + system));
+    return expected;
+}
+
+TEST(Requests, EveryBuilderFillsItsFieldsAndSign)
+{
+    ASSERT_EQ(requestkinds::all().size(), 31u);
+    for (const auto &kind : requestkinds::all()) {
+        const Args args = argumentsFor(kind);
+        EXPECT_EQ(kind.build(args), expectedParameters(kind, args)) << kind.method;
+    }
+}
+
+TEST(Requests, SignDependsOnlyOnMethodUserAndSystem)
+{
+    const KVRParameters notice = KVRNetdata::NoticeWithUid(QStringLiteral("U42"), QStringLiteral("1"));
+    EXPECT_EQ(notice.value(QStringLiteral("Sign")), NSStringKVR::md5(QStringLiteral("getNoticeU421")));
+
+    const auto a = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("U"), QStringLiteral("1"), QStringLiteral("x"),
+                                                        QString(), QString(), QStringLiteral("1"));
+    const auto b = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("U"), QStringLiteral("2"), QStringLiteral("y"),
+                                                        QStringLiteral("3"), QStringLiteral("page"), QStringLiteral("1"));
+    EXPECT_EQ(a.value(QStringLiteral("Sign")), b.value(QStringLiteral("Sign")));
+    const auto c = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("V"), QStringLiteral("1"), QStringLiteral("x"),
+                                                        QString(), QString(), QStringLiteral("1"));
+    EXPECT_NE(a.value(QStringLiteral("Sign")), c.value(QStringLiteral("Sign")));
+}
+
+TEST(Requests, SpecialFieldPlacement)
+{
+    const auto uid = KVRNetdata::userWithDevice(QStringLiteral("DEV"), QStringLiteral("1"));
+    EXPECT_FALSE(uid.contains(QStringLiteral("Uid")));
+    EXPECT_EQ(uid.value(QStringLiteral("Device")), QStringLiteral("DEV"));
+
+    const auto advice = KVRNetdata::adviceWithUid(QStringLiteral("U"), QStringLiteral("好"), QStringLiteral("1"),
+                                                  QStringLiteral("7"));
+    EXPECT_FALSE(advice.contains(QStringLiteral("Page")));
+
+    const auto guess = KVRNetdata::guessLikeWithUid(QStringLiteral("U"), QString(), QStringLiteral("1"));
+    ASSERT_TRUE(guess.contains(QStringLiteral("VideoId")));
+    EXPECT_TRUE(guess.value(QStringLiteral("VideoId")).isEmpty());
+
+    EXPECT_EQ(KVRNetdata::ClassWithUid(QStringLiteral("U"), QStringLiteral("1")),
+              KVRNetdata::TVLiveWithUid(QStringLiteral("U"), QStringLiteral("1")));
+}
+
+TEST(FormEncoding, SortsFieldsAndEncodesValues)
+{
+    const QMap<QString, QString> fields{{QStringLiteral("b"), QStringLiteral("x y")},
+                                        {QStringLiteral("a"), QStringLiteral("1/2?3&4=5")},
+                                        {QStringLiteral("B"), QStringLiteral("中-._~+")},
+                                        {QStringLiteral("Empty"), QString()}};
+    EXPECT_EQ(components::encodeForm(fields),
+              QByteArray("B=%E4%B8%AD-._~%2B&Empty=&a=1/2?3%264%3D5&b=x%20y"));
+    EXPECT_EQ(components::mediaTypeOf("Text/Plain ; charset=utf-8"), QStringLiteral("text/plain"));
+}
+
+TEST(Client, HelpersParseAndTellTheTime)
+{
+    EXPECT_FALSE(KVRNetInterface::dictionaryWithJsonString(std::nullopt).has_value());
+    EXPECT_FALSE(KVRNetInterface::dictionaryWithJsonString(QStringLiteral("{broken")).has_value());
+    EXPECT_FALSE(KVRNetInterface::dictionaryWithJsonString(QString()).has_value());
+    const auto list = KVRNetInterface::dictionaryWithJsonString(QStringLiteral("[1,2]"));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_TRUE(list->isArray());
+
+    const qint64 now = KVRNetInterface::getCurrentDate();
+    EXPECT_GT(now, 1700000000);
+    EXPECT_LE(now, QDateTime::currentSecsSinceEpoch());
+}
+
+TEST(Client, DecodedBodyGivesTheCompletionValues)
+{
+    struct Case { const char *what; QByteArray body; bool ok; OptionalText message; };
+    using testsupport::encryptReply;
+    const Case cases[] = {
+        {"IsPost true without Data", encryptReply(R"({"IsPost":true})"), true, QStringLiteral("请求成功")},
+        {"IsPost text 0", encryptReply(R"({"IsPost":"0","Error":"参数错误"})"), false, QStringLiteral("参数错误")},
+        {"IsPost false text", encryptReply(R"({"IsPost":"false","Error":"x"})"), false, QStringLiteral("x")},
+        {"IsPost null, no Error", encryptReply(R"({"IsPost":null})"), false, std::nullopt},
+        {"IsPost absent, Error a number", encryptReply(R"({"Error":404})"), false, QStringLiteral("404")},
+        {"list, not object", encryptReply(R"([{"IsPost":true}])"), false, std::nullopt},
+        {"not JSON", encryptReply("hello"), false, std::nullopt},
+        {"not UTF-8", encryptReply("\xff{}"), false, std::nullopt},
+        {"empty body", QByteArray(), false, std::nullopt},
+        {"not base64", QByteArray("!!!"), false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        int calls = 0;
+        bool ok = false;
+        OptionalText message;
+        QJsonObject reply;
+        KVRNetInterface::deliverBody(c.body, [&](bool success, const QJsonObject &r, const OptionalText &m) {
+            ++calls;
+            ok = success;
+            reply = r;
+            message = m;
+        });
+        EXPECT_EQ(calls, 1) << c.what;
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+        if (!ok) {
+            EXPECT_TRUE(reply.isEmpty()) << c.what;
+        }
+    }
+}
+
+} // namespace

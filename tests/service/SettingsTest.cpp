@@ -1,0 +1,108 @@
+#include <AppSettings.h>
+
+#include <BundleIdentifier.h>
+#include <Container.h>
+#include <PropertyList.h>
+#include <UserDefaults.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString defaultsPath()
+{
+    return platform::Container::root() + QStringLiteral("/Library/Preferences/com.velto.zorplex-ios.plist");
+}
+
+// What a fresh process would read from the file.
+QVariantMap storedOnDisk()
+{
+    return platform::PropertyList::readMap(defaultsPath()).value_or(QVariantMap());
+}
+
+TEST(UserDefaults, EverySetReachesTheFileAtOnce)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(defaults.filePath(), defaultsPath());
+    defaults.setObject(QStringLiteral("isWiFi"), QStringLiteral("1"));
+    EXPECT_EQ(storedOnDisk().value(QStringLiteral("isWiFi")), QVariant(QStringLiteral("1")));
+    defaults.removeObjectForKey(QStringLiteral("isWiFi"));
+    EXPECT_FALSE(storedOnDisk().contains(QStringLiteral("isWiFi")));
+
+    // A second store on the same file (a later process) reads what was written.
+    defaults.setObject(QStringLiteral("k"), QStringLiteral("v"));
+    platform::UserDefaults later(defaultsPath());
+    EXPECT_EQ(later.objectForKey(QStringLiteral("k")), QVariant(QStringLiteral("v")));
+}
+
+TEST(UserDefaults, UnreadableFileStartsEmpty)
+{
+    for (const QByteArray &content : {QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a</key>"),
+                                      QByteArray("bplist00\x01\x02"), QByteArray("<plist><array/></plist>")}) {
+        QDir().mkpath(platform::Container::preferencesDirectory());
+        QFile file(defaultsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        platform::UserDefaults defaults(defaultsPath());
+        EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+        defaults.setObject(QStringLiteral("uid"), QStringLiteral("U1"));
+        EXPECT_EQ(platform::UserDefaults(defaultsPath()).objectForKey(QStringLiteral("uid")),
+                  QVariant(QStringLiteral("U1")));
+    }
+}
+
+TEST(StartupSettings, GetUidWriterStoresAndRemoves)
+{
+    AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
+    AppSettings::setText(SettingsKey::uid, QStringLiteral("old"));
+    AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
+    const QJsonObject data = QJsonDocument::fromJson(R"({"ShareUrl":"http://s/x","ShareContent":" 分享 ",
+        "CommentUrl":"","NoticeContent":null,"TuiGuang":12,"Extra":"x"})").object();
+    AppSettings::storeStartupSettings(data);
+
+    const QVariantMap disk = storedOnDisk();
+    EXPECT_FALSE(disk.contains(QStringLiteral("uid")));           // absent Uid removes the stored one
+    EXPECT_FALSE(disk.contains(QStringLiteral("IOSDownLoad")));   // switch off
+    EXPECT_FALSE(disk.contains(QStringLiteral("NoticeContent"))); // null is not stored
+    EXPECT_FALSE(disk.contains(QStringLiteral("Extra")));
+    EXPECT_EQ(disk.value(QStringLiteral("ShareContent")), QVariant(QStringLiteral(" 分享 ")));
+    EXPECT_EQ(disk.value(QStringLiteral("CommentUrl")), QVariant(QString()));
+    EXPECT_EQ(disk.value(QStringLiteral("TuiGuang")), QVariant(QStringLiteral("12")));
+    EXPECT_EQ(disk.value(QStringLiteral("isDisclaimer")), QVariant(QStringLiteral("1"))); // untouched
+    EXPECT_FALSE(AppSettings::isDownloadSwitchOn());
+}
+
+TEST(StartupSettings, FeatureSwitch)
+{
+    const std::pair<OptionalText, bool> cases[] = {
+        {QStringLiteral("1"), true}, {QStringLiteral("2"), true}, {QStringLiteral("yes"), true},
+        {QString(), true}, {QStringLiteral(" 0"), true}, {QStringLiteral("0"), false}, {std::nullopt, false},
+    };
+    for (const auto &[value, on] : cases) {
+        AppSettings::setText(SettingsKey::IOSDownLoad, value);
+        EXPECT_EQ(AppSettings::isDownloadSwitchOn(), on) << value.value_or(QStringLiteral("<absent>")).toStdString();
+    }
+}
+
+TEST(StartupSettings, FlagsAndUnreadCount)
+{
+    EXPECT_EQ(AppSettings::flagInitialisedTo(SettingsKey::isEvaluation, QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(storedOnDisk().value(QStringLiteral("isEvaluation")), QVariant(QStringLiteral("0")));
+    AppSettings::setText(SettingsKey::isEvaluation, QStringLiteral("1"));
+    EXPECT_EQ(AppSettings::flagInitialisedTo(SettingsKey::isEvaluation, QStringLiteral("0")), QStringLiteral("1"));
+
+    EXPECT_EQ(AppSettings::newsPage(), 0);
+    AppSettings::setNewsPage(AppSettings::newsPage() - 1);
+    EXPECT_EQ(AppSettings::text(SettingsKey::NewsPage), OptionalText(QStringLiteral("-1")));
+    EXPECT_EQ(AppSettings::newsPage(), -1);
+    AppSettings::setText(SettingsKey::NewsPage, QStringLiteral("junk"));
+    EXPECT_EQ(AppSettings::newsPage(), 0);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include <FileManage.h>
+
+#include <AtomicFile.h>
+#include <Container.h>
+#include <PropertyList.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap record(const QVariant &id, const QString &movieId, const QVariantMap &more = {})
+{
+    QVariantMap map = more;
+    map.insert(QStringLiteral("Id"), id);
+    map.insert(QStringLiteral("movieId"), movieId);
+    return map;
+}
+
+QString writeRaw(const QString &name, const QByteArray &content)
+{
+    const QString path = FileManage::cachesPath(name);
+    platform::writeFileAtomically(path, content);
+    return path;
+}
+
+TEST(PropertyList, RoundTripsEveryValueTypeInBothFormats)
+{
+    const QVariantMap tree{
+        {QStringLiteral("text"), QStringLiteral("中文 & <xml>")},
+        {QStringLiteral("empty"), QString()},
+        {QStringLiteral("int"), qint64(-42)},
+        {QStringLiteral("big"), qint64(1) << 40},
+        {QStringLiteral("real"), 2.5},
+        {QStringLiteral("flag"), true},
+        {QStringLiteral("bytes"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)},
+        {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two"), QVariantMap{{QStringLiteral("k"), false}}}},
+    };
+    for (auto format : {platform::PropertyList::Format::Xml, platform::PropertyList::Format::Binary}) {
+        const auto back = platform::PropertyList::fromData(platform::PropertyList::toData(tree, format));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->toMap(), tree);
+    }
+}
+
+TEST(PropertyList, BrokenFilesReadAsAbsent)
+{
+    const QByteArray xml = platform::PropertyList::toData(QVariantList{QStringLiteral("a"), QStringLiteral("b")});
+    const QByteArray bin = platform::PropertyList::toData(QVariantList{QStringLiteral("a")},
+                                                          platform::PropertyList::Format::Binary);
+    const std::pair<const char *, QByteArray> broken[] = {
+        {"truncated xml", xml.left(xml.size() / 2)},
+        {"truncated binary", bin.left(bin.size() - 10)},
+        {"binary header only", QByteArray("bplist00")},
+        {"garbage", QByteArray("\x01\x02garbage")},
+        {"empty", QByteArray()},
+    };
+    for (const auto &[what, content] : broken) {
+        const QString path = writeRaw(QStringLiteral("broken.plist"), content);
+        EXPECT_FALSE(platform::PropertyList::readList(path).has_value()) << what;
+        EXPECT_TRUE(FileManage::readPlistFile(path).isEmpty()) << what;
+    }
+    const QString dictPath = writeRaw(QStringLiteral("dict.plist"),
+                                      platform::PropertyList::toData(QVariantMap{{QStringLiteral("a"), 1}}));
+    EXPECT_FALSE(platform::PropertyList::readList(dictPath).has_value());
+    EXPECT_TRUE(FileManage::readPlistFile(dictPath).isEmpty());
+    EXPECT_FALSE(platform::PropertyList::readList(FileManage::cachesPath(QStringLiteral("missing.plist"))).has_value());
+}
+
+TEST(LocalStores, CachesDirectoryIsInTheContainer)
+{
+    EXPECT_EQ(FileManage::cachesDirectory(), platform::Container::root() + QStringLiteral("/Library/Caches"));
+    EXPECT_TRUE(QFileInfo(FileManage::cachesDirectory()).isDir());
+}
+
+TEST(LocalStores, FindTheLastAnswersTheNewestRecordOrTheDefault)
+{
+    const QString path = FileManage::cachesPath(QStringLiteral("historyMovie.plist"));
+    const QVariantList defaults{QStringLiteral("1"), 0.0};
+    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), defaults);
+
+    platform::PropertyList::write(path, QVariantList{
+        QVariantMap{{QStringLiteral("movieId"), QStringLiteral("A")}, {QStringLiteral("whichNum"), QStringLiteral("5")},
+                    {QStringLiteral("CurrentTime"), qint64(120000)}},
+        QVariantMap{{QStringLiteral("movieId"), QStringLiteral("A")}, {QStringLiteral("whichNum"), QStringLiteral("2")},
+                    {QStringLiteral("CurrentTime"), qint64(1)}}});
+    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), (QVariantList{QStringLiteral("5"), qint64(120000)}));
+    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("B"), path), defaults);
+}
+
+TEST(LocalStores, ReadAndDelete)
+{
+    const QString path = FileManage::cachesPath(QStringLiteral("x.plist"));
+    QVariantList list = FileManage::readPlistFile(path);
+    EXPECT_TRUE(list.isEmpty());
+    list.append(QStringLiteral("added"));  // the caller may add to it
+    FileManage::deleteFile(path);          // missing: nothing happens
+    platform::PropertyList::write(path, list);
+    EXPECT_EQ(FileManage::readPlistFile(path), list);
+    FileManage::deleteFile(path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(DownloadList, GroupingLookupsAndUpdates)
+{
+    const QString path = FileManage::cachesPath(QStringLiteral("locationMovie.plist"));
+    EXPECT_FALSE(FileManage::checkTheId(QStringLiteral("1"), path));
+    FileManage::addFileContentRangeToFile(path, QStringLiteral("1"), 5, 10);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    FileManage::writeMovieInfoDic(record(qint64(1), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(100)}}), path);
+    FileManage::writeMovieInfoDic(record(qint64(2), QStringLiteral("B")), path);
+    FileManage::writeMovieInfoDic(record(qint64(3), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(50)}}), path);
+    // Same Id again: replaced in place, length kept.
+    FileManage::writeMovieInfoDic(record(qint64(2), QStringLiteral("B"), {{QStringLiteral("IsFinish"), true}}), path);
+    const QVariantList stored = FileManage::readPlistFile(path);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_TRUE(stored.at(1).toMap().value(QStringLiteral("IsFinish")).toBool());
+
+    const QVariantList groups = FileManage::readLoadPlistFile(path);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups.at(0).toList().size(), 2);
+    EXPECT_EQ(groups.at(0).toList().at(1).toMap().value(QStringLiteral("Id")), QVariant(qint64(3)));
+    EXPECT_EQ(groups.at(1).toList().size(), 1);
+    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray(groups.at(0).toList()), 150);
+    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({}), 0);
+
+    // Ids are compared through their decimal text.
+    EXPECT_TRUE(FileManage::checkTheId(QStringLiteral("3"), path));
+    EXPECT_EQ(FileManage::checkTheCurrentDic(record(QStringLiteral("3"), QString()), groups),
+              (QVariantList{qint64(0), qint64(1), QStringLiteral("3")}));
+    EXPECT_FALSE(FileManage::checkTheCurrentDic(record(qint64(9), QString()), groups).has_value());
+    EXPECT_EQ(FileManage::deleteTheDictonary(record(QStringLiteral("2"), QString()), stored).size(), 2);
+
+    FileManage::addFileContentRangeToFile(path, QStringLiteral("3"), 20, 50);
+    FileManage::updateTheDictonary(QStringLiteral("1"), path, QStringLiteral("IsDownLoad"), false);
+    const QVariantList updated = FileManage::readPlistFile(path);
+    EXPECT_EQ(updated.at(2).toMap().value(QStringLiteral("HaveLoad")), QVariant(qint64(20)));
+    EXPECT_EQ(updated.at(0).toMap().value(QStringLiteral("IsDownLoad")), QVariant(false));
+    EXPECT_EQ(updated.size(), 3);
+}
+
+TEST(DownloadList, FileSizes)
+{
+    const QString a = writeRaw(QStringLiteral("a.bin"), QByteArray(7, 'x'));
+    const QString missing = FileManage::cachesPath(QStringLiteral("none.bin"));
+    EXPECT_EQ(FileManage::fileSizeForPath(a), 7);
+    EXPECT_EQ(FileManage::fileSizeForPath(missing), 0);
+    EXPECT_EQ(FileManage::fileSizeForhomePath(missing, a), 7);
+    EXPECT_EQ(FileManage::fileSizeForhomePath(a, missing), 7);
+    EXPECT_GT(FileManage::totalDiskSpace(), 0);
+    EXPECT_LE(FileManage::freeDiskSpace(), FileManage::totalDiskSpace());
+}
+
+} // namespace

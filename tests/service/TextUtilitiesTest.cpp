@@ -1,0 +1,143 @@
+#include "TestSupport.h"
+
+#include <NSStringKVR.h>
+#include <ReplyValue.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EnvGuard
+{
+    QByteArray name;
+    explicit EnvGuard(const char *n, const QByteArray &value) : name(n) { qputenv(n, value); }
+    ~EnvGuard() { qunsetenv(name.constData()); }
+};
+
+TEST(Md5, DigestsUtf8BytesAsLowerCaseHex)
+{
+    EXPECT_EQ(NSStringKVR::md5(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(NSStringKVR::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    // UTF-8 bytes of the text, not UTF-16 or Latin-1.
+    EXPECT_EQ(NSStringKVR::md5(QStringLiteral("中")), QStringLiteral("aed1dfbc31703955e64806b799b67645"));
+    // Only the bytes before the first zero byte count.
+    EXPECT_EQ(NSStringKVR::md5(QStringLiteral("abc") + QChar(0) + QStringLiteral("def")),
+              NSStringKVR::md5(QStringLiteral("abc")));
+}
+
+TEST(Decrypt, RoundTripsServiceReplies)
+{
+    const QByteArray json = QStringLiteral(R"({"IsPost":true,"Data":{"Name":"流浪地球"}})").toUtf8();
+    const OptionalText text = NSStringKVR::decrypt(QString::fromLatin1(testsupport::encryptReply(json)));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, QString::fromUtf8(json));
+}
+
+TEST(Decrypt, FailuresGiveEmptyTextAndBadUtf8GivesAbsent)
+{
+    const QByteArray good = testsupport::encryptReply("{\"IsPost\":1}");
+    const QByteArray cipher = QByteArray::fromBase64(good);
+    struct Case { const char *what; QString body; };
+    const Case failures[] = {
+        {"empty body", QString()},
+        {"not base64", QStringLiteral("***not base64***")},
+        {"not whole blocks", QString::fromLatin1(cipher.left(cipher.size() - 3).toBase64())},
+        {"bad padding", QString::fromLatin1((cipher.left(cipher.size() - 8) + QByteArray(8, '\x55')).toBase64())},
+    };
+    for (const Case &c : failures) {
+        const OptionalText text = NSStringKVR::decrypt(c.body);
+        ASSERT_TRUE(text.has_value()) << c.what;
+        EXPECT_TRUE(text->isEmpty()) << c.what;
+    }
+    EXPECT_FALSE(NSStringKVR::decrypt(QString::fromLatin1(testsupport::encryptReply("\xff\xfe{}"))).has_value());
+}
+
+TEST(Decrypt, UsesTheConfiguredKey)
+{
+    const QString body = QString::fromLatin1(testsupport::encryptReply("{}"));
+    EnvGuard key("CORVANTA_DES_KEY", QByteArray("ABCDEFGH").toBase64());
+    const OptionalText text = NSStringKVR::decrypt(body);
+    // Another key either fails the padding check or yields bytes that are not "{}".
+    EXPECT_NE(text.value_or(QStringLiteral("<absent>")), QStringLiteral("{}"));
+}
+
+TEST(JudgeUrl, MapsStoredAddresses)
+{
+    const QString base = QStringLiteral("http://127.0.0.1:8080");
+    const QString cloud = QStringLiteral("http://v.cloudvid.net");
+    ASSERT_EQ(cloud.size(), 21);
+    const QString resolverTail = QStringLiteral("?ref=zorplex&format=HIGH&f=android&v=2.2.0");
+    struct Case { QString in; OptionalText out; };
+    const Case cases[] = {
+        {cloud + QStringLiteral("/a.mp4"), cloud + QStringLiteral("/a.mp4")},
+        // Exactly the prefix is not longer than it: it begins with "http" and is wrapped.
+        {cloud, QStringLiteral("http://api.flvresolve.net/hack/flv/download?url=") + cloud + resolverTail},
+        {QStringLiteral("http://x.y/v?a=1&b=2"),
+         QStringLiteral("http://api.flvresolve.net/hack/flv/download?url=http://x.y/v?a=1&b=2") + resolverTail},
+        {QStringLiteral("HTTP://x.y/v"), base + QStringLiteral("/TundraStageHTTP://x.y/v")},
+        {QStringLiteral("/upload/a.mp4"), base + QStringLiteral("/TundraStage/upload/a.mp4")},
+        {QStringLiteral("/a.mp"), base + QStringLiteral("/TundraStage/a.mp")},
+        {QStringLiteral("/a.m"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NSStringKVR::judgeNSStringUrl(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(JudgeUrl, FollowsTheServiceAddressSetting)
+{
+    EnvGuard service("CORVANTA_SERVICE", "http://127.0.0.1:9999/");
+    EXPECT_EQ(NSStringKVR::judgeNSStringUrl(QStringLiteral("/v.mp4")),
+              OptionalText(QStringLiteral("http://127.0.0.1:9999/TundraStage/v.mp4")));
+}
+
+TEST(DeviceIdentifier, IsStableUpperCaseUuidText)
+{
+    const OptionalText first = NSStringKVR::DeviceIdentifier();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                    .match(*first).hasMatch()) << first->toStdString();
+    EXPECT_EQ(NSStringKVR::DeviceIdentifier(), first);
+}
+
+TEST(ReplyValue, BooleanReading)
+{
+    struct Case { QJsonValue value; bool expected; };
+    const Case cases[] = {
+        {true, true}, {false, false}, {1, true}, {0, false}, {-2.5, true}, {0.0, false},
+        {QStringLiteral("1"), true}, {QStringLiteral("true"), true}, {QStringLiteral("Yes"), true},
+        {QStringLiteral("  +007"), true}, {QStringLiteral("-0009"), true}, {QStringLiteral("T"), true},
+        {QStringLiteral("0"), false}, {QStringLiteral("false"), false}, {QStringLiteral("000"), false},
+        {QStringLiteral(""), false}, {QStringLiteral("no"), false}, {QStringLiteral("0x1"), false},
+        {QJsonValue(QJsonValue::Null), false}, {QJsonValue(QJsonValue::Undefined), false},
+        {QJsonArray{1}, false}, {QJsonObject{{QStringLiteral("a"), 1}}, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ReplyValue::boolValue(cases[i].value), cases[i].expected) << "case " << i;
+}
+
+TEST(ReplyValue, TextAndIntegerReadings)
+{
+    EXPECT_EQ(ReplyValue::text(QJsonValue(QStringLiteral(""))), OptionalText(QString()));
+    EXPECT_EQ(ReplyValue::text(QJsonValue(42)), OptionalText(QStringLiteral("42")));
+    EXPECT_EQ(ReplyValue::text(QJsonValue(qint64(12345678901234))), OptionalText(QStringLiteral("12345678901234")));
+    EXPECT_EQ(ReplyValue::text(QJsonValue(8.5)), OptionalText(QStringLiteral("8.5")));
+    EXPECT_EQ(ReplyValue::text(QJsonValue(QJsonArray{QStringLiteral("a")})), std::nullopt);
+    EXPECT_EQ(ReplyValue::text(QJsonValue(QJsonValue::Null)), std::nullopt);
+    EXPECT_EQ(ReplyValue::text(QJsonValue(true)), std::nullopt);
+
+    struct Case { QJsonValue value; qint64 expected; };
+    const Case cases[] = {
+        {QStringLiteral("3"), 3}, {3, 3}, {2.9, 2}, {-1, -1}, {QStringLiteral(" -4x"), -4},
+        {QStringLiteral("abc"), 0}, {QJsonValue(QJsonValue::Null), 0}, {QJsonValue(QJsonValue::Undefined), 0},
+        {QJsonArray{5}, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReplyValue::integerValue(c.value), c.expected);
+}
+
+} // namespace
