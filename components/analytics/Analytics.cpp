@@ -1,0 +1,65 @@
+#include "Analytics.h"
+
+#include "Container.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace components {
+
+namespace {
+constexpr const char* kDefaultApplicationKey = "5f3c9a7e21b84d06c1e2a9b7";
+}
+
+QString applicationKey()
+{
+    const QString fromEnvironment = qEnvironmentVariable("CORVANTA_APP_KEY");
+    return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultApplicationKey) : fromEnvironment;
+}
+
+Analytics& Analytics::shared()
+{
+    static Analytics analytics;
+    return analytics;
+}
+
+Analytics::Analytics(const QString& containerFolder)
+    : m_containerFolder(containerFolder)
+{
+}
+
+QString Analytics::logPath() const
+{
+    const QString root = m_containerFolder.isEmpty() ? platform::Container::root() : m_containerFolder;
+    return QDir(root).filePath(QStringLiteral("Library/Analytics/analytics.log"));
+}
+
+bool Analytics::startWithAppkey(const QString& appKey, int reportPolicy, const QString& channelId)
+{
+    static const QRegularExpression keyForm(QStringLiteral("^[0-9A-Fa-f]{24}$"));
+    if (m_started || !keyForm.match(appKey).hasMatch())
+        return false;
+    m_started = true;
+    m_reportPolicy = reportPolicy;
+
+    // The key itself is not written: the log holds the start and nothing else.
+    QJsonObject entry{
+        {QStringLiteral("event"), QStringLiteral("start")},
+        {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("reportPolicy"), reportPolicy},
+        {QStringLiteral("channel"), channelId.isEmpty() ? QJsonValue() : QJsonValue(channelId)},
+    };
+    const QString path = logPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile log(path);
+    if (log.open(QIODevice::Append | QIODevice::WriteOnly))
+        log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+    return true;
+}
+
+}  // namespace components

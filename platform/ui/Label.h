@@ -1,0 +1,63 @@
+#pragma once
+
+#include "View.h"
+
+#include <QFont>
+
+namespace platform {
+
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+
+// A system font of `size` points (the bundled CJK font covers Chinese).
+QFont systemFont(qreal size, bool bold = false);
+Qt::Alignment qtAlignment(TextAlignment alignment);
+
+// Text measurement as the screens use it: the size of `text` in `font` within `maxSize`
+// (width bounds wrapping; lines 0 = unlimited).
+QSizeF measureText(const QString& text, const QFont& font, const QSizeF& maxSize, int lines = 0,
+                   LineBreakMode mode = LineBreakMode::WordWrap);
+
+// Static text. Takes no touches by default (like the phone's labels); tap recognisers on a
+// label need setUserInteractionEnabled(true).
+class Label : public View {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QRectF& frame, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
+    TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(TextAlignment alignment);
+    // 1 by default; 0 means as many as needed.
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+    LineBreakMode lineBreakMode() const { return m_lineBreak; }
+    void setLineBreakMode(LineBreakMode mode);
+    bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    qreal minimumScaleFactor() const { return m_minimumScale; }
+    void setMinimumScaleFactor(qreal factor) { m_minimumScale = factor; update(); }
+
+    QSizeF sizeThatFits(const QSizeF& size) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_textColor = Qt::black;
+    TextAlignment m_alignment = TextAlignment::Natural;
+    int m_lines = 1;
+    LineBreakMode m_lineBreak = LineBreakMode::TruncateTail;
+    bool m_adjusts = false;
+    qreal m_minimumScale = 0;
+};
+
+}  // namespace platform

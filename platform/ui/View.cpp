@@ -1,0 +1,390 @@
+#include "View.h"
+
+#include "Animation.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr char kTagProperty[] = "platformTag";
+constexpr char kAutoresizingProperty[] = "platformAutoresizing";
+
+qreal mix(qreal a, qreal b, qreal t) {
+    return a + (b - a) * t;
+}
+
+QRectF mix(const QRectF& a, const QRectF& b, qreal t) {
+    return QRectF(mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
+                  mix(a.height(), b.height(), t));
+}
+
+QRect pixelRect(const QRectF& r) {
+    // Edges rounded independently so adjacent frames stay adjacent.
+    const int left = int(std::lround(r.left()));
+    const int top = int(std::lround(r.top()));
+    const int right = int(std::lround(r.right()));
+    const int bottom = int(std::lround(r.bottom()));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+}  // namespace
+
+int tagOf(const QWidget* widget) {
+    return widget ? widget->property(kTagProperty).toInt() : 0;
+}
+
+void setTagOf(QWidget* widget, int tag) {
+    if (widget)
+        widget->setProperty(kTagProperty, tag);
+}
+
+QWidget* viewWithTag(QWidget* root, int tag) {
+    if (!root)
+        return nullptr;
+    if (tagOf(root) == tag)
+        return root;
+    for (QObject* child : root->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child)) {
+            if (QWidget* found = viewWithTag(w, tag))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+View::View(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_frame = QRectF(geometry());
+    m_laidOutSize = m_frame.size();
+}
+
+View::View(const QRectF& frame, QWidget* parent) : View(parent) {
+    setFrame(frame);
+}
+
+View::~View() = default;
+
+QRectF View::frame() const {
+    return m_frame;
+}
+
+void View::setFrame(const QRectF& frame) {
+    if (Animation::isRecording()) {
+        const QRectF from = m_frame;
+        Animation::record(this, "frame", [this, from, frame](qreal t) { setFrame(mix(from, frame, t)); });
+        return;
+    }
+    m_frame = frame;
+    const QRect r = pixelRect(frame);
+    if (r != geometry())
+        setGeometry(r);
+    // Hidden widgets get their resize event only when shown; subviews follow at once.
+    sizeChanged(frame.size());
+}
+
+void View::sizeChanged(const QSizeF& size) {
+    if (size == m_laidOutSize)
+        return;
+    const QSizeF old = m_laidOutSize;
+    m_laidOutSize = size;
+    updateMask();
+    if (old.isValid()) {
+        for (QWidget* child : subviews())
+            applyAutoresizing(child, old, size);
+    }
+    layoutSubviews();
+}
+
+QRectF View::bounds() const {
+    return QRectF(QPointF(0, 0), m_frame.size());
+}
+
+QPointF View::center() const {
+    return m_frame.center();
+}
+
+void View::setCenter(const QPointF& center) {
+    QRectF f = m_frame;
+    f.moveCenter(center);
+    setFrame(f);
+}
+
+void View::setBackgroundColor(const QColor& color) {
+    if (Animation::isRecording()) {
+        const QColor from = m_backgroundColor.isValid() ? m_backgroundColor : QColor(Qt::transparent);
+        Animation::record(this, "backgroundColor", [this, from, color](qreal t) {
+            setBackgroundColor(t >= 1 ? color
+                                      : QColor::fromRgbF(float(mix(from.redF(), color.redF(), t)),
+                                                         float(mix(from.greenF(), color.greenF(), t)),
+                                                         float(mix(from.blueF(), color.blueF(), t)),
+                                                         float(mix(from.alphaF(), color.alphaF(), t))));
+        });
+        return;
+    }
+    m_backgroundColor = color;
+    update();
+}
+
+void View::setAlpha(qreal alpha) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (Animation::isRecording()) {
+        const qreal from = m_alpha;
+        Animation::record(this, "alpha", [this, from, alpha](qreal t) { setAlpha(mix(from, alpha, t)); });
+        return;
+    }
+    if (qFuzzyCompare(alpha, m_alpha))
+        return;
+    m_alpha = alpha;
+    if (m_alpha >= 1.0) {
+        if (m_opacity) {
+            setGraphicsEffect(nullptr);  // deletes the effect
+            m_opacity = nullptr;
+        }
+    } else {
+        if (!m_opacity) {
+            m_opacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(m_opacity);
+        }
+        m_opacity->setOpacity(m_alpha);
+    }
+    updateMouseTransparency();
+}
+
+void View::setCornerRadius(qreal radius) {
+    m_cornerRadius = std::max<qreal>(0, radius);
+    updateMask();
+    update();
+}
+
+void View::setBorderColor(const QColor& color) {
+    m_borderColor = color;
+    update();
+}
+
+void View::setBorderWidth(qreal width) {
+    m_borderWidth = std::max<qreal>(0, width);
+    update();
+}
+
+void View::setClipsToBounds(bool clips) {
+    m_clipsToBounds = clips;
+    updateMask();
+}
+
+void View::setTransform(const QTransform& transform) {
+    if (Animation::isRecording()) {
+        const QTransform from = m_transform;
+        Animation::record(this, "transform", [this, from, transform](qreal t) {
+            const QTransform& a = from;
+            const QTransform& b = transform;
+            setTransform(QTransform(mix(a.m11(), b.m11(), t), mix(a.m12(), b.m12(), t), mix(a.m13(), b.m13(), t),
+                                    mix(a.m21(), b.m21(), t), mix(a.m22(), b.m22(), t), mix(a.m23(), b.m23(), t),
+                                    mix(a.m31(), b.m31(), t), mix(a.m32(), b.m32(), t), mix(a.m33(), b.m33(), t)));
+        });
+        return;
+    }
+    m_transform = transform;
+    update();
+}
+
+void View::setUserInteractionEnabled(bool enabled) {
+    m_userInteractionEnabled = enabled;
+    updateMouseTransparency();
+}
+
+void View::updateMouseTransparency() {
+    // Nearly transparent views take no touches, like disabled ones.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_userInteractionEnabled || m_alpha < 0.01);
+}
+
+unsigned View::autoresizingMask() const {
+    return property(kAutoresizingProperty).toUInt();
+}
+
+void View::setAutoresizingMask(unsigned mask) {
+    setProperty(kAutoresizingProperty, mask);
+}
+
+void addSubview(QWidget* superview, QWidget* view) {
+    if (!superview || !view)
+        return;
+    if (view->parentWidget() != superview) {
+        // Qt hides a widget that changes parent; a view keeps its own hidden state.
+        const bool hidden = view->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+                            view->testAttribute(Qt::WA_WState_Hidden);
+        view->setParent(superview);
+        if (!hidden)
+            view->show();
+    }
+    view->raise();
+}
+
+void removeFromSuperview(QWidget* view) {
+    if (view && view->parentWidget())
+        view->setParent(nullptr);
+}
+
+void View::addSubview(QWidget* view) {
+    platform::addSubview(this, view);
+}
+
+void View::insertSubview(QWidget* view, int index) {
+    addSubview(view);
+    const QList<QWidget*> others = subviews();
+    // subviews() lists back to front; stack `view` under the one now at `index`.
+    int position = 0;
+    for (QWidget* w : others) {
+        if (w == view)
+            continue;
+        if (position == index) {
+            view->stackUnder(w);
+            return;
+        }
+        ++position;
+    }
+}
+
+void View::bringSubviewToFront(QWidget* view) {
+    if (view && view->parentWidget() == this)
+        view->raise();
+}
+
+void View::sendSubviewToBack(QWidget* view) {
+    if (view && view->parentWidget() == this)
+        view->lower();
+}
+
+void View::removeFromSuperview() {
+    platform::removeFromSuperview(this);
+}
+
+QList<QWidget*> View::subviews() const {
+    QList<QWidget*> list;
+    for (QObject* child : children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+            list.append(w);
+    }
+    return list;
+}
+
+QSizeF View::sizeThatFits(const QSizeF&) const {
+    return m_frame.size();
+}
+
+void View::sizeToFit() {
+    const QSizeF s = sizeThatFits(QSizeF(std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::max()));
+    setFrame(QRectF(m_frame.topLeft(), s));
+}
+
+void View::setNeedsLayout() {
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
+}
+
+void View::layoutIfNeeded() {
+    m_layoutPending = false;
+    layoutSubviews();
+}
+
+void View::applyAutoresizing(QWidget* child, const QSizeF& oldSize, const QSizeF& newSize) {
+    const unsigned mask = child->property(kAutoresizingProperty).toUInt();
+    if (mask == AutoresizingNone)
+        return;
+    auto* view = qobject_cast<View*>(child);
+    QRectF f = view ? view->frame() : QRectF(child->geometry());
+    auto adjust = [&](qreal delta, bool flexLead, bool flexSize, bool flexTrail, qreal& pos, qreal& len) {
+        const int parts = int(flexLead) + int(flexSize) + int(flexTrail);
+        if (parts == 0)
+            return;
+        // The change is shared equally among the flexible parts.
+        const qreal share = delta / parts;
+        if (flexLead)
+            pos += share;
+        if (flexSize)
+            len = std::max<qreal>(0, len + share);
+    };
+    qreal x = f.x(), y = f.y(), w = f.width(), h = f.height();
+    adjust(newSize.width() - oldSize.width(), mask & FlexibleLeftMargin, mask & FlexibleWidth,
+           mask & FlexibleRightMargin, x, w);
+    adjust(newSize.height() - oldSize.height(), mask & FlexibleTopMargin, mask & FlexibleHeight,
+           mask & FlexibleBottomMargin, y, h);
+    const QRectF nf(x, y, w, h);
+    if (view)
+        view->setFrame(nf);
+    else
+        child->setGeometry(pixelRect(nf));
+}
+
+void View::paintBackground(QPainter& painter) {
+    const QRectF r = rect();
+    if (m_backgroundColor.alpha() == 0 && m_borderWidth <= 0)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
+    if (m_backgroundColor.alpha() > 0) {
+        if (m_cornerRadius > 0) {
+            QPainterPath path;
+            path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
+            painter.fillPath(path, m_backgroundColor);
+        } else {
+            painter.fillRect(r, m_backgroundColor);
+        }
+    }
+    if (m_borderWidth > 0) {
+        // The border lies inside the bounds, as the phone draws it.
+        const qreal half = m_borderWidth / 2;
+        QPen pen(m_borderColor, m_borderWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inner = r.adjusted(half, half, -half, -half);
+        const qreal radius = std::max<qreal>(0, m_cornerRadius - half);
+        if (radius > 0)
+            painter.drawRoundedRect(inner, radius, radius);
+        else
+            painter.drawRect(inner);
+    }
+}
+
+void View::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!m_transform.isIdentity()) {
+        const QPointF c = QRectF(rect()).center();
+        painter.translate(c);
+        painter.setTransform(m_transform, true);
+        painter.translate(-c);
+    }
+    paintBackground(painter);
+}
+
+void View::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (QRect(pixelRect(m_frame)).size() != size())
+        m_frame.setSize(size());
+    sizeChanged(m_frame.size());
+}
+
+void View::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (pixelRect(m_frame).topLeft() != pos())
+        m_frame.moveTopLeft(pos());
+}
+
+void View::updateMask() {
+    if (m_clipsToBounds && m_cornerRadius > 0 && !size().isEmpty()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    } else if (!mask().isEmpty()) {
+        clearMask();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,347 @@
+#include "KVRplayVideoView.h"
+
+#include "platform/overlays/ProgressDisplay.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ViewController.h"  // completes the types Application.h refers to
+#include "platform/ui/Application.h"
+#include "resources/Images.h"
+#include "sonViewMovie.h"
+
+namespace {
+
+const QString kPlayImage = QStringLiteral("全屏播放-播放");
+const QString kPauseImage = QStringLiteral("全屏播放-暂停");
+
+QFont namedFont(const QString& family, qreal size, bool bold)
+{
+    QFont font = platform::systemFont(size, bold);
+    font.setFamilies({family, platform::systemFont(size).family()});
+    return font;
+}
+
+platform::Button* imageButton(const QString& image, QWidget* parent)
+{
+    auto* button = new platform::Button(platform::ButtonType::Custom, parent);
+    button->setImage(resources::image(image));
+    return button;
+}
+
+platform::Label* timeLabel(QWidget* parent)
+{
+    auto* label = new platform::Label(parent);
+    label->setText(QStringLiteral("00:00:00"));
+    label->setFont(platform::systemFont(9));
+    label->setTextColor(Qt::white);
+    return label;
+}
+
+qreal rightEdge(const QWidget* widget)
+{
+    return platform::frameOf(widget).right();
+}
+
+}  // namespace
+
+KVRplayVideoView::KVRplayVideoView(const QRectF& frame, QWidget* parent) : platform::View(frame, parent)
+{
+    buildLayout();
+    addGess();
+    addVideoPlay();
+}
+
+KVRplayVideoView::~KVRplayVideoView()
+{
+    // A view that goes without setRelease still leaves the shared player clean.
+    if (m_myMedia)
+        setRelease();
+}
+
+void KVRplayVideoView::buildLayout()
+{
+    m_VideoView = new platform::View(this);
+    m_VideoView->setBackgroundColor(Qt::black);
+
+    m_operationView = new platform::View(this);
+    m_operationView->setBackgroundColor(QColor(0, 0, 0, int(0.7 * 255 + 0.5)));
+    m_btnPlay = imageButton(kPlayImage, m_operationView);
+    m_currentTime = timeLabel(m_operationView);
+    m_slider = new platform::Slider(m_operationView);
+    m_slider->setMinimumTrackTintColor(QColor(66, 212, 46));
+    m_slider->setThumbImage(resources::image(QStringLiteral("全屏播放-播放进度按钮")));
+    m_totalTime = timeLabel(m_operationView);
+    m_btnFullScreen = imageButton(QStringLiteral("影片-全屏播放"), m_operationView);
+
+    m_backandshare = new platform::View(this);
+    m_backandshare->setBackgroundColor(Qt::transparent);
+    m_btnBack = imageButton(QStringLiteral("全屏播放-返回按钮"), m_backandshare);
+    m_name = new platform::Label(m_backandshare);
+    m_name->setText(QStringLiteral("默认名字"));
+    m_name->setFont(namedFont(QStringLiteral("Helvetica"), 16, true));
+    m_name->setTextColor(Qt::white);
+    m_name->setTextAlignment(platform::TextAlignment::Justified);
+    m_name->setUserInteractionEnabled(true);
+    m_name->setHidden(true);
+    m_btnShare = imageButton(QStringLiteral("全屏播放-更多"), m_backandshare);
+    m_btnList = imageButton(QStringLiteral("全屏播放-选集列表"), m_backandshare);
+    m_btnList->setHidden(true);
+    m_btnCollect = imageButton(QStringLiteral("全屏播放-收藏按钮"), m_backandshare);
+    m_btnCollect->setHidden(true);
+
+    m_adViewBanner = new platform::View(this);
+    m_adViewBanner->setBackgroundColor(Qt::transparent);
+    m_adViewBanner->setAlpha(0.3);
+    m_adViewBanner->setHidden(true);
+
+    m_prompt = new platform::Label(m_VideoView);
+    m_prompt->setText(QStringLiteral("正在拼命加载中..."));
+    m_prompt->setFont(platform::systemFont(14));
+    m_prompt->setTextAlignment(platform::TextAlignment::Center);
+    m_prompt->setTextColor(Qt::white);
+    m_prompt->setBackgroundColor(Qt::black);
+
+    using platform::Control;
+    m_btnBack->addTarget([this](Control* s) { backClick(s); }, platform::TouchUpInside, this);
+    m_btnShare->addTarget([this](Control* s) { shareClick(s); }, platform::TouchUpInside, this);
+    m_btnList->addTarget([this](Control* s) { ListClick(s); }, platform::TouchUpInside, this);
+    m_btnCollect->addTarget([this](Control* s) { CollectClick(s); }, platform::TouchUpInside, this);
+    m_btnPlay->addTarget([this](Control* s) { playClick(s); }, platform::TouchUpInside, this);
+    m_btnFullScreen->addTarget([this](Control* s) { fullScreenClick(s); }, platform::TouchUpInside, this);
+    m_slider->addTarget([this](Control* s) { sliderClickChanged(s); }, platform::ValueChanged, this);
+    m_slider->addTarget([this](Control* s) { UpDownChanged(s); }, platform::TouchUpInside | platform::TouchCancel, this);
+    m_slider->addTarget([this](Control* s) { downChanged(s); }, platform::TouchDown, this);
+    m_nameTap = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer* g) { backClick(g); });
+
+    layoutSubviews();
+}
+
+void KVRplayVideoView::layoutSubviews()
+{
+    const qreal w = width();
+    const qreal h = height();
+    // The surface fills the view (its own coordinates, wherever the view itself sits).
+    m_VideoView->setFrame(QRectF(0, 0, w, h));
+    m_backandshare->setFrame(QRectF(0, 0, w, 60));
+    m_adViewBanner->setFrame(QRectF(w / 3, 50, w / 3, 45));
+    m_btnBack->setFrame(QRectF(10, 20, 30, 40));
+    const qreal barWidth = m_backandshare->width();
+    m_name->setFrame(QRectF(rightEdge(m_btnBack) + 5, 20, barWidth * 0.5 - 45, 40));
+
+    // Portrait: share rightmost, then the list; landscape: the list rightmost, then share.
+    const bool landscape = !m_name->isHidden();
+    platform::Button* rightmost = landscape ? m_btnList : m_btnShare;
+    platform::Button* second = landscape ? m_btnShare : m_btnList;
+    rightmost->setFrame(QRectF(barWidth - 40, 20, 30, 40));
+    second->setFrame(QRectF(platform::frameOf(rightmost).x() - 40, 20, 30, 40));
+    m_btnCollect->setFrame(QRectF(platform::frameOf(second).x() - 40, 20, 30, 40));
+
+    m_operationView->setFrame(QRectF(0, h - 40, w, 40));
+    m_btnPlay->setFrame(QRectF(0, 0, 40, 40));
+    if (m_btnNext)
+        m_btnNext->setFrame(QRectF(rightEdge(m_btnPlay) + 2, 0, 40, 40));
+    m_currentTime->setFrame(QRectF(rightEdge(m_btnNext ? m_btnNext : m_btnPlay) + 5, 5, 42, 30));
+    const qreal sliderX = rightEdge(m_currentTime) + 2;
+    m_slider->setFrame(QRectF(sliderX, 5, w - (sliderX + 90), 30));
+    m_totalTime->setFrame(QRectF(rightEdge(m_slider) + 2, 5, 42, 30));
+    m_btnFullScreen->setFrame(QRectF(rightEdge(m_totalTime) + 5, 0, 40, 40));
+
+    m_prompt->setFrame(QRectF(0, h * 0.5 + 40, w, 20));
+}
+
+void KVRplayVideoView::addGess()
+{
+    m_VideoView->setUserInteractionEnabled(true);
+    m_singleTap = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer* g) {
+        handleSingleTap(g);
+    });
+    m_singleTap->setNumberOfTapsRequired(1);
+    m_singleTap->setNumberOfTouchesRequired(1);
+    m_doubleTap = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer* g) {
+        handleDoubleTap(g);
+    });
+    m_doubleTap->setNumberOfTapsRequired(2);
+    m_doubleTap->setNumberOfTouchesRequired(1);
+    m_singleTap->requireGestureRecognizerToFail(m_doubleTap);
+    m_pan = new platform::PanGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer* g) {
+        panGestureClick(g);
+    });
+}
+
+void KVRplayVideoView::addVideoPlay()
+{
+    if (m_myMedia)
+        return;
+    m_myMedia = components::MediaPlayer::sharedInstance();
+    m_myMedia->setBufferSize(kBufferSize);
+    m_myMedia->setupPlayer(m_VideoView, this);
+    // The player's volume is the system volume, which the title page's pans change.
+    platform::SystemVolume* volume = platform::SystemVolume::shared();
+    m_myMedia->setVolume(volume->volume());
+    connect(volume, &platform::SystemVolume::volumeChanged, this, [this](qreal value) {
+        if (m_myMedia)
+            m_myMedia->setVolume(value);
+    });
+}
+
+void KVRplayVideoView::setDataUrl(const std::optional<QString>& url)
+{
+    if (!m_myMedia || !url || url->isEmpty())
+        return;
+    m_myMedia->setDataSource(QUrl(*url));
+    m_myMedia->prepareAsync();
+}
+
+void KVRplayVideoView::setRelease()
+{
+    if (!m_myMedia)
+        return;
+    components::MediaPlayer* player = m_myMedia;
+    m_myMedia = nullptr;
+    // Only the set-up this view made is undone; another view may own the player by now.
+    if (player->carrierView() == m_VideoView) {
+        player->reset();
+        player->unSetupPlayer();
+    }
+}
+
+void KVRplayVideoView::setIsMultiset(bool multiset)
+{
+    if (!multiset || m_btnNext)
+        return;
+    m_btnNext = imageButton(QStringLiteral("全屏播放-下一曲"), m_operationView);
+    m_btnNext->addTarget([this](platform::Control* s) { nextClick(s); }, platform::TouchUpInside, this);
+    m_btnNext->show();
+    layoutSubviews();
+}
+
+void KVRplayVideoView::HorizontalView()
+{
+    m_backandshare->setBackgroundColor(QColor(0, 0, 0, int(0.3 * 255 + 0.5)));
+    m_btnList->setHidden(false);
+    m_btnCollect->setHidden(false);
+    m_name->setHidden(false);
+    m_adViewBanner->setHidden(false);
+    layoutSubviews();
+}
+
+void KVRplayVideoView::PortraitView()
+{
+    m_backandshare->setBackgroundColor(Qt::transparent);
+    m_btnList->setHidden(true);
+    m_btnCollect->setHidden(true);
+    m_name->setHidden(true);
+    m_adViewBanner->setHidden(true);
+    layoutSubviews();
+}
+
+void KVRplayVideoView::showLoadingVideo()
+{
+    platform::ProgressDisplay::showSpinner(m_VideoView, true);
+}
+
+void KVRplayVideoView::stopLoadingVideo()
+{
+    platform::ProgressDisplay::hideSpinner(m_VideoView, true);
+}
+
+void KVRplayVideoView::showLoadingProVideoView()
+{
+    sonViewMovie::showActivityWithProgressFolat(2.0, m_VideoView);
+}
+
+void KVRplayVideoView::setprogressf(double fraction)
+{
+    sonViewMovie::setProgressFloat(fraction);
+}
+
+void KVRplayVideoView::stopLoadingProVideoView()
+{
+    sonViewMovie::removeView();
+}
+
+void KVRplayVideoView::showLoadingPrompt()
+{
+    m_prompt->setHidden(false);
+}
+
+void KVRplayVideoView::stopLoadingPrompt()
+{
+    m_prompt->setHidden(true);
+}
+
+// --- forwarding ---------------------------------------------------------------------------
+
+void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*operation,
+                               QObject* sender)
+{
+    if (m_delegate && m_delegate->*operation)
+        (m_delegate->*operation)(this, sender);
+}
+
+void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*operation,
+                               components::MediaPlayer* player, const QVariant& arg)
+{
+    if (m_delegate && m_delegate->*operation)
+        (m_delegate->*operation)(this, player, arg);
+}
+
+void KVRplayVideoView::updatePlayImageBeforeToggle()
+{
+    // Playing now means the tap is about to pause: show the play image, and the reverse.
+    const bool playing = m_myMedia && m_myMedia->isPlaying();
+    m_btnPlay->setImage(resources::image(playing ? kPlayImage : kPauseImage));
+}
+
+void KVRplayVideoView::backClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithbackClick, s); }
+void KVRplayVideoView::shareClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithshareClick, s); }
+void KVRplayVideoView::ListClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithListClick, s); }
+void KVRplayVideoView::CacheClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCacheClick, s); }
+void KVRplayVideoView::CollectClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCollectClick, s); }
+void KVRplayVideoView::nextClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithnextClick, s); }
+void KVRplayVideoView::sliderClickChanged(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderClickChanged, s); }
+void KVRplayVideoView::UpDownChanged(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderUpDownChanged, s); }
+void KVRplayVideoView::downChanged(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderdownChanged, s); }
+void KVRplayVideoView::fullScreenClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithfullScreenClick, s); }
+void KVRplayVideoView::handleSingleTap(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleSingleTap, s); }
+void KVRplayVideoView::panGestureClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithpanGestureClick, s); }
+
+void KVRplayVideoView::playClick(QObject* s)
+{
+    updatePlayImageBeforeToggle();
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithplayClick, s);
+}
+
+void KVRplayVideoView::handleDoubleTap(QObject* s)
+{
+    updatePlayImageBeforeToggle();
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleDoubleTap, s);
+}
+
+void KVRplayVideoView::setupManagerPreference(components::MediaPlayer* player)
+{
+    if (m_delegate && m_delegate->KVRplayVideoViewWithmediaPlayersetupManagerPreference)
+        m_delegate->KVRplayVideoViewWithmediaPlayersetupManagerPreference(this, player);
+}
+
+void KVRplayVideoView::setupPlayerPreference(components::MediaPlayer* player)
+{
+    if (m_delegate && m_delegate->KVRplayVideoViewWithmediaPlayersetupPlayerPreference)
+        m_delegate->KVRplayVideoViewWithmediaPlayersetupPlayerPreference(this, player);
+}
+
+void KVRplayVideoView::didPrepared(components::MediaPlayer* p, const QVariant& a)
+{
+    m_btnPlay->setImage(resources::image(kPauseImage));
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdidPrepared, p, a);
+}
+
+void KVRplayVideoView::playbackComplete(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerplaybackComplete, p, a); }
+void KVRplayVideoView::error(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayererror, p, a); }
+void KVRplayVideoView::seekComplete(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerseekComplete, p, a); }
+void KVRplayVideoView::notSeekable(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayernotSeekable, p, a); }
+void KVRplayVideoView::decodingSchemeChanged(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdecodingSchemeChanged, p, a); }
+void KVRplayVideoView::videoTrackLagging(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayervideoTrackLagging, p, a); }
+void KVRplayVideoView::downloadRate(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdownloadRate, p, a); }
+void KVRplayVideoView::info(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerinfo, p, a); }
+void KVRplayVideoView::bufferingStart(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingStart, p, a); }
+void KVRplayVideoView::bufferingUpdate(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingUpdate, p, a); }
+void KVRplayVideoView::bufferingEnd(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingEnd, p, a); }

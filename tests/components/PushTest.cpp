@@ -1,0 +1,312 @@
+#include "PushChannel.h"
+#include "PushClient.h"
+#include "Support.h"
+
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Scheduler.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using components::PushChannel;
+using components::PushClient;
+using testing_support::runSender;
+using testing_support::serveUntil;
+using testing_support::TempHome;
+
+namespace {
+
+// Records what the platform hands the application object.
+class RecordingDelegate : public platform::ApplicationDelegate {
+public:
+    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application*, const QByteArray& token) override
+    {
+        tokens.append(token);
+    }
+    void didReceiveRemoteNotification(platform::Application*, const QVariantMap& payload) override
+    {
+        payloads.append(payload);
+    }
+    QList<QByteArray> tokens;
+    QList<QVariantMap> payloads;
+};
+
+class PushTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousDelegate = platform::Application::shared()->delegate();
+        platform::Application::shared()->setDelegate(&delegate);
+        ASSERT_TRUE(client.setUp({{QStringLiteral("launch"), 1}}));
+    }
+    void TearDown() override { platform::Application::shared()->setDelegate(previousDelegate); }
+
+    TempHome home;
+    RecordingDelegate delegate;
+    platform::ApplicationDelegate* previousDelegate = nullptr;
+    PushClient client;
+};
+
+QVariantMap object(const char* json)
+{
+    return QJsonDocument::fromJson(json).object().toVariantMap();
+}
+
+// Sends raw bytes to the channel and returns the reply object.
+QJsonObject sendRaw(const QString& path, const QByteArray& bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    EXPECT_TRUE(socket.waitForConnected(2000));
+    socket.write(bytes);
+    socket.flush();
+    QByteArray reply;
+    serveUntil([&] {
+        reply += socket.readAll();
+        return reply.size() >= 4 && reply.size() >= 4 + qsizetype(qFromBigEndian<quint32>(reply.constData()));
+    });
+    return QJsonDocument::fromJson(reply.mid(4)).object();
+}
+
+QByteArray withLength(quint32 length, const QByteArray& body)
+{
+    QByteArray prefix(4, '\0');
+    qToBigEndian<quint32>(length, prefix.data());
+    return prefix + body;
+}
+
+QByteArray framed(const QByteArray& body)
+{
+    return withLength(quint32(body.size()), body);
+}
+
+}  // namespace
+
+TEST_F(PushTest, SenderDeliversNotificationsAndMessagesToTheApplication)
+{
+    QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
+    QSignalSpy messages(&client, &PushClient::didReceiveMessage);
+
+    const char* payload = R"({"type":2,"params":"eyJJZCI6MTJ9","aps":{"alert":"新片上线"}})";
+    auto sent = runSender({QString::fromUtf8(payload)}, home.path());
+    ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications.at(0).at(0).toMap(), object(payload));
+    // The platform hands it to the application object as a remote notification.
+    ASSERT_EQ(delegate.payloads.size(), 1);
+    EXPECT_EQ(delegate.payloads.first().value(QStringLiteral("type")).toInt(), 2);
+
+    // A custom message from a file: the notice's user information holds content → data.
+    const QString file = home.path() + QStringLiteral("/message.json");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"({"data":{"title":"通知","content":"你好","createtime":"2024-05-01 08:00"}})");
+    out.close();
+    sent = runSender({QStringLiteral("--message"), QStringLiteral("--file"), file}, home.path());
+    ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    const QVariantMap userInfo = messages.at(0).at(0).toMap();
+    const QVariantMap data = userInfo.value(QStringLiteral("content")).toMap().value(QStringLiteral("data")).toMap();
+    EXPECT_EQ(data.value(QStringLiteral("title")).toString(), QStringLiteral("通知"));
+    EXPECT_EQ(data.value(QStringLiteral("createtime")).toString(), QStringLiteral("2024-05-01 08:00"));
+    EXPECT_EQ(notifications.size(), 1);
+    EXPECT_EQ(client.launchOptions().value(QStringLiteral("launch")).toInt(), 1);
+}
+
+TEST_F(PushTest, SenderRefusesMalformedInputBeforeItReachesTheApplication)
+{
+    QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
+    QSignalSpy messages(&client, &PushClient::didReceiveMessage);
+    QSignalSpy rejected(&client.channel(), &PushChannel::rejected);
+    const QString oversize = QStringLiteral("{\"a\":\"%1\"}").arg(QString(70 * 1024, QLatin1Char('x')));
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* error;
+    } cases[] = {
+        {"not JSON", {QStringLiteral("{type: 2")}, "not valid JSON"},
+        {"array", {QStringLiteral("[1,2]")}, "JSON object"},
+        {"text", {QStringLiteral("\"hello\"")}, "JSON object"},
+        {"too large", {oversize}, "larger than"},
+        {"nothing", {}, "exactly one"},
+        {"two objects", {QStringLiteral("{}"), QStringLiteral("{}")}, "exactly one"},
+        {"argument and file", {QStringLiteral("--file"), QStringLiteral("x.json"), QStringLiteral("{}")}, "not both"},
+        {"missing file", {QStringLiteral("--file"), home.path() + QStringLiteral("/none.json")}, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        const auto result = runSender(c.arguments, home.path());
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_TRUE(result.standardError.contains(QLatin1String(c.error))) << c.name << ": " << result.standardError.toStdString();
+    }
+    EXPECT_EQ(notifications.size(), 0);
+    EXPECT_EQ(messages.size(), 0);
+    EXPECT_EQ(rejected.size(), 0);  // nothing even reached the channel
+}
+
+TEST_F(PushTest, ChannelRefusesBadFramesWithAnError)
+{
+    QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
+    QSignalSpy messages(&client, &PushClient::didReceiveMessage);
+    const QByteArray good = R"({"kind":"notification","body":{"type":3}})";
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"empty frame", withLength(0, {}), "empty frame"},
+        {"length over the limit", withLength(10 * 1024 * 1024, "{}"), "larger than"},
+        {"bytes after the frame", withLength(quint32(good.size()), good + "{}"), "after the end"},
+        {"not JSON", framed("{kind"), "not valid JSON"},
+        {"array", framed("[]"), "JSON object"},
+        {"unknown kind", framed(R"({"kind":"shell","body":{}})"), "unknown kind"},
+        {"body not an object", framed(R"({"kind":"notification","body":"x"})"), "exactly"},
+        {"extra key", framed(R"({"kind":"message","body":{},"exec":"rm"})"), "exactly"},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject reply = sendRaw(client.channelPath(), c.bytes);
+        EXPECT_FALSE(reply.value(QStringLiteral("ok")).toBool(true)) << c.name;
+        EXPECT_TRUE(reply.value(QStringLiteral("error")).toString().contains(QLatin1String(c.error)))
+            << c.name << ": " << reply.value(QStringLiteral("error")).toString().toStdString();
+    }
+    EXPECT_EQ(notifications.size(), 0);
+    EXPECT_EQ(messages.size(), 0);
+
+    // A frame that arrives in pieces is still one frame.
+    QLocalSocket socket;
+    socket.connectToServer(client.channelPath());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    const QByteArray whole = framed(good);
+    socket.write(whole.left(3));
+    socket.flush();
+    QCoreApplication::processEvents();
+    socket.write(whole.mid(3));
+    socket.flush();
+    ASSERT_TRUE(serveUntil([&] { return notifications.size() == 1; }));
+    EXPECT_EQ(notifications.at(0).at(0).toMap().value(QStringLiteral("type")).toInt(), 3);
+}
+
+TEST_F(PushTest, SenderOfAnotherUserIsRefused)
+{
+    QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
+    QSignalSpy rejected(&client.channel(), &PushChannel::rejected);
+    client.channel().setAllowedUid(::geteuid() + 1);
+    const auto result = runSender({QStringLiteral("{\"type\":3}")}, home.path());
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(notifications.size(), 0);
+    ASSERT_EQ(rejected.size(), 1);
+    EXPECT_TRUE(rejected.at(0).at(0).toString().contains(QLatin1String("another user")));
+}
+
+TEST_F(PushTest, ChannelBelongsToOneContainer)
+{
+    // Another container's application is not reached; a second instance of the same container
+    // cannot take the channel over.
+    TempHome other;
+    const auto result = runSender({QStringLiteral("{\"type\":3}")}, other.path());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.standardError.contains(QLatin1String("not running")));
+
+    PushClient second;
+    EXPECT_FALSE(second.setUp({}, home.path()));
+    EXPECT_TRUE(client.isSetUp());
+}
+
+TEST(PushChannelTest, LeftoverAtTheChannelPathIsReplaced)
+{
+    // What a killed application leaves behind: its socket file, nobody listening on it.
+    auto deadSocket = [](const QString& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    };
+    auto plainFile = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    const std::pair<const char*, std::function<bool(const QString&)>> leftovers[] = {
+        {"dead socket", deadSocket},
+        {"plain file", plainFile},
+    };
+    for (const auto& [name, leave] : leftovers) {
+        TempHome home;
+        const QString path = components::push_wire::channelPath(home.path());
+        ASSERT_TRUE(leave(path)) << name;
+        PushChannel channel;
+        ASSERT_TRUE(channel.open(home.path())) << name;
+        EXPECT_EQ(channel.path(), path);
+        EXPECT_EQ(QFileInfo(path).permissions()
+                      & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                  QFile::Permissions())
+            << name;
+    }
+}
+
+TEST_F(PushTest, IdleSendersAreCutOffAndCannotCrowdOutOthers)
+{
+    platform::VirtualClock clock;
+    QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < PushChannel::kMaxOpenConnections; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(client.channelPath());
+        ASSERT_TRUE(idle.back()->waitForConnected(2000));
+        idle.back()->write(QByteArray(2, '\0'));  // half a length prefix, then nothing
+        idle.back()->flush();
+    }
+    const QByteArray good = framed(R"({"kind":"notification","body":{"type":4}})");
+    QJsonObject reply = sendRaw(client.channelPath(), good);
+    EXPECT_TRUE(reply.value(QStringLiteral("error")).toString().contains(QLatin1String("too many")));
+
+    clock.advance(PushChannel::kReadDeadlineMs - 1);
+    for (auto& socket : idle)
+        EXPECT_FALSE(socket->waitForReadyRead(0)) << "cut off too early";
+    clock.advance(1);
+    for (auto& socket : idle) {
+        QByteArray answer;
+        ASSERT_TRUE(serveUntil([&] {
+            answer += socket->readAll();
+            return answer.contains("incomplete frame");
+        }));
+    }
+    reply = sendRaw(client.channelPath(), good);
+    EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(notifications.size(), 1);
+}
+
+TEST_F(PushTest, RegistrationIssuesOneTokenOnTheMainQueue)
+{
+    platform::VirtualClock clock;
+    QSignalSpy issued(&client, &PushClient::deviceTokenIssued);
+    client.registerForRemoteNotificationTypes(PushClient::TypeAlert | PushClient::TypeBadge | PushClient::TypeSound);
+    client.registerForRemoteNotificationTypes(7);
+    EXPECT_EQ(issued.size(), 0);
+    clock.runPending();
+    ASSERT_EQ(issued.size(), 1);
+    EXPECT_EQ(client.registeredTypes(), 7);
+    EXPECT_EQ(platform::Application::shared()->registeredNotificationTypes(), 7u);
+    ASSERT_EQ(delegate.tokens.size(), 1);
+    EXPECT_EQ(delegate.tokens.first().size(), 32);
+    client.registerDeviceToken(delegate.tokens.first());
+    EXPECT_EQ(client.deviceToken(), issued.at(0).at(0).toByteArray());
+}

@@ -1,0 +1,160 @@
+#include "Fixture.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/View.h"
+
+using namespace platform;
+using namespace platform::testing;
+
+namespace {
+
+class GestureTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        launch(new ViewController);
+        root = app->keyWindow()->rootViewController()->view();
+        area = new View(QRectF(0, 100, 375, 400));
+        area->setBackgroundColor(Qt::gray);
+        root->addSubview(area);
+        advance(0);
+    }
+    View* root = nullptr;
+    View* area = nullptr;
+};
+
+struct TapCase {
+    const char* name;
+    int taps;          // taps made
+    int gapMs;         // between them
+    int singles;       // expected single-tap actions
+    int doubles;       // expected double-tap actions
+};
+
+class SingleWaitsForDouble : public GestureTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(SingleWaitsForDouble, OnlyTheRightRecognizerFires) {
+    const TapCase& tc = GetParam();
+    int singles = 0, doubles = 0;
+    auto* single = new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++singles; });
+    auto* twice = new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++doubles; });
+    twice->setNumberOfTapsRequired(2);
+    single->requireGestureRecognizerToFail(twice);
+
+    for (int i = 0; i < tc.taps; ++i) {
+        if (i > 0)
+            advance(tc.gapMs);
+        tap(area);
+    }
+    // Nothing fires while the double tap may still come.
+    if (tc.taps == 1) {
+        EXPECT_EQ(singles, 0);
+    }
+    advance(TapGestureRecognizer::MaxTapIntervalMs + 1);
+    EXPECT_EQ(singles, tc.singles);
+    EXPECT_EQ(doubles, tc.doubles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleWaitsForDouble,
+                         ::testing::Values(TapCase{"OneTap", 1, 0, 1, 0},
+                                           TapCase{"QuickDouble", 2, 100, 0, 1},
+                                           TapCase{"SlowDoubleIsTwoSingles", 2, 500, 2, 0},
+                                           TapCase{"TwoDoubles", 4, 100, 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GestureTest, PanReportsStatesTranslationAndVelocity) {
+    std::vector<GestureState> states;
+    QPointF translation, velocity, location;
+    auto* panner = new PanGestureRecognizer(area, [&](GestureRecognizer* g) {
+        auto* p = static_cast<PanGestureRecognizer*>(g);
+        states.push_back(p->state());
+        translation = p->translationInView(area);
+        velocity = p->velocityInView(area);
+        location = p->locationInView(area);
+    });
+    (void)panner;
+    // 100 points right and 50 down in 100 ms: 1000 and 500 points per second.
+    pan(area, QPointF(50, 50), QPointF(150, 100), 100, 10);
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states.front(), GestureState::Began);
+    EXPECT_EQ(states[1], GestureState::Changed);
+    EXPECT_EQ(states.back(), GestureState::Ended);
+    EXPECT_EQ(translation, QPointF(100, 50));
+    EXPECT_NEAR(velocity.x(), 1000, 1);
+    EXPECT_NEAR(velocity.y(), 500, 1);
+    EXPECT_EQ(location, QPointF(150, 100));
+}
+
+TEST_F(GestureTest, SetTranslationRestartsTheMeasure) {
+    QPointF last;
+    new PanGestureRecognizer(area, [&](GestureRecognizer* g) {
+        auto* p = static_cast<PanGestureRecognizer*>(g);
+        if (p->state() == GestureState::Began || p->state() == GestureState::Changed) {
+            last = p->translationInView();
+            p->setTranslation(QPointF());
+        }
+    });
+    press(area, QPointF(10, 10));
+    moveTo(area, QPointF(30, 10), 16);   // begins
+    moveTo(area, QPointF(35, 10), 16);
+    EXPECT_EQ(last, QPointF(5, 0));
+    moveTo(area, QPointF(37, 12), 16);
+    EXPECT_EQ(last, QPointF(2, 2));
+    release(area, QPointF(37, 12));
+}
+
+TEST_F(GestureTest, ButtonsKeepTheirTapsButLoseTouchesToAPan) {
+    int areaTaps = 0, upInside = 0, cancels = 0, pans = 0;
+    new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++areaTaps; });
+    new PanGestureRecognizer(area, [&](GestureRecognizer* g) {
+        if (g->state() == GestureState::Ended)
+            ++pans;
+    });
+    auto* button = new Button(QRectF(100, 100, 80, 40));
+    button->setTitle(QStringLiteral("播放"));
+    area->addSubview(button);
+    button->addTarget([&](Control*) { ++upInside; }, TouchUpInside);
+    button->addTarget([&](Control*) { ++cancels; }, TouchCancel);
+
+    tap(button);
+    advance(400);
+    EXPECT_EQ(upInside, 1);
+    EXPECT_EQ(areaTaps, 0);
+
+    pan(button, QPointF(10, 10), QPointF(70, 10));
+    EXPECT_EQ(pans, 1);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(upInside, 1);
+
+    tap(area, QPointF(10, 10));
+    advance(400);
+    EXPECT_EQ(areaTaps, 1);
+}
+
+TEST_F(GestureTest, TouchesPassThroughViewsThatTakeNone) {
+    int taps = 0;
+    new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++taps; });
+    auto* cover = new View(QRectF(area->frame()));
+    root->addSubview(cover);
+    new TapGestureRecognizer(cover, [](GestureRecognizer*) { FAIL() << "cover took a touch"; });
+
+    cover->setUserInteractionEnabled(false);
+    tap(area);
+    cover->setUserInteractionEnabled(true);
+    cover->setAlpha(0);
+    tap(area);
+    advance(400);
+    EXPECT_EQ(taps, 2);
+}
+
+TEST_F(GestureTest, DisabledRecognizerSeesNothing) {
+    int taps = 0;
+    auto* recognizer = new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++taps; });
+    recognizer->setEnabled(false);
+    tap(area);
+    advance(400);
+    EXPECT_EQ(taps, 0);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "Fixture.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <QLineEdit>
+
+using namespace platform;
+using namespace platform::testing;
+
+using ViewTest = PlatformTest;
+
+TEST_F(ViewTest, ViewWithTagFindsAnyTaggedDescendant) {
+    View root(QRectF(0, 0, 100, 100));
+    auto* label = new Label;
+    label->setTag(10000);
+    auto* inner = new View;
+    root.addSubview(inner);
+    inner->addSubview(label);
+    auto* plain = new QLineEdit;
+    setTagOf(plain, 7);
+    root.addSubview(plain);
+
+    EXPECT_EQ(root.viewWithTag(10000), label);
+    EXPECT_EQ(root.viewWithTag(7), plain);
+    EXPECT_EQ(root.viewWithTag(3), nullptr);
+    root.setTag(3);
+    EXPECT_EQ(root.viewWithTag(3), &root);  // the view itself counts
+}
+
+TEST_F(ViewTest, HiddenStateSurvivesMovingBetweenSuperviews) {
+    View a, b;
+    auto* child = new View;
+    child->setHidden(true);
+    a.addSubview(child);
+    child->removeFromSuperview();
+    b.addSubview(child);
+    EXPECT_TRUE(child->isHidden());
+    child->setHidden(false);
+    child->removeFromSuperview();
+    a.addSubview(child);
+    EXPECT_FALSE(child->isHidden());
+    delete child;
+}
+
+TEST_F(ViewTest, AnimationRunsOnTheVirtualClockAndCompletesOnce) {
+    View v(QRectF(0, 0, 100, 100));
+    int completions = 0;
+    bool finished = false;
+    Animation::animate(300, [&] {
+        v.setFrame(QRectF(100, 0, 100, 100));
+        v.setAlpha(0);
+    }, [&](bool f) { ++completions; finished = f; });
+    EXPECT_EQ(v.frame().x(), 0);  // nothing moves until time passes
+    advance(150);
+    EXPECT_GT(v.frame().x(), 0);
+    EXPECT_LT(v.frame().x(), 100);
+    EXPECT_GT(v.alpha(), 0);
+    advance(200);
+    EXPECT_EQ(v.frame(), QRectF(100, 0, 100, 100));
+    EXPECT_EQ(v.alpha(), 0);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(finished);
+    advance(1000);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(Animation::runningCount(), 0);
+}
+
+TEST_F(ViewTest, AutoresizingKeepsFlexibleEdges) {
+    View parent(QRectF(0, 0, 375, 667));
+    auto* bottomBar = new View(QRectF(0, 617, 375, 50));
+    bottomBar->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    parent.addSubview(bottomBar);
+    parent.setFrame(QRectF(0, 0, 667, 375));
+    EXPECT_EQ(bottomBar->frame(), QRectF(0, 325, 667, 50));
+}
+
+TEST_F(ViewTest, LabelMeasuresAndWrapsText) {
+    const QFont font = systemFont(14);
+    const QSizeF one = measureText(QStringLiteral("今日推荐"), font, QSizeF(1000, 1000));
+    EXPECT_GT(one.width(), 40);
+    const QSizeF wrapped = measureText(QStringLiteral("今日推荐今日推荐今日推荐"), font, QSizeF(60, 1000), 0);
+    EXPECT_LE(wrapped.width(), 60);
+    EXPECT_GT(wrapped.height(), 2.5 * one.height());
+    const QSizeF limited = measureText(QStringLiteral("今日推荐今日推荐今日推荐"), font, QSizeF(60, 1000), 2);
+    EXPECT_GT(limited.height(), 1.5 * one.height());
+    EXPECT_LT(limited.height(), 2.5 * one.height());
+    EXPECT_EQ(measureText(QString(), font, QSizeF(100, 100)), QSizeF(0, 0));
+}
+
+TEST_F(ViewTest, ButtonShowsTheImageAndTitleOfItsState) {
+    Button b(QRectF(0, 0, 80, 40));
+    QPixmap normal(10, 10), selected(12, 12);
+    normal.fill(Qt::red);
+    selected.fill(Qt::blue);
+    b.setImage(normal);
+    b.setImage(selected, StateSelected);
+    b.setTitle(QStringLiteral("推荐"));
+    b.setTitleColor(QColor(25, 137, 244), StateSelected);
+    EXPECT_EQ(b.currentImage().size(), QSize(10, 10));
+    b.setSelected(true);
+    EXPECT_EQ(b.currentImage().size(), QSize(12, 12));
+    EXPECT_EQ(b.currentTitle(), QStringLiteral("推荐"));  // falls back to the normal title
+    EXPECT_EQ(b.currentTitleColor(), QColor(25, 137, 244));
+}
+
+TEST_F(ViewTest, ChineseTextRendersAsGlyphsNotBoxes) {
+    launch(new ViewController);
+    auto* label = new Label(QRectF(20, 100, 300, 40));
+    label->setFont(systemFont(18));
+    app->keyWindow()->rootViewController()->view()->addSubview(label);
+    EXPECT_TRUE(widgetShowsGlyphs(label, QStringLiteral("推荐 分类 我的")));
+    // The check itself must catch boxes: characters that no font has draw as boxes.
+    EXPECT_FALSE(widgetShowsGlyphs(label, QStringLiteral("\uE100\uE101\uE102")));
+    EXPECT_FALSE(grab(app->keyWindow()).isNull());
+}

@@ -1,0 +1,341 @@
+#include "MediaPlayer.h"
+#include "PlayerTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using components::MediaPlayer;
+using playertest::mediaPath;
+using playertest::RecordingDelegate;
+using playertest::waitUntil;
+using ::testing::ElementsAre;
+
+namespace {
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("CORVANTA_HOME", home.path().toUtf8());
+        carrier = std::make_unique<QWidget>();
+        carrier->resize(160, 90);
+        player = MediaPlayer::sharedInstance();
+        player->setAudioOutput(QStringLiteral("null"));
+        player->setBufferSize(MediaPlayer::defaultBufferSize);
+        ASSERT_TRUE(player->setupPlayer(carrier.get(), &delegate));
+        delegate.notices.clear();
+    }
+
+    void TearDown() override
+    {
+        player->reset();
+        player->unSetupPlayer();
+    }
+
+    void prepareFile(const QString& name)
+    {
+        player->setDataSource(QUrl::fromLocalFile(mediaPath(name)));
+        player->prepareAsync();
+    }
+
+    // Waits until one of the preparation's two outcomes has been reported.
+    bool waitPrepared(int timeoutMs = 5000)
+    {
+        return waitUntil([&] { return delegate.count("didPrepared") + delegate.count("error") > 0; },
+                         timeoutMs);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<QWidget> carrier;
+    RecordingDelegate delegate;
+    MediaPlayer* player = nullptr;
+};
+
+TEST_F(MediaPlayerTest, SetUpAsksForPreferencesAndDrawsIntoTheCarrier)
+{
+    MediaPlayer* p = MediaPlayer::sharedInstance();
+    EXPECT_EQ(p, player);
+    RecordingDelegate other;
+    QWidget second;
+    second.resize(100, 50);
+    second.show();
+    ASSERT_TRUE(p->setupPlayer(&second, &other));
+    ASSERT_EQ(other.notices.size(), 2);
+    EXPECT_EQ(other.notices[0].name, "setupManagerPreference");
+    EXPECT_EQ(other.notices[1].name, "setupPlayerPreference");
+    // The surface lies under the carrier's own children and lets touches through.
+    ASSERT_NE(p->surface(), nullptr);
+    EXPECT_EQ(p->surface()->parentWidget(), &second);
+    EXPECT_EQ(p->surface()->geometry(), second.rect());
+    EXPECT_TRUE(p->surface()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    second.resize(120, 60);
+    EXPECT_EQ(p->surface()->geometry(), QRect(0, 0, 120, 60));
+    // The earlier carrier got rid of its surface.
+    EXPECT_TRUE(carrier->findChildren<components::VideoSurface*>().isEmpty());
+}
+
+TEST_F(MediaPlayerTest, PreparesHoldsOnTheFirstFrameThenPlays)
+{
+    prepareFile("clip3s.mp4");
+    // Every preparation asks for the preferences first (the title page shows its spinner).
+    ASSERT_EQ(delegate.notices.size(), 1);
+    EXPECT_EQ(delegate.notices[0].name, "setupPlayerPreference");
+    ASSERT_TRUE(waitPrepared());
+    EXPECT_THAT(delegate.names(), ElementsAre("didPrepared"));
+    EXPECT_TRUE(player->isPrepared());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_NEAR(player->getDuration(), 3000, 100);
+    EXPECT_EQ(player->getBufferProgress(), 100);
+
+    // The first frame is drawn while the player holds still.
+    components::VideoSurface* surface = player->surface();
+    ASSERT_TRUE(waitUntil([&] { return surface->frameCount() > 0; }));
+    const QImage first = surface->currentImage();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_NE(first.pixel(first.width() / 4, first.height() / 3) & 0xffffff, 0u);
+    EXPECT_EQ(player->getCurrentPosition(), 0);
+
+    player->start();
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return player->getCurrentPosition() >= 500; }));
+    EXPECT_GT(surface->frameCount(), 5u);
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    const qint64 held = player->getCurrentPosition();
+    EXPECT_LT(held, 3000);
+}
+
+TEST_F(MediaPlayerTest, SeeksToAPositionAndPlaysToTheEnd)
+{
+    prepareFile("clip3s.mp4");
+    ASSERT_TRUE(waitPrepared());
+    player->seekTo(2000);
+    ASSERT_TRUE(delegate.waitFor("seekComplete"));
+    EXPECT_NEAR(player->getCurrentPosition(), 2000, 100);
+    EXPECT_NEAR(delegate.notices.last().arg.toLongLong(), 2000, 100);
+
+    player->start();
+    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    EXPECT_THAT(delegate.names(), ElementsAre("didPrepared", "seekComplete", "playbackComplete"));
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(MediaPlayerTest, ControlsBeforePreparationDoNothing)
+{
+    player->start();
+    player->seekTo(1000);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->getCurrentPosition(), 0);
+    EXPECT_EQ(player->getDuration(), 0);
+    // Without a source, preparing fails through the error notice, not silently.
+    player->prepareAsync();
+    ASSERT_TRUE(waitPrepared());
+    EXPECT_THAT(delegate.names(), ElementsAre("error"));
+}
+
+struct BadSource {
+    const char* label;
+    std::function<void(MediaPlayer*, int closedPort)> give;
+};
+
+TEST_F(MediaPlayerTest, SourcesThatCannotPlayEndInOneErrorNotice)
+{
+    playertest::MediaServer server;
+    int closedPort = 0;
+    {
+        playertest::MediaServer gone;
+        closedPort = gone.port();
+    }
+    const QString base = server.baseUrl();
+    const std::vector<BadSource> cases = {
+        {"missing file", [](MediaPlayer* p, int) { p->setDataSource(QUrl::fromLocalFile(mediaPath("nope.mp4"))); }},
+        {"not media", [](MediaPlayer* p, int) { p->setDataSource(QUrl::fromLocalFile(QStringLiteral(PLAYER_TEST_MEDIA))); }},
+        {"http 404", [base](MediaPlayer* p, int) { p->setDataSource(QUrl(base + "/media/nope.mp4")); }},
+        {"refused", [](MediaPlayer* p, int port) { p->setDataSource(QUrl(QStringLiteral("http://127.0.0.1:%1/a.mp4").arg(port))); }},
+        {"playlist naming a local file", [base](MediaPlayer* p, int) { p->setDataSource(QUrl(base + "/local.m3u")); }},
+        {"other scheme", [](MediaPlayer* p, int) { p->setDataSource(QUrl("ytdl://example")); }},
+        {"empty segment list", [](MediaPlayer* p, int) { p->setDataSegmentsSource(mediaPath("segments"), {}); }},
+        {"segment outside the folder", [](MediaPlayer* p, int) { p->setDataSegmentsSource(mediaPath("segments"), {"../clip3s.mp4"}); }},
+        {"missing segment", [](MediaPlayer* p, int) { p->setDataSegmentsSource(mediaPath("segments"), {"seg0.mp4", "none.mp4"}); }},
+    };
+    for (const BadSource& c : cases) {
+        SCOPED_TRACE(c.label);
+        delegate.notices.clear();
+        player->reset();
+        c.give(player, closedPort);
+        player->prepareAsync();
+        ASSERT_TRUE(waitPrepared(4000));
+        // Exactly one outcome, and no late second one once the item is gone.
+        player->setDataSource(QUrl::fromLocalFile(mediaPath("clip2s.mp4")));
+        player->prepareAsync();
+        ASSERT_TRUE(delegate.waitFor("didPrepared"));
+        EXPECT_THAT(delegate.names(), ElementsAre("error", "didPrepared"));
+        EXPECT_FALSE(delegate.notices[1].arg.toString().isEmpty());  // after the preferences
+    }
+}
+
+TEST_F(MediaPlayerTest, SegmentsPlayAsOneItem)
+{
+    // Names holding the list's own separators still name the right files.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(mediaPath("segments/seg0.mp4"), dir.filePath("a,b;c%.mp4")));
+    ASSERT_TRUE(QFile::copy(mediaPath("segments/seg1.mp4"), dir.filePath("第二段.mp4")));
+    player->setDataSegmentsSource(dir.path(), {"a,b;c%.mp4", "第二段.mp4"});
+    player->prepareAsync();
+    ASSERT_TRUE(waitPrepared());
+    ASSERT_THAT(delegate.names(), ElementsAre("didPrepared"));
+    EXPECT_NEAR(player->getDuration(), 3000, 150);
+    player->seekTo(2500);
+    ASSERT_TRUE(delegate.waitFor("seekComplete"));
+    player->start();
+    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+}
+
+TEST_F(MediaPlayerTest, PlaysAnAddressOverHttp)
+{
+    playertest::MediaServer server;
+    player->setDataSource(QUrl(server.baseUrl() + "/media/clip3s.mp4"));
+    player->prepareAsync();
+    ASSERT_TRUE(waitPrepared());
+    ASSERT_THAT(delegate.names(), ElementsAre("didPrepared"));
+    EXPECT_NEAR(player->getDuration(), 3000, 100);
+    player->seekTo(2000);  // a range request
+    ASSERT_TRUE(delegate.waitFor("seekComplete"));
+    player->start();
+    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    EXPECT_EQ(delegate.count("error"), 0);
+}
+
+TEST_F(MediaPlayerTest, SlowStreamReportsBuffering)
+{
+    playertest::MediaServer server;
+    // The clip needs about 50 KB a second; the server sends a quarter of that.
+    int progressWhileBuffering = -1;
+    bool playingWhileBuffering = true;
+    delegate.probe = [&](const QString& name) {
+        if (name == "bufferingStart") {
+            progressWhileBuffering = player->getBufferProgress();
+            // What the title page does: hold still until the buffer has refilled.
+            player->pause();
+            playingWhileBuffering = player->isPlaying();
+        } else if (name == "bufferingEnd") {
+            player->start();
+        }
+    };
+    player->setDataSource(QUrl(server.baseUrl() + "/media/clip8s.mp4?throttle=12000"));
+    player->prepareAsync();
+    ASSERT_TRUE(waitPrepared(8000));
+    ASSERT_EQ(delegate.count("didPrepared"), 1);
+    player->start();
+    ASSERT_TRUE(delegate.waitFor("bufferingStart", 8000));
+    ASSERT_TRUE(delegate.waitFor("bufferingEnd", 10000)) << delegate.names().join(',').toStdString();
+    EXPECT_LT(progressWhileBuffering, 100);
+    EXPECT_FALSE(playingWhileBuffering);
+    const QStringList names = delegate.names();
+    const int start = int(names.indexOf("bufferingStart"));
+    const int end = int(names.indexOf("bufferingEnd"));
+    EXPECT_LT(start, end);
+    for (int i = start + 1; i < end; ++i) {
+        EXPECT_EQ(names[i], "bufferingUpdate");
+        const int percent = delegate.notices[i].arg.toInt();
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+    }
+    EXPECT_EQ(player->getBufferProgress(), 100);
+    EXPECT_EQ(delegate.count("error"), 0);
+}
+
+TEST_F(MediaPlayerTest, ResetDropsTheOldItemsNoticesBeforeASecondPreparation)
+{
+    // An item reset mid-preparation and one reset while playing report nothing more.
+    prepareFile("clip3s.mp4");
+    player->reset();
+    EXPECT_FALSE(player->isPrepared());
+    prepareFile("clip3s.mp4");
+    ASSERT_TRUE(waitPrepared());
+    player->seekTo(2900);
+    player->start();
+    player->reset();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->getCurrentPosition(), 0);
+
+    prepareFile("clip2s.mp4");
+    ASSERT_TRUE(waitUntil([&] { return delegate.count("didPrepared") == 2; }));
+    EXPECT_NEAR(player->getDuration(), 2000, 100);
+    player->seekTo(1800);
+    player->start();
+    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    EXPECT_THAT(delegate.names(), ElementsAre("didPrepared", "didPrepared", "seekComplete", "playbackComplete"));
+}
+
+TEST_F(MediaPlayerTest, TearDownFollowsTheCarrierAndTheDelegate)
+{
+    prepareFile("clip3s.mp4");
+    ASSERT_TRUE(waitPrepared());
+    {
+        // A delegate that goes away is no longer told anything.
+        auto gone = std::make_unique<RecordingDelegate>();
+        ASSERT_TRUE(player->setupPlayer(carrier.get(), gone.get()));
+        prepareFile("clip2s.mp4");
+    }
+    ASSERT_TRUE(waitUntil([&] { return player->isPrepared(); }));
+    carrier.reset();
+    EXPECT_FALSE(player->isSetUp());
+    EXPECT_EQ(player->surface(), nullptr);
+    player->prepareAsync();  // not set up: nothing happens
+    EXPECT_FALSE(player->isPrepared());
+}
+
+TEST_F(MediaPlayerTest, FillModeDecidesWhereThePictureGoes)
+{
+    // A 16:9 picture in a square carrier: fitted it leaves bars above and below.
+    carrier->resize(160, 160);
+    struct Case {
+        int mode;
+        bool topRowBlack;
+    };
+    for (const Case c : {Case{components::VideoFillModeFit, true}, Case{components::VideoFillModeStretch, false},
+                         Case{components::VideoFillModeCrop, false}}) {
+        SCOPED_TRACE(c.mode);
+        player->reset();
+        delegate.notices.clear();
+        player->setVideoFillMode(c.mode);
+        prepareFile("clip3s.mp4");
+        ASSERT_TRUE(waitPrepared());
+        components::VideoSurface* surface = player->surface();
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage img = surface->currentImage();
+            return !img.isNull() && img.size() == QSize(160, 160) &&
+                   (img.pixel(80, 80) & 0xffffff) != 0;
+        }));
+        const QImage img = surface->currentImage();
+        const bool black = (img.pixel(40, 2) & 0xffffff) == 0 && (img.pixel(120, 2) & 0xffffff) == 0;
+        EXPECT_EQ(black, c.topRowBlack);
+    }
+    player->setVideoFillMode(components::VideoFillModeFit);
+}
+
+TEST(MediaPlayerPaths, SegmentListsAndAddresses)
+{
+    EXPECT_EQ(components::segmentsPath("/m", {"a.mp4", "b,c;d.mp4"}),
+              QStringLiteral("edl://%8%/m/a.mp4;%12%/m/b,c;d.mp4"));
+    // Lengths count bytes, not characters.
+    EXPECT_EQ(components::segmentsPath("/m", {"段.mp4"}), QStringLiteral("edl://%10%/m/段.mp4"));
+    for (const QStringList& bad : {QStringList{}, QStringList{""}, QStringList{".."}, QStringList{"a/../../b"},
+                                   QStringList{"a.mp4", "/etc/passwd"}})
+        EXPECT_TRUE(components::segmentsPath("/m", bad).isEmpty()) << bad.join('|').toStdString();
+
+    for (const char* ok : {"http://127.0.0.1:8080/v.mp4", "https://host/p/index.m3u8", "file:///tmp/a.mp4"})
+        EXPECT_TRUE(components::isAllowedAddress(QUrl(ok))) << ok;
+    for (const char* bad : {"", "v.mp4", "/tmp/a.mp4", "ytdl://x", "edl://%3%/a;", "lavf://file:/a", "av://v4l2:/dev/video0",
+                            "memory://abc", "fd://3", "smb://host/a", "ftp://host/a", "http:///nohost"})
+        EXPECT_FALSE(components::isAllowedAddress(QUrl(bad))) << bad;
+}
+
+}  // namespace
