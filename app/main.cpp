@@ -1,13 +1,22 @@
+#include "AppDelegate.h"
+#include "Images.h"
+
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Application.h"
+
 #include <QApplication>
-#include <QWidget>
+
+#include <clocale>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    platform::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Corvanta"));
-    window.setFixedSize(375, 667);
-    window.show();
-    return QApplication::exec();
+    QApplication::setWindowIcon(resources::applicationIcon());
+    // The media player reads numbers in the C locale whatever the user's locale is.
+    std::setlocale(LC_NUMERIC, "C");
+
+    AppDelegate delegate;
+    application.setDelegate(&delegate);
+    return application.exec();
 }

@@ -45,8 +45,8 @@ bool anyInterface(const QString &root, Pred pred)
     return false;
 }
 
-// Calls its function once, on the turn of the event loop after the first paint anywhere in
-// the application, or after the fallback time when nothing paints.
+// Calls its function once, when the events pending at the first paint anywhere in the
+// application have been handled, or after the fallback time when nothing paints.
 class FirstPaintWaiter : public QObject
 {
 public:
@@ -62,9 +62,19 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_painted) {
             m_painted = true;
-            QTimer::singleShot(0, this, [this] { fire(); });
+            // After everything already waiting, the rest of the frame included.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
         }
         return false;
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User) {
+            fire();
+            return true;
+        }
+        return QObject::event(event);
     }
 
 private:

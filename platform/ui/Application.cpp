@@ -96,6 +96,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     });
     static_cast<Dimmer*>(m_dimmer)->level = (1 - Device::current()->brightness()) * 0.8;
     layoutContent();
+    qApp->installEventFilter(this);
 }
 
 Window::~Window() {
@@ -293,24 +294,28 @@ bool Window::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void Window::keyPressEvent(QKeyEvent* event) {
-    // Ctrl+Left / Ctrl+Right turn the device a quarter turn.
-    if (event->modifiers() & Qt::ControlModifier &&
-        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        static const InterfaceOrientation clockwise[] = {
-            InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
-            InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight};
-        const InterfaceOrientation current = Device::current()->orientation();
-        int index = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (clockwise[i] == current)
-                index = i;
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+R turns the device a quarter turn clockwise, Ctrl+Shift+R back, whichever widget of
+    // this window has the keyboard.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_R && (key->modifiers() & Qt::ControlModifier) && !key->isAutoRepeat()) {
+            static const InterfaceOrientation clockwise[] = {
+                InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+                InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight};
+            const InterfaceOrientation current = Device::current()->orientation();
+            int index = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (clockwise[i] == current)
+                    index = i;
+            }
+            index = (index + ((key->modifiers() & Qt::ShiftModifier) ? 3 : 1)) % 4;
+            Device::current()->setOrientation(clockwise[index]);
+            return true;
         }
-        index = (index + (event->key() == Qt::Key_Right ? 1 : 3)) % 4;
-        Device::current()->setOrientation(clockwise[index]);
-        return;
     }
-    QWidget::keyPressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::changeEvent(QEvent* event) {

@@ -43,6 +43,8 @@ class StatusBar;
 
 // The phone's one window: 375 × 667 points in portrait, 667 × 375 in landscape, with a drawn
 // 20-point status bar over the top of the root controller's view. Brightness dims it.
+// Ctrl+R turns the device clockwise and Ctrl+Shift+R back; the window follows when the top
+// screen allows the new orientation.
 class Window : public QWidget {
     Q_OBJECT
 public:
@@ -90,7 +92,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 

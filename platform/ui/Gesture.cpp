@@ -438,10 +438,6 @@ void PanGestureRecognizer::touchEnded(const QPointF& windowPos) {
         setState(GestureState::Failed);
 }
 
-void PanGestureRecognizer::reset() {
-    GestureRecognizer::reset();
-}
-
 QPointF PanGestureRecognizer::translationInView(const QWidget*) const {
     return m_windowPos - m_origin;
 }

@@ -98,7 +98,8 @@ private:
 };
 
 // One or more taps with one finger. Taps of a multi-tap must follow within 350 ms and 45
-// points of the first.
+// points of the first. Mouse and synthesised touches are single-finger, so a recogniser
+// that requires more touches never recognises.
 class TapGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
 public:
@@ -144,7 +145,6 @@ public:
     void touchBegan(const QPointF& windowPos, QWidget* touched) override;
     void touchMoved(const QPointF& windowPos) override;
     void touchEnded(const QPointF& windowPos) override;
-    void reset() override;
     bool acceptsTouchOn(QWidget* touched) const override;
 
 protected:

@@ -176,10 +176,6 @@ void ScrollView::layoutSubviews() {
     applyOffset();
 }
 
-void ScrollView::paintEvent(QPaintEvent* event) {
-    View::paintEvent(event);
-}
-
 void ScrollView::flashIndicators() {
     if (!m_showsH && !m_showsV)
         return;

@@ -72,7 +72,6 @@ signals:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void layoutSubviews() override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void handlePan();

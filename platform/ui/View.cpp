@@ -211,7 +211,8 @@ void View::setAutoresizingMask(unsigned mask) {
     setProperty(kAutoresizingProperty, mask);
 }
 
-void addSubview(QWidget* superview, QWidget* view) {
+namespace {
+void attach(QWidget* superview, QWidget* view) {
     if (!superview || !view)
         return;
     if (view->parentWidget() != superview) {
@@ -224,6 +225,15 @@ void addSubview(QWidget* superview, QWidget* view) {
     }
     view->raise();
 }
+}  // namespace
+
+void addSubview(QWidget* superview, QWidget* view) {
+    // Views decide where their subviews go (a scroll view puts them in its content).
+    if (auto* v = qobject_cast<View*>(superview))
+        v->addSubview(view);
+    else
+        attach(superview, view);
+}
 
 void removeFromSuperview(QWidget* view) {
     if (view && view->parentWidget())
@@ -231,7 +241,7 @@ void removeFromSuperview(QWidget* view) {
 }
 
 void View::addSubview(QWidget* view) {
-    platform::addSubview(this, view);
+    attach(this, view);
 }
 
 void View::insertSubview(QWidget* view, int index) {

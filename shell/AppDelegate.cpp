@@ -1,0 +1,205 @@
+#include "AppDelegate.h"
+
+#include "KVRBaseViewController.h"
+#include "MainTabBarController.h"
+
+#include "Analytics.h"
+#include "AppSettings.h"
+#include "Container.h"
+#include "KVRsharedManger.h"
+#include "PropertyList.h"
+#include "PushClient.h"
+#include "Reachability.h"
+#include "ServiceConfig.h"
+#include "ShareKit.h"
+#include "platform/overlays/ProgressDisplay.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// Where the share kit's links lead until the service has told us its own address.
+const char kBuiltInDownloadPage[] = "http://www.corvanta.cn/download.html";
+// The analytics client reports the application's starts in a batch at launch.
+constexpr int kReportPolicyBatchAtLaunch = 1;
+// Alert, badge and sound.
+constexpr int kRemoteNotificationTypes = 7;
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+MainTabBarController *AppDelegate::main() const
+{
+    return m_main;
+}
+
+AppDelegate *AppDelegate::current()
+{
+    auto *app = platform::Application::shared();
+    return app ? dynamic_cast<AppDelegate *>(app->delegate()) : nullptr;
+}
+
+QString AppDelegate::probeHost()
+{
+    return QUrl(ServiceConfig::baseAddress()).host();
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *application, const platform::LaunchOptions &options)
+{
+    setUpAnalyticsAndShare();
+    setUpPushClient(options);
+    NetworkMonitoring();
+
+    m_window = application ? application->keyWindow() : nullptr;
+    auto *shell = new MainTabBarController;
+    m_main = shell;
+    if (m_window)
+        m_window->setRootViewController(shell);
+    else
+        shell->setParent(this);
+    return true;
+}
+
+std::optional<QVariantMap> AppDelegate::dictionaryWithJsonString(const OptionalText &text)
+{
+    return KVRBaseViewController::dictionaryWithJsonString(text);
+}
+
+bool AppDelegate::stringIsNullOrEmpty(const QVariant &value)
+{
+    return KVRBaseViewController::stringIsNullOrEmpty(value);
+}
+
+QString AppDelegate::shareLinkAddress()
+{
+    if (const OptionalText stored = AppSettings::text(SettingsKey::ShareUrl))
+        return *stored;
+    return QString::fromLatin1(kBuiltInDownloadPage);
+}
+
+void AppDelegate::setUpAnalyticsAndShare()
+{
+    const QString appKey = components::applicationKey();
+    components::Analytics::shared().startWithAppkey(appKey, kReportPolicyBatchAtLaunch, QString());
+
+    components::ShareKit &kit = components::ShareKit::shared();
+    kit.setAppKey(appKey);
+    const QString link = shareLinkAddress();
+    const components::ShareSettings ids = components::ShareSettings::fromEnvironment();
+    kit.setQQ(ids.qqAppId, ids.qqAppKey, link);
+    kit.setWeChat(ids.weChatAppId, ids.weChatAppSecret, link);
+}
+
+void AppDelegate::setUpPushClient(const platform::LaunchOptions &options)
+{
+    components::PushClient &push = components::PushClient::shared();
+    push.registerForRemoteNotificationTypes(kRemoteNotificationTypes);
+    push.setUp(options);
+    connect(&push, &components::PushClient::didReceiveMessage, this, &AppDelegate::networkDidReceiveMessage,
+            Qt::UniqueConnection);
+}
+
+void AppDelegate::NetworkMonitoring()
+{
+    if (m_reachability)
+        return;
+    m_reachability = components::Reachability::reachabilityWithHostName(probeHost(), this);
+    connect(m_reachability, &components::Reachability::reachabilityChanged, this, &AppDelegate::reachabilityChang);
+    m_reachability->startNotifier();
+}
+
+void AppDelegate::reachabilityChang(components::Reachability *reachability)
+{
+    if (!reachability)
+        return;
+    qint64 notice = 0;
+    switch (reachability->currentReachabilityStatus()) {
+    case components::ReachableViaWiFi:
+        notice = 3;
+        break;
+    case components::ReachableViaWWAN:
+        notice = 2;
+        break;
+    case components::NotReachable:
+        platform::ProgressDisplay::showError(QString::fromUtf8(kNoNetworkMessage));
+        notice = 1;
+        break;
+    default:
+        return;
+    }
+    // Stored before anyone is told, so a screen may read it inside updateNet.
+    KVRsharedManger::startManger()->setNetworkStatus(notice);
+
+    if (auto *home = KNetdelegateRecommend())
+        home->updateNet(notice);
+    if (auto *categories = KNetdelegateClass())
+        categories->updateNet(notice);
+    if (auto *mine = KNetdelegateMine())
+        mine->updateNet(notice);
+}
+
+void AppDelegate::networkDidReceiveMessage(const QVariantMap &userInfo)
+{
+    // Stored messages are handled with the rest of the push notices.
+    Q_UNUSED(userInfo);
+}
+
+bool AppDelegate::openURL(platform::Application *, const QUrl &url, const QString &)
+{
+    return components::ShareKit::shared().handleOpenURL(url);
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *, const QByteArray &token)
+{
+    components::PushClient::shared().registerDeviceToken(token);
+}
+
+void AppDelegate::willResignActive(platform::Application *application)
+{
+    if (application) {
+        auto task = std::make_shared<int>(platform::Application::InvalidBackgroundTask);
+        QPointer<platform::Application> app(application);
+        *task = application->beginBackgroundTask([app, task] {
+            if (app)
+                app->endBackgroundTask(*task);
+            *task = platform::Application::InvalidBackgroundTask;
+        });
+    }
+    if (auto *target = KBackAppDelegate())
+        target->OutApplication();
+}
+
+void AppDelegate::didBecomeActive(platform::Application *)
+{
+    if (auto *target = KBackAppDelegate())
+        target->backApplication();
+}
+
+void AppDelegate::willTerminate(platform::Application *)
+{
+    // No download may look as if it were still running at the next start.
+    const QString path = platform::Container::pathInCaches(QStringLiteral("locationMovie.plist"));
+    if (!QFileInfo::exists(path))
+        return;
+    const std::optional<QVariantList> list = platform::PropertyList::readList(path);
+    if (!list)
+        return; // unreadable: leave the file as it is rather than replace it
+    QVariantList records = *list;
+    for (QVariant &record : records) {
+        if (record.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap copy = record.toMap();
+        copy.insert(QStringLiteral("IsDownLoad"), false);
+        record = copy;
+    }
+    platform::PropertyList::write(path, records);
+}

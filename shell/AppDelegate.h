@@ -1,0 +1,89 @@
+#pragma once
+
+#include "KVRNotices.h"
+#include "ReplyValue.h"
+#include "WeakSlot.h"
+
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Application.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <optional>
+
+class MainTabBarController;
+
+namespace components {
+class Reachability;
+}
+
+// The application object: launches the application, installs the tab shell and is the hub
+// through which life-cycle and network notices reach the screens registered in its slots.
+class AppDelegate : public QObject, public platform::ApplicationDelegate
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The application object of the running application (the shared application's delegate).
+    static AppDelegate *current();
+
+    // Platform callbacks.
+    bool didFinishLaunchingWithOptions(platform::Application *application, const platform::LaunchOptions &options) override;
+    bool openURL(platform::Application *application, const QUrl &url, const QString &sourceApplication) override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *application, const QByteArray &token) override;
+    void willResignActive(platform::Application *application) override;
+    void didBecomeActive(platform::Application *application) override;
+    void willTerminate(platform::Application *application) override;
+
+    // Launch steps.
+    void setUpAnalyticsAndShare();
+    void setUpPushClient(const platform::LaunchOptions &options);
+    void NetworkMonitoring();
+    void reachabilityChang(components::Reachability *reachability);
+    void networkDidReceiveMessage(const QVariantMap &userInfo);
+
+    // Text to a dictionary: nothing for nothing or for text that is not a JSON object.
+    static std::optional<QVariantMap> dictionaryWithJsonString(const OptionalText &text);
+    static bool stringIsNullOrEmpty(const QVariant &value);
+
+    // The share kit's link address: the stored "ShareUrl" whenever it exists (even empty),
+    // else the built-in download-page address.
+    static QString shareLinkAddress();
+
+    // Slots: each holds at most one target, without owning it.
+    KVRPushDelegate *Kdelegate() const { return m_Kdelegate.get(); }
+    void setKdelegate(KVRPushDelegate *target) { m_Kdelegate.set(target); }
+    KVRNetDelegateRecommend *KNetdelegateRecommend() const { return m_KNetdelegateRecommend.get(); }
+    void setKNetdelegateRecommend(KVRNetDelegateRecommend *target) { m_KNetdelegateRecommend.set(target); }
+    KVRNetDelegateClass *KNetdelegateClass() const { return m_KNetdelegateClass.get(); }
+    void setKNetdelegateClass(KVRNetDelegateClass *target) { m_KNetdelegateClass.set(target); }
+    KVRNetDelegateRecently *KNetdelegateRecently() const { return m_KNetdelegateRecently.get(); }
+    void setKNetdelegateRecently(KVRNetDelegateRecently *target) { m_KNetdelegateRecently.set(target); }
+    KVRNetDelegateMine *KNetdelegateMine() const { return m_KNetdelegateMine.get(); }
+    void setKNetdelegateMine(KVRNetDelegateMine *target) { m_KNetdelegateMine.set(target); }
+    KVRBacktoApplicationsDelegate *KBackAppDelegate() const { return m_KBackAppDelegate.get(); }
+    void setKBackAppDelegate(KVRBacktoApplicationsDelegate *target) { m_KBackAppDelegate.set(target); }
+
+    platform::Window *window() const { return m_window; }
+    MainTabBarController *main() const;
+    components::Reachability *reachability() const { return m_reachability; }
+
+    // The probe host of the reachability monitor: the catalogue service's host.
+    static QString probeHost();
+    static constexpr const char *kNoNetworkMessage = "当前网络不可用!";
+
+private:
+    WeakSlot<KVRPushDelegate> m_Kdelegate;
+    WeakSlot<KVRNetDelegateRecommend> m_KNetdelegateRecommend;
+    WeakSlot<KVRNetDelegateClass> m_KNetdelegateClass;
+    WeakSlot<KVRNetDelegateRecently> m_KNetdelegateRecently;
+    WeakSlot<KVRNetDelegateMine> m_KNetdelegateMine;
+    WeakSlot<KVRBacktoApplicationsDelegate> m_KBackAppDelegate;
+    QPointer<platform::Window> m_window;
+    QPointer<MainTabBarController> m_main;
+    components::Reachability *m_reachability = nullptr;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "KVRBaseViewController.h"
+#include "KVRNotices.h"
+
+// The root screen of the categories tab. It registers for network changes when its view loads.
+class ClassifyViewController : public KVRBaseViewController, public KVRNetDelegateClass
+{
+    Q_OBJECT
+public:
+    explicit ClassifyViewController(QObject *parent = nullptr);
+
+    void updateNet(qint64 status) override;
+
+protected:
+    void viewDidLoad() override;
+};

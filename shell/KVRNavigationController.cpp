@@ -1,0 +1,44 @@
+#include "KVRNavigationController.h"
+
+#include "UIBarButtonItemKVR.h"
+#include "UIImageKVR.h"
+
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
+
+const QColor KVRNavigationController::kBarTextGrey(207, 207, 207);
+const QColor KVRNavigationController::kBarBackground(34, 34, 34);
+
+KVRNavigationController::KVRNavigationController(platform::ViewController *root, QObject *parent)
+    : platform::NavigationController(root, parent)
+{
+}
+
+void KVRNavigationController::viewDidLoad()
+{
+    platform::NavigationController::viewDidLoad();
+    // The look every navigation bar of the application shares.
+    platform::NavigationBar *bar = navigationBar();
+    bar->setTitleTextAttributes(platform::systemFont(19), kBarTextGrey);
+    bar->setBackgroundImage(UIImageKVR::imageWithColor(kBarBackground, QSizeF(1, 1)));
+}
+
+void KVRNavigationController::pushViewController(platform::ViewController *controller, bool)
+{
+    if (!controller)
+        return;
+    if (!viewControllers().isEmpty()) {
+        controller->setHidesBottomBarWhenPushed(true);
+        platform::BarButtonItem *back = UIBarButtonItemKVR::itemOfBackWithTarget(this, [this] { pop(); });
+        controller->navigationItem()->setLeftBarButtonItem(back);
+        navigationBar()->setTintColor(kBarTextGrey);
+    }
+    platform::NavigationController::pushViewController(controller, true);
+    if (auto *swipe = interactivePopGestureRecognizer())
+        swipe->setDelegate(nullptr);
+}
+
+void KVRNavigationController::pop()
+{
+    popViewController(true);
+}

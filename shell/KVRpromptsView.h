@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ui/Button.h"
+#include "platform/ui/View.h"
+
+#include <QPointer>
+
+class KVRpromptsView;
+
+class KVRpromptsViewDelegate
+{
+public:
+    virtual ~KVRpromptsViewDelegate() = default;
+    virtual void KVRpromptsViewBtnClick(KVRpromptsView *view, platform::Button *button) = 0;
+};
+
+// The full-width notice bar (no network, service notices): 40 points high, pale yellow, its
+// text in blue on a button that covers the whole bar.
+class KVRpromptsView : public platform::View
+{
+    Q_OBJECT
+public:
+    // The bar is built whatever frame it is given.
+    explicit KVRpromptsView(const QRectF &frame = QRectF(), QWidget *parent = nullptr);
+
+    void createWindow();
+    // Adds the bar to the view with the text.
+    void show(const QString &text, QWidget *view);
+    // Takes the bar out of its view.
+    void remove();
+    void btnClick(platform::Button *button);
+
+    KVRpromptsViewDelegate *delegate() const;
+    void setDelegate(KVRpromptsViewDelegate *delegate);
+    platform::Button *btn() const { return m_btn; }
+    void setBtn(platform::Button *button) { m_btn = button; }
+
+private:
+    KVRpromptsViewDelegate *m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    platform::Button *m_btn = nullptr;
+};

@@ -1,0 +1,205 @@
+#include "PlayerPopups.h"
+
+#include "platform/overlays/RingProgressView.h"
+#include "platform/ui/Animation.h"
+
+#include <QFont>
+#include <QTransform>
+
+namespace {
+
+QRectF boxFrame(QWidget *host)
+{
+    const QSizeF size = host ? QSizeF(host->size()) : QSizeF();
+    return QRectF(size.width() * 0.5 - 45, size.height() * 0.5 - 40, 90, 90);
+}
+
+// Grows the box from three times its size to its own while the pop-up fades in.
+void animateAppearance(platform::View *popup, platform::View *box)
+{
+    box->setTransform(QTransform::fromScale(3, 3));
+    popup->setAlpha(0);
+    platform::Animation::animate(200, [popup, box] {
+        box->setTransform(QTransform());
+        popup->setAlpha(1);
+    });
+}
+
+QPointer<progressView> &sharedProgress()
+{
+    static QPointer<progressView> shared;
+    return shared;
+}
+
+QPointer<sonViewMovie> &sharedRing()
+{
+    static QPointer<sonViewMovie> shared;
+    return shared;
+}
+
+} // namespace
+
+progressView::progressView(QWidget *host)
+    : platform::View(host)
+    , m_originalView(host)
+{
+    // Child widgets are cut at their parent's edges, so the pop-up covers its host instead of
+    // having no size; it takes no touches, so the pan under it goes on.
+    setFrame(QRectF(QPointF(0, 0), host ? QSizeF(host->size()) : QSizeF()));
+    setUserInteractionEnabled(false);
+
+    m_borderView = new platform::View(boxFrame(host), this);
+    m_borderView->setBackgroundColor(Qt::black);
+    m_borderView->setAlpha(0.85);
+    m_borderView->setCornerRadius(5);
+    m_borderView->setClipsToBounds(true);
+
+    const qreal boxWidth = m_borderView->bounds().width();
+    m_imageView = new platform::ImageView(QRectF(boxWidth * 0.5 - 15, 15, 30, 30), m_borderView);
+
+    m_label = new platform::Label(QRectF(boxWidth * 0.5 - 30, m_imageView->frame().bottom() + 10, 60, 20), m_borderView);
+    m_label->setTextAlignment(platform::TextAlignment::Center);
+    m_label->setTextColor(Qt::white);
+    m_label->setFont(platform::systemFont(13));
+    m_label->setText(QStringLiteral("00:00:00"));
+    show();
+}
+
+progressView *progressView::initProgressViewToView(QWidget *host, const QString &, const QPixmap &image, double)
+{
+    auto *popup = new progressView(host);
+    popup->m_imageView->setImage(image);
+    return popup;
+}
+
+progressView *progressView::showActivityWithLable(const QString &text, const QPixmap &image, double progress, QWidget *host)
+{
+    removeView();
+    progressView *popup = initProgressViewToView(host, text, image, progress);
+    sharedProgress() = popup;
+    popup->animateShow();
+    return popup;
+}
+
+void progressView::removeView()
+{
+    if (progressView *popup = sharedProgress()) {
+        sharedProgress() = nullptr;
+        popup->animateRemove();
+    }
+}
+
+void progressView::animateShow()
+{
+    animateAppearance(this, m_borderView);
+}
+
+void progressView::animateRemove()
+{
+    QPointer<progressView> self(this);
+    platform::Animation::animate(200, [this] {
+        m_borderView->setTransform(QTransform::fromScale(0.5, 0.5));
+        setAlpha(0);
+    }, [self](bool) {
+        if (self)
+            self->deleteLater();
+    });
+}
+
+sonViewMovie::sonViewMovie(QWidget *host)
+    : platform::View(host)
+    , m_originalView(host)
+{
+    setFrame(QRectF(QPointF(0, 0), host ? QSizeF(host->size()) : QSizeF()));
+    setUserInteractionEnabled(false);
+
+    m_borderView = new platform::View(boxFrame(host), this);
+    m_borderView->setBackgroundColor(Qt::black);
+    m_borderView->setCornerRadius(5);
+    m_borderView->setClipsToBounds(true);
+
+    m_ring = new platform::RingProgressView(QRectF(m_borderView->bounds().width() * 0.5 - 25, 20, 50, 50), m_borderView);
+    m_ring->setTintColor(Qt::white);
+    m_ring->setBorderWidth(0);
+    m_ring->setLineWidth(5);
+    m_ring->setFillOnTouch(true);
+
+    m_label = new platform::Label(QRectF(0, 0, 40, 40));
+    QFont font(QStringLiteral("HelveticaNeue-UltraLight"));
+    font.setPixelSize(14);
+    m_label->setFont(font);
+    m_label->setTextAlignment(platform::TextAlignment::Center);
+    m_label->setTextColor(Qt::white);
+    m_label->setBackgroundColor(Qt::transparent);
+    m_ring->setCentralView(m_label);
+
+    QPointer<platform::Label> label(m_label);
+    m_ring->progressChangedHandler = [label](platform::RingProgressView *, qreal progress) {
+        if (label)
+            label->setText(labelTextForProgress(progress));
+    };
+    m_ring->fillChangedHandler = [label](platform::RingProgressView *ring, bool filled, bool) {
+        if (label)
+            label->setTextColor(filled ? QColor(Qt::white) : ring->tintColor());
+    };
+    show();
+}
+
+QString sonViewMovie::labelTextForProgress(double fraction)
+{
+    return QString::asprintf("%2.0f%%", fraction * 100);
+}
+
+sonViewMovie *sonViewMovie::current()
+{
+    return sharedRing();
+}
+
+sonViewMovie *sonViewMovie::showActivityWithProgressFolat(double, QWidget *host)
+{
+    if (sonViewMovie *shown = sharedRing())
+        shown->animateRemove();
+    auto *ring = new sonViewMovie(host);
+    sharedRing() = ring;
+    return ring;
+}
+
+void sonViewMovie::setProgressFloat(double fraction)
+{
+    if (sonViewMovie *ring = sharedRing())
+        ring->m_ring->setProgress(fraction);
+}
+
+void sonViewMovie::removeView()
+{
+    if (sonViewMovie *ring = sharedRing()) {
+        sharedRing() = nullptr;
+        ring->hide();
+        ring->deleteLater();
+    }
+}
+
+void sonViewMovie::animateShow()
+{
+    animateAppearance(this, m_borderView);
+}
+
+void sonViewMovie::animateRemove()
+{
+    if (m_removing)
+        return;
+    m_removing = true;
+    if (sharedRing() == this)
+        sharedRing() = nullptr;
+    m_borderView->setTransform(QTransform());
+    QPointer<sonViewMovie> self(this);
+    platform::Animation::animate(kRemoveAnimationMs, [this] {
+        m_borderView->setTransform(QTransform::fromScale(0.5, 0.5));
+        setAlpha(0);
+    }, [self](bool) {
+        if (self) {
+            self->hide();
+            self->deleteLater();
+        }
+    });
+}

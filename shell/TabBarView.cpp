@@ -1,0 +1,106 @@
+#include "TabBarView.h"
+
+#include "platform/ui/Label.h"
+
+const QColor tabbutton::kTitleGrey(135, 135, 135);
+const QColor tabbutton::kSelectedTitleBlue(25, 137, 244);
+
+tabbutton::tabbutton(QWidget *parent)
+    : platform::Button(platform::ButtonType::Custom, parent)
+{
+    setUp();
+}
+
+tabbutton::tabbutton(const QRectF &frame, QWidget *parent)
+    : tabbutton(parent)
+{
+    setFrame(frame);
+}
+
+void tabbutton::setUp()
+{
+    setAdjustsImageWhenHighlighted(false);
+    setImageContentMode(platform::ContentMode::Center);
+    titleLabel()->setTextAlignment(platform::TextAlignment::Center);
+    setFont(platform::systemFont(12));
+    setTitleColor(kTitleGrey, platform::StateNormal);
+    setTitleColor(kSelectedTitleBlue, platform::StateSelected);
+}
+
+void tabbutton::setItem(platform::TabBarItem *item)
+{
+    disconnect(m_observation);
+    m_item = item;
+    if (item)
+        m_observation = connect(item, &platform::TabBarItem::changed, this, &tabbutton::refresh);
+    refresh();
+}
+
+void tabbutton::refresh()
+{
+    if (!m_item)
+        return;
+    setImage(m_item->image(), platform::StateNormal);
+    setImage(m_item->selectedImage(), platform::StateSelected);
+    setTitle(m_item->title(), platform::StateNormal);
+    // The badge is followed but not shown.
+}
+
+QRectF tabbutton::titleRectForContentRect(const QRectF &) const
+{
+    const qreal h = imageForState(platform::StateNormal).deviceIndependentSize().height();
+    const QRectF b = bounds();
+    return QRectF(0, h + 3, b.width(), b.height() - h - 3);
+}
+
+QRectF tabbutton::imageRectForContentRect(const QRectF &contentRect) const
+{
+    const qreal h = imageForState(platform::StateNormal).deviceIndependentSize().height();
+    return QRectF(0, 0, contentRect.width(), h + 10);
+}
+
+TabBarView::TabBarView(const QRectF &frame, QWidget *parent)
+    : platform::View(frame, parent)
+{
+}
+
+void TabBarView::createBarButtonWithItem(platform::TabBarItem *item)
+{
+    if (m_btnNumber >= kMaxButtons)
+        return;
+    auto *button = new tabbutton;
+    button->setItem(item);
+    button->addTarget([this](platform::Control *sender) { buttonClick(static_cast<tabbutton *>(sender)); },
+                      platform::TouchDown, this);
+    addSubview(button);
+    button->setTag(int(m_btnNumber));
+    if (m_btnNumber == 0)
+        buttonClick(button);
+    const qreal w = bounds().width() / 3;
+    button->setFrame(QRectF(w * qreal(m_btnNumber), 0, w, bounds().height()));
+    ++m_btnNumber;
+}
+
+void TabBarView::buttonClick(tabbutton *button)
+{
+    if (!button)
+        return;
+    if (m_delegate) {
+        const quint64 from = m_selectedButton ? quint64(m_selectedButton->tag()) : kNoButton;
+        m_delegate->tabBarDidSelectButtonFrom(this, from, quint64(button->tag()));
+    }
+    if (m_selectedButton)
+        m_selectedButton->setSelected(false);
+    button->setSelected(true);
+    m_selectedButton = button;
+}
+
+tabbutton *TabBarView::buttonWithTag(int tag) const
+{
+    for (QObject *child : children()) {
+        auto *button = qobject_cast<tabbutton *>(child);
+        if (button && button->tag() == tag)
+            return button;
+    }
+    return nullptr;
+}

@@ -1,0 +1,23 @@
+#include "UIImageViewKVR.h"
+
+#include "ImageViewLoading.h"
+#include "ServiceConfig.h"
+
+#include <QUrl>
+
+std::optional<QString> UIImageViewKVR::pictureAddress(const OptionalText &address)
+{
+    if (!address || address->size() <= 4)
+        return std::nullopt;
+    if (address->startsWith(QLatin1String("http")))
+        return *address;
+    return ServiceConfig::baseAddress() + QStringLiteral("/TundraStage") + *address;
+}
+
+void UIImageViewKVR::setKvrImageWithURL(platform::ImageView *view, const OptionalText &address, const QPixmap &placeholder)
+{
+    const std::optional<QString> url = pictureAddress(address);
+    if (!view || !url)
+        return;
+    components::setImageWithURL(view, QUrl(*url), placeholder);
+}

@@ -1,0 +1,88 @@
+#include "Reachability.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using components::ManualReachabilitySource;
+using components::Reachability;
+using components::SystemReachabilitySource;
+
+TEST(Reachability, FirstReportFollowsStartAndEveryReportIsPassedOn)
+{
+    auto source = std::make_unique<ManualReachabilitySource>(components::ReachableViaWWAN);
+    ManualReachabilitySource *manual = source.get();
+    Reachability monitor(QStringLiteral("probe.example"), std::move(source));
+    QSignalSpy spy(&monitor, &Reachability::reachabilityChanged);
+
+    manual->report(components::ReachableViaWiFi); // not started yet: nobody hears it
+    EXPECT_EQ(spy.count(), 0);
+
+    ASSERT_TRUE(monitor.startNotifier());
+    EXPECT_EQ(spy.count(), 0); // the first report comes from the event loop
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(monitor.currentReachabilityStatus(), components::ReachableViaWiFi);
+
+    manual->report(components::ReachableViaWiFi);
+    manual->report(components::NotReachable);
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.last().at(0).value<Reachability *>(), &monitor);
+    EXPECT_EQ(monitor.currentReachabilityStatus(), components::NotReachable);
+}
+
+TEST(Reachability, SourceFactoryMakesTheHostMonitorDrivable)
+{
+    ManualReachabilitySource *made = nullptr;
+    Reachability::setSourceFactory([&made] {
+        auto source = std::make_unique<ManualReachabilitySource>(components::NotReachable);
+        made = source.get();
+        return source;
+    });
+    std::unique_ptr<Reachability> monitor(Reachability::reachabilityWithHostName(QStringLiteral("probe.example")));
+    Reachability::setSourceFactory({});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(monitor->source(), made);
+    EXPECT_EQ(monitor->hostName(), QStringLiteral("probe.example"));
+    EXPECT_EQ(monitor->currentReachabilityStatus(), components::NotReachable);
+
+    std::unique_ptr<Reachability> real(Reachability::reachabilityWithHostName(QStringLiteral("probe.example")));
+    EXPECT_NE(qobject_cast<SystemReachabilitySource *>(real->source()), nullptr);
+}
+
+TEST(Reachability, WirelessIsToldFromInterfacesThatAreUp)
+{
+    struct Iface { const char *name; const char *state; bool wireless; };
+    struct Case { const char *what; std::vector<Iface> ifaces; bool wifi; bool anyUp; };
+    const std::vector<Case> cases = {
+        {"wired only", {{"lo", "unknown", false}, {"eth0", "up", false}}, false, true},
+        {"wireless up", {{"eth0", "down", false}, {"wlan0", "up", true}}, true, true},
+        {"wireless down", {{"eth0", "up", false}, {"wlan0", "down", true}}, false, true},
+        {"only loopback", {{"lo", "unknown", false}}, false, false},
+        {"nothing", {}, false, false},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir root;
+        for (const Iface &iface : c.ifaces) {
+            const QString dir = root.filePath(QString::fromLatin1(iface.name));
+            QDir().mkpath(dir);
+            QFile state(dir + QStringLiteral("/operstate"));
+            ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+            state.write(QByteArray(iface.state) + '\n');
+            if (iface.wireless)
+                QDir().mkpath(dir + QStringLiteral("/wireless"));
+        }
+        EXPECT_EQ(SystemReachabilitySource::wirelessInterfaceUp(root.path()), c.wifi) << c.what;
+        EXPECT_EQ(SystemReachabilitySource::anyInterfaceUp(root.path()), c.anyUp) << c.what;
+    }
+}
+
+TEST(Reachability, SystemSourceAnswersOneOfTheThreeReports)
+{
+    SystemReachabilitySource source;
+    ASSERT_TRUE(source.start());
+    const int status = source.status();
+    EXPECT_TRUE(status == components::NotReachable || status == components::ReachableViaWWAN
+                || status == components::ReachableViaWiFi);
+}
