@@ -338,6 +338,12 @@ void Window::changeEvent(QEvent* event) {
     }
 }
 
+QRectF screenBounds() {
+    if (Application::shared() && Application::shared()->keyWindow())
+        return QRectF(QPointF(0, 0), QSizeF(Application::shared()->keyWindow()->size()));
+    return QRectF(0, 0, Window::PortraitWidth, Window::PortraitHeight);
+}
+
 // ---- Application ----
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRectF>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -109,6 +110,10 @@ private:
     QWidget* m_dimmer = nullptr;
     QWidget* m_content = nullptr;
 };
+
+// The screen's bounds in points as the top screen sees them: 375 × 667 in portrait,
+// 667 × 375 in landscape (the key window's size; portrait before there is one).
+QRectF screenBounds();
 
 enum class ApplicationState { Active, Inactive, Background };
 

@@ -173,7 +173,7 @@ QList<ViewController*> TabBarController::viewControllers() const {
 }
 
 void TabBarController::attach(ViewController* controller) {
-    addChildViewController(controller);
+    ViewController::addChildViewController(controller);
     m_controllers.append(controller);
 }
 
@@ -205,7 +205,8 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
 void TabBarController::addTab(ViewController* controller) {
     if (!controller)
         return;
-    QList<ViewController*> list = viewControllers();
+    if (viewControllers().contains(controller))
+        return;
     const int selected = m_selected;
     attach(controller);
     if (m_tabBar) {

@@ -73,6 +73,7 @@ public:
     QList<ViewController*> viewControllers() const;
     // Adding a child screen adds a tab.
     void addTab(ViewController* controller);
+    void addChildViewController(ViewController* child) override { addTab(child); }
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
     ViewController* selectedViewController() const;

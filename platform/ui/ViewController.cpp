@@ -139,9 +139,7 @@ Window* windowOf(ViewController* controller) {
 }
 
 QSizeF screenSize() {
-    if (Application::shared() && Application::shared()->keyWindow())
-        return QSizeF(Application::shared()->keyWindow()->size());
-    return QSizeF(Window::PortraitWidth, Window::PortraitHeight);
+    return screenBounds().size();
 }
 
 ViewController* rootOf(ViewController* controller) {

@@ -152,7 +152,8 @@ public:
     NavigationController* navigationController() const;
     TabBarController* tabBarController() const;
     QList<ViewController*> childViewControllers() const;
-    void addChildViewController(ViewController* child);
+    // Takes `child` over as a child screen (a tab-bar controller adds it as a tab).
+    virtual void addChildViewController(ViewController* child);
     void removeFromParentViewController();
 
     // Modal presentation: the presented screen covers the whole window. Dismissing a presented

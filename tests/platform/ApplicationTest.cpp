@@ -1,5 +1,7 @@
 #include "Fixture.h"
 
+#include "platform/ui/View.h"
+
 #include <QStringList>
 
 using namespace platform;
@@ -96,4 +98,19 @@ TEST_F(ApplicationTest, VendorIdentifierIsStable) {
     const QString id = Device::current()->identifierForVendor();
     EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(id, Device::current()->identifierForVendor());
+}
+
+TEST_F(ApplicationTest, BrightnessDimsTheWindow) {
+    auto* screen = new ViewController;
+    app->launch();
+    app->keyWindow()->setRootViewController(screen);
+    screen->view()->setBackgroundColor(Qt::white);
+    const QPoint probe(200, 400);
+    const int bright = qGray(grab(app->keyWindow()).pixel(probe));
+    Device::current()->setBrightness(0.5);
+    const int dimmed = qGray(grab(app->keyWindow()).pixel(probe));
+    Device::current()->setBrightness(1);
+    EXPECT_EQ(bright, 255);
+    EXPECT_LT(dimmed, 200);
+    EXPECT_EQ(qGray(grab(app->keyWindow()).pixel(probe)), 255);
 }

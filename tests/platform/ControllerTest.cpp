@@ -1,9 +1,12 @@
 #include "Fixture.h"
 
+#include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+
+#include <QTest>
 
 #include <QStringList>
 
@@ -60,7 +63,9 @@ protected:
         tabs = new TabBarController;
         navA = new NavigationController(a);
         navB = new NavigationController(b);
-        tabs->setViewControllers({navA, navB});
+        // Tabs added one by one, as child screens.
+        tabs->addChildViewController(navA);
+        tabs->addChildViewController(navB);
         launch(tabs);
         advance(0);
     }
@@ -198,6 +203,7 @@ TEST_P(RotationTest, WindowTakesOnlyOrientationsTheTopScreenAllows) {
     EXPECT_EQ(window->orientation(), tc.expected);
     const QSize size = isLandscape(tc.expected) ? QSize(667, 375) : QSize(375, 667);
     EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(screenBounds().size(), QSizeF(size));
     EXPECT_EQ(screen->view()->frame().width(), size.width());
 }
 
@@ -243,4 +249,41 @@ TEST_F(ControllerTest, StatusBarFollowsTheTopScreen) {
     screen->setNeedsStatusBarAppearanceUpdate();
     EXPECT_FALSE(window->statusBarHidden());
     EXPECT_EQ(window->statusBarStyle(), StatusBarStyle::LightContent);
+}
+
+TEST_F(ControllerTest, TabBarCanTakeACustomStripAndMirrorsRootTabItems) {
+    buildShell();
+    a->tabBarItem()->setTitle(QStringLiteral("推荐"));
+    TabBar* bar = tabs->tabBar();
+    // The shell removes the bar's own buttons and lays its own strip and tab dot on it.
+    for (QWidget* w : bar->subviews()) {
+        if (qobject_cast<Control*>(w))
+            delete w;
+    }
+    auto* strip = new View(bar->bounds());
+    bar->addSubview(strip);
+    auto* dot = new View(QRectF(300, 5, 7, 7));
+    dot->setTag(10000);
+    bar->addSubview(dot);
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(tabs->selectedViewController(), navB);
+    EXPECT_EQ(bar->viewWithTag(10000), dot);
+    EXPECT_TRUE(bar->findChildren<TabBarButton*>().isEmpty());
+    // A navigation stack shows its root screen's tab item.
+    EXPECT_EQ(navA->tabBarItem(), a->tabBarItem());
+    EXPECT_EQ(strip->frame().size(), QSizeF(375, TabBar::Height));
+}
+
+TEST_F(ControllerTest, KeyboardShortcutTurnsTheDevice) {
+    auto* screen = new Screen("S", &log, OrientationMaskAllButUpsideDown, true);
+    Window* window = launch(new NavigationController(screen));
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(Device::current()->orientation(), InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);  // upside down: not supported
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
 }
