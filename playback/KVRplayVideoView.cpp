@@ -5,7 +5,7 @@
 #include "platform/ui/ViewController.h"  // completes the types Application.h refers to
 #include "platform/ui/Application.h"
 #include "resources/Images.h"
-#include "sonViewMovie.h"
+#include "shell/PlayerPopups.h"
 
 namespace {
 

@@ -1,22 +1,11 @@
 #include "KVRAdvertiModel.h"
 #include "KVRHomeVideoModel.h"
 #include "KVRVideoInfoModel.h"
+#include "TitleFields.h"
 #include "VideoTypeModel.h"
 
-namespace {
-
-OptionalText textAt(const QJsonObject &dict, const char *key)
-{
-    return ReplyValue::text(dict.value(QLatin1String(key)));
-}
-
-// A nested object; anything that is not an object fills like an empty one.
-QJsonObject objectAt(const QJsonObject &dict, const char *key)
-{
-    return dict.value(QLatin1String(key)).toObject();
-}
-
-} // namespace
+using ReplyValue::objectAt;
+using ReplyValue::textAt;
 
 std::shared_ptr<VideoTypeModel> VideoTypeModel::initWithTypeDict(const QJsonObject &dict)
 {
@@ -49,28 +38,9 @@ std::shared_ptr<KVRVideoInfoModel> KVRVideoInfoModel::initWithDict(const QJsonOb
 
 void KVRVideoInfoModel::setDataVideo(const QJsonObject &dict)
 {
-    setMovieId(textAt(dict, "Id"));
-    setPicture(textAt(dict, "Picture"));
-    setName(textAt(dict, "Name"));
-    setIntroduction(textAt(dict, "Introduction"));
-    setDuration(textAt(dict, "Duration"));
-    setMainActor(textAt(dict, "MainActor"));
-    setYear(textAt(dict, "Year"));
-    setCanSave(ReplyValue::boolValue(dict.value(QLatin1String("CanSave"))));
-    if (!VideoType()) {
-        auto category = std::make_shared<VideoTypeModel>();
-        setVideoType(category);
-        category->setDataVideoType(objectAt(dict, "VideoType"));
-    }
-    setThirdType(textAt(dict, "ThirdType"));
+    readTitleFields(*this, dict);
     setBeizhu(textAt(dict, "Beizhu"));
-    setCreatetime(textAt(dict, "Createtime"));
-    setScore(textAt(dict, "Score"));
-    setWatchCount(textAt(dict, "WatchCount"));
-    setFinish(textAt(dict, "Finish"));
-    setTag(textAt(dict, "Tag"));
     setShare(textAt(dict, "Share"));
-    setQulity(textAt(dict, "Qulity"));
 }
 
 std::shared_ptr<KVRHomeVideoModel> KVRHomeVideoModel::initWithDict(const QJsonObject &dict)

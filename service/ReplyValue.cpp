@@ -148,4 +148,19 @@ qint64 integerValue(const QVariant &value)
     return 0;
 }
 
+OptionalText textAt(const QJsonObject &dict, const char *key)
+{
+    return text(dict.value(QLatin1String(key)));
+}
+
+QJsonObject objectAt(const QJsonObject &dict, const char *key)
+{
+    return dict.value(QLatin1String(key)).toObject();
+}
+
+QJsonArray listAt(const QJsonObject &dict, const char *key)
+{
+    return dict.value(QLatin1String(key)).toArray();
+}
+
 } // namespace ReplyValue

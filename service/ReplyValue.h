@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QVariant>
@@ -30,5 +32,14 @@ bool textBoolValue(const QString &text);
 qint64 integerValue(const QJsonValue &value);
 qint64 integerValue(const QVariant &value);
 qint64 textIntegerValue(const QString &text);
+
+// Readings of one key of a reply object.
+// The text reading of the value under the key (absent when the key is missing).
+OptionalText textAt(const QJsonObject &dict, const char *key);
+// A nested object; anything that is not an object reads as an empty one.
+QJsonObject objectAt(const QJsonObject &dict, const char *key);
+// A nested list; a missing, null or non-list value reads as an empty one. Elements that are
+// not objects are the caller's to skip.
+QJsonArray listAt(const QJsonObject &dict, const char *key);
 
 } // namespace ReplyValue

@@ -10,14 +10,20 @@ QString setting(const char *name, const char *fallback)
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
+
+// An address setting, without trailing slashes so paths can be appended.
+QString addressSetting(const char *name, const char *fallback)
+{
+    QString address = setting(name, fallback);
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
 } // namespace
 
 QString baseAddress()
 {
-    QString address = setting("CORVANTA_SERVICE", "http://127.0.0.1:8080");
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    return address;
+    return addressSetting("CORVANTA_SERVICE", "http://127.0.0.1:8080");
 }
 
 QByteArray desKeyText()
@@ -38,10 +44,7 @@ QString cloudPrefix()
 
 QString resolverAddress()
 {
-    QString address = setting("CORVANTA_RESOLVER", "http://api.flvresolve.net");
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    return address;
+    return addressSetting("CORVANTA_RESOLVER", "http://api.flvresolve.net");
 }
 
 QString resolverReferrer()

@@ -2,24 +2,11 @@
 #include "KVRVideoDetailModel.h"
 #include "KVRVideoDetailUrlModel.h"
 #include "KVRVideoDetailUrlResource.h"
+#include "TitleFields.h"
 
-#include <QJsonArray>
-
-namespace {
-
-OptionalText textAt(const QJsonObject &dict, const char *key)
-{
-    return ReplyValue::text(dict.value(QLatin1String(key)));
-}
-
-// Elements of a list under a key; a missing, null or non-list value has none. Elements
-// that are not objects are skipped by the callers.
-QJsonArray listAt(const QJsonObject &dict, const char *key)
-{
-    return dict.value(QLatin1String(key)).toArray();
-}
-
-} // namespace
+using ReplyValue::listAt;
+using ReplyValue::objectAt;
+using ReplyValue::textAt;
 
 std::shared_ptr<KVRVideoDetailUrlResource> KVRVideoDetailUrlResource::initWithUrlResourceDict(const QJsonObject &dict)
 {
@@ -51,7 +38,7 @@ void KVRVideoDetailUrlModel::setDataUrlVideo(const QJsonObject &dict)
     if (!Resource()) {
         auto resource = std::make_shared<KVRVideoDetailUrlResource>();
         setResource(resource);
-        resource->setDataUrlResourceVideo(dict.value(QLatin1String("Resource")).toObject());
+        resource->setDataUrlResourceVideo(objectAt(dict, "Resource"));
     }
 }
 
@@ -89,26 +76,7 @@ std::shared_ptr<KVRVideoDetailModel> KVRVideoDetailModel::initWithDetailDict(con
 
 void KVRVideoDetailModel::setDataVideoDetail(const QJsonObject &dict)
 {
-    setMovieId(textAt(dict, "Id"));
-    setPicture(textAt(dict, "Picture"));
-    setName(textAt(dict, "Name"));
-    setIntroduction(textAt(dict, "Introduction"));
-    setDuration(textAt(dict, "Duration"));
-    setMainActor(textAt(dict, "MainActor"));
-    setCanSave(ReplyValue::boolValue(dict.value(QLatin1String("CanSave"))));
-    setYear(textAt(dict, "Year"));
-    if (!VideoType()) {
-        auto category = std::make_shared<VideoTypeModel>();
-        setVideoType(category);
-        category->setDataVideoType(dict.value(QLatin1String("VideoType")).toObject());
-    }
-    setThirdType(textAt(dict, "ThirdType"));
-    setCreatetime(textAt(dict, "Createtime"));
-    setScore(textAt(dict, "Score"));
-    setWatchCount(textAt(dict, "WatchCount"));
-    setFinish(textAt(dict, "Finish"));
-    setQulity(textAt(dict, "Qulity"));
-    setTag(textAt(dict, "Tag"));
+    readTitleFields(*this, dict);
     const QJsonArray episodes = listAt(dict, "VideoDetailList");
     m_VideoDetailList.reserve(m_VideoDetailList.size() + episodes.size());
     for (const QJsonValue &element : episodes) {

@@ -8,10 +8,23 @@
 
 namespace {
 
-QRectF boxFrame(QWidget *host)
+// Both pop-ups appear and go in the same time.
+constexpr int kAnimationMs = sonViewMovie::kRemoveAnimationMs;
+
+// Both pop-ups cover their host (child widgets are cut at their parent's edges, so a pop-up
+// without a size would show nothing) and take no touches, so the pan under them goes on. The
+// dark box sits in the middle, its centre 5 points below the host's. Returns the box.
+platform::View *coverHost(platform::View *popup, QWidget *host)
 {
     const QSizeF size = host ? QSizeF(host->size()) : QSizeF();
-    return QRectF(size.width() * 0.5 - 45, size.height() * 0.5 - 40, 90, 90);
+    popup->setFrame(QRectF(QPointF(0, 0), size));
+    popup->setUserInteractionEnabled(false);
+
+    auto *box = new platform::View(QRectF(size.width() * 0.5 - 45, size.height() * 0.5 - 40, 90, 90), popup);
+    box->setBackgroundColor(Qt::black);
+    box->setCornerRadius(5);
+    box->setClipsToBounds(true);
+    return box;
 }
 
 // Grows the box from three times its size to its own while the pop-up fades in.
@@ -19,9 +32,24 @@ void animateAppearance(platform::View *popup, platform::View *box)
 {
     box->setTransform(QTransform::fromScale(3, 3));
     popup->setAlpha(0);
-    platform::Animation::animate(200, [popup, box] {
+    platform::Animation::animate(kAnimationMs, [popup, box] {
         box->setTransform(QTransform());
         popup->setAlpha(1);
+    });
+}
+
+// Shrinks the box to half its size while the pop-up fades out, then takes the pop-up away.
+void animateRemoval(platform::View *popup, platform::View *box)
+{
+    QPointer<platform::View> self(popup);
+    platform::Animation::animate(kAnimationMs, [popup, box] {
+        box->setTransform(QTransform::fromScale(0.5, 0.5));
+        popup->setAlpha(0);
+    }, [self](bool) {
+        if (self) {
+            self->hide();
+            self->deleteLater();
+        }
     });
 }
 
@@ -43,16 +71,8 @@ progressView::progressView(QWidget *host)
     : platform::View(host)
     , m_originalView(host)
 {
-    // Child widgets are cut at their parent's edges, so the pop-up covers its host instead of
-    // having no size; it takes no touches, so the pan under it goes on.
-    setFrame(QRectF(QPointF(0, 0), host ? QSizeF(host->size()) : QSizeF()));
-    setUserInteractionEnabled(false);
-
-    m_borderView = new platform::View(boxFrame(host), this);
-    m_borderView->setBackgroundColor(Qt::black);
+    m_borderView = coverHost(this, host);
     m_borderView->setAlpha(0.85);
-    m_borderView->setCornerRadius(5);
-    m_borderView->setClipsToBounds(true);
 
     const qreal boxWidth = m_borderView->bounds().width();
     m_imageView = new platform::ImageView(QRectF(boxWidth * 0.5 - 15, 15, 30, 30), m_borderView);
@@ -96,27 +116,14 @@ void progressView::animateShow()
 
 void progressView::animateRemove()
 {
-    QPointer<progressView> self(this);
-    platform::Animation::animate(200, [this] {
-        m_borderView->setTransform(QTransform::fromScale(0.5, 0.5));
-        setAlpha(0);
-    }, [self](bool) {
-        if (self)
-            self->deleteLater();
-    });
+    animateRemoval(this, m_borderView);
 }
 
 sonViewMovie::sonViewMovie(QWidget *host)
     : platform::View(host)
     , m_originalView(host)
 {
-    setFrame(QRectF(QPointF(0, 0), host ? QSizeF(host->size()) : QSizeF()));
-    setUserInteractionEnabled(false);
-
-    m_borderView = new platform::View(boxFrame(host), this);
-    m_borderView->setBackgroundColor(Qt::black);
-    m_borderView->setCornerRadius(5);
-    m_borderView->setClipsToBounds(true);
+    m_borderView = coverHost(this, host);
 
     m_ring = new platform::RingProgressView(QRectF(m_borderView->bounds().width() * 0.5 - 25, 20, 50, 50), m_borderView);
     m_ring->setTintColor(Qt::white);
@@ -157,6 +164,9 @@ sonViewMovie *sonViewMovie::current()
 
 sonViewMovie *sonViewMovie::showActivityWithProgressFolat(double, QWidget *host)
 {
+    // Without a host the ring would become a window of its own.
+    if (!host)
+        return nullptr;
     if (sonViewMovie *shown = sharedRing())
         shown->animateRemove();
     auto *ring = new sonViewMovie(host);
@@ -192,14 +202,5 @@ void sonViewMovie::animateRemove()
     if (sharedRing() == this)
         sharedRing() = nullptr;
     m_borderView->setTransform(QTransform());
-    QPointer<sonViewMovie> self(this);
-    platform::Animation::animate(kRemoveAnimationMs, [this] {
-        m_borderView->setTransform(QTransform::fromScale(0.5, 0.5));
-        setAlpha(0);
-    }, [self](bool) {
-        if (self) {
-            self->hide();
-            self->deleteLater();
-        }
-    });
+    animateRemoval(this, m_borderView);
 }

@@ -52,7 +52,8 @@ class sonViewMovie : public platform::View
     Q_OBJECT
 public:
     // Fades out the ring shown, if any, and shows a new one on the host. The progress is not
-    // used; the percentage stays empty until the first setProgressFloat.
+    // used; the percentage stays empty until the first setProgressFloat. Without a host
+    // nothing changes and nothing is returned.
     static sonViewMovie *showActivityWithProgressFolat(double progress, QWidget *host);
     // Sets the shown ring's progress (0 to 1); nothing when no ring is shown.
     static void setProgressFloat(double fraction);

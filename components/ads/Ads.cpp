@@ -50,14 +50,6 @@ void drawClapper(QPainter& painter, const QRectF& box)
     painter.restore();
 }
 
-template <typename Delegate>
-Delegate* liveDelegate(Delegate* delegate, bool isObject, const QPointer<QObject>& guard)
-{
-    if (!delegate || (isObject && guard.isNull()))
-        return nullptr;
-    return delegate;
-}
-
 // The interstitial on screen: a dimmed layer with the drawn ad card and its close button.
 class InterstitialLayer : public platform::View {
 public:
@@ -180,15 +172,12 @@ AdBannerView::~AdBannerView() = default;
 
 void AdBannerView::setDelegate(AdBannerDelegate* delegate)
 {
-    m_delegate = delegate;
-    QObject* object = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = object != nullptr;
-    m_delegateGuard = object;
+    m_delegate.set(delegate);
 }
 
 AdBannerDelegate* AdBannerView::delegate() const
 {
-    return liveDelegate(m_delegate, m_delegateIsObject, m_delegateGuard);
+    return m_delegate.get();
 }
 
 void AdBannerView::load()
@@ -281,15 +270,12 @@ AdInterstitial::AdInterstitial(const QString& appKey)
 
 void AdInterstitial::setDelegate(AdInterstitialDelegate* delegate)
 {
-    m_delegate = delegate;
-    QObject* object = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = object != nullptr;
-    m_delegateGuard = object;
+    m_delegate.set(delegate);
 }
 
 AdInterstitialDelegate* AdInterstitial::delegate() const
 {
-    return liveDelegate(m_delegate, m_delegateIsObject, m_delegateGuard);
+    return m_delegate.get();
 }
 
 bool AdInterstitial::showInterstitial()

@@ -21,6 +21,26 @@ bool isValidAdKey(const QString& key);
 // The ads are house ads shipped with the application and drawn here, so they show without
 // any network.
 
+// A delegate held without owning it. One that is also a QObject is forgotten when it is
+// destroyed; any other must outlive its holder.
+template <typename Delegate>
+class HeldDelegate {
+public:
+    void set(Delegate* delegate)
+    {
+        m_delegate = delegate;
+        QObject* object = dynamic_cast<QObject*>(delegate);
+        m_isObject = object != nullptr;
+        m_guard = object;
+    }
+    Delegate* get() const { return m_isObject && m_guard.isNull() ? nullptr : m_delegate; }
+
+private:
+    Delegate* m_delegate = nullptr;
+    QPointer<QObject> m_guard;
+    bool m_isObject = false;
+};
+
 class AdBannerView;
 
 class AdBannerDelegate {
@@ -67,9 +87,7 @@ private:
     QString m_appKey;
     int m_bannerKind;
     int m_positionKind;
-    AdBannerDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsObject = false;
+    HeldDelegate<AdBannerDelegate> m_delegate;
     bool m_hasAd = false;
 };
 
@@ -115,9 +133,7 @@ private:
     void takeDown();
 
     QString m_appKey;
-    AdInterstitialDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsObject = false;
+    HeldDelegate<AdInterstitialDelegate> m_delegate;
     QPointer<QWidget> m_view;
     platform::Timer m_expiry;
 };

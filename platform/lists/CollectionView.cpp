@@ -35,11 +35,7 @@ CollectionView::CollectionView(const QRectF& frame, const FlowLayout& layout, QW
     });
 }
 
-CollectionView::~CollectionView()
-{
-    for (const CollectionViewCell* cell : m_owned)
-        disconnect(cell, &QObject::destroyed, this, nullptr);
-}
+CollectionView::~CollectionView() = default;
 
 void CollectionView::setCollectionViewLayout(const FlowLayout& layout)
 {
@@ -63,21 +59,14 @@ void CollectionView::setDelegate(CollectionViewDelegate* delegate)
 
 void CollectionView::registerCell(const QString& identifier, std::function<CollectionViewCell*()> factory)
 {
-    m_factories[identifier] = std::move(factory);
+    m_cells.registerCell(identifier, std::move(factory));
 }
 
 CollectionViewCell* CollectionView::dequeueReusableCell(const QString& identifier, const IndexPath&)
 {
-    auto queue = m_queues.find(identifier);
-    if (queue != m_queues.end() && !queue->second.empty()) {
-        CollectionViewCell* cell = queue->second.back();
-        queue->second.pop_back();
+    if (CollectionViewCell* cell = m_cells.dequeue(identifier))
         return cell;
-    }
-    auto it = m_factories.find(identifier);
-    if (it == m_factories.end())
-        return nullptr;
-    CollectionViewCell* cell = it->second();
+    CollectionViewCell* cell = m_cells.make(identifier);
     if (cell && cell->m_reuseIdentifier.isEmpty())
         cell->m_reuseIdentifier = identifier;
     return cell;
@@ -86,9 +75,7 @@ CollectionViewCell* CollectionView::dequeueReusableCell(const QString& identifie
 void CollectionView::reloadData()
 {
     m_selected.clear();
-    for (auto& [path, cell] : m_visible)
-        recycle(cell);
-    m_visible.clear();
+    m_cells.recycleAll();
     relayout();
 }
 
@@ -102,14 +89,7 @@ void CollectionView::relayout()
             counts.push_back(std::max(0, m_dataSource->numberOfItems(this, s)));
     }
     m_layout.prepare(width(), std::move(counts));
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (!m_layout.contains(it->first)) {
-            recycle(it->second);
-            it = m_visible.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_cells.recycleUnless([&](const IndexPath& p) { return m_layout.contains(p); });
     std::erase_if(m_selected, [&](const IndexPath& p) { return !m_layout.contains(p); });
     setContentSize(QSizeF(width(), m_layout.contentHeight()));
     placeVisibleContent();
@@ -148,37 +128,16 @@ void CollectionView::placeVisibleContent()
     m_placing = true;
     const qreal top = contentOffset().y();
     const std::vector<IndexPath> items = m_layout.itemsBetween(top, top + height());
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (!std::binary_search(items.begin(), items.end(), it->first)) {
-            recycle(it->second);
-            it = m_visible.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_cells.recycleUnless([&](const IndexPath& p) { return std::binary_search(items.begin(), items.end(), p); });
     for (const IndexPath& path : items) {
-        if (auto found = m_visible.find(path); found != m_visible.end()) {
-            found->second->setFrame(m_layout.frameForItem(path));
+        if (CollectionViewCell* shown = m_cells.cellAt(path)) {
+            shown->setFrame(m_layout.frameForItem(path));
             continue;
         }
         CollectionViewCell* cell = m_dataSource->cellForItem(this, path);
         if (!cell)
             continue;
-        if (!m_owned.contains(cell)) {
-            m_owned.insert(cell);
-            ++m_createdCells;
-            connect(cell, &QObject::destroyed, this, [this, cell] {
-                m_owned.erase(cell);
-                for (auto& [id, queue] : m_queues)
-                    std::erase(queue, cell);
-                std::erase_if(m_visible, [cell](const auto& kv) { return kv.second == cell; });
-            });
-        }
-        for (auto& [id, queue] : m_queues)
-            std::erase(queue, cell);
-        if (cell->parentWidget() != contentView())
-            cell->setParent(contentView());
-        m_visible[path] = cell;
+        m_cells.adopt(path, cell, contentView());
         cell->setFrame(m_layout.frameForItem(path));
         cell->setSelected(m_selected.contains(path));
         if (m_delegate)
@@ -188,16 +147,6 @@ void CollectionView::placeVisibleContent()
     m_placing = false;
 }
 
-void CollectionView::recycle(CollectionViewCell* cell)
-{
-    if (!cell)
-        return;
-    cell->hide();
-    cell->setSelected(false);
-    cell->prepareForReuse();
-    m_queues[cell->reuseIdentifier()].push_back(cell);
-}
-
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(const QPointF& p) const
 {
     return m_layout.itemAt(p);
@@ -205,32 +154,22 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(const QPointF& 
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) const
 {
-    for (const auto& [path, shown] : m_visible)
-        if (shown == cell)
-            return path;
-    return std::nullopt;
+    return m_cells.indexPathFor(cell);
 }
 
 CollectionViewCell* CollectionView::cellForItem(const IndexPath& path) const
 {
-    auto it = m_visible.find(path);
-    return it == m_visible.end() ? nullptr : it->second;
+    return m_cells.cellAt(path);
 }
 
 std::vector<CollectionViewCell*> CollectionView::visibleCells() const
 {
-    std::vector<CollectionViewCell*> out;
-    for (const auto& [path, cell] : m_visible)
-        out.push_back(cell);
-    return out;
+    return m_cells.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
 {
-    std::vector<IndexPath> out;
-    for (const auto& [path, cell] : m_visible)
-        out.push_back(path);
-    return out;
+    return m_cells.paths();
 }
 
 void CollectionView::selectItem(const IndexPath& path, bool)

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "CellPool.h"
 #include "FlowLayout.h"
 #include "IndexPath.h"
 
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -111,7 +110,7 @@ public:
     void tapItem(const IndexPath& indexPath);
 
     // Cells made so far (not taken from the reuse queue).
-    int createdCellCount() const { return m_createdCells; }
+    int createdCellCount() const { return m_cells.createdCount(); }
 
 protected:
     void layoutSubviews() override;
@@ -119,21 +118,16 @@ protected:
 private:
     void relayout();
     void placeVisibleContent();
-    void recycle(CollectionViewCell* cell);
 
     FlowLayout m_layout;
     CollectionViewDataSource* m_dataSource = nullptr;
     CollectionViewDelegate* m_delegate = nullptr;
-    std::map<IndexPath, CollectionViewCell*> m_visible;
-    std::unordered_map<QString, std::vector<CollectionViewCell*>> m_queues;
-    std::unordered_map<QString, std::function<CollectionViewCell*()>> m_factories;
-    std::set<const CollectionViewCell*> m_owned;
+    CellPool<CollectionViewCell> m_cells{this};
     std::set<IndexPath> m_selected;
     bool m_allowsSelection = true;
     bool m_allowsMultiple = false;
     bool m_loaded = false;
     bool m_placing = false;
-    int m_createdCells = 0;
     TapGestureRecognizer* m_tap = nullptr;
 };
 

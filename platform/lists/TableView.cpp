@@ -15,12 +15,7 @@ TableView::TableView(const QRectF& frame, TableViewStyle style, QWidget* parent)
     init();
 }
 
-TableView::~TableView()
-{
-    // The cells die with the content view after this object's members; they must not call back.
-    for (const TableViewCell* cell : m_owned)
-        disconnect(cell, &QObject::destroyed, this, nullptr);
-}
+TableView::~TableView() = default;
 
 void TableView::init()
 {
@@ -85,52 +80,58 @@ void TableView::takeOver(QWidget* view)
     view->show();
 }
 
-void TableView::setTableHeaderView(QWidget* view)
+void TableView::replaceTableView(QPointer<QWidget>& slot, QWidget* view)
 {
-    if (m_tableHeader && m_tableHeader != view)
-        m_tableHeader->hide();
-    m_tableHeader = view;
+    if (slot && slot != view)
+        slot->hide();
+    slot = view;
     takeOver(view);
     if (m_loaded)
         relayout();
 }
 
+void TableView::dropSectionViews()
+{
+    for (auto* views : {&m_sectionHeaders, &m_sectionFooters}) {
+        for (auto& v : *views)
+            if (v)
+                v->deleteLater();
+        views->clear();
+    }
+}
+
+void TableView::setTableHeaderView(QWidget* view)
+{
+    replaceTableView(m_tableHeader, view);
+}
+
 void TableView::setTableFooterView(QWidget* view)
 {
-    if (m_tableFooter && m_tableFooter != view)
-        m_tableFooter->hide();
-    m_tableFooter = view;
-    takeOver(view);
-    if (m_loaded)
-        relayout();
+    replaceTableView(m_tableFooter, view);
 }
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style)
 {
     m_separatorStyle = style;
-    for (auto& [path, cell] : m_visible)
-        configure(cell, path);
+    configureVisible();
 }
 
 void TableView::setSeparatorColor(const QColor& color)
 {
     m_separatorColor = color;
-    for (auto& [path, cell] : m_visible)
-        configure(cell, path);
+    configureVisible();
 }
 
 void TableView::setSeparatorInset(const EdgeInsets& inset)
 {
     m_separatorInset = inset;
-    for (auto& [path, cell] : m_visible)
-        configure(cell, path);
+    configureVisible();
 }
 
 void TableView::setAllowsMultipleSelectionDuringEditing(bool allows)
 {
     m_allowsMultipleEditing = allows;
-    for (auto& [path, cell] : m_visible)
-        configure(cell, path);
+    configureVisible();
 }
 
 // ---- data -----------------------------------------------------------------------------------
@@ -139,17 +140,8 @@ void TableView::reloadData()
 {
     m_selected.clear();
     // Every shown cell goes back to its queue; the data source hands them out again.
-    for (auto& [path, cell] : m_visible)
-        recycle(cell);
-    m_visible.clear();
-    for (auto& v : m_sectionHeaders)
-        if (v)
-            v->deleteLater();
-    for (auto& v : m_sectionFooters)
-        if (v)
-            v->deleteLater();
-    m_sectionHeaders.clear();
-    m_sectionFooters.clear();
+    m_cells.recycleAll();
+    dropSectionViews();
     m_loaded = true;
     relayout();
 }
@@ -160,12 +152,7 @@ void TableView::relayout()
     const int sections = m_dataSource ? std::max(0, m_dataSource->numberOfSections(this)) : 0;
     const bool askViews = int(m_sectionHeaders.size()) != sections;
     if (askViews) {
-        for (auto& v : m_sectionHeaders)
-            if (v)
-                v->deleteLater();
-        for (auto& v : m_sectionFooters)
-            if (v)
-                v->deleteLater();
+        dropSectionViews();
         m_sectionHeaders.assign(sections, nullptr);
         m_sectionFooters.assign(sections, nullptr);
     }
@@ -196,14 +183,7 @@ void TableView::relayout()
     m_layout.build(m_tableHeader ? frameOf(m_tableHeader).height() : 0, std::move(heights),
                    m_tableFooter ? frameOf(m_tableFooter).height() : 0);
     // Rows that are gone lose their cells and their selection.
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (!m_layout.contains(it->first)) {
-            recycle(it->second);
-            it = m_visible.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_cells.recycleUnless([&](const IndexPath& p) { return m_layout.contains(p); });
     std::erase_if(m_selected, [&](const IndexPath& p) { return !m_layout.contains(p); });
     setContentSize(QSizeF(width(), m_layout.contentHeight()));
     placeVisibleContent();
@@ -243,46 +223,22 @@ void TableView::placeVisibleContent()
     const std::vector<IndexPath> rows =
         m_dataSource ? m_layout.rowsBetween(top, top + height()) : std::vector<IndexPath>{};
     // Cells of rows that left the view go back to their queues first, so they can be reused.
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
-        if (!std::binary_search(rows.begin(), rows.end(), it->first)) {
-            recycle(it->second);
-            it = m_visible.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_cells.recycleUnless([&](const IndexPath& p) { return std::binary_search(rows.begin(), rows.end(), p); });
     for (const IndexPath& path : rows) {
-        TableViewCell* cell = nullptr;
-        if (auto found = m_visible.find(path); found != m_visible.end()) {
-            cell = found->second;
-        } else {
-            cell = m_dataSource->cellForRow(this, path);
-            if (!cell)
-                continue;
-            if (!m_owned.contains(cell)) {
-                m_owned.insert(cell);
-                ++m_createdCells;
-                connect(cell, &QObject::destroyed, this, [this, cell] {
-                    m_owned.erase(cell);
-                    for (auto& [id, queue] : m_queues)
-                        std::erase(queue, cell);
-                    std::erase_if(m_visible, [cell](const auto& kv) { return kv.second == cell; });
-                });
-            }
-            for (auto& [id, queue] : m_queues) // handed out again without dequeueing
-                std::erase(queue, cell);
-            if (cell->parentWidget() != contentView())
-                cell->setParent(contentView());
-            m_visible[path] = cell;
-            cell->setFrame(rectForRow(path));
-            configure(cell, path);
-            cell->layoutSubviews();
-            if (m_delegate)
-                m_delegate->willDisplayCell(this, cell, path);
-            cell->show();
+        if (TableViewCell* shown = m_cells.cellAt(path)) {
+            shown->setFrame(rectForRow(path));
             continue;
         }
+        TableViewCell* cell = m_dataSource->cellForRow(this, path);
+        if (!cell)
+            continue;
+        m_cells.adopt(path, cell, contentView());
         cell->setFrame(rectForRow(path));
+        configure(cell, path);
+        cell->layoutSubviews();
+        if (m_delegate)
+            m_delegate->willDisplayCell(this, cell, path);
+        cell->show();
     }
     // Section views and table views stay above the cells, as on the phone.
     for (auto& v : m_sectionHeaders)
@@ -294,14 +250,10 @@ void TableView::placeVisibleContent()
     m_placing = false;
 }
 
-void TableView::recycle(TableViewCell* cell)
+void TableView::configureVisible()
 {
-    if (!cell)
-        return;
-    cell->hide();
-    cell->setSelected(false);
-    cell->prepareForReuse();
-    m_queues[cell->reuseIdentifier()].push_back(cell);
+    for (const auto& [path, cell] : m_cells.shown())
+        configure(cell, path);
 }
 
 void TableView::configure(TableViewCell* cell, const IndexPath& path)
@@ -315,25 +267,19 @@ void TableView::configure(TableViewCell* cell, const IndexPath& path)
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
 {
-    auto it = m_queues.find(identifier);
-    if (it == m_queues.end() || it->second.empty())
-        return nullptr;
-    TableViewCell* cell = it->second.back();
-    it->second.pop_back();
-    return cell;
+    return m_cells.dequeue(identifier);
 }
 
 void TableView::registerCell(const QString& identifier, std::function<TableViewCell*()> factory)
 {
-    m_factories[identifier] = std::move(factory);
+    m_cells.registerCell(identifier, std::move(factory));
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier, const IndexPath&)
 {
-    if (TableViewCell* cell = dequeueReusableCell(identifier))
+    if (TableViewCell* cell = m_cells.dequeue(identifier))
         return cell;
-    auto it = m_factories.find(identifier);
-    return it == m_factories.end() ? nullptr : it->second();
+    return m_cells.make(identifier);
 }
 
 // ---- geometry -------------------------------------------------------------------------------
@@ -354,32 +300,22 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF& p) con
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const
 {
-    for (const auto& [path, shown] : m_visible)
-        if (shown == cell)
-            return path;
-    return std::nullopt;
+    return m_cells.indexPathFor(cell);
 }
 
 TableViewCell* TableView::cellForRow(const IndexPath& path) const
 {
-    auto it = m_visible.find(path);
-    return it == m_visible.end() ? nullptr : it->second;
+    return m_cells.cellAt(path);
 }
 
 std::vector<TableViewCell*> TableView::visibleCells() const
 {
-    std::vector<TableViewCell*> out;
-    for (const auto& [path, cell] : m_visible)
-        out.push_back(cell);
-    return out;
+    return m_cells.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
 {
-    std::vector<IndexPath> out;
-    for (const auto& [path, cell] : m_visible)
-        out.push_back(path);
-    return out;
+    return m_cells.paths();
 }
 
 void TableView::scrollToRow(const IndexPath& path, TableViewScrollPosition position, bool animated)
@@ -474,7 +410,7 @@ void TableView::setEditing(bool editing, bool animated)
         return;
     m_editing = editing;
     clearSelection();
-    for (auto& [path, cell] : m_visible) {
+    for (const auto& [path, cell] : m_cells.shown()) {
         configure(cell, path);
         cell->setEditing(editing, animated);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellPool.h"
 #include "IndexPath.h"
 #include "TableLayout.h"
 #include "TableViewCell.h"
@@ -10,10 +11,8 @@
 #include <QPointer>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -152,7 +151,7 @@ public:
     void tapRow(const IndexPath& indexPath);
 
     // Cells made by the data source so far (not taken from the reuse queue).
-    int createdCellCount() const { return m_createdCells; }
+    int createdCellCount() const { return m_cells.createdCount(); }
 
 protected:
     void layoutSubviews() override;
@@ -161,12 +160,15 @@ private:
     void init();
     void relayout();
     void placeVisibleContent();
-    void recycle(TableViewCell* cell);
     void configure(TableViewCell* cell, const IndexPath& indexPath);
+    void configureVisible();
     bool showsCircle(const IndexPath& indexPath) const;
     void handleTap(const QPointF& contentPoint);
     void clearSelection();
     void takeOver(QWidget* view);
+    void replaceTableView(QPointer<QWidget>& slot, QWidget* view);
+    // Section header and footer views go; the next layout asks the delegate again.
+    void dropSectionViews();
 
     TableViewStyle m_style;
     TableViewDataSource* m_dataSource = nullptr;
@@ -184,10 +186,7 @@ private:
     EdgeInsets m_layoutMargins{0, 15, 0, 15};
 
     TableLayout m_layout;
-    std::map<IndexPath, TableViewCell*> m_visible;
-    std::unordered_map<QString, std::vector<TableViewCell*>> m_queues;
-    std::unordered_map<QString, std::function<TableViewCell*()>> m_factories;
-    std::set<const TableViewCell*> m_owned; // every cell the list holds
+    CellPool<TableViewCell> m_cells{this};
     std::set<IndexPath> m_selected;
     bool m_allowsSelection = true;
     bool m_allowsMultiple = false;
@@ -196,7 +195,6 @@ private:
     bool m_editing = false;
     bool m_loaded = false;
     bool m_placing = false;
-    int m_createdCells = 0;
     TapGestureRecognizer* m_tap = nullptr;
 };
 

@@ -103,6 +103,10 @@ Window::~Window() {
     delete m_root.data();
 }
 
+ViewController* Window::rootViewController() const {
+    return m_root;
+}
+
 void Window::setRootViewController(ViewController* controller) {
     if (m_root == controller)
         return;

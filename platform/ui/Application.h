@@ -56,7 +56,7 @@ public:
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
 
-    ViewController* rootViewController() const { return m_root; }
+    ViewController* rootViewController() const;
     // The window takes over the controller; the previous root is destroyed.
     void setRootViewController(ViewController* controller);
     void makeKeyAndVisible();

@@ -1,6 +1,5 @@
 #include "KVRplayVideoView.h"
 #include "PlayerTestSupport.h"
-#include "sonViewMovie.h"
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/TestSupport.h"
 #include "resources/Images.h"
+#include "shell/PlayerPopups.h"
 
 #include <QTemporaryDir>
 
@@ -396,7 +396,7 @@ TEST_F(PlayVideoViewTest, LoadingPopUps)
     view->setprogressf(0.5);  // nothing shown: nothing happens
     view->stopLoadingProVideoView();
     view->showLoadingProVideoView();
-    sonViewMovie* ring = sonViewMovie::shared();
+    sonViewMovie* ring = sonViewMovie::current();
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->parentWidget(), view->VideoView());
     EXPECT_EQ(platform::frameOf(ring->borderView()), QRectF(375 * 0.5 - 45, 211 * 0.5 - 40, 90, 90));
@@ -408,12 +408,12 @@ TEST_F(PlayVideoViewTest, LoadingPopUps)
     }
     // A second ring replaces the first, which fades away; the new one stays.
     view->showLoadingProVideoView();
-    sonViewMovie* newer = sonViewMovie::shared();
+    sonViewMovie* newer = sonViewMovie::current();
     EXPECT_NE(newer, ring);
     platform::testing::advance(1000);
-    EXPECT_EQ(sonViewMovie::shared(), newer);
+    EXPECT_EQ(sonViewMovie::current(), newer);
     view->stopLoadingProVideoView();
-    EXPECT_EQ(sonViewMovie::shared(), nullptr);
+    EXPECT_EQ(sonViewMovie::current(), nullptr);
     view->stopLoadingProVideoView();
 }
 

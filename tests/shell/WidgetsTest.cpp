@@ -125,6 +125,9 @@ TEST_F(WidgetsTest, BufferingRingIsSharedAndANewRingReplacesTheShownOne)
     sonViewMovie::setProgressFloat(0.5);
     sonViewMovie::removeView();
     EXPECT_EQ(sonViewMovie::current(), nullptr);
+    // No host: no ring (it would otherwise float as a window of its own).
+    EXPECT_EQ(sonViewMovie::showActivityWithProgressFolat(2.0, nullptr), nullptr);
+    EXPECT_EQ(sonViewMovie::current(), nullptr);
 
     QPointer<sonViewMovie> first = sonViewMovie::showActivityWithProgressFolat(2.0, &host);
     ASSERT_EQ(sonViewMovie::current(), first);
