@@ -5,18 +5,31 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <clocale>
+#include <thread>
 
 int main(int argc, char *argv[])
 {
     platform::Application application(argc, argv);
+    // The media player reads numbers in the C locale whatever the user's locale is. Set
+    // before the font worker below starts: the locale may not change under a running reader.
+    std::setlocale(LC_NUMERIC, "C");
+
+    // The first text drawn makes Qt read the font configuration and list every installed
+    // font, which would otherwise all happen inside the first paint. A worker fills the font
+    // database while the application object and the shell are built; the database is
+    // thread-safe and holds its lock while it fills, so the first paint waits for whatever
+    // is left rather than doing it again.
+    std::thread fontDatabase([] { QFontDatabase::families(); });
+
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QApplication::setWindowIcon(resources::applicationIcon());
-    // The media player reads numbers in the C locale whatever the user's locale is.
-    std::setlocale(LC_NUMERIC, "C");
 
     AppDelegate delegate;
     application.setDelegate(&delegate);
-    return application.exec();
+    const int status = application.exec();
+    fontDatabase.join();
+    return status;
 }
