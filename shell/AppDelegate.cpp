@@ -122,20 +122,26 @@ void AppDelegate::reachabilityChang(components::Reachability *reachability)
     if (!reachability)
         return;
     qint64 notice = 0;
+    platform::StatusBarNetwork shown = platform::StatusBarNetwork::Unknown;
     switch (reachability->currentReachabilityStatus()) {
     case components::ReachableViaWiFi:
         notice = 3;
+        shown = platform::StatusBarNetwork::WiFi;
         break;
     case components::ReachableViaWWAN:
         notice = 2;
+        shown = platform::StatusBarNetwork::Cellular;
         break;
     case components::NotReachable:
         platform::ProgressDisplay::showError(QString::fromUtf8(kNoNetworkMessage));
         notice = 1;
+        shown = platform::StatusBarNetwork::None;
         break;
     default:
         return;
     }
+    if (m_window)
+        m_window->setStatusBarNetwork(shown);
     // Stored before anyone is told, so a screen may read it inside updateNet.
     KVRsharedManger::startManger()->setNetworkStatus(notice);
 

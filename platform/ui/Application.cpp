@@ -29,8 +29,11 @@ public:
         Scheduler::shared().schedule(30000, true, [this] { update(); }, this);
     }
     StatusBarStyle style = StatusBarStyle::LightContent;
+    StatusBarNetwork network = StatusBarNetwork::Unknown;
 
 protected:
+    QString networkName() const;
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -44,10 +47,15 @@ protected:
         p.drawText(r, Qt::AlignCenter, QTime::currentTime().toString(QStringLiteral("HH:mm")));
         f.setBold(false);
         p.setFont(f);
-        // Signal bars and the network name on the left.
-        for (int i = 0; i < 5; ++i)
-            p.fillRect(QRectF(6 + i * 4, 13 - i * 1.6, 3, 3 + i * 1.6), ink);
-        p.drawText(QRect(30, 0, 80, r.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Wi-Fi"));
+        // Signal bars and the network name on the left; hollow bars without a network.
+        for (int i = 0; i < 5; ++i) {
+            const QRectF bar(6 + i * 4, 13 - i * 1.6, 3, 3 + i * 1.6);
+            if (network == StatusBarNetwork::None)
+                p.fillRect(QRectF(bar.left(), bar.bottom() - 1, bar.width(), 1), ink);
+            else
+                p.fillRect(bar, ink);
+        }
+        p.drawText(QRect(30, 0, 80, r.height()), Qt::AlignVCenter | Qt::AlignLeft, networkName());
         // Battery on the right.
         const QRectF battery(r.width() - 32, 6, 22, 9);
         p.setPen(QPen(ink, 1));
@@ -56,6 +64,20 @@ protected:
         p.fillRect(QRectF(battery.right() + 1, 9, 2, 3), ink);
     }
 };
+
+QString StatusBar::networkName() const {
+    switch (network) {
+    case StatusBarNetwork::WiFi:
+        return QStringLiteral("Wi-Fi");
+    case StatusBarNetwork::Cellular:
+        return QStringLiteral("4G");
+    case StatusBarNetwork::None:
+        return QStringLiteral("无服务");
+    case StatusBarNetwork::Unknown:
+        break;
+    }
+    return {};
+}
 
 // The dimming layer for screen brightness; it takes no touches.
 class Dimmer : public QWidget {
@@ -248,6 +270,15 @@ bool Window::statusBarHidden() const {
 
 void Window::setStatusBarHidden(bool hidden) {
     m_statusBar->setHidden(hidden);
+}
+
+StatusBarNetwork Window::statusBarNetwork() const {
+    return static_cast<StatusBar*>(m_statusBar)->network;
+}
+
+void Window::setStatusBarNetwork(StatusBarNetwork network) {
+    static_cast<StatusBar*>(m_statusBar)->network = network;
+    m_statusBar->update();
 }
 
 StatusBarStyle Window::statusBarStyle() const {

@@ -78,6 +78,8 @@ public:
     void setStatusBarHidden(bool hidden);
     StatusBarStyle statusBarStyle() const;
     void setStatusBarStyle(StatusBarStyle style);
+    StatusBarNetwork statusBarNetwork() const;
+    void setStatusBarNetwork(StatusBarNetwork network);
     // Reads the top screen's status bar preferences.
     void updateStatusBarAppearance();
 

@@ -32,4 +32,7 @@ constexpr bool isLandscape(InterfaceOrientation o) {
 
 enum class StatusBarStyle { Default, LightContent };
 
+// What the status bar shows of the network; unknown until someone who watches it reports.
+enum class StatusBarNetwork { Unknown, None, Cellular, WiFi };
+
 }  // namespace platform

@@ -105,6 +105,7 @@ TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)
     ASSERT_NE(network, nullptr);
     network->report(components::ReachableViaWiFi);
     EXPECT_EQ(log.entries, (std::vector<std::string>{"home:3/stored 3", "mine:3/stored 3"}));
+    EXPECT_EQ(delegate->window()->statusBarNetwork(), platform::StatusBarNetwork::WiFi);
 
     delegate->setKNetdelegateClass(&categories);
     log.entries.clear();
@@ -121,12 +122,14 @@ TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->mode(), platform::ProgressDisplay::Mode::Error);
     EXPECT_EQ(popup->text(), QStringLiteral("当前网络不可用!"));
+    EXPECT_EQ(delegate->window()->statusBarNetwork(), platform::StatusBarNetwork::None);
 
     // An unknown report changes nothing and tells nobody.
     log.entries.clear();
     network->report(7);
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(KVRsharedManger::startManger()->NetworkStatus(), 1);
+    EXPECT_EQ(delegate->window()->statusBarNetwork(), platform::StatusBarNetwork::None);
 }
 
 TEST_F(AppDelegateTest, TheFirstReportFollowsTheStartOfTheMonitor)
