@@ -5,7 +5,6 @@
 #include <Container.h>
 #include <PropertyList.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -94,14 +93,16 @@ void FileManage::updateTheDictonary(const QString &idText, const QString &path, 
     }
 }
 
+// The application's home is its container folder: the space is that of the file system
+// holding it, where the downloads would be stored.
 qint64 FileManage::totalDiskSpace()
 {
-    return QStorageInfo(QDir::homePath()).bytesTotal();
+    return QStorageInfo(platform::Container::root()).bytesTotal();
 }
 
 qint64 FileManage::freeDiskSpace()
 {
-    return QStorageInfo(QDir::homePath()).bytesFree();
+    return QStorageInfo(platform::Container::root()).bytesFree();
 }
 
 qint64 FileManage::readFilesSizeByMovieIdInArray(const QVariantList &records)

@@ -29,6 +29,7 @@ public:
     static QVariantList deleteTheDictonary(const QVariantMap &record, const QVariantList &list);
     static void updateTheDictonary(const QString &idText, const QString &path, const QString &key,
                                    const QVariant &value);
+    // Total and free bytes of the file system that holds the application's container.
     static qint64 totalDiskSpace();
     static qint64 freeDiskSpace();
     static qint64 readFilesSizeByMovieIdInArray(const QVariantList &records);

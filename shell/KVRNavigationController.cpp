@@ -30,6 +30,7 @@ void KVRNavigationController::pushViewController(platform::ViewController *contr
     if (!viewControllers().isEmpty()) {
         controller->setHidesBottomBarWhenPushed(true);
         platform::BarButtonItem *back = UIBarButtonItemKVR::itemOfBackWithTarget(this, [this] { pop(); });
+        back->setTintColor(kBarTextGrey);
         controller->navigationItem()->setLeftBarButtonItem(back);
         navigationBar()->setTintColor(kBarTextGrey);
     }

@@ -10,11 +10,17 @@ MineViewController::MineViewController(QObject *parent)
 void MineViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    if (AppDelegate *app = AppDelegate::current())
+    if (AppDelegate *app = AppDelegate::current()) {
         app->setKNetdelegateMine(this);
+        app->setKdelegate(this);
+    }
 }
 
 void MineViewController::updateNet(qint64 status)
 {
     Q_UNUSED(status);
+}
+
+void MineViewController::updateMessge()
+{
 }

@@ -3,14 +3,16 @@
 #include "KVRBaseViewController.h"
 #include "KVRNotices.h"
 
-// The root screen of the personal tab. It registers for network changes when its view loads.
-class MineViewController : public KVRBaseViewController, public KVRNetDelegateMine
+// The root screen of the personal tab. When its view loads it registers for network changes
+// and for stored push messages.
+class MineViewController : public KVRBaseViewController, public KVRNetDelegateMine, public KVRPushDelegate
 {
     Q_OBJECT
 public:
     explicit MineViewController(QObject *parent = nullptr);
 
     void updateNet(qint64 status) override;
+    void updateMessge() override;
 
 protected:
     void viewDidLoad() override;

@@ -7,8 +7,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -154,6 +158,23 @@ TEST(DownloadList, FileSizes)
     EXPECT_EQ(FileManage::fileSizeForhomePath(a, missing), 7);
     EXPECT_GT(FileManage::totalDiskSpace(), 0);
     EXPECT_LE(FileManage::freeDiskSpace(), FileManage::totalDiskSpace());
+}
+
+TEST(DownloadList, DiskSpaceIsThatOfTheContainersFileSystem)
+{
+    // A container on a file system other than the user's home (a memory file system
+    // where there is one) tells the two apart.
+    const QString memory = QStringLiteral("/dev/shm");
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    if (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable())
+        elsewhere = std::make_unique<QTemporaryDir>(memory + QStringLiteral("/corvanta-XXXXXX"));
+    const QByteArray previous = qgetenv("CORVANTA_HOME");
+    if (elsewhere && elsewhere->isValid())
+        qputenv("CORVANTA_HOME", elsewhere->path().toUtf8());
+    const QStorageInfo container(platform::Container::root());
+    EXPECT_EQ(FileManage::totalDiskSpace(), container.bytesTotal());
+    EXPECT_LE(FileManage::freeDiskSpace(), container.bytesTotal());
+    qputenv("CORVANTA_HOME", previous);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "ClassifyViewController.h"
 #include "MainTabBarController.h"
+#include "MineViewController.h"
 #include "RecommendViewController.h"
 #include "ShellFixture.h"
 
@@ -89,9 +90,15 @@ TEST_F(AppDelegateTest, LaunchInstallsTheShellAndRegistersOnlyTheLoadedTab)
     EXPECT_EQ(dynamic_cast<RecommendViewController *>(delegate->KNetdelegateRecommend()), delegate->main()->recommend());
     EXPECT_EQ(delegate->KNetdelegateClass(), nullptr);
     EXPECT_EQ(delegate->KNetdelegateMine(), nullptr);
+    EXPECT_EQ(delegate->Kdelegate(), nullptr);
 
     delegate->main()->setSelectedIndex(1);
     EXPECT_EQ(dynamic_cast<ClassifyViewController *>(delegate->KNetdelegateClass()), delegate->main()->classify());
+
+    // The personal tab takes both its network slot and the stored-message slot.
+    delegate->main()->setSelectedIndex(2);
+    EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->KNetdelegateMine()), delegate->main()->mine());
+    EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->Kdelegate()), delegate->main()->mine());
 }
 
 TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)

@@ -132,6 +132,10 @@ TEST_F(TabShellTest, PushedScreensHideTheTabBarGetTheBackItemAndGoBackByTapOrSwi
         ASSERT_NE(nav, nullptr);
         EXPECT_EQ(nav->viewControllers().first()->navigationItem()->leftBarButtonItem(), nullptr);
         EXPECT_FALSE(shell->isTabBarHidden());
+        platform::NavigationBar *bar = nav->navigationBar();
+        EXPECT_EQ(bar->titleFont(), platform::systemFont(19));
+        EXPECT_EQ(bar->titleColor(), KVRNavigationController::kBarTextGrey);
+        EXPECT_EQ(bar->backgroundImage().toImage().pixelColor(0, 0), KVRNavigationController::kBarBackground);
 
         for (bool bySwipe : {false, true}) {
             auto *screen = new KVRBaseViewController;
@@ -149,6 +153,8 @@ TEST_F(TabShellTest, PushedScreensHideTheTabBarGetTheBackItemAndGoBackByTapOrSwi
             EXPECT_EQ(backButton->titleForState(platform::StateNormal), QStringLiteral("返回"));
             EXPECT_FALSE(backButton->imageForState(platform::StateNormal).isNull());
             EXPECT_EQ(backButton->frame().size(), QSizeF(50, 44));
+            EXPECT_EQ(back->tintColor(), KVRNavigationController::kBarTextGrey);
+            EXPECT_EQ(nav->navigationBar()->tintColor(), KVRNavigationController::kBarTextGrey);
 
             if (bySwipe)
                 platform::testing::swipeFromLeftEdge(screen->view());
