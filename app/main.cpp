@@ -1,8 +1,8 @@
-#include "AppDelegate.h"
-#include "Images.h"
+#include "app/AppDelegate.h"
+#include "resources/Images.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
-#include "KVRplayVideoView.h"
+#include "playback/KVRplayVideoView.h"
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/ViewController.h"  // completes the types Application.h refers to
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h" // completes the types Application.h refers to
 #include "resources/Images.h"
 #include "shell/PlayerPopups.h"
 
@@ -12,37 +12,38 @@ namespace {
 const QString kPlayImage = QStringLiteral("全屏播放-播放");
 const QString kPauseImage = QStringLiteral("全屏播放-暂停");
 
-QFont namedFont(const QString& family, qreal size, bool bold)
+QFont namedFont(const QString &family, qreal size, bool bold)
 {
     QFont font = platform::systemFont(size, bold);
     font.setFamilies({family, platform::systemFont(size).family()});
     return font;
 }
 
-platform::Button* imageButton(const QString& image, QWidget* parent)
+platform::Button *imageButton(const QString &image, QWidget *parent)
 {
-    auto* button = new platform::Button(platform::ButtonType::Custom, parent);
+    auto *button = new platform::Button(platform::ButtonType::Custom, parent);
     button->setImage(resources::image(image));
     return button;
 }
 
-platform::Label* timeLabel(QWidget* parent)
+platform::Label *timeLabel(QWidget *parent)
 {
-    auto* label = new platform::Label(parent);
+    auto *label = new platform::Label(parent);
     label->setText(QStringLiteral("00:00:00"));
     label->setFont(platform::systemFont(9));
     label->setTextColor(Qt::white);
     return label;
 }
 
-qreal rightEdge(const QWidget* widget)
+qreal rightEdge(const QWidget *widget)
 {
     return platform::frameOf(widget).right();
 }
 
-}  // namespace
+} // namespace
 
-KVRplayVideoView::KVRplayVideoView(const QRectF& frame, QWidget* parent) : platform::View(frame, parent)
+KVRplayVideoView::KVRplayVideoView(const QRectF &frame, QWidget *parent)
+    : platform::View(frame, parent)
 {
     buildLayout();
     addGess();
@@ -100,16 +101,17 @@ void KVRplayVideoView::buildLayout()
     m_prompt->setBackgroundColor(Qt::black);
 
     using platform::Control;
-    m_btnBack->addTarget([this](Control* s) { backClick(s); }, platform::TouchUpInside, this);
-    m_btnShare->addTarget([this](Control* s) { shareClick(s); }, platform::TouchUpInside, this);
-    m_btnList->addTarget([this](Control* s) { ListClick(s); }, platform::TouchUpInside, this);
-    m_btnCollect->addTarget([this](Control* s) { CollectClick(s); }, platform::TouchUpInside, this);
-    m_btnPlay->addTarget([this](Control* s) { playClick(s); }, platform::TouchUpInside, this);
-    m_btnFullScreen->addTarget([this](Control* s) { fullScreenClick(s); }, platform::TouchUpInside, this);
-    m_slider->addTarget([this](Control* s) { sliderClickChanged(s); }, platform::ValueChanged, this);
-    m_slider->addTarget([this](Control* s) { UpDownChanged(s); }, platform::TouchUpInside | platform::TouchCancel, this);
-    m_slider->addTarget([this](Control* s) { downChanged(s); }, platform::TouchDown, this);
-    m_nameTap = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer* g) { backClick(g); });
+    m_btnBack->addTarget([this](Control *s) { backClick(s); }, platform::TouchUpInside, this);
+    m_btnShare->addTarget([this](Control *s) { shareClick(s); }, platform::TouchUpInside, this);
+    m_btnList->addTarget([this](Control *s) { ListClick(s); }, platform::TouchUpInside, this);
+    m_btnCollect->addTarget([this](Control *s) { CollectClick(s); }, platform::TouchUpInside, this);
+    m_btnPlay->addTarget([this](Control *s) { playClick(s); }, platform::TouchUpInside, this);
+    m_btnFullScreen->addTarget([this](Control *s) { fullScreenClick(s); }, platform::TouchUpInside, this);
+    m_slider->addTarget([this](Control *s) { sliderClickChanged(s); }, platform::ValueChanged, this);
+    m_slider->addTarget([this](Control *s) { UpDownChanged(s); }, platform::TouchUpInside | platform::TouchCancel,
+                        this);
+    m_slider->addTarget([this](Control *s) { downChanged(s); }, platform::TouchDown, this);
+    m_nameTap = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer *g) { backClick(g); });
 
     layoutSubviews();
 }
@@ -128,8 +130,8 @@ void KVRplayVideoView::layoutSubviews()
 
     // Portrait: share rightmost, then the list; landscape: the list rightmost, then share.
     const bool landscape = !m_name->isHidden();
-    platform::Button* rightmost = landscape ? m_btnList : m_btnShare;
-    platform::Button* second = landscape ? m_btnShare : m_btnList;
+    platform::Button *rightmost = landscape ? m_btnList : m_btnShare;
+    platform::Button *second = landscape ? m_btnShare : m_btnList;
     rightmost->setFrame(QRectF(barWidth - 40, 20, 30, 40));
     second->setFrame(QRectF(platform::frameOf(rightmost).x() - 40, 20, 30, 40));
     m_btnCollect->setFrame(QRectF(platform::frameOf(second).x() - 40, 20, 30, 40));
@@ -150,20 +152,17 @@ void KVRplayVideoView::layoutSubviews()
 void KVRplayVideoView::addGess()
 {
     m_VideoView->setUserInteractionEnabled(true);
-    m_singleTap = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer* g) {
-        handleSingleTap(g);
-    });
+    m_singleTap = new platform::TapGestureRecognizer(m_VideoView,
+                                                     [this](platform::GestureRecognizer *g) { handleSingleTap(g); });
     m_singleTap->setNumberOfTapsRequired(1);
     m_singleTap->setNumberOfTouchesRequired(1);
-    m_doubleTap = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer* g) {
-        handleDoubleTap(g);
-    });
+    m_doubleTap = new platform::TapGestureRecognizer(m_VideoView,
+                                                     [this](platform::GestureRecognizer *g) { handleDoubleTap(g); });
     m_doubleTap->setNumberOfTapsRequired(2);
     m_doubleTap->setNumberOfTouchesRequired(1);
     m_singleTap->requireGestureRecognizerToFail(m_doubleTap);
-    m_pan = new platform::PanGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer* g) {
-        panGestureClick(g);
-    });
+    m_pan = new platform::PanGestureRecognizer(m_VideoView,
+                                               [this](platform::GestureRecognizer *g) { panGestureClick(g); });
 }
 
 void KVRplayVideoView::addVideoPlay()
@@ -174,7 +173,7 @@ void KVRplayVideoView::addVideoPlay()
     m_myMedia->setBufferSize(kBufferSize);
     m_myMedia->setupPlayer(m_VideoView, this);
     // The player's volume is the system volume, which the title page's pans change.
-    platform::SystemVolume* volume = platform::SystemVolume::shared();
+    platform::SystemVolume *volume = platform::SystemVolume::shared();
     m_myMedia->setVolume(volume->volume());
     connect(volume, &platform::SystemVolume::volumeChanged, this, [this](qreal value) {
         if (m_myMedia)
@@ -182,7 +181,7 @@ void KVRplayVideoView::addVideoPlay()
     });
 }
 
-void KVRplayVideoView::setDataUrl(const std::optional<QString>& url)
+void KVRplayVideoView::setDataUrl(const std::optional<QString> &url)
 {
     if (!m_myMedia || !url || url->isEmpty())
         return;
@@ -194,7 +193,7 @@ void KVRplayVideoView::setRelease()
 {
     if (!m_myMedia)
         return;
-    components::MediaPlayer* player = m_myMedia;
+    components::MediaPlayer *player = m_myMedia;
     m_myMedia = nullptr;
     // Only the set-up this view made is undone; another view may own the player by now.
     if (player->carrierView() == m_VideoView) {
@@ -208,7 +207,7 @@ void KVRplayVideoView::setIsMultiset(bool multiset)
     if (!multiset || m_btnNext)
         return;
     m_btnNext = imageButton(QStringLiteral("全屏播放-下一曲"), m_operationView);
-    m_btnNext->addTarget([this](platform::Control* s) { nextClick(s); }, platform::TouchUpInside, this);
+    m_btnNext->addTarget([this](platform::Control *s) { nextClick(s); }, platform::TouchUpInside, this);
     m_btnNext->show();
     layoutSubviews();
 }
@@ -270,15 +269,14 @@ void KVRplayVideoView::stopLoadingPrompt()
 
 // --- forwarding ---------------------------------------------------------------------------
 
-void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*operation,
-                               QObject* sender)
+void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*operation, QObject *sender)
 {
     if (m_delegate && m_delegate->*operation)
         (m_delegate->*operation)(this, sender);
 }
 
 void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*operation,
-                               components::MediaPlayer* player, const QVariant& arg)
+                               components::MediaPlayer *player, const QVariant &arg)
 {
     if (m_delegate && m_delegate->*operation)
         (m_delegate->*operation)(this, player, arg);
@@ -291,57 +289,126 @@ void KVRplayVideoView::updatePlayImageBeforeToggle()
     m_btnPlay->setImage(resources::image(playing ? kPlayImage : kPauseImage));
 }
 
-void KVRplayVideoView::backClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithbackClick, s); }
-void KVRplayVideoView::shareClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithshareClick, s); }
-void KVRplayVideoView::ListClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithListClick, s); }
-void KVRplayVideoView::CacheClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCacheClick, s); }
-void KVRplayVideoView::CollectClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCollectClick, s); }
-void KVRplayVideoView::nextClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithnextClick, s); }
-void KVRplayVideoView::sliderClickChanged(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderClickChanged, s); }
-void KVRplayVideoView::UpDownChanged(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderUpDownChanged, s); }
-void KVRplayVideoView::downChanged(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderdownChanged, s); }
-void KVRplayVideoView::fullScreenClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithfullScreenClick, s); }
-void KVRplayVideoView::handleSingleTap(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleSingleTap, s); }
-void KVRplayVideoView::panGestureClick(QObject* s) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithpanGestureClick, s); }
+void KVRplayVideoView::backClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithbackClick, s);
+}
+void KVRplayVideoView::shareClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithshareClick, s);
+}
+void KVRplayVideoView::ListClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithListClick, s);
+}
+void KVRplayVideoView::CacheClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCacheClick, s);
+}
+void KVRplayVideoView::CollectClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCollectClick, s);
+}
+void KVRplayVideoView::nextClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithnextClick, s);
+}
+void KVRplayVideoView::sliderClickChanged(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderClickChanged, s);
+}
+void KVRplayVideoView::UpDownChanged(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderUpDownChanged, s);
+}
+void KVRplayVideoView::downChanged(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderdownChanged, s);
+}
+void KVRplayVideoView::fullScreenClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithfullScreenClick, s);
+}
+void KVRplayVideoView::handleSingleTap(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleSingleTap, s);
+}
+void KVRplayVideoView::panGestureClick(QObject *s)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithpanGestureClick, s);
+}
 
-void KVRplayVideoView::playClick(QObject* s)
+void KVRplayVideoView::playClick(QObject *s)
 {
     updatePlayImageBeforeToggle();
     forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithplayClick, s);
 }
 
-void KVRplayVideoView::handleDoubleTap(QObject* s)
+void KVRplayVideoView::handleDoubleTap(QObject *s)
 {
     updatePlayImageBeforeToggle();
     forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleDoubleTap, s);
 }
 
-void KVRplayVideoView::setupManagerPreference(components::MediaPlayer* player)
+void KVRplayVideoView::setupManagerPreference(components::MediaPlayer *player)
 {
     if (m_delegate && m_delegate->KVRplayVideoViewWithmediaPlayersetupManagerPreference)
         m_delegate->KVRplayVideoViewWithmediaPlayersetupManagerPreference(this, player);
 }
 
-void KVRplayVideoView::setupPlayerPreference(components::MediaPlayer* player)
+void KVRplayVideoView::setupPlayerPreference(components::MediaPlayer *player)
 {
     if (m_delegate && m_delegate->KVRplayVideoViewWithmediaPlayersetupPlayerPreference)
         m_delegate->KVRplayVideoViewWithmediaPlayersetupPlayerPreference(this, player);
 }
 
-void KVRplayVideoView::didPrepared(components::MediaPlayer* p, const QVariant& a)
+void KVRplayVideoView::didPrepared(components::MediaPlayer *p, const QVariant &a)
 {
     m_btnPlay->setImage(resources::image(kPauseImage));
     forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdidPrepared, p, a);
 }
 
-void KVRplayVideoView::playbackComplete(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerplaybackComplete, p, a); }
-void KVRplayVideoView::error(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayererror, p, a); }
-void KVRplayVideoView::seekComplete(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerseekComplete, p, a); }
-void KVRplayVideoView::notSeekable(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayernotSeekable, p, a); }
-void KVRplayVideoView::decodingSchemeChanged(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdecodingSchemeChanged, p, a); }
-void KVRplayVideoView::videoTrackLagging(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayervideoTrackLagging, p, a); }
-void KVRplayVideoView::downloadRate(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdownloadRate, p, a); }
-void KVRplayVideoView::info(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerinfo, p, a); }
-void KVRplayVideoView::bufferingStart(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingStart, p, a); }
-void KVRplayVideoView::bufferingUpdate(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingUpdate, p, a); }
-void KVRplayVideoView::bufferingEnd(components::MediaPlayer* p, const QVariant& a) { forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingEnd, p, a); }
+void KVRplayVideoView::playbackComplete(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerplaybackComplete, p, a);
+}
+void KVRplayVideoView::error(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayererror, p, a);
+}
+void KVRplayVideoView::seekComplete(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerseekComplete, p, a);
+}
+void KVRplayVideoView::notSeekable(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayernotSeekable, p, a);
+}
+void KVRplayVideoView::decodingSchemeChanged(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdecodingSchemeChanged, p, a);
+}
+void KVRplayVideoView::videoTrackLagging(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayervideoTrackLagging, p, a);
+}
+void KVRplayVideoView::downloadRate(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdownloadRate, p, a);
+}
+void KVRplayVideoView::info(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerinfo, p, a);
+}
+void KVRplayVideoView::bufferingStart(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingStart, p, a);
+}
+void KVRplayVideoView::bufferingUpdate(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingUpdate, p, a);
+}
+void KVRplayVideoView::bufferingEnd(components::MediaPlayer *p, const QVariant &a)
+{
+    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingEnd, p, a);
+}

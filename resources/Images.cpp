@@ -1,4 +1,4 @@
-#include "Images.h"
+#include "resources/Images.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +32,7 @@ QString pathOf(const QString &name)
     initBundle();
     // Names are single path components; anything that could walk elsewhere in
     // the resource tree is not an image name.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
-        || name == QLatin1String(".."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
     const QString path = kFolder + name;
     return QFile::exists(path) ? path : QString();
@@ -73,7 +72,10 @@ QPixmap render(const QByteArray &data, const QSize &size, qreal dpr)
 class SvgIconEngine final : public QIconEngine
 {
 public:
-    SvgIconEngine(QString name, QByteArray data) : m_name(std::move(name)), m_data(std::move(data)) {}
+    SvgIconEngine(QString name, QByteArray data)
+        : m_name(std::move(name))
+        , m_data(std::move(data))
+    {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -87,10 +89,7 @@ public:
         painter->drawPixmap(QRectF(origin, logical), pm, QRectF(pm.rect()));
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
-    {
-        return fitted(size, 1.0, mode);
-    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override { return fitted(size, 1.0, mode); }
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
@@ -109,9 +108,18 @@ public:
         return natural.isEmpty() ? QSize() : natural.scaled(size, Qt::KeepAspectRatio).boundedTo(size);
     }
 
-    QString key() const override { return QStringLiteral("corvanta-svg"); }
-    QString iconName() override { return m_name; }
-    QIconEngine *clone() const override { return new SvgIconEngine(m_name, m_data); }
+    QString key() const override
+    {
+        return QStringLiteral("corvanta-svg");
+    }
+    QString iconName() override
+    {
+        return m_name;
+    }
+    QIconEngine *clone() const override
+    {
+        return new SvgIconEngine(m_name, m_data);
+    }
 
 private:
     // The drawing fitted into a box of the given logical size, centred, aspect kept.

@@ -1,4 +1,4 @@
-#include "Catalogue.h"
+#include "server/Catalogue.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -8,7 +8,8 @@
 
 namespace corvanta::server {
 
-Catalogue::Catalogue(const std::string &dataDir) : dataDir_(dataDir)
+Catalogue::Catalogue(const std::string &dataDir)
+    : dataDir_(dataDir)
 {
     QFile file(QString::fromStdString(dataDir + "/catalogue.json"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -34,9 +35,9 @@ Catalogue::Catalogue(const std::string &dataDir) : dataDir_(dataDir)
         details_.insert(it.key(), it.value().toObject());
     for (const QJsonValue &value : list("resolutions")) {
         const QJsonObject entry = value.toObject();
-        Resolution resolution{entry.value(QLatin1String("Url")).toString(),
-                              std::max(1, entry.value(QLatin1String("Passes")).toInt(1)),
-                              entry.value(QLatin1String("Target")).toString()};
+        Resolution resolution {entry.value(QLatin1String("Url")).toString(),
+                               std::max(1, entry.value(QLatin1String("Passes")).toInt(1)),
+                               entry.value(QLatin1String("Target")).toString()};
         resolutions_.insert(resolution.url, resolution);
     }
     const QJsonObject live = object("live");
@@ -46,7 +47,7 @@ Catalogue::Catalogue(const std::string &dataDir) : dataDir_(dataDir)
         const QString classId = classValue.toObject().value(QLatin1String("Id")).toString();
         for (const QJsonValue &value : channelsByClass.value(classId).toArray()) {
             const QJsonObject channel = value.toObject();
-            channels_.insert(channel.value(QLatin1String("Id")).toString(), Channel{channel, index++});
+            channels_.insert(channel.value(QLatin1String("Id")).toString(), Channel {channel, index++});
         }
     }
 }
@@ -97,7 +98,8 @@ QJsonArray Catalogue::channelsOf(const QString &classId) const
     return object("live").value(QLatin1String("channels")).toObject().value(classId).toArray();
 }
 
-ServiceState::ServiceState(std::string stateDir) : stateDir_(std::move(stateDir))
+ServiceState::ServiceState(std::string stateDir)
+    : stateDir_(std::move(stateDir))
 {
     if (stateDir_.empty())
         return;
@@ -141,7 +143,7 @@ std::vector<std::string> ServiceState::favourites(const std::string &uid) const
 {
     std::lock_guard lock(mutex_);
     const auto it = favourites_.find(uid);
-    return it == favourites_.end() ? std::vector<std::string>{} : it->second;
+    return it == favourites_.end() ? std::vector<std::string> {} : it->second;
 }
 
 void ServiceState::setSetting(const std::string &key, std::optional<std::string> value)

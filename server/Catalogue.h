@@ -17,7 +17,8 @@ namespace corvanta::server {
 
 // The sample catalogue, read once from catalogue.json of a data folder and read-only afterwards.
 // Texts may hold "{base}", which the service replaces with its own base address when it answers.
-class Catalogue {
+class Catalogue
+{
 public:
     // Reads <dataDir>/catalogue.json; on failure error() says why.
     explicit Catalogue(const std::string &dataDir);
@@ -38,7 +39,8 @@ public:
     std::optional<QJsonObject> detail(const QString &id) const;
 
     // The stepwise exchange of one marked address.
-    struct Resolution {
+    struct Resolution
+    {
         QString url;
         int passes = 1;
         QString target;
@@ -46,7 +48,8 @@ public:
     std::optional<Resolution> resolution(const QString &url) const;
 
     // Live channels with the index that shifts their programme guide.
-    struct Channel {
+    struct Channel
+    {
         QJsonObject object;
         int index = 0;
     };
@@ -67,7 +70,8 @@ private:
 
 // What the service remembers while it runs: favourites per user id and the start-up settings
 // changed through the test control. Favourites may be kept in <stateDir>/favourites.json.
-class ServiceState {
+class ServiceState
+{
 public:
     explicit ServiceState(std::string stateDir = {});
 

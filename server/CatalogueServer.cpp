@@ -1,9 +1,9 @@
-#include "CatalogueServer.h"
+#include "server/CatalogueServer.h"
 
-#include "Catalogue.h"
-#include "LiveLoop.h"
-#include "ReplyCipher.h"
-#include "ServiceMethods.h"
+#include "server/Catalogue.h"
+#include "server/LiveLoop.h"
+#include "server/ReplyCipher.h"
+#include "server/ServiceMethods.h"
 
 #include <httplib.h>
 
@@ -15,8 +15,8 @@
 #include <charconv>
 #include <condition_variable>
 #include <fstream>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -84,12 +84,23 @@ std::string htmlEscaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -118,15 +129,27 @@ std::optional<long long> decimal(const std::string &text)
     return value;
 }
 
-long long positiveNumber(const std::string &text) { return std::max(0LL, decimal(text).value_or(0)); }
+long long positiveNumber(const std::string &text)
+{
+    return std::max(0LL, decimal(text).value_or(0));
+}
 
 } // namespace
 
-std::string bundledDataDir() { return CORVANTA_SERVER_DATA_DIR; }
-std::string bundledMediaDir() { return CORVANTA_SERVER_MEDIA_DIR; }
+std::string bundledDataDir()
+{
+    return CORVANTA_SERVER_DATA_DIR;
+}
+std::string bundledMediaDir()
+{
+    return CORVANTA_SERVER_MEDIA_DIR;
+}
 
-struct CatalogueServer::Impl {
-    explicit Impl(Options o) : options(std::move(o)), state(options.stateDir)
+struct CatalogueServer::Impl
+{
+    explicit Impl(Options o)
+        : options(std::move(o))
+        , state(options.stateDir)
     {
         if (options.dataDir.empty())
             options.dataDir = bundledDataDir();
@@ -140,7 +163,7 @@ struct CatalogueServer::Impl {
     std::unique_ptr<ReplyCipher> cipher;
     std::unique_ptr<httplib::Server> http;
     std::thread listener;
-    std::atomic<int> port{-1};
+    std::atomic<int> port {-1};
     LiveLoop live; // the looped segments behind every channel
 
     mutable std::mutex mutex; // guards the fields below
@@ -187,9 +210,10 @@ struct CatalogueServer::Impl {
     // The one place where an answer becomes the encrypted envelope.
     std::string sealedEnvelope(const Reply &reply, bool isPostAsZeroText) const
     {
-        QJsonObject envelope{{QStringLiteral("IsPost"), isPostAsZeroText ? QJsonValue(QStringLiteral("0")) : QJsonValue(reply.ok)},
-                             {QStringLiteral("Error"), QString::fromStdString(reply.error)},
-                             {QStringLiteral("Data"), reply.data}};
+        QJsonObject envelope {
+            {QStringLiteral("IsPost"), isPostAsZeroText ? QJsonValue(QStringLiteral("0")) : QJsonValue(reply.ok)},
+            {QStringLiteral("Error"), QString::fromStdString(reply.error)},
+            {QStringLiteral("Data"), reply.data}};
         if (reply.extra)
             envelope.insert(QStringLiteral("Extra"), *reply.extra);
         std::string json = QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString();
@@ -199,7 +223,7 @@ struct CatalogueServer::Impl {
 
     void serviceRequest(const std::string &endpoint, const httplib::Request &request, httplib::Response &response)
     {
-        const Fields fields = request.method == "POST" ? parseForm(request.body) : Fields{};
+        const Fields fields = request.method == "POST" ? parseForm(request.body) : Fields {};
         Fault fault;
         {
             std::lock_guard lock(mutex);
@@ -227,7 +251,7 @@ struct CatalogueServer::Impl {
 
         Reply reply = Reply::failure("请求方式错误");
         if (request.method == "POST") {
-            CallContext context{*catalogue, state, now(), baseUrl()};
+            CallContext context {*catalogue, state, now(), baseUrl()};
             reply = answerRequest(endpoint, fields, context);
         }
         if (fault.kind == FaultKind::IsPostFalse || fault.kind == FaultKind::IsPostZeroText) {
@@ -276,14 +300,13 @@ struct CatalogueServer::Impl {
             response.status = 404;
             return;
         }
-        const long long seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
+        const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
         const long long first = std::max(0LL, seconds / kLiveSegmentSeconds - (kLiveWindow - 1));
-        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:"
-            + std::to_string(kLiveSegmentSeconds) + "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(first)
-            + "\n";
+        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + std::to_string(kLiveSegmentSeconds)
+            + "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(first) + "\n";
         for (long long sequence = first; sequence < first + kLiveWindow; ++sequence)
-            playlist += "#EXTINF:" + std::to_string(kLiveSegmentSeconds) + ".000,\n" + std::to_string(sequence) + ".ts\n";
+            playlist
+                += "#EXTINF:" + std::to_string(kLiveSegmentSeconds) + ".000,\n" + std::to_string(sequence) + ".ts\n";
         response.set_header("Cache-Control", "no-cache");
         response.set_content(playlist, "application/vnd.apple.mpegurl");
     }
@@ -346,8 +369,8 @@ struct CatalogueServer::Impl {
                 QJsonObject fields;
                 for (const auto &[name, value] : request.fields)
                     fields.insert(QString::fromStdString(name), QString::fromStdString(value));
-                list.append(QJsonObject{{QStringLiteral("endpoint"), QString::fromStdString(request.endpoint)},
-                                        {QStringLiteral("fields"), fields}});
+                list.append(QJsonObject {{QStringLiteral("endpoint"), QString::fromStdString(request.endpoint)},
+                                         {QStringLiteral("fields"), fields}});
             }
             response.set_content(QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString(),
                                  "application/json; charset=utf-8");
@@ -417,10 +440,12 @@ struct CatalogueServer::Impl {
                   [this](const httplib::Request &request, httplib::Response &response) { picture(request, response); });
         http->Get(R"(/TundraStage/media/([A-Za-z0-9_-]+\.mp4))",
                   [this](const httplib::Request &request, httplib::Response &response) { video(request, response); });
-        http->Get(R"(/TundraStage/live/([A-Za-z0-9_-]+)/index\.m3u8)",
-                  [this](const httplib::Request &request, httplib::Response &response) { livePlaylist(request, response); });
-        http->Get(R"(/TundraStage/live/([A-Za-z0-9_-]+)/([0-9]{1,18})\.ts)",
-                  [this](const httplib::Request &request, httplib::Response &response) { liveSegment(request, response); });
+        http->Get(
+            R"(/TundraStage/live/([A-Za-z0-9_-]+)/index\.m3u8)",
+            [this](const httplib::Request &request, httplib::Response &response) { livePlaylist(request, response); });
+        http->Get(
+            R"(/TundraStage/live/([A-Za-z0-9_-]+)/([0-9]{1,18})\.ts)",
+            [this](const httplib::Request &request, httplib::Response &response) { liveSegment(request, response); });
         http->Get(R"(/TundraStage/api_(question|about_us|disclaimer)_ios\.jsp)",
                   [this](const httplib::Request &request, httplib::Response &response) {
                       page(request.matches[1].str(), request, response);
@@ -429,18 +454,26 @@ struct CatalogueServer::Impl {
                   [this](const httplib::Request &request, httplib::Response &response) {
                       page(request.matches[1].str(), request, response);
                   });
-        http->Get(R"(/TundraStage/third/([0-9a-f]{16})/([0-9]{1,4})\.html)",
-                  [this](const httplib::Request &request, httplib::Response &response) { exchangePage(request, response); });
+        http->Get(
+            R"(/TundraStage/third/([0-9a-f]{16})/([0-9]{1,4})\.html)",
+            [this](const httplib::Request &request, httplib::Response &response) { exchangePage(request, response); });
         if (options.testControl)
             addControl();
     }
 };
 
-CatalogueServer::CatalogueServer() : CatalogueServer(Options{}) {}
+CatalogueServer::CatalogueServer()
+    : CatalogueServer(Options {})
+{}
 
-CatalogueServer::CatalogueServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+CatalogueServer::CatalogueServer(Options options)
+    : impl_(std::make_unique<Impl>(std::move(options)))
+{}
 
-CatalogueServer::~CatalogueServer() { stop(); }
+CatalogueServer::~CatalogueServer()
+{
+    stop();
+}
 
 int CatalogueServer::start(int port)
 {
@@ -477,8 +510,8 @@ int CatalogueServer::start(int port)
     d.http->set_keep_alive_timeout(1);
     d.addRoutes();
 
-    const int bound = port == 0 ? d.http->bind_to_any_port("127.0.0.1")
-                                : (d.http->bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound
+        = port == 0 ? d.http->bind_to_any_port("127.0.0.1") : (d.http->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
         d.http.reset();
         return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
@@ -512,9 +545,15 @@ void CatalogueServer::stop()
     d.port = -1;
 }
 
-int CatalogueServer::port() const { return impl_->port; }
+int CatalogueServer::port() const
+{
+    return impl_->port;
+}
 
-std::string CatalogueServer::baseUrl() const { return impl_->baseUrl(); }
+std::string CatalogueServer::baseUrl() const
+{
+    return impl_->baseUrl();
+}
 
 std::string CatalogueServer::lastError() const
 {
@@ -534,7 +573,10 @@ void CatalogueServer::clearRequests()
     impl_->received.clear();
 }
 
-void CatalogueServer::setFault(const std::string &method, Fault fault) { impl_->setFault(method, std::move(fault)); }
+void CatalogueServer::setFault(const std::string &method, Fault fault)
+{
+    impl_->setFault(method, std::move(fault));
+}
 
 void CatalogueServer::clearFaults()
 {
@@ -547,8 +589,14 @@ void CatalogueServer::setSetting(const std::string &key, const std::string &valu
     impl_->state.setSetting(key, value);
 }
 
-void CatalogueServer::removeSetting(const std::string &key) { impl_->state.setSetting(key, std::nullopt); }
+void CatalogueServer::removeSetting(const std::string &key)
+{
+    impl_->state.setSetting(key, std::nullopt);
+}
 
-void CatalogueServer::reset() { impl_->resetAll(); }
+void CatalogueServer::reset()
+{
+    impl_->resetAll();
+}
 
 } // namespace corvanta::server

@@ -9,25 +9,29 @@
 
 namespace corvanta::server {
 
-struct ReceivedRequest {
-    std::string endpoint;                      // "class", "recommend", "user", "other", "zhibo"
+struct ReceivedRequest
+{
+    std::string endpoint; // "class", "recommend", "user", "other", "zhibo"
     std::map<std::string, std::string> fields; // decoded form fields
 };
 
 enum class FaultKind { None, Slow, WrongContentType, ErrorPage500, Undecodable, IsPostFalse, IsPostZeroText };
 
-struct Fault {
+struct Fault
+{
     FaultKind kind = FaultKind::None;
-    std::chrono::milliseconds delay{11000};  // Slow: how long the answer waits
-    std::string contentType = "text/html";  // WrongContentType: what the answer is sent as
+    std::chrono::milliseconds delay {11000}; // Slow: how long the answer waits
+    std::string contentType = "text/html"; // WrongContentType: what the answer is sent as
 };
 
 // The local catalogue service on 127.0.0.1: the five service endpoints, pictures, video files,
 // live streams and information pages, with the sample catalogue and the generated media.
-class CatalogueServer {
+class CatalogueServer
+{
 public:
-    struct Options {
-        std::string dataDir;  // empty: the bundled catalogue (compiled-in path to server/data)
+    struct Options
+    {
+        std::string dataDir; // empty: the bundled catalogue (compiled-in path to server/data)
         std::string mediaDir; // empty: the media generated at build time (compiled-in path)
         std::string stateDir; // empty: favourites only in memory; else kept in <stateDir>/favourites.json
         bool testControl = false; // serve the /__control/ endpoints
@@ -55,7 +59,7 @@ public:
     void setFault(const std::string &method, Fault fault); // that service method on every endpoint
     void clearFaults();
     void setSetting(const std::string &key, const std::string &value); // start-up settings of "getUid"
-    void removeSetting(const std::string &key);                         // leaves it out of the answer
+    void removeSetting(const std::string &key); // leaves it out of the answer
 
     // Forgets requests, faults, changed settings and favourites.
     void reset();

@@ -1,4 +1,4 @@
-#include "LiveLoop.h"
+#include "server/LiveLoop.h"
 
 namespace corvanta::server {
 namespace {
@@ -6,9 +6,18 @@ namespace {
 constexpr size_t kPacket = 188;
 constexpr uint64_t kTimestampMask = (uint64_t(1) << 33) - 1;
 
-unsigned pidOf(const unsigned char *p) { return (p[1] & 0x1f) << 8 | p[2]; }
-bool hasAdaptation(const unsigned char *p) { return p[3] & 0x20; }
-bool hasPayload(const unsigned char *p) { return p[3] & 0x10; }
+unsigned pidOf(const unsigned char *p)
+{
+    return (p[1] & 0x1f) << 8 | p[2];
+}
+bool hasAdaptation(const unsigned char *p)
+{
+    return p[3] & 0x20;
+}
+bool hasPayload(const unsigned char *p)
+{
+    return p[3] & 0x10;
+}
 
 // A 33-bit PES timestamp in its five bytes with marker bits.
 uint64_t readTimestamp(const unsigned char *b)
@@ -63,7 +72,8 @@ void shiftPacket(unsigned char *p, uint64_t ticks, unsigned counterShift)
 } // namespace
 
 LiveLoop::LiveLoop(std::vector<std::string> segments, int segmentSeconds)
-    : segments_(std::move(segments)), segmentSeconds_(segmentSeconds)
+    : segments_(std::move(segments))
+    , segmentSeconds_(segmentSeconds)
 {
     for (const std::string &segment : segments_)
         for (size_t at = 0; at + kPacket <= segment.size(); at += kPacket) {
@@ -86,8 +96,8 @@ std::string LiveLoop::segment(long long sequence) const
         if (p[0] != 0x47)
             continue;
         const auto count = payloadPackets_.find(pidOf(p));
-        const unsigned counterShift =
-            count == payloadPackets_.end() ? 0 : static_cast<unsigned>((uint64_t(pass) % 16) * count->second % 16);
+        const unsigned counterShift
+            = count == payloadPackets_.end() ? 0 : static_cast<unsigned>((uint64_t(pass) % 16) * count->second % 16);
         shiftPacket(p, ticks, counterShift);
     }
     return out;

@@ -10,7 +10,8 @@ namespace corvanta::server {
 // A live channel made of a few MPEG-TS segments played in a loop. Each pass of the loop is
 // re-stamped (PTS, DTS, PCR and continuity counters) so that a player sees one endless stream
 // whose time keeps running.
-class LiveLoop {
+class LiveLoop
+{
 public:
     LiveLoop() = default;
     // The segments in order; each lasts segmentSeconds.

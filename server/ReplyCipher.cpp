@@ -1,4 +1,4 @@
-#include "ReplyCipher.h"
+#include "server/ReplyCipher.h"
 
 #include "service/DesKeyDefaults.h"
 
@@ -27,7 +27,8 @@ const EVP_CIPHER *desCbc()
     return cipher;
 }
 
-struct CipherContextFree {
+struct CipherContextFree
+{
     void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
 };
 
@@ -137,7 +138,7 @@ std::optional<std::string> base64Decode(std::string_view text)
 
 std::string md5Hex(std::string_view bytes)
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
     unsigned int length = 0;
     EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
     EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, md5, nullptr);
@@ -153,8 +154,7 @@ std::string md5Hex(std::string_view bytes)
 
 ReplyCipher::ReplyCipher()
     : ReplyCipher(settingOr("CORVANTA_DES_KEY", kDefaultDesKey), settingOr("CORVANTA_DES_IV", kDefaultDesIv))
-{
-}
+{}
 
 ReplyCipher::ReplyCipher(std::string_view keyBase64, std::string_view ivBase64)
 {

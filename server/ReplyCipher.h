@@ -17,7 +17,8 @@ std::string md5Hex(std::string_view bytes);
 // DES-CBC with PKCS7 padding, the reply cipher. The key and IV are base64 texts of 8 bytes each:
 // CORVANTA_DES_KEY / CORVANTA_DES_IV when set, else the shared defaults. Their values are never
 // printed; a malformed setting only names the variable.
-class ReplyCipher {
+class ReplyCipher
+{
 public:
     // Reads the settings; check error() before use.
     ReplyCipher();

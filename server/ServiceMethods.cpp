@@ -1,6 +1,6 @@
-#include "ServiceMethods.h"
+#include "server/ServiceMethods.h"
 
-#include "ReplyCipher.h"
+#include "server/ReplyCipher.h"
 
 #include <QStringList>
 
@@ -32,7 +32,7 @@ const std::string &raw(const Fields &fields, const char *name)
 
 QJsonObject listData(const QJsonArray &items)
 {
-    return QJsonObject{{QStringLiteral("data"), items}};
+    return QJsonObject {{QStringLiteral("data"), items}};
 }
 
 // Page numbers are decimal text from 1; a page past the end is empty. Nothing for a malformed page.
@@ -43,7 +43,7 @@ std::optional<QJsonArray> pageOf(const QJsonArray &all, const std::string &pageT
     if (pageText.empty() || end != pageText.data() + pageText.size())
         return std::nullopt;
     if (error == std::errc::result_out_of_range)
-        return QJsonArray{};
+        return QJsonArray {};
     if (error != std::errc() || page < 1)
         return std::nullopt;
     QJsonArray out;
@@ -156,7 +156,10 @@ Reply getUid(const Fields &fields, CallContext &context)
     return Reply::success(data);
 }
 
-Reply getUserBanner(const Fields &, CallContext &context) { return listReply(context, "userBanner"); }
+Reply getUserBanner(const Fields &, CallContext &context)
+{
+    return listReply(context, "userBanner");
+}
 
 Reply suggestSearch(const Fields &fields, CallContext &context)
 {
@@ -196,7 +199,10 @@ Reply search(const Fields &fields, CallContext &context)
     return pagedReply(found, fields, context);
 }
 
-Reply getHotSearch(const Fields &, CallContext &context) { return listReply(context, "hotSearch"); }
+Reply getHotSearch(const Fields &, CallContext &context)
+{
+    return listReply(context, "hotSearch");
+}
 
 Reply guessLike(const Fields &, CallContext &context)
 {
@@ -212,7 +218,10 @@ Reply getCollectedVideo(const Fields &fields, CallContext &context)
 }
 
 // Watch history is kept on the device; the service has none.
-Reply getWatchHistory(const Fields &fields, CallContext &context) { return pagedReply({}, fields, context); }
+Reply getWatchHistory(const Fields &fields, CallContext &context)
+{
+    return pagedReply({}, fields, context);
+}
 
 Reply getScoreCollect(const Fields &fields, CallContext &context)
 {
@@ -232,7 +241,10 @@ Reply getScoreCollect(const Fields &fields, CallContext &context)
 
 // ---- recommend endpoint ----
 
-Reply getAdList(const Fields &, CallContext &context) { return listReply(context, "adList"); }
+Reply getAdList(const Fields &, CallContext &context)
+{
+    return listReply(context, "adList");
+}
 
 Reply isCollect(const Fields &fields, CallContext &context)
 {
@@ -240,8 +252,14 @@ Reply isCollect(const Fields &fields, CallContext &context)
                                                                             : Reply::failure("未收藏");
 }
 
-Reply getHomeAd(const Fields &, CallContext &context) { return listReply(context, "homeAds"); }
-Reply getHomeType(const Fields &, CallContext &context) { return listReply(context, "homeTypes"); }
+Reply getHomeAd(const Fields &, CallContext &context)
+{
+    return listReply(context, "homeAds");
+}
+Reply getHomeType(const Fields &, CallContext &context)
+{
+    return listReply(context, "homeTypes");
+}
 
 Reply getMoreVideo(const Fields &fields, CallContext &context)
 {
@@ -271,7 +289,10 @@ Reply getFirstChildType(const Fields &fields, CallContext &context)
     return Reply::success(listData(context.catalogue.object("children").value(text(fields, "ParentId")).toArray()));
 }
 
-Reply getHotType(const Fields &, CallContext &context) { return listReply(context, "hotTypes"); }
+Reply getHotType(const Fields &, CallContext &context)
+{
+    return listReply(context, "hotTypes");
+}
 
 Reply videoListByType(const Fields &fields, CallContext &context)
 {
@@ -283,7 +304,10 @@ Reply videoListOfType(const Fields &fields, CallContext &context)
     return pagedReply(titlesInCategory(context, text(fields, "VideoType"), QStringLiteral("2")), fields, context);
 }
 
-Reply getClass(const Fields &, CallContext &context) { return listReply(context, "classes"); }
+Reply getClass(const Fields &, CallContext &context)
+{
+    return listReply(context, "classes");
+}
 
 Reply getHotStars(const Fields &fields, CallContext &context)
 {
@@ -298,9 +322,15 @@ Reply videoListOfStar(const Fields &fields, CallContext &context)
 
 // ---- other endpoint ----
 
-Reply advice(const Fields &, CallContext &) { return Reply::success(); }
+Reply advice(const Fields &, CallContext &)
+{
+    return Reply::success();
+}
 
-Reply getNotice(const Fields &, CallContext &context) { return Reply::success(context.catalogue.object("notice")); }
+Reply getNotice(const Fields &, CallContext &context)
+{
+    return Reply::success(context.catalogue.object("notice"));
+}
 
 // The exchange of a marked address with K passes: the reply of pass i names page i and carries the
 // step count K − i + 1; the device sends that count minus one with the page's text, so a request
@@ -321,9 +351,9 @@ Reply getThirdVideoRequest(const Fields &fields, CallContext &context)
             || raw(fields, "Data") != exchangePageText(url, pass - 1))
             return Reply::failure("解析失败");
     }
-    return Reply::success(QJsonObject{
-        {QStringLiteral("Url"), QString::fromStdString(context.baseUrl + exchangePagePath(url, pass))},
-        {QStringLiteral("Step"), QString::number(resolution->passes - pass + 1)}});
+    return Reply::success(
+        QJsonObject {{QStringLiteral("Url"), QString::fromStdString(context.baseUrl + exchangePagePath(url, pass))},
+                     {QStringLiteral("Step"), QString::number(resolution->passes - pass + 1)}});
 }
 
 Reply parseVideoUrl(const Fields &fields, CallContext &context)
@@ -331,8 +361,9 @@ Reply parseVideoUrl(const Fields &fields, CallContext &context)
     const auto resolution = resolutionOf(fields, context);
     if (!resolution || raw(fields, "Data") != exchangePageText(resolution->url.toStdString(), resolution->passes))
         return Reply::failure("解析失败");
-    return Reply::success(QJsonObject{
-        {QStringLiteral("Url"), QString::fromStdString(context.baseUrl) + QStringLiteral("/TundraStage") + resolution->target}});
+    return Reply::success(
+        QJsonObject {{QStringLiteral("Url"),
+                      QString::fromStdString(context.baseUrl) + QStringLiteral("/TundraStage") + resolution->target}});
 }
 
 Reply getIntersection(const Fields &fields, CallContext &context)
@@ -344,7 +375,8 @@ Reply getIntersection(const Fields &fields, CallContext &context)
 // ---- zhibo endpoint ----
 
 // Every channel runs the same loop of programmes in slots of a fixed length, shifted by its index.
-struct Slot {
+struct Slot
+{
     QString name;
     qint64 start;
     qint64 end;
@@ -362,10 +394,9 @@ Slot programmeSlot(const CallContext &context, int channelIndex, qint64 slotInde
 
 qint64 currentSlot(const CallContext &context)
 {
-    const qint64 nowMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(context.now.time_since_epoch()).count();
-    const qint64 length =
-        std::max(1, context.catalogue.object("live").value(QLatin1String("programmeMinutes")).toInt(30)) * 60000LL;
+    const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(context.now.time_since_epoch()).count();
+    const qint64 length
+        = std::max(1, context.catalogue.object("live").value(QLatin1String("programmeMinutes")).toInt(30)) * 60000LL;
     return nowMs / length;
 }
 
@@ -397,17 +428,18 @@ Reply getZhiBoDetail(const Fields &fields, CallContext &context)
     QJsonArray guide;
     for (qint64 slot = now - 2; slot <= now + 3; ++slot) {
         const Slot programme = programmeSlot(context, channel->index, slot);
-        guide.append(QJsonObject{{QStringLiteral("Name"), programme.name},
-                                 {QStringLiteral("Starttime"), programme.start},
-                                 {QStringLiteral("Endtime"), programme.end}});
+        guide.append(QJsonObject {{QStringLiteral("Name"), programme.name},
+                                  {QStringLiteral("Starttime"), programme.start},
+                                  {QStringLiteral("Endtime"), programme.end}});
     }
-    const QString playlist =
-        QString::fromStdString(context.baseUrl) + QStringLiteral("/TundraStage/live/") + id + QStringLiteral("/index.m3u8");
-    return Reply::success(QJsonObject{
-        {QStringLiteral("ZhiboUrl"),
-         QJsonArray{QJsonObject{{QStringLiteral("Name"), QStringLiteral("高清")}, {QStringLiteral("Url"), playlist}}}},
-        {QStringLiteral("ZhiboProgram"), guide},
-        {QStringLiteral("NowProgram"), programmeSlot(context, channel->index, now).name}});
+    const QString playlist = QString::fromStdString(context.baseUrl) + QStringLiteral("/TundraStage/live/") + id
+        + QStringLiteral("/index.m3u8");
+    return Reply::success(
+        QJsonObject {{QStringLiteral("ZhiboUrl"),
+                      QJsonArray {QJsonObject {{QStringLiteral("Name"), QStringLiteral("高清")},
+                                               {QStringLiteral("Url"), playlist}}}},
+                     {QStringLiteral("ZhiboProgram"), guide},
+                     {QStringLiteral("NowProgram"), programmeSlot(context, channel->index, now).name}});
 }
 
 } // namespace
@@ -498,7 +530,10 @@ Reply answerRequest(const std::string &endpoint, const Fields &fields, CallConte
     return Reply::failure(kMissingField);
 }
 
-std::string exchangeToken(const std::string &markedUrl) { return md5Hex(markedUrl).substr(0, 16); }
+std::string exchangeToken(const std::string &markedUrl)
+{
+    return md5Hex(markedUrl).substr(0, 16);
+}
 
 std::string exchangePagePath(const std::string &markedUrl, int pass)
 {
@@ -507,10 +542,11 @@ std::string exchangePagePath(const std::string &markedUrl, int pass)
 
 std::string exchangePageText(const std::string &markedUrl, int pass)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>播放页</title></head>\n<body><div id=\"player\" "
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>播放页</title></head>\n<body><div "
+           "id=\"player\" "
            "data-pass=\""
-        + std::to_string(pass) + "\" data-key=\"" + md5Hex(markedUrl + "#" + std::to_string(pass))
-        + "\">正在加载第" + std::to_string(pass) + "页……</div></body></html>\n";
+        + std::to_string(pass) + "\" data-key=\"" + md5Hex(markedUrl + "#" + std::to_string(pass)) + "\">正在加载第"
+        + std::to_string(pass) + "页……</div></body></html>\n";
 }
 
 } // namespace corvanta::server

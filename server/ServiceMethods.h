@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Catalogue.h"
+#include "server/Catalogue.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,9 +16,10 @@ namespace corvanta::server {
 using Fields = std::map<std::string, std::string>;
 
 // One answer before it is wrapped into the envelope.
-struct Reply {
+struct Reply
+{
     bool ok = true;
-    std::string error;               // short Chinese text when !ok
+    std::string error; // short Chinese text when !ok
     QJsonObject data;
     std::optional<QJsonArray> extra; // only the title detail has it
 
@@ -26,7 +27,8 @@ struct Reply {
     static Reply success(QJsonObject data = {});
 };
 
-struct CallContext {
+struct CallContext
+{
     const Catalogue &catalogue;
     ServiceState &state;
     std::chrono::system_clock::time_point now;
@@ -35,7 +37,8 @@ struct CallContext {
 
 // One request kind: its endpoint, method name and the fields that it sends besides the common
 // ones. Kinds of one method on one endpoint are told apart by which of their fields are present.
-struct ServiceKind {
+struct ServiceKind
+{
     const char *endpoint;
     const char *method;
     std::vector<const char *> fields;

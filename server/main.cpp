@@ -1,6 +1,6 @@
 // corvanta-catalogue [--port P] [--data DIR] [--state DIR] [--test-control]
 // Runs the local catalogue service on 127.0.0.1 until SIGINT or SIGTERM.
-#include "CatalogueServer.h"
+#include "server/CatalogueServer.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "AppSettings.h"
+#include "service/AppSettings.h"
 
-#include <UserDefaults.h>
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 

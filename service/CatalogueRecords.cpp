@@ -1,8 +1,8 @@
-#include "KVRAdvertiModel.h"
-#include "KVRHomeVideoModel.h"
-#include "KVRVideoInfoModel.h"
-#include "TitleFields.h"
-#include "VideoTypeModel.h"
+#include "service/KVRAdvertiModel.h"
+#include "service/KVRHomeVideoModel.h"
+#include "service/KVRVideoInfoModel.h"
+#include "service/TitleFields.h"
+#include "service/VideoTypeModel.h"
 
 using ReplyValue::objectAt;
 using ReplyValue::textAt;

@@ -1,9 +1,9 @@
-#include "FileManage.h"
+#include "service/FileManage.h"
 
-#include "ReplyValue.h"
+#include "service/ReplyValue.h"
 
-#include <Container.h>
-#include <PropertyList.h>
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,7 +120,7 @@ std::optional<QVariantList> FileManage::checkTheCurrentDic(const QVariantMap &re
         const QVariantList members = groups.at(group).toList();
         for (qsizetype index = 0; index < members.size(); ++index) {
             if (hasId(members.at(index), idText))
-                return QVariantList{qint64(group), qint64(index), idText};
+                return QVariantList {qint64(group), qint64(index), idText};
         }
     }
     return std::nullopt;
@@ -169,7 +169,7 @@ QVariantList FileManage::readLoadPlistFile(const QString &path)
     while (!remaining.isEmpty()) {
         const QVariant first = remaining.takeFirst();
         const QVariant movieId = first.toMap().value(QStringLiteral("movieId"));
-        QVariantList group{first};
+        QVariantList group {first};
         for (qsizetype i = 0; i < remaining.size();) {
             if (movieId.isValid() && remaining.at(i).toMap().value(QStringLiteral("movieId")) == movieId)
                 group.append(remaining.takeAt(i));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordField.h"
-#include "ReplyValue.h"
+#include "service/RecordField.h"
+#include "service/ReplyValue.h"
 
 // An ad record (four texts, no fill operation).
 class KVRAdvertiModel

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KVRVideoInfoModel.h"
-#include "RecordField.h"
-#include "ReplyValue.h"
+#include "service/KVRVideoInfoModel.h"
+#include "service/RecordField.h"
+#include "service/ReplyValue.h"
 
 #include <QJsonObject>
 

@@ -1,9 +1,9 @@
-#include "KVRNetInterface.h"
+#include "service/KVRNetInterface.h"
 
-#include "NSStringKVR.h"
-#include "ServiceConfig.h"
+#include "service/NSStringKVR.h"
+#include "service/ServiceConfig.h"
 
-#include <HttpClient.h>
+#include "components/http/HttpClient.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kRequestTimeout{10000};
+constexpr std::chrono::milliseconds kRequestTimeout {10000};
 
 const QString &successMessage()
 {
@@ -35,8 +35,7 @@ KVRNetInterface *KVRNetInterface::startInterface()
 KVRNetInterface::KVRNetInterface(QObject *parent)
     : QObject(parent)
     , m_manager(new components::HttpClient(this))
-{
-}
+{}
 
 void KVRNetInterface::cancelAll()
 {
@@ -136,11 +135,12 @@ void KVRNetInterface::geturlWithUrl(const QString &url, KVRPageCompletion block)
     // Each page fetch has a request manager of its own, released once it has answered.
     auto *manager = new components::HttpClient(this);
     components::HttpClient::Options options;
-    options.acceptableContentTypes = {
-        QStringLiteral("text/html"), QStringLiteral("application/json"), QStringLiteral("text/plain"),
-        QStringLiteral("text/xml"), QStringLiteral("text/h323"), QStringLiteral("text/asa"),
-        QStringLiteral("text/asp"), QStringLiteral("text/css"), QStringLiteral("text/x-ms-odc"),
-        QStringLiteral("text/vnd.rn-realtext"), QStringLiteral("text/x-vcard")};
+    options.acceptableContentTypes = {QStringLiteral("text/html"),     QStringLiteral("application/json"),
+                                      QStringLiteral("text/plain"),    QStringLiteral("text/xml"),
+                                      QStringLiteral("text/h323"),     QStringLiteral("text/asa"),
+                                      QStringLiteral("text/asp"),      QStringLiteral("text/css"),
+                                      QStringLiteral("text/x-ms-odc"), QStringLiteral("text/vnd.rn-realtext"),
+                                      QStringLiteral("text/x-vcard")};
     manager->get(QUrl(url), options, [manager, block = std::move(block)](const components::HttpResponse &response) {
         manager->deleteLater();
         if (!block)

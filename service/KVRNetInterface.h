@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KVRNetdata.h"
-#include "ReplyValue.h"
+#include "service/KVRNetdata.h"
+#include "service/ReplyValue.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

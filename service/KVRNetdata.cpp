@@ -1,8 +1,8 @@
-#include "KVRNetdata.h"
+#include "service/KVRNetdata.h"
 
-#include "NSStringKVR.h"
+#include "service/NSStringKVR.h"
 
-#include <BundleIdentifier.h>
+#include "platform/foundation/BundleIdentifier.h"
 
 #include <initializer_list>
 #include <utility>

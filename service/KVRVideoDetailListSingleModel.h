@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KVRVideoDetailUrlModel.h"
-#include "RecordField.h"
-#include "ReplyValue.h"
+#include "service/KVRVideoDetailUrlModel.h"
+#include "service/RecordField.h"
+#include "service/ReplyValue.h"
 
 #include <QJsonObject>
 #include <QList>

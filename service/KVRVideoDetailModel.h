@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KVRVideoDetailListSingleModel.h"
-#include "RecordField.h"
-#include "ReplyValue.h"
-#include "VideoTypeModel.h"
+#include "service/KVRVideoDetailListSingleModel.h"
+#include "service/RecordField.h"
+#include "service/ReplyValue.h"
+#include "service/VideoTypeModel.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KVRVideoDetailUrlResource.h"
-#include "RecordField.h"
-#include "ReplyValue.h"
+#include "service/KVRVideoDetailUrlResource.h"
+#include "service/RecordField.h"
+#include "service/ReplyValue.h"
 
 #include <QJsonObject>
 

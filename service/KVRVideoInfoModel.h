@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RecordField.h"
-#include "ReplyValue.h"
-#include "VideoTypeModel.h"
+#include "service/RecordField.h"
+#include "service/ReplyValue.h"
+#include "service/VideoTypeModel.h"
 
 #include <QJsonObject>
 

@@ -1,4 +1,4 @@
-#include "KVRsharedManger.h"
+#include "service/KVRsharedManger.h"
 
 KVRsharedManger *KVRsharedManger::startManger()
 {

@@ -1,8 +1,8 @@
-#include "NSStringKVR.h"
+#include "service/NSStringKVR.h"
 
-#include "ServiceConfig.h"
+#include "service/ServiceConfig.h"
 
-#include <DeviceIdentity.h>
+#include "platform/foundation/DeviceIdentity.h"
 
 #include <QCryptographicHash>
 #include <QStringDecoder>
@@ -12,8 +12,8 @@
 
 #include <array>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,7 +66,8 @@ QByteArray desDecrypt(const QByteArray &cipherText)
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context
         || EVP_DecryptInit_ex2(context.get(), cipher, reinterpret_cast<const unsigned char *>(key.constData()),
-                               reinterpret_cast<const unsigned char *>(iv.constData()), nullptr) != 1)
+                               reinterpret_cast<const unsigned char *>(iv.constData()), nullptr)
+            != 1)
         return {};
     const qsizetype n = cipherText.size();
     QByteArray plain((n + 8) / 8 * 8, Qt::Uninitialized);
@@ -74,7 +75,8 @@ QByteArray desDecrypt(const QByteArray &cipherText)
     int produced = 0;
     int finalBytes = 0;
     if (EVP_DecryptUpdate(context.get(), out, &produced,
-                          reinterpret_cast<const unsigned char *>(cipherText.constData()), static_cast<int>(n)) != 1
+                          reinterpret_cast<const unsigned char *>(cipherText.constData()), static_cast<int>(n))
+            != 1
         || EVP_DecryptFinal_ex(context.get(), out + produced, &finalBytes) != 1)
         return {};
     plain.truncate(produced + finalBytes);
@@ -86,7 +88,7 @@ QByteArray desDecrypt(const QByteArray &cipherText)
 std::optional<QByteArray> decodeBase64(const QByteArray &text)
 {
     static const auto table = [] {
-        std::array<qint8, 256> values{};
+        std::array<qint8, 256> values {};
         values.fill(-1);
         const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
@@ -179,7 +181,7 @@ OptionalText NSStringKVR::judgeNSStringUrl(const QString &address)
         return std::nullopt;
     if (address.startsWith(QLatin1String("http")))
         return ServiceConfig::resolverAddress() + QStringLiteral("/hack/flv/download?url=") + address
-               + QStringLiteral("?ref=") + ServiceConfig::resolverReferrer()
-               + QStringLiteral("&format=HIGH&f=android&v=2.2.0");
+            + QStringLiteral("?ref=") + ServiceConfig::resolverReferrer()
+            + QStringLiteral("&format=HIGH&f=android&v=2.2.0");
     return ServiceConfig::baseAddress() + QStringLiteral("/TundraStage") + address;
 }

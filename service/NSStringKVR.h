@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReplyValue.h"
+#include "service/ReplyValue.h"
 
 #include <QByteArray>
 #include <QString>

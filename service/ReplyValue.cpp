@@ -1,4 +1,4 @@
-#include "ReplyValue.h"
+#include "service/ReplyValue.h"
 
 #include <cmath>
 #include <limits>
@@ -28,9 +28,16 @@ qint64 truncated(double number)
 bool isNumberType(int typeId)
 {
     switch (typeId) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return true;
     default:
         return false;
@@ -77,7 +84,7 @@ bool textBoolValue(const QString &text)
         return false;
     const QChar c = text.at(i);
     return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T') || c == QLatin1Char('t')
-           || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+        || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
 }
 
 bool boolValue(const QJsonValue &value)

@@ -1,6 +1,6 @@
-#include "ServiceConfig.h"
+#include "service/ServiceConfig.h"
 
-#include "DesKeyDefaults.h"
+#include "service/DesKeyDefaults.h"
 
 namespace ServiceConfig {
 

@@ -1,8 +1,8 @@
-#include "KVRVideoDetailListSingleModel.h"
-#include "KVRVideoDetailModel.h"
-#include "KVRVideoDetailUrlModel.h"
-#include "KVRVideoDetailUrlResource.h"
-#include "TitleFields.h"
+#include "service/KVRVideoDetailListSingleModel.h"
+#include "service/KVRVideoDetailModel.h"
+#include "service/KVRVideoDetailUrlModel.h"
+#include "service/KVRVideoDetailUrlResource.h"
+#include "service/TitleFields.h"
 
 using ReplyValue::listAt;
 using ReplyValue::objectAt;
@@ -42,7 +42,8 @@ void KVRVideoDetailUrlModel::setDataUrlVideo(const QJsonObject &dict)
     }
 }
 
-std::shared_ptr<KVRVideoDetailListSingleModel> KVRVideoDetailListSingleModel::initWithSingleDict(const QJsonObject &dict)
+std::shared_ptr<KVRVideoDetailListSingleModel>
+KVRVideoDetailListSingleModel::initWithSingleDict(const QJsonObject &dict)
 {
     auto record = std::make_shared<KVRVideoDetailListSingleModel>();
     record->setDataVideoSingle(dict);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReplyValue.h"
-#include "VideoTypeModel.h"
+#include "service/ReplyValue.h"
+#include "service/VideoTypeModel.h"
 
 #include <QJsonObject>
 
@@ -11,8 +11,7 @@
 // both read from a title object: every text follows the object (a missing key makes the
 // field absent), CanSave takes the boolean reading, and the category is filled only while
 // VideoType is still unset.
-template <class Title>
-void readTitleFields(Title &title, const QJsonObject &dict)
+template <class Title> void readTitleFields(Title &title, const QJsonObject &dict)
 {
     using ReplyValue::textAt;
     title.setMovieId(textAt(dict, "Id"));

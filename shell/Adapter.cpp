@@ -1,14 +1,14 @@
-#include "Adapter.h"
+#include "shell/Adapter.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 
 namespace {
 constexpr double kDesignedHeight = 667.0;
 constexpr double kSmallScreenRatio = 0.8515742421150208; // 568 / 667
-}
+} // namespace
 
 QSizeF Adapter::screenSize()
 {

@@ -1,9 +1,9 @@
-#include "KVRBaseViewController.h"
+#include "shell/KVRBaseViewController.h"
 
-#include "Analytics.h"
-#include "Container.h"
-#include "PropertyList.h"
-#include "AppSettings.h"
+#include "components/analytics/Analytics.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
+#include "service/AppSettings.h"
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Application.h"
@@ -15,8 +15,7 @@
 
 KVRBaseViewController::KVRBaseViewController(QObject *parent)
     : platform::ViewController(parent)
-{
-}
+{}
 
 KVRBaseViewController::~KVRBaseViewController() = default;
 
@@ -101,14 +100,15 @@ platform::InterfaceOrientationMask KVRBaseViewController::supportedInterfaceOrie
 QList<components::ShareTarget> KVRBaseViewController::shareSheetTargets()
 {
     if (AppSettings::isDownloadSwitchOn())
-        return {components::ShareTarget::SinaWeibo, components::ShareTarget::QZone, components::ShareTarget::WeChatTimeline};
+        return {components::ShareTarget::SinaWeibo, components::ShareTarget::QZone,
+                components::ShareTarget::WeChatTimeline};
     return {components::ShareTarget::SinaWeibo, components::ShareTarget::WeChatTimeline};
 }
 
 void KVRBaseViewController::shareWithQQorWechatWithHorizontal(bool, const QString &text, const QImage &image)
 {
     components::ShareKit::shared().presentShareSheet(this, components::applicationKey(), text, image,
-                                                      shareSheetTargets(), nullptr);
+                                                     shareSheetTargets(), nullptr);
 }
 
 bool KVRBaseViewController::isWiFi()
@@ -147,7 +147,7 @@ std::optional<QVariantMap> KVRBaseViewController::dictionaryWithJsonString(const
 {
     if (!text)
         return std::nullopt;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShareKit.h"
-#include "ReplyValue.h"
+#include "components/share/ShareKit.h"
+#include "service/ReplyValue.h"
 
 #include "platform/ui/ViewController.h"
 

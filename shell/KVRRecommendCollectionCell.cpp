@@ -1,6 +1,6 @@
-#include "KVRRecommendCollectionCell.h"
+#include "shell/KVRRecommendCollectionCell.h"
 
-#include "Adapter.h"
+#include "shell/Adapter.h"
 
 KVRRecommendCollectionCell::KVRRecommendCollectionCell(const QString &reuseIdentifier, QWidget *parent)
     : platform::CollectionViewCell(reuseIdentifier, parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KVRViewMovie.h"
+#include "shell/KVRViewMovie.h"
 
 #include "platform/lists/CollectionView.h"
 

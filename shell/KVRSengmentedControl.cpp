@@ -1,4 +1,4 @@
-#include "KVRSengmentedControl.h"
+#include "shell/KVRSengmentedControl.h"
 
 #include "platform/overlays/AlertView.h"
 #include "platform/ui/Animation.h"
@@ -18,8 +18,7 @@ constexpr qreal kHeight = 40;
 
 KVRSengmentedControl::KVRSengmentedControl(const QRectF &frame, QWidget *parent)
     : platform::View(frame, parent)
-{
-}
+{}
 
 KVRSengmentedControl::KVRSengmentedControl(qreal x, qreal y, qreal width, const QStringList &titles, qreal titleFont,
                                            bool isSegmentation, qreal btnWidth, KVRSengmentedControlDelegate *delegate,
@@ -72,8 +71,9 @@ void KVRSengmentedControl::build(const QStringList &titles, qreal titleFont, boo
         button->setFont(platform::systemFont(titleFont));
         button->setTitle(titles.at(i));
         button->setTag(kTagBase + i);
-        button->addTarget([this](platform::Control *sender) { segmentedControlChange(static_cast<platform::Button *>(sender)); },
-                          platform::TouchUpInside, this);
+        button->addTarget(
+            [this](platform::Control *sender) { segmentedControlChange(static_cast<platform::Button *>(sender)); },
+            platform::TouchUpInside, this);
         m_scrollView->addSubview(button);
         m_array4Btn.append(button);
         if (i == 0)
@@ -118,8 +118,8 @@ void KVRSengmentedControl::segmentedControlChange(platform::Button *button)
     } else {
         platform::ScrollView *scroll = m_scrollView;
         const qreal o = *offset;
-        platform::Animation::animate(kScrollMs, [scroll, o] { scroll->setContentOffset(QPointF(o, 0)); },
-                                     [moveLine](bool) { moveLine(); });
+        platform::Animation::animate(
+            kScrollMs, [scroll, o] { scroll->setContentOffset(QPointF(o, 0)); }, [moveLine](bool) { moveLine(); });
     }
 
     if (KVRSengmentedControlDelegate *target = delegate())

@@ -1,7 +1,7 @@
-#include "KVRViewMovie.h"
+#include "shell/KVRViewMovie.h"
 
-#include "Images.h"
-#include "UIImageViewKVR.h"
+#include "resources/Images.h"
+#include "shell/UIImageViewKVR.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ KVRViewMovie::KVRViewMovie(const QRectF &frame, QWidget *parent)
 
 KVRViewMovie::KVRViewMovie(QWidget *parent)
     : platform::View(parent)
-{
-}
+{}
 
 void KVRViewMovie::awakeFromNib()
 {
@@ -83,11 +82,13 @@ void KVRViewMovie::setDataVideoInfoWithInfo(const std::shared_ptr<KVRVideoInfoMo
     const QString name = record.Name().value_or(QString());
     m_Name->setText(name);
     const qreal w = bounds().width();
-    const QSizeF measured = platform::measureText(name, measurementFont(), QSizeF(w - 4, 9999), 0, m_Name->lineBreakMode());
+    const QSizeF measured
+        = platform::measureText(name, measurementFont(), QSizeF(w - 4, 9999), 0, m_Name->lineBreakMode());
     const qreal h = measured.height() + 5 > 40 ? kNameStripHeight : measured.height() + 5;
     m_Name->setFrame(QRectF(2, 0, w - 4, h));
 
-    UIImageViewKVR::setKvrImageWithURL(m_imageView, record.Picture(), resources::image(QString::fromUtf8(kPlaceholder)));
+    UIImageViewKVR::setKvrImageWithURL(m_imageView, record.Picture(),
+                                       resources::image(QString::fromUtf8(kPlaceholder)));
     m_Score->setText(scoreText(record));
 }
 
@@ -95,7 +96,8 @@ void KVRViewMovie::setRecommendDataVideoInfoWithInfo(const std::shared_ptr<KVRHo
 {
     setDataVideoInfoWithInfo(item ? item->infoVideo() : nullptr);
     if (item && item->Picture() && !item->Picture()->isEmpty())
-        UIImageViewKVR::setKvrImageWithURL(m_imageView, item->Picture(), resources::image(QString::fromUtf8(kPlaceholder)));
+        UIImageViewKVR::setKvrImageWithURL(m_imageView, item->Picture(),
+                                           resources::image(QString::fromUtf8(kPlaceholder)));
 }
 
 KVRViewMovieTwoColumn::KVRViewMovieTwoColumn(const QRectF &frame, QWidget *parent)

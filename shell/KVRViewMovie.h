@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KVRHomeVideoModel.h"
-#include "KVRVideoInfoModel.h"
+#include "service/KVRHomeVideoModel.h"
+#include "service/KVRVideoInfoModel.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

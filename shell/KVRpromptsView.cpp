@@ -1,6 +1,6 @@
-#include "KVRpromptsView.h"
+#include "shell/KVRpromptsView.h"
 
-#include "Adapter.h"
+#include "shell/Adapter.h"
 
 #include "platform/ui/Label.h"
 

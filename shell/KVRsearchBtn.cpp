@@ -1,6 +1,6 @@
-#include "KVRsearchBtn.h"
+#include "shell/KVRsearchBtn.h"
 
-#include "Images.h"
+#include "resources/Images.h"
 
 #include "platform/ui/Label.h"
 

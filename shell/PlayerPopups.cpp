@@ -1,4 +1,4 @@
-#include "PlayerPopups.h"
+#include "shell/PlayerPopups.h"
 
 #include "platform/overlays/RingProgressView.h"
 #include "platform/ui/Animation.h"
@@ -42,15 +42,18 @@ void animateAppearance(platform::View *popup, platform::View *box)
 void animateRemoval(platform::View *popup, platform::View *box)
 {
     QPointer<platform::View> self(popup);
-    platform::Animation::animate(kAnimationMs, [popup, box] {
-        box->setTransform(QTransform::fromScale(0.5, 0.5));
-        popup->setAlpha(0);
-    }, [self](bool) {
-        if (self) {
-            self->hide();
-            self->deleteLater();
-        }
-    });
+    platform::Animation::animate(
+        kAnimationMs,
+        [popup, box] {
+            box->setTransform(QTransform::fromScale(0.5, 0.5));
+            popup->setAlpha(0);
+        },
+        [self](bool) {
+            if (self) {
+                self->hide();
+                self->deleteLater();
+            }
+        });
 }
 
 QPointer<progressView> &sharedProgress()
@@ -77,7 +80,8 @@ progressView::progressView(QWidget *host)
     const qreal boxWidth = m_borderView->bounds().width();
     m_imageView = new platform::ImageView(QRectF(boxWidth * 0.5 - 15, 15, 30, 30), m_borderView);
 
-    m_label = new platform::Label(QRectF(boxWidth * 0.5 - 30, m_imageView->frame().bottom() + 10, 60, 20), m_borderView);
+    m_label
+        = new platform::Label(QRectF(boxWidth * 0.5 - 30, m_imageView->frame().bottom() + 10, 60, 20), m_borderView);
     m_label->setTextAlignment(platform::TextAlignment::Center);
     m_label->setTextColor(Qt::white);
     m_label->setFont(platform::systemFont(13));
@@ -92,7 +96,8 @@ progressView *progressView::initProgressViewToView(QWidget *host, const QString 
     return popup;
 }
 
-progressView *progressView::showActivityWithLable(const QString &text, const QPixmap &image, double progress, QWidget *host)
+progressView *progressView::showActivityWithLable(const QString &text, const QPixmap &image, double progress,
+                                                  QWidget *host)
 {
     removeView();
     progressView *popup = initProgressViewToView(host, text, image, progress);
@@ -125,7 +130,8 @@ sonViewMovie::sonViewMovie(QWidget *host)
 {
     m_borderView = coverHost(this, host);
 
-    m_ring = new platform::RingProgressView(QRectF(m_borderView->bounds().width() * 0.5 - 25, 20, 50, 50), m_borderView);
+    m_ring
+        = new platform::RingProgressView(QRectF(m_borderView->bounds().width() * 0.5 - 25, 20, 50, 50), m_borderView);
     m_ring->setTintColor(Qt::white);
     m_ring->setBorderWidth(0);
     m_ring->setLineWidth(5);

@@ -31,7 +31,8 @@ public:
     platform::View *sliderView() const { return nullptr; }
 
     // The shared pop-up with an animated appearance and removal.
-    static progressView *showActivityWithLable(const QString &text, const QPixmap &image, double progress, QWidget *host);
+    static progressView *showActivityWithLable(const QString &text, const QPixmap &image, double progress,
+                                               QWidget *host);
     static void removeView();
     void animateShow();
     void animateRemove();

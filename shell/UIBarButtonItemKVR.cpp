@@ -1,6 +1,6 @@
-#include "UIBarButtonItemKVR.h"
+#include "shell/UIBarButtonItemKVR.h"
 
-#include "Images.h"
+#include "resources/Images.h"
 
 #include "platform/ui/Button.h"
 
@@ -20,28 +20,44 @@ platform::BarButtonItem *UIBarButtonItemKVR::itemOfBackWithTarget(QObject *targe
     button->setFont(platform::systemFont(18));
     button->setImageEdgeInsets({0, -10, 0, 8});
     button->setTitleEdgeInsets({0, -10, -2, 0});
-    button->addTarget([action](platform::Control *) { if (action) action(); }, platform::TouchUpInside, target);
+    button->addTarget(
+        [action](platform::Control *) {
+            if (action)
+                action();
+        },
+        platform::TouchUpInside, target);
     return new platform::BarButtonItem(button);
 }
 
-platform::BarButtonItem *UIBarButtonItemKVR::itemWithTitle(const QString &title, QObject *target, std::function<void()> action)
+platform::BarButtonItem *UIBarButtonItemKVR::itemWithTitle(const QString &title, QObject *target,
+                                                           std::function<void()> action)
 {
     auto *button = new platform::Button(platform::ButtonType::Custom);
     button->setTitle(title);
     button->setTitleColor(Qt::white);
     button->setFont(platform::systemFont(16));
     button->sizeToFit();
-    button->addTarget([action](platform::Control *) { if (action) action(); }, platform::TouchUpInside, target);
+    button->addTarget(
+        [action](platform::Control *) {
+            if (action)
+                action();
+        },
+        platform::TouchUpInside, target);
     return new platform::BarButtonItem(button);
 }
 
-platform::BarButtonItem *UIBarButtonItemKVR::itemWIthIcon(const QPixmap &icon, const QPixmap &selectedIcon, QObject *target,
-                                                          std::function<void()> action)
+platform::BarButtonItem *UIBarButtonItemKVR::itemWIthIcon(const QPixmap &icon, const QPixmap &selectedIcon,
+                                                          QObject *target, std::function<void()> action)
 {
     auto *button = new platform::Button(platform::ButtonType::Custom);
     button->setBackgroundImage(icon);
     button->setBackgroundImage(selectedIcon, platform::StateSelected);
     button->setFrame(QRectF(QPointF(0, 0), QSizeF(icon.deviceIndependentSize())));
-    button->addTarget([action](platform::Control *) { if (action) action(); }, platform::TouchUpInside, target);
+    button->addTarget(
+        [action](platform::Control *) {
+            if (action)
+                action();
+        },
+        platform::TouchUpInside, target);
     return new platform::BarButtonItem(button);
 }

@@ -1,6 +1,6 @@
-#include "UIImageKVR.h"
+#include "shell/UIImageKVR.h"
 
-#include "Images.h"
+#include "resources/Images.h"
 
 #include <QPainter>
 
@@ -68,7 +68,8 @@ QPixmap ResizableImage::drawn(const QSize &size) const
         for (int col = 0; col < 3; ++col) {
             if (ws[col] <= 0 || hs[row] <= 0 || dws[col] <= 0 || dhs[row] <= 0)
                 continue;
-            painter.drawPixmap(QRect(dxs[col], dys[row], dws[col], dhs[row]), image, QRect(xs[col], ys[row], ws[col], hs[row]));
+            painter.drawPixmap(QRect(dxs[col], dys[row], dws[col], dhs[row]), image,
+                               QRect(xs[col], ys[row], ws[col], hs[row]));
         }
     }
     return out;

@@ -1,7 +1,7 @@
-#include "UIImageViewKVR.h"
+#include "shell/UIImageViewKVR.h"
 
-#include "ImageViewLoading.h"
-#include "ServiceConfig.h"
+#include "components/imageloader/ImageViewLoading.h"
+#include "service/ServiceConfig.h"
 
 #include <QUrl>
 
@@ -14,7 +14,8 @@ std::optional<QString> UIImageViewKVR::pictureAddress(const OptionalText &addres
     return ServiceConfig::baseAddress() + QStringLiteral("/TundraStage") + *address;
 }
 
-void UIImageViewKVR::setKvrImageWithURL(platform::ImageView *view, const OptionalText &address, const QPixmap &placeholder)
+void UIImageViewKVR::setKvrImageWithURL(platform::ImageView *view, const OptionalText &address,
+                                        const QPixmap &placeholder)
 {
     const std::optional<QString> url = pictureAddress(address);
     if (!view || !url)

@@ -10,8 +10,8 @@
 //    shown), against the CPU time of `mpv --vo=null --ao=null --length=S file` (which decodes
 //    but draws nothing).
 
-#include "KVRplayVideoView.h"
-#include "MediaPlayer.h"
+#include "components/player/MediaPlayer.h"
+#include "playback/KVRplayVideoView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,17 +32,17 @@ namespace {
 
 double processCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 double childrenCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -51,19 +51,19 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-class Delegate : public components::MediaPlayerDelegate {
+class Delegate : public components::MediaPlayerDelegate
+{
 public:
     bool prepared = false;
     bool failed = false;
     bool complete = false;
-    void didPrepared(components::MediaPlayer*, const QVariant&) override { prepared = true; }
-    void error(components::MediaPlayer*, const QVariant&) override { failed = true; }
-    void playbackComplete(components::MediaPlayer*, const QVariant&) override { complete = true; }
+    void didPrepared(components::MediaPlayer *, const QVariant &) override { prepared = true; }
+    void error(components::MediaPlayer *, const QVariant &) override { failed = true; }
+    void playbackComplete(components::MediaPlayer *, const QVariant &) override { complete = true; }
 };
 
 // Runs the event loop until done() or timeoutMs have passed.
-template <typename F>
-bool spin(F done, int timeoutMs)
+template <typename F> bool spin(F done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -75,7 +75,7 @@ bool spin(F done, int timeoutMs)
     return true;
 }
 
-double runMpv(const QStringList& args)
+double runMpv(const QStringList &args)
 {
     QElapsedTimer clock;
     clock.start();
@@ -85,9 +85,9 @@ double runMpv(const QStringList& args)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QString file = QStringLiteral(BENCH_PLAYER_SAMPLE);
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     QWidget carrier;
     carrier.resize(375, 211);
     carrier.show();
-    components::MediaPlayer* player = components::MediaPlayer::sharedInstance();
+    components::MediaPlayer *player = components::MediaPlayer::sharedInstance();
     player->setAudioOutput(QStringLiteral("null"));
     player->setBufferSize(components::MediaPlayer::defaultBufferSize);
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             return 1;
         }
         setupMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        components::VideoSurface* surface = player->surface();
+        components::VideoSurface *surface = player->surface();
         clock.restart();
         player->setDataSource(QUrl::fromLocalFile(file));
         player->prepareAsync();
@@ -137,26 +137,24 @@ int main(int argc, char** argv)
     }
     const double ours = median(firstFrameMs);
     const double peer = median(mpvMs);
-    std::printf("first frame (median of %d): component %.1f ms (+ set-up %.1f ms), mpv command line %.1f ms\n",
-                runs, ours, median(setupMs), peer);
-    std::printf("first frame ratio component/mpv: %.2f (aim: at most 1.20); with set-up: %.2f\n",
-                ours / peer, (ours + median(setupMs)) / peer);
+    std::printf("first frame (median of %d): component %.1f ms (+ set-up %.1f ms), mpv command line %.1f ms\n", runs,
+                ours, median(setupMs), peer);
+    std::printf("first frame ratio component/mpv: %.2f (aim: at most 1.20); with set-up: %.2f\n", ours / peer,
+                (ours + median(setupMs)) / peer);
 
     // --- CPU of playback in the view ---------------------------------------------------------
     QWidget window;
     window.resize(375, 667);
-    auto* view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
+    auto *view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
     window.show();
     bool prepared = false, failed = false, complete = false;
     KVRplayVideoViewDelegate delegate;
-    delegate.KVRplayVideoViewWithmediaPlayerdidPrepared = [&](KVRplayVideoView*, components::MediaPlayer*, const QVariant&) {
-        prepared = true;
-    };
-    delegate.KVRplayVideoViewWithmediaPlayererror = [&](KVRplayVideoView*, components::MediaPlayer*, const QVariant&) {
-        failed = true;
-    };
-    delegate.KVRplayVideoViewWithmediaPlayerplaybackComplete = [&](KVRplayVideoView*, components::MediaPlayer*,
-                                                                   const QVariant&) { complete = true; };
+    delegate.KVRplayVideoViewWithmediaPlayerdidPrepared
+        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { prepared = true; };
+    delegate.KVRplayVideoViewWithmediaPlayererror
+        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { failed = true; };
+    delegate.KVRplayVideoViewWithmediaPlayerplaybackComplete
+        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { complete = true; };
     view->setDelegate(&delegate);
     view->setDataUrl(QUrl::fromLocalFile(file).toString());
     if (!spin([&] { return prepared || failed; }, 10000) || failed) {

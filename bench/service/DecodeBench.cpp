@@ -2,10 +2,10 @@
 // OpenSSL's raw DES-CBC decryption of the same bytes. The decode should take at most
 // twice the raw decryption's time.
 
-#include <DesKeyDefaults.h>
-#include <KVRNetInterface.h>
-#include <KVRVideoInfoModel.h>
-#include <NSStringKVR.h>
+#include "service/DesKeyDefaults.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRVideoInfoModel.h"
+#include "service/NSStringKVR.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -62,7 +62,7 @@ const QByteArray &replyBody()
     static const QByteArray body = [] {
         QJsonArray titles;
         for (int i = 0; i < 3000; ++i) {
-            titles.append(QJsonObject{
+            titles.append(QJsonObject {
                 {QStringLiteral("Id"), QString::number(100000 + i)},
                 {QStringLiteral("Name"), QStringLiteral("标题 %1 第二季").arg(i)},
                 {QStringLiteral("Picture"), QStringLiteral("/upload/poster/%1.jpg").arg(i)},
@@ -76,12 +76,13 @@ const QByteArray &replyBody()
                 {QStringLiteral("CanSave"), QStringLiteral("1")},
                 {QStringLiteral("Share"), QStringLiteral("0")},
                 {QStringLiteral("Createtime"), QStringLiteral("2024-05-01 12:00:00")},
-                {QStringLiteral("VideoType"), QJsonObject{{QStringLiteral("Id"), QStringLiteral("3")},
-                                                          {QStringLiteral("Name"), QStringLiteral("电影")}}},
+                {QStringLiteral("VideoType"),
+                 QJsonObject {{QStringLiteral("Id"), QStringLiteral("3")},
+                              {QStringLiteral("Name"), QStringLiteral("电影")}}},
             });
         }
-        const QJsonObject reply{{QStringLiteral("IsPost"), true},
-                                {QStringLiteral("Data"), QJsonObject{{QStringLiteral("data"), titles}}}};
+        const QJsonObject reply {{QStringLiteral("IsPost"), true},
+                                 {QStringLiteral("Data"), QJsonObject {{QStringLiteral("data"), titles}}}};
         const QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
         return cipher().run(json, true).toBase64();
     }();
@@ -107,7 +108,8 @@ void DecodeReply(benchmark::State &state)
         KVRNetInterface::deliverBody(body, [&](bool ok, const QJsonObject &reply, const OptionalText &) {
             if (!ok)
                 return;
-            const QJsonArray list = reply.value(QLatin1String("Data")).toObject().value(QLatin1String("data")).toArray();
+            const QJsonArray list
+                = reply.value(QLatin1String("Data")).toObject().value(QLatin1String("data")).toArray();
             titles.reserve(list.size());
             for (const QJsonValue &item : list)
                 titles.push_back(KVRVideoInfoModel::initWithDict(item.toObject()));

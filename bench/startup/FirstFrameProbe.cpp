@@ -20,7 +20,8 @@ public:
             if (widget && widget->window()->isVisible()) {
                 m_seen = true;
                 // The paint is done and flushed once control is back in the event loop.
-                QMetaObject::invokeMethod(this, [] { ::_exit(0); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [] { ::_exit(0); }, Qt::QueuedConnection);
             }
         }
         return false;

@@ -56,12 +56,13 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    const QString corvanta = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(dir).filePath(QStringLiteral("corvanta"));
+    const QString corvanta
+        = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(dir).filePath(QStringLiteral("corvanta"));
     const QString peer = QDir(dir).filePath(QStringLiteral("minimal-window"));
     const QString probe = QStringLiteral(CORVANTA_FIRST_FRAME_PROBE);
 
     // One warm-up run each, so both start from a warm file cache.
-    const QStringList withText{QStringLiteral("--text")};
+    const QStringList withText {QStringLiteral("--text")};
     if (runOnce(corvanta, probe) < 0 || runOnce(peer, probe) < 0 || runOnce(peer, probe, withText) < 0) {
         std::fprintf(stderr, "a program did not reach its first frame\n");
         return 1;

@@ -1,7 +1,7 @@
-#include "Ads.h"
+#include "components/ads/Ads.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <QHash>
 #include <QLinearGradient>
@@ -14,20 +14,20 @@ namespace components {
 
 namespace {
 
-constexpr const char* kDefaultAdKey = "8d1f4b2c6e9a3057b1c4d8e2f6a90b37";
+constexpr const char *kDefaultAdKey = "8d1f4b2c6e9a3057b1c4d8e2f6a90b37";
 constexpr qreal kCardWidth = 300;
 constexpr qreal kCardHeight = 250;
 
-QWidget* overlayHostFor(QWidget* widget)
+QWidget *overlayHostFor(QWidget *widget)
 {
-    QWidget* top = widget ? widget->window() : nullptr;
-    if (auto* window = qobject_cast<platform::Window*>(top))
+    QWidget *top = widget ? widget->window() : nullptr;
+    if (auto *window = qobject_cast<platform::Window *>(top))
         return window->overlayParent();
     return top;
 }
 
 // A small clapperboard, the mark of our house ads.
-void drawClapper(QPainter& painter, const QRectF& box)
+void drawClapper(QPainter &painter, const QRectF &box)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -44,16 +44,17 @@ void drawClapper(QPainter& painter, const QRectF& box)
     painter.setBrush(QColor(46, 148, 220));
     const QPointF centre = body.center();
     const qreal r = body.height() * 0.28;
-    QPolygonF play{QPointF(centre.x() - r * 0.6, centre.y() - r), QPointF(centre.x() - r * 0.6, centre.y() + r),
-                   QPointF(centre.x() + r, centre.y())};
+    QPolygonF play {QPointF(centre.x() - r * 0.6, centre.y() - r), QPointF(centre.x() - r * 0.6, centre.y() + r),
+                    QPointF(centre.x() + r, centre.y())};
     painter.drawPolygon(play);
     painter.restore();
 }
 
 // The interstitial on screen: a dimmed layer with the drawn ad card and its close button.
-class InterstitialLayer : public platform::View {
+class InterstitialLayer : public platform::View
+{
 public:
-    InterstitialLayer(QWidget* host, std::function<void()> onClose)
+    InterstitialLayer(QWidget *host, std::function<void()> onClose)
         : platform::View(host)
         , m_host(host)
         , m_onClose(std::move(onClose))
@@ -82,14 +83,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_host && event->type() == QEvent::Resize)
             setGeometry(m_host->rect());
         return platform::View::eventFilter(watched, event);
     }
 
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent *event) override
     {
         platform::View::paintEvent(event);
         QPainter painter(this);
@@ -128,19 +129,19 @@ protected:
         painter.drawLine(QPointF(x.right() - 9, x.top() + 9), QPointF(x.left() + 9, x.bottom() - 9));
     }
 
-    void mouseReleaseEvent(QMouseEvent* event) override
+    void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (m_closeButton->geometry().contains(event->position().toPoint()) && m_onClose)
             m_onClose();
     }
 
 private:
-    QWidget* m_host;
+    QWidget *m_host;
     std::function<void()> m_onClose;
-    platform::View* m_closeButton;
+    platform::View *m_closeButton;
 };
 
-}  // namespace
+} // namespace
 
 QString adApplicationKey()
 {
@@ -148,7 +149,7 @@ QString adApplicationKey()
     return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultAdKey) : fromEnvironment;
 }
 
-bool isValidAdKey(const QString& key)
+bool isValidAdKey(const QString &key)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{32}$"));
     return form.match(key).hasMatch();
@@ -156,8 +157,8 @@ bool isValidAdKey(const QString& key)
 
 // ---- banner ----
 
-AdBannerView::AdBannerView(const QString& appKey, int bannerKind, AdBannerDelegate* delegate, int positionKind,
-                           QWidget* parent)
+AdBannerView::AdBannerView(const QString &appKey, int bannerKind, AdBannerDelegate *delegate, int positionKind,
+                           QWidget *parent)
     : platform::View(parent)
     , m_appKey(appKey)
     , m_bannerKind(bannerKind)
@@ -170,29 +171,29 @@ AdBannerView::AdBannerView(const QString& appKey, int bannerKind, AdBannerDelega
 
 AdBannerView::~AdBannerView() = default;
 
-void AdBannerView::setDelegate(AdBannerDelegate* delegate)
+void AdBannerView::setDelegate(AdBannerDelegate *delegate)
 {
     m_delegate.set(delegate);
 }
 
-AdBannerDelegate* AdBannerView::delegate() const
+AdBannerDelegate *AdBannerView::delegate() const
 {
     return m_delegate.get();
 }
 
 void AdBannerView::load()
 {
-    if (auto* d = delegate())
+    if (auto *d = delegate())
         d->adBannerDidStartRequest(this);
     if (!isValidAdKey(m_appKey)) {
-        if (auto* d = delegate())
+        if (auto *d = delegate())
             d->adBannerDidFailToReceiveAd(this);
         removeAd();
         return;
     }
     m_hasAd = true;
     update();
-    if (auto* d = delegate())
+    if (auto *d = delegate())
         d->adBannerDidReceiveAd(this);
 }
 
@@ -206,11 +207,11 @@ void AdBannerView::removeAd()
 {
     m_hasAd = false;
     update();
-    if (auto* d = delegate())
+    if (auto *d = delegate())
         d->adBannerDidRemoveAd(this);
 }
 
-void AdBannerView::paintEvent(QPaintEvent* event)
+void AdBannerView::paintEvent(QPaintEvent *event)
 {
     platform::View::paintEvent(event);
     if (!m_hasAd)
@@ -240,7 +241,7 @@ void AdBannerView::paintEvent(QPaintEvent* event)
     painter.drawText(QRectF(area.width() - 40, h - 14, 36, 12), Qt::AlignRight, QStringLiteral("广告"));
 }
 
-void AdBannerView::mouseReleaseEvent(QMouseEvent* event)
+void AdBannerView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_hasAd || !rect().contains(event->position().toPoint()))
         return;
@@ -248,32 +249,31 @@ void AdBannerView::mouseReleaseEvent(QMouseEvent* event)
         removeAd();
         return;
     }
-    if (auto* d = delegate())
+    if (auto *d = delegate())
         d->adBannerDidClick(this);
 }
 
 // ---- interstitial ----
 
-AdInterstitial* AdInterstitial::sharedInterstitial(const QString& appKey)
+AdInterstitial *AdInterstitial::sharedInterstitial(const QString &appKey)
 {
-    static QHash<QString, AdInterstitial*> byKey;
-    AdInterstitial*& slot = byKey[appKey];
+    static QHash<QString, AdInterstitial *> byKey;
+    AdInterstitial *&slot = byKey[appKey];
     if (!slot)
         slot = new AdInterstitial(appKey);
     return slot;
 }
 
-AdInterstitial::AdInterstitial(const QString& appKey)
+AdInterstitial::AdInterstitial(const QString &appKey)
     : m_appKey(appKey)
-{
-}
+{}
 
-void AdInterstitial::setDelegate(AdInterstitialDelegate* delegate)
+void AdInterstitial::setDelegate(AdInterstitialDelegate *delegate)
 {
     m_delegate.set(delegate);
 }
 
-AdInterstitialDelegate* AdInterstitial::delegate() const
+AdInterstitialDelegate *AdInterstitial::delegate() const
 {
     return m_delegate.get();
 }
@@ -282,20 +282,20 @@ bool AdInterstitial::showInterstitial()
 {
     if (isShowing() || !isValidAdKey(m_appKey))
         return false;
-    AdInterstitialDelegate* d = delegate();
-    platform::ViewController* presenter = d ? d->viewControllerForPresentingModalView() : nullptr;
-    QWidget* host = presenter ? overlayHostFor(presenter->view()) : nullptr;
+    AdInterstitialDelegate *d = delegate();
+    platform::ViewController *presenter = d ? d->viewControllerForPresentingModalView() : nullptr;
+    QWidget *host = presenter ? overlayHostFor(presenter->view()) : nullptr;
     if (!host)
         return false;
     d->adInterstitialWillPresent(this);
-    if (isShowing())  // the delegate showed it again meanwhile
+    if (isShowing()) // the delegate showed it again meanwhile
         return false;
     m_view = new InterstitialLayer(host, [this] { close(); });
     m_expiry = platform::Scheduler::shared().schedule(kLifetimeMs, false, [this] {
         takeDown();
-        if (auto* d = delegate())
+        if (auto *d = delegate())
             d->adInterstitialDidExpire(this);
-        if (auto* d = delegate())
+        if (auto *d = delegate())
             d->adInterstitialDidDismiss(this);
     });
     return true;
@@ -306,7 +306,7 @@ void AdInterstitial::close()
     if (!isShowing())
         return;
     takeDown();
-    if (auto* d = delegate())
+    if (auto *d = delegate())
         d->adInterstitialDidDismiss(this);
 }
 
@@ -319,11 +319,11 @@ void AdInterstitial::takeDown()
 {
     m_expiry.invalidate();
     m_expiry = {};
-    if (QWidget* view = m_view) {
+    if (QWidget *view = m_view) {
         m_view = nullptr;
         view->hide();
         view->deleteLater();
     }
 }
 
-}  // namespace components
+} // namespace components

@@ -1,11 +1,11 @@
-#include "Analytics.h"
+#include "components/analytics/Analytics.h"
 
-#include "Container.h"
+#include "platform/foundation/Container.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -13,7 +13,7 @@
 namespace components {
 
 namespace {
-constexpr const char* kDefaultApplicationKey = "5f3c9a7e21b84d06c1e2a9b7";
+constexpr const char *kDefaultApplicationKey = "5f3c9a7e21b84d06c1e2a9b7";
 }
 
 QString applicationKey()
@@ -22,16 +22,15 @@ QString applicationKey()
     return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultApplicationKey) : fromEnvironment;
 }
 
-Analytics& Analytics::shared()
+Analytics &Analytics::shared()
 {
     static Analytics analytics;
     return analytics;
 }
 
-Analytics::Analytics(const QString& containerFolder)
+Analytics::Analytics(const QString &containerFolder)
     : m_containerFolder(containerFolder)
-{
-}
+{}
 
 QString Analytics::logPath() const
 {
@@ -39,7 +38,7 @@ QString Analytics::logPath() const
     return QDir(root).filePath(QStringLiteral("Library/Analytics/analytics.log"));
 }
 
-bool Analytics::startWithAppkey(const QString& appKey, int reportPolicy, const QString& channelId)
+bool Analytics::startWithAppkey(const QString &appKey, int reportPolicy, const QString &channelId)
 {
     static const QRegularExpression keyForm(QStringLiteral("^[0-9A-Fa-f]{24}$"));
     if (m_started || !keyForm.match(appKey).hasMatch())
@@ -48,7 +47,7 @@ bool Analytics::startWithAppkey(const QString& appKey, int reportPolicy, const Q
     m_reportPolicy = reportPolicy;
 
     // The key itself is not written: the log holds the start and nothing else.
-    QJsonObject entry{
+    QJsonObject entry {
         {QStringLiteral("event"), QStringLiteral("start")},
         {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
         {QStringLiteral("reportPolicy"), reportPolicy},
@@ -62,4 +61,4 @@ bool Analytics::startWithAppkey(const QString& appKey, int reportPolicy, const Q
     return true;
 }
 
-}  // namespace components
+} // namespace components

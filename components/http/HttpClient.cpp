@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "components/http/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,8 +48,9 @@ HttpResponse responseOf(QNetworkReply *reply, const HttpClient::Options &options
         response.errorString = QStringLiteral("Request failed: %1 (%2)").arg(reason.toLower()).arg(response.status);
     } else if (!options.acceptableContentTypes.isEmpty()
                && !options.acceptableContentTypes.contains(response.contentType)) {
-        response.errorString = QStringLiteral("Request failed: unacceptable content-type: %1")
-                                   .arg(response.contentType.isEmpty() ? QStringLiteral("(none)") : response.contentType);
+        response.errorString
+            = QStringLiteral("Request failed: unacceptable content-type: %1")
+                  .arg(response.contentType.isEmpty() ? QStringLiteral("(none)") : response.contentType);
     } else if (error != QNetworkReply::NoError) {
         response.errorString = reply->errorString();
     } else {
@@ -84,8 +85,7 @@ QString mediaTypeOf(const QByteArray &contentTypeHeader)
 HttpClient::HttpClient(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
-{
-}
+{}
 
 HttpClient::~HttpClient()
 {

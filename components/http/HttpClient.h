@@ -23,7 +23,7 @@ struct HttpResponse
 {
     bool ok = false;
     int status = 0;
-    QString contentType;   // the reply's type without parameters, lower case
+    QString contentType; // the reply's type without parameters, lower case
     QByteArray body;
     QString errorString;
     bool timedOut = false;
@@ -53,7 +53,7 @@ public:
         // Accepted content types (without parameters); empty accepts any type.
         QStringList acceptableContentTypes;
         // No timeout when zero.
-        std::chrono::milliseconds timeout{0};
+        std::chrono::milliseconds timeout {0};
     };
 
     explicit HttpClient(QObject *parent = nullptr);

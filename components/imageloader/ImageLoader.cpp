@@ -1,6 +1,6 @@
-#include "ImageLoader.h"
+#include "components/imageloader/ImageLoader.h"
 
-#include "Container.h"
+#include "platform/foundation/Container.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,8 +33,7 @@ ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_memory(kMemoryCostKb)
-{
-}
+{}
 
 ImageLoader::~ImageLoader()
 {
@@ -93,9 +92,10 @@ void ImageLoader::remember(const QString &path, const QImage &image) const
 
 void ImageLoader::loadImage(const QUrl &url, Options options, QObject *context, Completion completion)
 {
-    Waiter waiter{context, context != nullptr, std::move(completion)};
+    Waiter waiter {context, context != nullptr, std::move(completion)};
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         deliver({waiter}, QImage(), url);
         return;
     }
@@ -116,7 +116,7 @@ void ImageLoader::loadImage(const QUrl &url, Options options, QObject *context, 
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = m_network->get(request);
-    m_pending.insert(key, Pending{reply, {waiter}});
+    m_pending.insert(key, Pending {reply, {waiter}});
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
 }
 

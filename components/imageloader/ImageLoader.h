@@ -57,12 +57,14 @@ public:
     int pendingCount() const { return int(m_pending.size()); }
 
 private:
-    struct Waiter {
+    struct Waiter
+    {
         QPointer<QObject> context;
         bool hasContext = false;
         Completion completion;
     };
-    struct Pending {
+    struct Pending
+    {
         QNetworkReply *reply = nullptr;
         QList<Waiter> waiters;
     };

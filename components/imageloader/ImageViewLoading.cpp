@@ -1,4 +1,4 @@
-#include "ImageViewLoading.h"
+#include "components/imageloader/ImageViewLoading.h"
 
 #include "platform/ui/ImageView.h"
 
@@ -15,8 +15,8 @@ QUrl imageURLOf(const platform::ImageView *view)
     return view ? view->property(kUrlProperty).toUrl() : QUrl();
 }
 
-void setImageWithURL(platform::ImageView *view, const QUrl &url, const QPixmap &placeholder, ImageLoader::Options options,
-                     ImageLoader::Completion completion)
+void setImageWithURL(platform::ImageView *view, const QUrl &url, const QPixmap &placeholder,
+                     ImageLoader::Options options, ImageLoader::Completion completion)
 {
     if (!view)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageLoader.h"
+#include "components/imageloader/ImageLoader.h"
 
 #include <QPixmap>
 #include <QUrl>
@@ -16,8 +16,7 @@ namespace components {
 // an earlier one whose picture has not arrived yet. The completion receives the picture or
 // a null image; it is dropped when the view has gone.
 void setImageWithURL(platform::ImageView *view, const QUrl &url, const QPixmap &placeholder,
-                     ImageLoader::Options options = ImageLoader::NoOptions,
-                     ImageLoader::Completion completion = {});
+                     ImageLoader::Options options = ImageLoader::NoOptions, ImageLoader::Completion completion = {});
 
 // The address the view is loading or showing, as last asked for.
 QUrl imageURLOf(const platform::ImageView *view);

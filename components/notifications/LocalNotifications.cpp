@@ -1,8 +1,8 @@
-#include "LocalNotifications.h"
+#include "components/notifications/LocalNotifications.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,16 +11,17 @@ namespace components {
 
 namespace {
 
-QDateTime inZone(const QDateTime& date, const QTimeZone& zone)
+QDateTime inZone(const QDateTime &date, const QTimeZone &zone)
 {
     return zone.isValid() ? date.toTimeZone(zone) : date.toLocalTime();
 }
 
 // The banner: a dark rounded strip with the application's name and the alert text. A tap
 // puts it away.
-class Banner : public platform::View {
+class Banner : public platform::View
+{
 public:
-    explicit Banner(QWidget* parent)
+    explicit Banner(QWidget *parent)
         : platform::View(parent)
     {
         setBackgroundColor(QColor(30, 30, 30, 235));
@@ -28,7 +29,7 @@ public:
         setClipsToBounds(true);
     }
 
-    void setText(const QString& text)
+    void setText(const QString &text)
     {
         m_text = text;
         setAccessibleName(text);
@@ -37,7 +38,7 @@ public:
     QString text() const { return m_text; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent *event) override
     {
         platform::View::paintEvent(event);
         QPainter painter(this);
@@ -50,7 +51,8 @@ protected:
         name.setBold(true);
         painter.setFont(name);
         painter.setPen(QColor(220, 220, 220));
-        painter.drawText(QRectF(38, 10, width() - 48, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Corvanta"));
+        painter.drawText(QRectF(38, 10, width() - 48, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("Corvanta"));
         QFont body = font();
         body.setPixelSize(14);
         painter.setFont(body);
@@ -59,30 +61,30 @@ protected:
                          m_text);
     }
 
-    void mouseReleaseEvent(QMouseEvent*) override { hide(); }
+    void mouseReleaseEvent(QMouseEvent *) override { hide(); }
 
 private:
     QString m_text;
 };
 
-}  // namespace
+} // namespace
 
-struct LocalNotificationCenter::Entry {
-    LocalNotification notification;  // fireDate is the next firing
-    qint64 fireTime = 0;             // the same moment in scheduler time
+struct LocalNotificationCenter::Entry
+{
+    LocalNotification notification; // fireDate is the next firing
+    qint64 fireTime = 0; // the same moment in scheduler time
     platform::Timer timer;
 };
 
-LocalNotificationCenter& LocalNotificationCenter::shared()
+LocalNotificationCenter &LocalNotificationCenter::shared()
 {
-    static LocalNotificationCenter* center = new LocalNotificationCenter;
+    static LocalNotificationCenter *center = new LocalNotificationCenter;
     return *center;
 }
 
-LocalNotificationCenter::LocalNotificationCenter(QObject* parent)
+LocalNotificationCenter::LocalNotificationCenter(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 LocalNotificationCenter::~LocalNotificationCenter()
 {
@@ -91,7 +93,7 @@ LocalNotificationCenter::~LocalNotificationCenter()
     delete m_banner;
 }
 
-void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification& notification)
+void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification &notification)
 {
     if (!notification.fireDate.isValid())
         return;
@@ -100,29 +102,32 @@ void LocalNotificationCenter::scheduleLocalNotification(const LocalNotification&
     const qint64 delay = qMax<qint64>(0, QDateTime::currentDateTime().msecsTo(notification.fireDate));
     entry->fireTime = platform::Scheduler::shared().now() + delay;
     std::weak_ptr<Entry> weak = entry;
-    entry->timer = platform::Scheduler::shared().scheduleAt(entry->fireTime, 0, false, [this, weak] {
-        if (auto live = weak.lock())
-            fire(live);
-    }, this);
+    entry->timer = platform::Scheduler::shared().scheduleAt(
+        entry->fireTime, 0, false,
+        [this, weak] {
+            if (auto live = weak.lock())
+                fire(live);
+        },
+        this);
     m_entries.append(entry);
 }
 
 void LocalNotificationCenter::cancelAllLocalNotifications()
 {
     const auto entries = std::exchange(m_entries, {});
-    for (const auto& entry : entries)
+    for (const auto &entry : entries)
         entry->timer.invalidate();
 }
 
 QList<LocalNotification> LocalNotificationCenter::scheduledLocalNotifications() const
 {
     QList<LocalNotification> pending;
-    for (const auto& entry : m_entries)
+    for (const auto &entry : m_entries)
         pending.append(entry->notification);
     return pending;
 }
 
-void LocalNotificationCenter::fire(const std::shared_ptr<Entry>& entry)
+void LocalNotificationCenter::fire(const std::shared_ptr<Entry> &entry)
 {
     const LocalNotification fired = entry->notification;
     if (fired.repeatInterval == RepeatInterval::Day) {
@@ -132,16 +137,19 @@ void LocalNotificationCenter::fire(const std::shared_ptr<Entry>& entry)
         entry->notification.fireDate = next;
         entry->fireTime += current.msecsTo(next);
         std::weak_ptr<Entry> weak = entry;
-        entry->timer = platform::Scheduler::shared().scheduleAt(entry->fireTime, 0, false, [this, weak] {
-            if (auto live = weak.lock())
-                fire(live);
-        }, this);
+        entry->timer = platform::Scheduler::shared().scheduleAt(
+            entry->fireTime, 0, false,
+            [this, weak] {
+                if (auto live = weak.lock())
+                    fire(live);
+            },
+            this);
     } else {
         m_entries.removeAll(entry);
     }
 
     if (fired.applicationIconBadgeNumber > 0) {
-        if (auto* application = platform::Application::shared())
+        if (auto *application = platform::Application::shared())
             application->setApplicationIconBadgeNumber(fired.applicationIconBadgeNumber);
     }
     if (!fired.alertBody.isEmpty())
@@ -149,16 +157,16 @@ void LocalNotificationCenter::fire(const std::shared_ptr<Entry>& entry)
     emit didFire(fired);
 }
 
-void LocalNotificationCenter::showBanner(const QString& text)
+void LocalNotificationCenter::showBanner(const QString &text)
 {
-    auto* application = platform::Application::shared();
-    platform::Window* window = application ? application->keyWindow() : nullptr;
+    auto *application = platform::Application::shared();
+    platform::Window *window = application ? application->keyWindow() : nullptr;
     if (!window)
         return;
-    QWidget* host = window->overlayParent();
+    QWidget *host = window->overlayParent();
     if (!host)
         return;
-    auto* banner = static_cast<Banner*>(m_banner.data());
+    auto *banner = static_cast<Banner *>(m_banner.data());
     if (!banner || banner->parentWidget() != host) {
         delete m_banner;
         banner = new Banner(host);
@@ -169,10 +177,13 @@ void LocalNotificationCenter::showBanner(const QString& text)
     banner->show();
     banner->raise();
     m_bannerTimer.invalidate();
-    m_bannerTimer = platform::Scheduler::shared().schedule(kBannerVisibleMs, false, [this] {
-        if (m_banner)
-            m_banner->hide();
-    }, this);
+    m_bannerTimer = platform::Scheduler::shared().schedule(
+        kBannerVisibleMs, false,
+        [this] {
+            if (m_banner)
+                m_banner->hide();
+        },
+        this);
 }
 
-}  // namespace components
+} // namespace components

@@ -15,8 +15,9 @@ namespace components {
 
 enum class RepeatInterval { None, Day };
 
-struct LocalNotification {
-    static constexpr const char* kDefaultSoundName = "default";
+struct LocalNotification
+{
+    static constexpr const char *kDefaultSoundName = "default";
 
     QDateTime fireDate;
     // The zone the fire date's wall-clock time is kept in when it repeats; an invalid zone
@@ -35,37 +36,38 @@ struct LocalNotification {
 // scheduler (the virtual clock in tests): a notification due in N ms of wall-clock time fires
 // after N ms of scheduler time, and a daily one then fires again a calendar day later in its
 // zone. Each firing shows a banner with the alert body at the top of the key window.
-class LocalNotificationCenter : public QObject {
+class LocalNotificationCenter : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kBannerVisibleMs = 4000;
 
-    static LocalNotificationCenter& shared();
-    explicit LocalNotificationCenter(QObject* parent = nullptr);
+    static LocalNotificationCenter &shared();
+    explicit LocalNotificationCenter(QObject *parent = nullptr);
     ~LocalNotificationCenter() override;
 
     // A fire date in the past fires at once; a notification without a fire date is ignored.
-    void scheduleLocalNotification(const LocalNotification& notification);
+    void scheduleLocalNotification(const LocalNotification &notification);
     void cancelAllLocalNotifications();
     // The notifications still to fire, each with its next fire date.
     QList<LocalNotification> scheduledLocalNotifications() const;
 
     // The banner on screen, if any.
-    QWidget* bannerView() const { return m_banner; }
+    QWidget *bannerView() const { return m_banner; }
 
 signals:
-    void didFire(const components::LocalNotification& notification);
+    void didFire(const components::LocalNotification &notification);
 
 private:
     struct Entry;
-    void fire(const std::shared_ptr<Entry>& entry);
-    void showBanner(const QString& text);
+    void fire(const std::shared_ptr<Entry> &entry);
+    void showBanner(const QString &text);
 
     QList<std::shared_ptr<Entry>> m_entries;
     QPointer<QWidget> m_banner;
     platform::Timer m_bannerTimer;
 };
 
-}  // namespace components
+} // namespace components
 
 Q_DECLARE_METATYPE(components::LocalNotification)

@@ -1,4 +1,4 @@
-#include "MediaPlayer.h"
+#include "components/player/MediaPlayer.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -21,18 +21,18 @@ namespace {
 // The software renderer wants rows and the buffer start aligned to 64 bytes.
 constexpr int kAlign = 64;
 
-void setOption(mpv_handle* mpv, const char* name, const QByteArray& value)
+void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
 {
     // Unknown options are not fatal: the list covers several libmpv versions.
     mpv_set_option_string(mpv, name, value.constData());
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Paths and addresses
 
-bool isAllowedAddress(const QUrl& url)
+bool isAllowedAddress(const QUrl &url)
 {
     if (!url.isValid())
         return false;
@@ -44,17 +44,17 @@ bool isAllowedAddress(const QUrl& url)
     return false;
 }
 
-QString segmentsPath(const QString& directory, const QStringList& fileList)
+QString segmentsPath(const QString &directory, const QStringList &fileList)
 {
     if (fileList.isEmpty() || directory.isEmpty())
         return {};
     const QString dir = QDir(directory).absolutePath();
     QString edl = QStringLiteral("edl://");
     bool first = true;
-    for (const QString& name : fileList) {
+    for (const QString &name : fileList) {
         // Names are names within the directory, never paths leading elsewhere.
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-            name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+            || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
             return {};
         const QByteArray path = (dir + QLatin1Char('/') + name).toUtf8();
         if (!first)
@@ -69,15 +69,16 @@ QString segmentsPath(const QString& directory, const QStringList& fileList)
 // ---------------------------------------------------------------------------------------------
 // VideoSurface
 
-struct VideoSurface::Buffer {
+struct VideoSurface::Buffer
+{
     QSize size;
     qsizetype stride = 0;
-    void* data = nullptr;
-    QImage image;  // wraps data
+    void *data = nullptr;
+    QImage image; // wraps data
 
     ~Buffer() { std::free(data); }
 
-    bool ensure(const QSize& wanted)
+    bool ensure(const QSize &wanted)
     {
         if (wanted == size && data)
             return true;
@@ -93,14 +94,14 @@ struct VideoSurface::Buffer {
         if (!data)
             return false;
         std::memset(data, 0, bytes);
-        image = QImage(static_cast<uchar*>(data), wanted.width(), wanted.height(), stride,
-                       QImage::Format_RGB32);
+        image = QImage(static_cast<uchar *>(data), wanted.width(), wanted.height(), stride, QImage::Format_RGB32);
         return true;
     }
 };
 
-VideoSurface::VideoSurface(QWidget* carrier)
-    : QWidget(carrier), m_buffer(std::make_unique<Buffer>())
+VideoSurface::VideoSurface(QWidget *carrier)
+    : QWidget(carrier)
+    , m_buffer(std::make_unique<Buffer>())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,25 +122,25 @@ QImage VideoSurface::currentImage() const
     return m_buffer->image.copy();
 }
 
-bool VideoSurface::eventFilter(QObject* watched, QEvent* event)
+bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
             setGeometry(parentWidget()->rect());
             // The next rendered frame takes the new size; ask for one now.
-            MediaPlayer* player = MediaPlayer::sharedInstance();
+            MediaPlayer *player = MediaPlayer::sharedInstance();
             if (player->surface() == this) {
                 player->m_redrawWanted = true;
                 player->scheduleRender();
             }
         } else if (event->type() == QEvent::ChildAdded) {
-            lower();  // stay beneath everything the carrier holds
+            lower(); // stay beneath everything the carrier holds
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void VideoSurface::paintEvent(QPaintEvent*)
+void VideoSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_buffer->image.isNull()) {
@@ -149,15 +150,15 @@ void VideoSurface::paintEvent(QPaintEvent*)
     painter.drawImage(rect(), m_buffer->image);
 }
 
-bool VideoSurface::renderFrom(mpv_render_context* context)
+bool VideoSurface::renderFrom(mpv_render_context *context)
 {
     // A hidden carrier gets its resize events only when shown: follow its size here too.
     if (parentWidget() && geometry() != parentWidget()->rect())
         setGeometry(parentWidget()->rect());
-    mpv_render_frame_info next{};
+    mpv_render_frame_info next {};
     mpv_render_param query[] = {{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    const bool newFrame = mpv_render_context_get_info(context, query[0]) >= 0 &&
-                          (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+    const bool newFrame = mpv_render_context_get_info(context, query[0]) >= 0
+        && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
     const qreal ratio = devicePixelRatioF();
     const QSize wanted(qMax(1, qRound(width() * ratio)), qMax(1, qRound(height() * ratio)));
     if (!m_buffer->ensure(wanted))
@@ -166,10 +167,8 @@ bool VideoSurface::renderFrom(mpv_render_context* context)
     char format[] = "bgr0";
     size_t stride = size_t(m_buffer->stride);
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, m_buffer->data},
+        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_buffer->data},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_render(context, params) < 0)
@@ -192,10 +191,10 @@ void VideoSurface::clear()
 // ---------------------------------------------------------------------------------------------
 // MediaPlayer
 
-MediaPlayer* MediaPlayer::sharedInstance()
+MediaPlayer *MediaPlayer::sharedInstance()
 {
-    static MediaPlayer* instance = [] {
-        auto* player = new MediaPlayer();
+    static MediaPlayer *instance = [] {
+        auto *player = new MediaPlayer();
         // libmpv's threads must be gone before the application object is.
         qAddPostRoutine([] { sharedInstance()->unSetupPlayer(); });
         return player;
@@ -203,7 +202,9 @@ MediaPlayer* MediaPlayer::sharedInstance()
     return instance;
 }
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {}
+MediaPlayer::MediaPlayer(QObject *parent)
+    : QObject(parent)
+{}
 
 MediaPlayer::~MediaPlayer()
 {
@@ -216,7 +217,7 @@ void MediaPlayer::setBufferSize(qint64 bytes)
         m_bufferSize = bytes;
 }
 
-bool MediaPlayer::setupPlayer(QWidget* carrier, MediaPlayerDelegate* listener)
+bool MediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener)
 {
     if (m_mpv)
         unSetupPlayer();
@@ -225,7 +226,7 @@ bool MediaPlayer::setupPlayer(QWidget* carrier, MediaPlayerDelegate* listener)
 
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* mpv = mpv_create();
+    mpv_handle *mpv = mpv_create();
     if (!mpv)
         return false;
 
@@ -265,7 +266,7 @@ bool MediaPlayer::setupPlayer(QWidget* carrier, MediaPlayerDelegate* listener)
     setOption(mpv, "volume", QByteArray::number(qRound(m_volume * 100)));
 
     m_delegate = listener;
-    m_delegateObject = dynamic_cast<QObject*>(listener);
+    m_delegateObject = dynamic_cast<QObject *>(listener);
     m_delegateIsObject = !m_delegateObject.isNull();
     if (listener) {
         listener->setupManagerPreference(this);
@@ -280,10 +281,10 @@ bool MediaPlayer::setupPlayer(QWidget* carrier, MediaPlayerDelegate* listener)
     }
 
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context* render = nullptr;
+    mpv_render_context *render = nullptr;
     if (mpv_render_context_create(&render, mpv, params) < 0) {
         mpv_terminate_destroy(mpv);
         m_delegate = nullptr;
@@ -304,9 +305,9 @@ bool MediaPlayer::setupPlayer(QWidget* carrier, MediaPlayerDelegate* listener)
     mpv_observe_property(mpv, 0, "video-codec", MPV_FORMAT_STRING);
 
     mpv_set_wakeup_callback(
-        mpv, [](void* self) { static_cast<MediaPlayer*>(self)->scheduleEvents(); }, this);
+        mpv, [](void *self) { static_cast<MediaPlayer *>(self)->scheduleEvents(); }, this);
     mpv_render_context_set_update_callback(
-        render, [](void* self) { static_cast<MediaPlayer*>(self)->scheduleRender(); }, this);
+        render, [](void *self) { static_cast<MediaPlayer *>(self)->scheduleRender(); }, this);
     applyFillMode();
     return true;
 }
@@ -339,7 +340,7 @@ void MediaPlayer::unSetupPlayer()
     m_delegateObject = nullptr;
 }
 
-void MediaPlayer::setDataSource(const QUrl& url)
+void MediaPlayer::setDataSource(const QUrl &url)
 {
     if (isAllowedAddress(url)) {
         m_source = url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(url.toEncoded());
@@ -350,7 +351,7 @@ void MediaPlayer::setDataSource(const QUrl& url)
     }
 }
 
-void MediaPlayer::setDataSegmentsSource(const QString& directory, const QStringList& fileList)
+void MediaPlayer::setDataSegmentsSource(const QString &directory, const QStringList &fileList)
 {
     m_source = segmentsPath(directory, fileList);
     m_sourceError = m_source.isEmpty() ? QStringLiteral("invalid segment list") : QString();
@@ -370,10 +371,10 @@ void MediaPlayer::prepareAsync()
     m_droppedFrames = 0;
 
     // Each item gets a player of its own: the delegate is asked for its preferences again.
-    if (MediaPlayerDelegate* d = delegate())
+    if (MediaPlayerDelegate *d = delegate())
         d->setupPlayerPreference(this);
     if (!m_mpv)
-        return;  // the delegate tore the player down
+        return; // the delegate tore the player down
     if (m_source.isEmpty()) {
         failPreparation(m_sourceError.isEmpty() ? QStringLiteral("no source") : m_sourceError);
         return;
@@ -382,7 +383,7 @@ void MediaPlayer::prepareAsync()
     const QByteArray path = m_source.toUtf8();
     // What an item may open in turn (HLS segments, the files of a segment list) is limited by
     // libmpv's origin rules: an item from the network opens nothing local, and no unsafe protocol.
-    const char* command[] = {"loadfile", path.constData(), "replace", nullptr};
+    const char *command[] = {"loadfile", path.constData(), "replace", nullptr};
     if (mpv_command(m_mpv, command) < 0) {
         failPreparation(QStringLiteral("cannot open"));
         return;
@@ -399,12 +400,12 @@ void MediaPlayer::finishItem()
     m_buffering = false;
     m_bufferPercent = 100;
     if (m_mpv) {
-        const char* command[] = {"stop", nullptr};
+        const char *command[] = {"stop", nullptr};
         mpv_command(m_mpv, command);
     }
 }
 
-void MediaPlayer::failPreparation(const QString& message)
+void MediaPlayer::failPreparation(const QString &message)
 {
     // Reported from the event loop, as a failure of an asynchronous preparation would be.
     const quint64 generation = m_generation;
@@ -414,7 +415,7 @@ void MediaPlayer::failPreparation(const QString& message)
             if (generation != m_generation || m_state != State::Preparing)
                 return;
             m_state = State::Ended;
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->error(this, message);
         },
         Qt::QueuedConnection);
@@ -451,19 +452,19 @@ void MediaPlayer::seekTo(qint64 msec)
         QMetaObject::invokeMethod(
             this,
             [this, generation, msec] {
-                if (MediaPlayerDelegate* d = delegate(); d && generation == m_generation)
+                if (MediaPlayerDelegate *d = delegate(); d && generation == m_generation)
                     d->notSeekable(this, msec);
             },
             Qt::QueuedConnection);
         return;
     }
     const QByteArray target = QByteArray::number(qMax<qint64>(0, msec) / 1000.0, 'f', 3);
-    const char* command[] = {"seek", target.constData(), "absolute", nullptr};
+    const char *command[] = {"seek", target.constData(), "absolute", nullptr};
     if (mpv_command(m_mpv, command) >= 0)
         m_seeking = true;
 }
 
-double MediaPlayer::doubleProperty(const char* name, double fallback) const
+double MediaPlayer::doubleProperty(const char *name, double fallback) const
 {
     double value = fallback;
     if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
@@ -529,7 +530,7 @@ void MediaPlayer::reset()
     m_buffering = false;
     m_bufferPercent = 100;
     if (m_mpv) {
-        const char* command[] = {"stop", nullptr};
+        const char *command[] = {"stop", nullptr};
         mpv_command(m_mpv, command);
         mpv_set_property_string(m_mpv, "pause", "yes");
     }
@@ -567,7 +568,7 @@ void MediaPlayer::drainEvents()
 {
     m_eventsQueued = false;
     while (m_mpv) {
-        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        mpv_event *event = mpv_wait_event(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         // A handler may reset or tear the player down; the loop re-checks m_mpv.
@@ -575,11 +576,11 @@ void MediaPlayer::drainEvents()
     }
 }
 
-void MediaPlayer::handleEvent(const mpv_event& event)
+void MediaPlayer::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
-        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        const auto *start = static_cast<const mpv_event_start_file *>(event.data);
         if (m_state == State::Preparing && start && start->playlist_entry_id == m_entryId)
             m_entryStarted = true;
         break;
@@ -588,12 +589,12 @@ void MediaPlayer::handleEvent(const mpv_event& event)
         // Events arrive in order: the file loaded belongs to the last started entry.
         if (m_state == State::Preparing && m_entryStarted) {
             m_state = State::Prepared;
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->didPrepared(this, QVariant());
         }
         break;
     case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         if (!end || end->playlist_entry_id != m_entryId || m_entryId < 0)
             break;
         if (m_state != State::Preparing && m_state != State::Prepared)
@@ -601,7 +602,7 @@ void MediaPlayer::handleEvent(const mpv_event& event)
         if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
             // A playlist or a folder is not one playable item: its entries are not played.
             finishItem();
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->error(this, QStringLiteral("not a playable item"));
             break;
         }
@@ -611,14 +612,14 @@ void MediaPlayer::handleEvent(const mpv_event& event)
         // The item is over; libmpv must not go on to further entries of a playlist.
         finishItem();
         if (end->reason == MPV_END_FILE_REASON_EOF && wasPrepared) {
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->playbackComplete(this, QVariant());
         } else {
             // An item that ends before it was loaded failed to open, whatever the reason says.
             const QString message = end->reason == MPV_END_FILE_REASON_ERROR
-                                        ? QString::fromUtf8(mpv_error_string(end->error))
-                                        : QStringLiteral("no playable streams");
-            if (MediaPlayerDelegate* d = delegate())
+                ? QString::fromUtf8(mpv_error_string(end->error))
+                : QStringLiteral("no playable streams");
+            if (MediaPlayerDelegate *d = delegate())
                 d->error(this, message);
         }
         break;
@@ -626,57 +627,57 @@ void MediaPlayer::handleEvent(const mpv_event& event)
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_seeking && m_state == State::Prepared) {
             m_seeking = false;
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->seekComplete(this, getCurrentPosition());
         }
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         if (event.data)
-            handlePropertyChange(*static_cast<const mpv_event_property*>(event.data));
+            handlePropertyChange(*static_cast<const mpv_event_property *>(event.data));
         break;
     default:
         break;
     }
 }
 
-void MediaPlayer::handlePropertyChange(const mpv_event_property& property)
+void MediaPlayer::handlePropertyChange(const mpv_event_property &property)
 {
     if (m_state != State::Prepared || property.format == MPV_FORMAT_NONE || !property.data)
         return;
-    const char* name = property.name;
+    const char *name = property.name;
     if (std::strcmp(name, "paused-for-cache") == 0) {
-        const bool waiting = *static_cast<int*>(property.data) != 0;
+        const bool waiting = *static_cast<int *>(property.data) != 0;
         if (waiting == m_buffering)
             return;
         m_buffering = waiting;
         if (waiting) {
             m_bufferPercent = 0;
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->bufferingStart(this, QVariant());
         } else {
             m_bufferPercent = 100;
-            if (MediaPlayerDelegate* d = delegate())
+            if (MediaPlayerDelegate *d = delegate())
                 d->bufferingEnd(this, QVariant());
         }
     } else if (std::strcmp(name, "cache-buffering-state") == 0) {
         if (!m_buffering)
             return;
-        const int percent = int(std::clamp<int64_t>(*static_cast<int64_t*>(property.data), 0, 100));
+        const int percent = int(std::clamp<int64_t>(*static_cast<int64_t *>(property.data), 0, 100));
         m_bufferPercent = percent;
-        if (MediaPlayerDelegate* d = delegate())
+        if (MediaPlayerDelegate *d = delegate())
             d->bufferingUpdate(this, percent);
     } else if (std::strcmp(name, "cache-speed") == 0) {
-        if (MediaPlayerDelegate* d = delegate())
-            d->downloadRate(this, qint64(*static_cast<int64_t*>(property.data) / 1024));
+        if (MediaPlayerDelegate *d = delegate())
+            d->downloadRate(this, qint64(*static_cast<int64_t *>(property.data) / 1024));
     } else if (std::strcmp(name, "frame-drop-count") == 0) {
-        const qint64 dropped = *static_cast<int64_t*>(property.data);
-        if (MediaPlayerDelegate* d = delegate(); d && dropped > m_droppedFrames)
+        const qint64 dropped = *static_cast<int64_t *>(property.data);
+        if (MediaPlayerDelegate *d = delegate(); d && dropped > m_droppedFrames)
             d->videoTrackLagging(this, dropped);
         m_droppedFrames = dropped;
     } else if (std::strcmp(name, "video-codec") == 0) {
-        if (MediaPlayerDelegate* d = delegate())
-            d->decodingSchemeChanged(this, QString::fromUtf8(*static_cast<char**>(property.data)));
+        if (MediaPlayerDelegate *d = delegate())
+            d->decodingSchemeChanged(this, QString::fromUtf8(*static_cast<char **>(property.data)));
     }
 }
 
-}  // namespace components
+} // namespace components

@@ -1,4 +1,4 @@
-#include "PushChannel.h"
+#include "components/push/PushChannel.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -11,23 +11,22 @@ namespace components {
 
 namespace {
 
-constexpr const char* kBufferProperty = "corvanta_push_buffer";
-constexpr const char* kCountedProperty = "corvanta_push_counted";
+constexpr const char *kBufferProperty = "corvanta_push_buffer";
+constexpr const char *kCountedProperty = "corvanta_push_counted";
 
-}  // namespace
+} // namespace
 
-PushChannel::PushChannel(QObject* parent)
+PushChannel::PushChannel(QObject *parent)
     : QObject(parent)
     , m_allowedUid(::geteuid())
-{
-}
+{}
 
 PushChannel::~PushChannel()
 {
     close();
 }
 
-bool PushChannel::open(const QString& containerFolder)
+bool PushChannel::open(const QString &containerFolder)
 {
     close();
     QDir().mkpath(containerFolder);
@@ -43,7 +42,7 @@ bool PushChannel::open(const QString& containerFolder)
         }
     }
     QLocalServer::removeServer(path);
-    auto* server = new QLocalServer(this);
+    auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
         delete server;
@@ -60,9 +59,9 @@ void PushChannel::close()
     if (!m_server)
         return;
     m_server->close();
-    delete m_server;  // its connections are its children and go with it
+    delete m_server; // its connections are its children and go with it
     m_server = nullptr;
-    for (platform::Timer& deadline : m_deadlines)
+    for (platform::Timer &deadline : m_deadlines)
         deadline.invalidate();
     m_deadlines.clear();
     m_path.clear();
@@ -77,7 +76,7 @@ bool PushChannel::isOpen() const
 void PushChannel::acceptConnections()
 {
     while (m_server && m_server->hasPendingConnections()) {
-        QLocalSocket* socket = m_server->nextPendingConnection();
+        QLocalSocket *socket = m_server->nextPendingConnection();
         uid_t uid = 0;
         if (!push_wire::peerUid(socket, &uid) || uid != m_allowedUid) {
             emit rejected(QStringLiteral("sender belongs to another user"));
@@ -97,14 +96,15 @@ void PushChannel::acceptConnections()
             socket->deleteLater();
         });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        m_deadlines.insert(socket, platform::Scheduler::shared().schedule(kReadDeadlineMs, false, [this, socket] {
-            refuse(socket, QStringLiteral("incomplete frame"));
-        }, socket));
+        m_deadlines.insert(socket,
+                           platform::Scheduler::shared().schedule(
+                               kReadDeadlineMs, false,
+                               [this, socket] { refuse(socket, QStringLiteral("incomplete frame")); }, socket));
         readFrom(socket);
     }
 }
 
-void PushChannel::release(QLocalSocket* socket)
+void PushChannel::release(QLocalSocket *socket)
 {
     if (socket->property(kCountedProperty).toBool()) {
         socket->setProperty(kCountedProperty, false);
@@ -112,7 +112,7 @@ void PushChannel::release(QLocalSocket* socket)
     }
 }
 
-void PushChannel::answer(QLocalSocket* socket, const QByteArray& reply)
+void PushChannel::answer(QLocalSocket *socket, const QByteArray &reply)
 {
     release(socket);
     socket->disconnect(this);
@@ -127,13 +127,13 @@ void PushChannel::answer(QLocalSocket* socket, const QByteArray& reply)
     socket->disconnectFromServer();
 }
 
-void PushChannel::refuse(QLocalSocket* socket, const QString& reason)
+void PushChannel::refuse(QLocalSocket *socket, const QString &reason)
 {
     emit rejected(reason);
     answer(socket, push_wire::encodeReply(false, reason));
 }
 
-void PushChannel::readFrom(QLocalSocket* socket)
+void PushChannel::readFrom(QLocalSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray();
     // One byte more than the largest frame is enough to tell that a sender overruns it.
@@ -173,4 +173,4 @@ void PushChannel::readFrom(QLocalSocket* socket)
         emit messageReceived(envelope->body);
 }
 
-}  // namespace components
+} // namespace components

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PushWire.h"
+#include "components/push/PushWire.h"
 
 #include "platform/ui/Scheduler.h"
 
@@ -14,7 +14,8 @@ namespace components {
 
 // Listens on the channel and hands each valid frame on, on the main thread. Connections from
 // another user are refused: the socket file is the user's alone and the peer's uid is checked.
-class PushChannel : public QObject {
+class PushChannel : public QObject
+{
     Q_OBJECT
 public:
     // A sender that has not delivered its whole frame by then is cut off (scheduler time).
@@ -22,7 +23,7 @@ public:
     // Senders served at once; more are turned away until one is done.
     static constexpr int kMaxOpenConnections = 16;
 
-    explicit PushChannel(QObject* parent = nullptr);
+    explicit PushChannel(QObject *parent = nullptr);
     ~PushChannel() override;
 
     // Only this uid may send; the current effective uid unless told otherwise.
@@ -30,29 +31,29 @@ public:
 
     // Opens the channel for the container; false when it cannot be opened (another running
     // instance of the same container holds it, or the folder is unusable).
-    bool open(const QString& containerFolder);
+    bool open(const QString &containerFolder);
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
 
 signals:
-    void notificationReceived(const QVariantMap& payload);
-    void messageReceived(const QVariantMap& content);
+    void notificationReceived(const QVariantMap &payload);
+    void messageReceived(const QVariantMap &content);
     // A connection that was refused, with the reason (for tests; nothing reaches the handlers).
-    void rejected(const QString& reason);
+    void rejected(const QString &reason);
 
 private:
     void acceptConnections();
-    void readFrom(QLocalSocket* socket);
-    void refuse(QLocalSocket* socket, const QString& reason);
-    void answer(QLocalSocket* socket, const QByteArray& reply);
-    void release(QLocalSocket* socket);
+    void readFrom(QLocalSocket *socket);
+    void refuse(QLocalSocket *socket, const QString &reason);
+    void answer(QLocalSocket *socket, const QByteArray &reply);
+    void release(QLocalSocket *socket);
 
-    QLocalServer* m_server = nullptr;
+    QLocalServer *m_server = nullptr;
     QString m_path;
     uid_t m_allowedUid;
     int m_openConnections = 0;
-    QHash<QLocalSocket*, platform::Timer> m_deadlines;
+    QHash<QLocalSocket *, platform::Timer> m_deadlines;
 };
 
-}  // namespace components
+} // namespace components

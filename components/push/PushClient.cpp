@@ -1,75 +1,77 @@
-#include "PushClient.h"
+#include "components/push/PushClient.h"
 
+#include "platform/foundation/Container.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/ViewController.h"
 #include <QCryptographicHash>
 #include <QDir>
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Application.h"
-#include "Container.h"
-#include "platform/ui/Scheduler.h"
 
 #include <unistd.h>
 
 namespace components {
 
-PushClient::PushClient(QObject* parent)
+PushClient::PushClient(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_channel, &PushChannel::notificationReceived, this, [this](const QVariantMap& payload) {
+    connect(&m_channel, &PushChannel::notificationReceived, this, [this](const QVariantMap &payload) {
         emit remoteNotificationArrived(payload);
-        if (auto* application = platform::Application::shared())
+        if (auto *application = platform::Application::shared())
             application->deliverRemoteNotification(payload);
     });
-    connect(&m_channel, &PushChannel::messageReceived, this, [this](const QVariantMap& content) {
-        emit didReceiveMessage(QVariantMap{{QLatin1String(kContentKey), content}});
+    connect(&m_channel, &PushChannel::messageReceived, this, [this](const QVariantMap &content) {
+        emit didReceiveMessage(QVariantMap {{QLatin1String(kContentKey), content}});
     });
 }
 
 PushClient::~PushClient() = default;
 
-PushClient& PushClient::shared()
+PushClient &PushClient::shared()
 {
-    static PushClient* client = new PushClient;
+    static PushClient *client = new PushClient;
     return *client;
 }
 
 void PushClient::registerForRemoteNotificationTypes(int types)
 {
     m_types = types & (TypeBadge | TypeSound | TypeAlert);
-    if (auto* application = platform::Application::shared())
+    if (auto *application = platform::Application::shared())
         application->registerForRemoteNotifications(unsigned(m_types));
     if (m_tokenRequested)
         return;
     m_tokenRequested = true;
     // A token stands for this application of this user on this machine: stable across runs.
-    const QByteArray seed = QByteArrayLiteral("corvanta-push-token:") + QByteArray::number(::geteuid())
-        + ':' + QDir(pushContainerFolder()).absolutePath().toUtf8();
+    const QByteArray seed = QByteArrayLiteral("corvanta-push-token:") + QByteArray::number(::geteuid()) + ':'
+        + QDir(pushContainerFolder()).absolutePath().toUtf8();
     const QByteArray token = QCryptographicHash::hash(seed, QCryptographicHash::Sha256);
-    platform::Scheduler::shared().runOnMain([this, token] {
-        emit deviceTokenIssued(token);
-        if (auto* application = platform::Application::shared())
-            application->deliverDeviceToken(token);
-    }, this);
+    platform::Scheduler::shared().runOnMain(
+        [this, token] {
+            emit deviceTokenIssued(token);
+            if (auto *application = platform::Application::shared())
+                application->deliverDeviceToken(token);
+        },
+        this);
 }
 
-bool PushClient::setUp(const QVariantMap& launchOptions)
+bool PushClient::setUp(const QVariantMap &launchOptions)
 {
     return setUp(launchOptions, pushContainerFolder());
 }
 
-bool PushClient::setUp(const QVariantMap& launchOptions, const QString& containerFolder)
+bool PushClient::setUp(const QVariantMap &launchOptions, const QString &containerFolder)
 {
     m_launchOptions = launchOptions;
     return m_channel.open(containerFolder);
 }
 
-void PushClient::registerDeviceToken(const QByteArray& token)
+void PushClient::registerDeviceToken(const QByteArray &token)
 {
     m_deviceToken = token;
 }
 
-void PushClient::handleRemoteNotification(const QVariantMap& payload)
+void PushClient::handleRemoteNotification(const QVariantMap &payload)
 {
     m_lastNotification = payload;
 }
 
-}  // namespace components
+} // namespace components

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PushChannel.h"
+#include "components/push/PushChannel.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,15 +19,16 @@ namespace components {
 // {"content": <the message's content>}. The device token issued on registration likewise goes
 // to the delegate (didRegisterForRemoteNotificationsWithDeviceToken) and to deviceTokenIssued.
 // Everything is delivered on the main thread.
-class PushClient : public QObject {
+class PushClient : public QObject
+{
     Q_OBJECT
 public:
     enum NotificationType { TypeNone = 0, TypeBadge = 1 << 0, TypeSound = 1 << 1, TypeAlert = 1 << 2 };
 
-    explicit PushClient(QObject* parent = nullptr);
+    explicit PushClient(QObject *parent = nullptr);
     ~PushClient() override;
 
-    static PushClient& shared();
+    static PushClient &shared();
 
     // The kinds of notice the application shows (alert, badge and sound: 7). The platform
     // answers with a device token (deviceTokenIssued), once, on the main queue.
@@ -36,29 +37,29 @@ public:
 
     // Keeps the launch options and opens the channel of the application's container; false
     // when the channel cannot be opened (pushes then do not arrive).
-    bool setUp(const QVariantMap& launchOptions);
-    bool setUp(const QVariantMap& launchOptions, const QString& containerFolder);
+    bool setUp(const QVariantMap &launchOptions);
+    bool setUp(const QVariantMap &launchOptions, const QString &containerFolder);
     bool isSetUp() const { return m_channel.isOpen(); }
     QVariantMap launchOptions() const { return m_launchOptions; }
     QString channelPath() const { return m_channel.path(); }
 
     // The token the platform issued, handed back by the application.
-    void registerDeviceToken(const QByteArray& token);
+    void registerDeviceToken(const QByteArray &token);
     QByteArray deviceToken() const { return m_deviceToken; }
 
     // Every remote notification is handed here first; the client keeps the last one.
-    void handleRemoteNotification(const QVariantMap& payload);
+    void handleRemoteNotification(const QVariantMap &payload);
     QVariantMap lastRemoteNotification() const { return m_lastNotification; }
 
     // The channel itself (tests refuse a uid through it).
-    PushChannel& channel() { return m_channel; }
+    PushChannel &channel() { return m_channel; }
 
-    static constexpr const char* kContentKey = "content";
+    static constexpr const char *kContentKey = "content";
 
 signals:
-    void deviceTokenIssued(const QByteArray& token);
-    void remoteNotificationArrived(const QVariantMap& payload);
-    void didReceiveMessage(const QVariantMap& userInfo);
+    void deviceTokenIssued(const QByteArray &token);
+    void remoteNotificationArrived(const QVariantMap &payload);
+    void didReceiveMessage(const QVariantMap &userInfo);
 
 private:
     PushChannel m_channel;
@@ -69,4 +70,4 @@ private:
     QVariantMap m_lastNotification;
 };
 
-}  // namespace components
+} // namespace components

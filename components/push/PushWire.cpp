@@ -1,7 +1,7 @@
-#include "PushWire.h"
+#include "components/push/PushWire.h"
 
-#include "BundleIdentifier.h"
-#include "Container.h"
+#include "platform/foundation/BundleIdentifier.h"
+#include "platform/foundation/Container.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,15 +29,15 @@ QString runtimeFolder()
     return QDir::tempPath();
 }
 
-}  // namespace
+} // namespace
 
-bool push_wire::peerUid(QLocalSocket* socket, uid_t* uid)
+bool push_wire::peerUid(QLocalSocket *socket, uid_t *uid)
 {
-    struct ucred credentials {};
+    struct ucred credentials
+    {};
     socklen_t length = sizeof credentials;
     const int fd = int(socket->socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
-        || length != sizeof credentials)
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
         return false;
     *uid = credentials.uid;
     return true;
@@ -50,13 +50,12 @@ QString pushContainerFolder()
 
 namespace push_wire {
 
-QString channelPath(const QString& containerFolder)
+QString channelPath(const QString &containerFolder)
 {
     QString folder = QFileInfo(containerFolder).canonicalFilePath();
     if (folder.isEmpty())
         folder = QDir::cleanPath(QDir(containerFolder).absolutePath());
-    const QByteArray digest =
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     const QString name = QStringLiteral("%1.push-%2-%3")
                              .arg(QLatin1String(platform::kBundleIdentifier))
                              .arg(::geteuid())
@@ -64,7 +63,7 @@ QString channelPath(const QString& containerFolder)
     return QDir(runtimeFolder()).filePath(name);
 }
 
-QByteArray frame(const QByteArray& json)
+QByteArray frame(const QByteArray &json)
 {
     if (json.isEmpty() || json.size() > kMaxFrameBytes)
         return {};
@@ -73,24 +72,23 @@ QByteArray frame(const QByteArray& json)
     return out + json;
 }
 
-QByteArray encodeEnvelope(Kind kind, const QVariantMap& body)
+QByteArray encodeEnvelope(Kind kind, const QVariantMap &body)
 {
     QJsonObject object;
-    object.insert(QStringLiteral("kind"), QLatin1String(kind == Kind::Notification ? kKindNotification
-                                                                                    : kKindMessage));
+    object.insert(QStringLiteral("kind"), QLatin1String(kind == Kind::Notification ? kKindNotification : kKindMessage));
     object.insert(QStringLiteral("body"), QJsonObject::fromVariantMap(body));
     return frame(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QByteArray encodeReply(bool ok, const QString& error)
+QByteArray encodeReply(bool ok, const QString &error)
 {
-    QJsonObject object{{QStringLiteral("ok"), ok}};
+    QJsonObject object {{QStringLiteral("ok"), ok}};
     if (!ok)
         object.insert(QStringLiteral("error"), error);
     return frame(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-std::optional<QVariantMap> decodeObject(const QByteArray& json, QString* error)
+std::optional<QVariantMap> decodeObject(const QByteArray &json, QString *error)
 {
     if (json.size() > kMaxFrameBytes) {
         *error = QStringLiteral("input is larger than %1 bytes").arg(kMaxFrameBytes);
@@ -100,7 +98,7 @@ std::optional<QVariantMap> decodeObject(const QByteArray& json, QString* error)
         *error = QStringLiteral("input must be a JSON object");
         return std::nullopt;
     }
-    QJsonParseError parseError{};
+    QJsonParseError parseError {};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = QStringLiteral("input is not valid JSON (%1 at offset %2)")
@@ -115,26 +113,25 @@ std::optional<QVariantMap> decodeObject(const QByteArray& json, QString* error)
     return document.object().toVariantMap();
 }
 
-std::optional<Envelope> decodeEnvelope(const QByteArray& json, QString* error)
+std::optional<Envelope> decodeEnvelope(const QByteArray &json, QString *error)
 {
     const auto object = decodeObject(json, error);
     if (!object)
         return std::nullopt;
     const QVariant kind = object->value(QStringLiteral("kind"));
     const QVariant body = object->value(QStringLiteral("body"));
-    if (object->size() != 2 || kind.typeId() != QMetaType::QString
-        || body.typeId() != QMetaType::QVariantMap) {
+    if (object->size() != 2 || kind.typeId() != QMetaType::QString || body.typeId() != QMetaType::QVariantMap) {
         *error = QStringLiteral("a frame holds exactly \"kind\" (text) and \"body\" (object)");
         return std::nullopt;
     }
     if (kind.toString() == QLatin1String(kKindNotification))
-        return Envelope{Kind::Notification, body.toMap()};
+        return Envelope {Kind::Notification, body.toMap()};
     if (kind.toString() == QLatin1String(kKindMessage))
-        return Envelope{Kind::Message, body.toMap()};
+        return Envelope {Kind::Message, body.toMap()};
     *error = QStringLiteral("unknown kind \"%1\"").arg(kind.toString().left(40));
     return std::nullopt;
 }
 
-}  // namespace push_wire
+} // namespace push_wire
 
-}  // namespace components
+} // namespace components

@@ -21,12 +21,13 @@ QString pushContainerFolder();
 namespace push_wire {
 
 inline constexpr int kMaxFrameBytes = 64 * 1024;
-inline constexpr const char* kKindNotification = "notification";
-inline constexpr const char* kKindMessage = "message";
+inline constexpr const char *kKindNotification = "notification";
+inline constexpr const char *kKindMessage = "message";
 
 enum class Kind { Notification, Message };
 
-struct Envelope {
+struct Envelope
+{
     Kind kind;
     QVariantMap body;
 };
@@ -34,21 +35,21 @@ struct Envelope {
 // The channel's name for one container folder of the current user: the application's
 // identifier, the user id and a digest of the container's path, in the user's runtime folder
 // (XDG_RUNTIME_DIR) when there is one, else the temporary folder.
-QString channelPath(const QString& containerFolder);
+QString channelPath(const QString &containerFolder);
 
 // Length prefix plus the JSON text; empty when the text would exceed kMaxFrameBytes.
-QByteArray frame(const QByteArray& json);
-QByteArray encodeEnvelope(Kind kind, const QVariantMap& body);
-QByteArray encodeReply(bool ok, const QString& error = {});
+QByteArray frame(const QByteArray &json);
+QByteArray encodeEnvelope(Kind kind, const QVariantMap &body);
+QByteArray encodeReply(bool ok, const QString &error = {});
 
 // The uid of the process at the other end of a connected socket.
-bool peerUid(QLocalSocket* socket, uid_t* uid);
+bool peerUid(QLocalSocket *socket, uid_t *uid);
 
 // Checks the JSON text of one frame; on failure answers nothing and sets *error.
-std::optional<Envelope> decodeEnvelope(const QByteArray& json, QString* error);
+std::optional<Envelope> decodeEnvelope(const QByteArray &json, QString *error);
 // Checks user input for the sender: a JSON object, within the size limit.
-std::optional<QVariantMap> decodeObject(const QByteArray& json, QString* error);
+std::optional<QVariantMap> decodeObject(const QByteArray &json, QString *error);
 
-}  // namespace push_wire
+} // namespace push_wire
 
-}  // namespace components
+} // namespace components

@@ -1,6 +1,6 @@
 // corvanta-push: sends one remote notification or custom message to the running application
 // of a container, over the application's local channel.
-#include "PushWire.h"
+#include "components/push/PushWire.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,13 +20,13 @@ enum ExitCode { Delivered = 0, BadInput = 1, Unreachable = 2, Refused = 3 };
 
 constexpr int kTimeoutMs = 5000;
 
-int fail(ExitCode code, const QString& message)
+int fail(ExitCode code, const QString &message)
 {
     QTextStream(stderr) << "corvanta-push: " << message << '\n';
     return code;
 }
 
-QByteArray readAnswer(QLocalSocket& socket)
+QByteArray readAnswer(QLocalSocket &socket)
 {
     QByteArray buffer;
     while (true) {
@@ -43,19 +43,19 @@ QByteArray readAnswer(QLocalSocket& socket)
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvanta-push"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Sends a remote-notification payload (default) or a custom message to the running "
-        "application of a container. The input is one JSON object, given as an argument or in a "
-        "file. A custom message's object is its content, e.g. "
-        "{\"data\":{\"title\":\"...\",\"content\":\"...\",\"createtime\":\"2024-01-01 12:00\"}}."));
+    parser.setApplicationDescription(
+        QStringLiteral("Sends a remote-notification payload (default) or a custom message to the running "
+                       "application of a container. The input is one JSON object, given as an argument or in a "
+                       "file. A custom message's object is its content, e.g. "
+                       "{\"data\":{\"title\":\"...\",\"content\":\"...\",\"createtime\":\"2024-01-01 12:00\"}}."));
     parser.addHelpOption();
     const QCommandLineOption messageOption(QStringLiteral("message"),
                                            QStringLiteral("Send a custom message instead of a notification."));
@@ -77,7 +77,8 @@ int main(int argc, char* argv[])
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(fileOption)) {
         if (!positional.isEmpty())
-            return fail(BadInput, QStringLiteral("give the JSON object either as an argument or with --file, not both"));
+            return fail(BadInput,
+                        QStringLiteral("give the JSON object either as an argument or with --file, not both"));
         QFile file(parser.value(fileOption));
         if (!file.open(QIODevice::ReadOnly))
             return fail(BadInput, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
@@ -96,8 +97,9 @@ int main(int argc, char* argv[])
                                                   : components::push_wire::Kind::Notification;
     const QByteArray frame = components::push_wire::encodeEnvelope(kind, *object);
     if (frame.isEmpty())
-        return fail(BadInput, QStringLiteral("input is larger than %1 bytes once framed")
-                                  .arg(components::push_wire::kMaxFrameBytes));
+        return fail(
+            BadInput,
+            QStringLiteral("input is larger than %1 bytes once framed").arg(components::push_wire::kMaxFrameBytes));
 
     // The container is only looked up, never made: CORVANTA_HOME as given, else the default.
     QString home = parser.value(homeOption);
@@ -126,5 +128,6 @@ int main(int argc, char* argv[])
         return Delivered;
     if (reply.isEmpty())
         return fail(Unreachable, QStringLiteral("no answer from the application"));
-    return fail(Refused, QStringLiteral("refused by the application: %1").arg(reply.value(QStringLiteral("error")).toString()));
+    return fail(Refused,
+                QStringLiteral("refused by the application: %1").arg(reply.value(QStringLiteral("error")).toString()));
 }

@@ -1,13 +1,13 @@
-#include "Reachability.h"
+#include "components/reachability/Reachability.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QNetworkInformation>
+#include <QPointer>
 #include <QTimer>
 
 namespace components {
@@ -30,8 +30,7 @@ bool interfaceUp(const QString &dir)
     return value == "up" || value == "unknown";
 }
 
-template <typename Pred>
-bool anyInterface(const QString &root, Pred pred)
+template <typename Pred> bool anyInterface(const QString &root, Pred pred)
 {
     const QDir dir(root);
     const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
@@ -111,8 +110,7 @@ void SystemReachabilitySource::whenReady(QObject *context, std::function<void()>
 
 SystemReachabilitySource::SystemReachabilitySource(QObject *parent)
     : ReachabilitySource(parent)
-{
-}
+{}
 
 bool SystemReachabilitySource::start()
 {
@@ -161,9 +159,8 @@ int SystemReachabilitySource::status() const
 
 bool SystemReachabilitySource::wirelessInterfaceUp(const QString &netClassRoot)
 {
-    return anyInterface(netClassRoot, [](const QString &path) {
-        return QFileInfo::exists(path + QStringLiteral("/wireless"));
-    });
+    return anyInterface(netClassRoot,
+                        [](const QString &path) { return QFileInfo::exists(path + QStringLiteral("/wireless")); });
 }
 
 bool SystemReachabilitySource::anyInterfaceUp(const QString &netClassRoot)
@@ -174,8 +171,7 @@ bool SystemReachabilitySource::anyInterfaceUp(const QString &netClassRoot)
 ManualReachabilitySource::ManualReachabilitySource(int initial, QObject *parent)
     : ReachabilitySource(parent)
     , m_status(initial)
-{
-}
+{}
 
 void ManualReachabilitySource::report(int status)
 {

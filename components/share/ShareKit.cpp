@@ -1,9 +1,9 @@
-#include "ShareKit.h"
+#include "components/share/ShareKit.h"
 
-#include "ShareSheet.h"
+#include "components/share/ShareSheet.h"
 
-#include "AtomicFile.h"
-#include "Container.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Container.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/ViewController.h"
 
@@ -18,22 +18,27 @@ namespace components {
 
 namespace {
 
-QString environmentOr(const char* name, const char* fallback)
+QString environmentOr(const char *name, const char *fallback)
 {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
-}  // namespace
+} // namespace
 
 QString shareTargetName(ShareTarget target)
 {
     switch (target) {
-    case ShareTarget::SinaWeibo: return QStringLiteral("sina");
-    case ShareTarget::QQ: return QStringLiteral("qq");
-    case ShareTarget::QZone: return QStringLiteral("qzone");
-    case ShareTarget::WeChatSession: return QStringLiteral("wxsession");
-    case ShareTarget::WeChatTimeline: return QStringLiteral("wxtimeline");
+    case ShareTarget::SinaWeibo:
+        return QStringLiteral("sina");
+    case ShareTarget::QQ:
+        return QStringLiteral("qq");
+    case ShareTarget::QZone:
+        return QStringLiteral("qzone");
+    case ShareTarget::WeChatSession:
+        return QStringLiteral("wxsession");
+    case ShareTarget::WeChatTimeline:
+        return QStringLiteral("wxtimeline");
     }
     return {};
 }
@@ -41,18 +46,23 @@ QString shareTargetName(ShareTarget target)
 QString shareTargetTitle(ShareTarget target)
 {
     switch (target) {
-    case ShareTarget::SinaWeibo: return QStringLiteral("新浪微博");
-    case ShareTarget::QQ: return QStringLiteral("QQ");
-    case ShareTarget::QZone: return QStringLiteral("QQ空间");
-    case ShareTarget::WeChatSession: return QStringLiteral("微信好友");
-    case ShareTarget::WeChatTimeline: return QStringLiteral("微信朋友圈");
+    case ShareTarget::SinaWeibo:
+        return QStringLiteral("新浪微博");
+    case ShareTarget::QQ:
+        return QStringLiteral("QQ");
+    case ShareTarget::QZone:
+        return QStringLiteral("QQ空间");
+    case ShareTarget::WeChatSession:
+        return QStringLiteral("微信好友");
+    case ShareTarget::WeChatTimeline:
+        return QStringLiteral("微信朋友圈");
     }
     return {};
 }
 
 ShareSettings ShareSettings::fromEnvironment()
 {
-    return ShareSettings{
+    return ShareSettings {
         environmentOr("CORVANTA_QQ_APP_ID", "1104873625"),
         environmentOr("CORVANTA_QQ_APP_KEY", "Kq7Zt3LmW9xYb2Np"),
         environmentOr("CORVANTA_WECHAT_APP_ID", "wx7c3e9a1f5b2d8046"),
@@ -60,24 +70,23 @@ ShareSettings ShareSettings::fromEnvironment()
     };
 }
 
-ShareKit& ShareKit::shared()
+ShareKit &ShareKit::shared()
 {
-    static ShareKit* kit = new ShareKit;
+    static ShareKit *kit = new ShareKit;
     return *kit;
 }
 
-ShareKit::ShareKit(const QString& containerFolder, QObject* parent)
+ShareKit::ShareKit(const QString &containerFolder, QObject *parent)
     : QObject(parent)
     , m_containerFolder(containerFolder)
-{
-}
+{}
 
 ShareKit::~ShareKit()
 {
     closeSheet(false);
 }
 
-void ShareKit::setQQ(const QString& appId, const QString& appKey, const QString& url)
+void ShareKit::setQQ(const QString &appId, const QString &appKey, const QString &url)
 {
     m_ids.qqAppId = appId;
     m_ids.qqAppKey = appKey;
@@ -85,7 +94,7 @@ void ShareKit::setQQ(const QString& appId, const QString& appKey, const QString&
     m_qqSetUp = true;
 }
 
-void ShareKit::setWeChat(const QString& appId, const QString& appSecret, const QString& url)
+void ShareKit::setWeChat(const QString &appId, const QString &appSecret, const QString &url)
 {
     m_ids.weChatAppId = appId;
     m_ids.weChatAppSecret = appSecret;
@@ -97,21 +106,23 @@ QString ShareKit::linkAddress(ShareTarget target) const
 {
     switch (target) {
     case ShareTarget::QQ:
-    case ShareTarget::QZone: return m_qqUrl;
+    case ShareTarget::QZone:
+        return m_qqUrl;
     case ShareTarget::WeChatSession:
-    case ShareTarget::WeChatTimeline: return m_weChatUrl;
-    case ShareTarget::SinaWeibo: break;
+    case ShareTarget::WeChatTimeline:
+        return m_weChatUrl;
+    case ShareTarget::SinaWeibo:
+        break;
     }
     return {};
 }
 
-bool ShareKit::handleOpenURL(const QUrl& url) const
+bool ShareKit::handleOpenURL(const QUrl &url) const
 {
     const QString scheme = url.scheme();
     if (scheme.isEmpty())
         return false;
-    if (m_weChatSetUp && !m_ids.weChatAppId.isEmpty()
-        && scheme.compare(m_ids.weChatAppId, Qt::CaseInsensitive) == 0)
+    if (m_weChatSetUp && !m_ids.weChatAppId.isEmpty() && scheme.compare(m_ids.weChatAppId, Qt::CaseInsensitive) == 0)
         return true;
     if (m_qqSetUp && !m_ids.qqAppId.isEmpty()
         && scheme.compare(QStringLiteral("tencent") + m_ids.qqAppId, Qt::CaseInsensitive) == 0)
@@ -125,7 +136,7 @@ QString ShareKit::outboxFolder() const
     return QDir(root).filePath(QStringLiteral("Library/ShareOutbox"));
 }
 
-ShareResponse ShareKit::store(const QList<ShareTarget>& targets, const QString& text, const QImage& image)
+ShareResponse ShareKit::store(const QList<ShareTarget> &targets, const QString &text, const QImage &image)
 {
     ShareResponse response;
     if (targets.size() != 1) {
@@ -141,10 +152,13 @@ ShareResponse ShareKit::store(const QList<ShareTarget>& targets, const QString& 
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
     QString base;
     do {
-        base = QStringLiteral("%1-%2-%3").arg(stamp).arg(++m_sequence, 4, 10, QLatin1Char('0')).arg(shareTargetName(target));
+        base = QStringLiteral("%1-%2-%3")
+                   .arg(stamp)
+                   .arg(++m_sequence, 4, 10, QLatin1Char('0'))
+                   .arg(shareTargetName(target));
     } while (QFileInfo::exists(outbox.filePath(base + QStringLiteral(".json"))));
 
-    QJsonObject post{
+    QJsonObject post {
         {QStringLiteral("target"), shareTargetName(target)},
         {QStringLiteral("text"), text},
         {QStringLiteral("image"), QJsonValue()},
@@ -157,7 +171,8 @@ ShareResponse ShareKit::store(const QList<ShareTarget>& targets, const QString& 
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG") || !platform::writeFileAtomically(outbox.filePath(base + QStringLiteral(".png")), png))
+        if (!image.save(&buffer, "PNG")
+            || !platform::writeFileAtomically(outbox.filePath(base + QStringLiteral(".png")), png))
             return response;
         post.insert(QStringLiteral("image"), base + QStringLiteral(".png"));
     }
@@ -171,8 +186,8 @@ ShareResponse ShareKit::store(const QList<ShareTarget>& targets, const QString& 
     return response;
 }
 
-void ShareKit::postSNS(const QList<ShareTarget>& targets, const QString& text, const QImage& image,
-                       platform::ViewController* presenter, Completion completion)
+void ShareKit::postSNS(const QList<ShareTarget> &targets, const QString &text, const QImage &image,
+                       platform::ViewController *presenter, Completion completion)
 {
     Q_UNUSED(presenter);
     const ShareResponse response = store(targets, text, image);
@@ -181,18 +196,18 @@ void ShareKit::postSNS(const QList<ShareTarget>& targets, const QString& text, c
     platform::Scheduler::shared().runOnMain([completion = std::move(completion), response] { completion(response); });
 }
 
-void ShareKit::presentShareSheet(QWidget* presenter, const QString& appKey, const QString& text, const QImage& image,
-                                 const QList<ShareTarget>& targets, ShareDelegate* delegate)
+void ShareKit::presentShareSheet(QWidget *presenter, const QString &appKey, const QString &text, const QImage &image,
+                                 const QList<ShareTarget> &targets, ShareDelegate *delegate)
 {
     closeSheet(false);
     if (!presenter)
         return;
     Q_UNUSED(appKey);
-    auto* sheet = new ShareSheet(presenter, targets);
+    auto *sheet = new ShareSheet(presenter, targets);
     m_sheet = sheet;
     m_sheetPresenter = presenter;
     m_sheetDelegate = delegate;
-    m_sheetDelegateGuard = dynamic_cast<QObject*>(delegate);
+    m_sheetDelegateGuard = dynamic_cast<QObject *>(delegate);
     m_sheetDelegateIsObject = !m_sheetDelegateGuard.isNull();
     connect(sheet, &ShareSheet::cancelled, this, [this] { closeSheet(true); });
     connect(sheet, &ShareSheet::picked, this, [this, text, image](ShareTarget target) {
@@ -206,10 +221,10 @@ void ShareKit::presentShareSheet(QWidget* presenter, const QString& appKey, cons
     });
 }
 
-void ShareKit::presentShareSheet(platform::ViewController* presenter, const QString& appKey, const QString& text,
-                                 const QImage& image, const QList<ShareTarget>& targets, ShareDelegate* delegate)
+void ShareKit::presentShareSheet(platform::ViewController *presenter, const QString &appKey, const QString &text,
+                                 const QImage &image, const QList<ShareTarget> &targets, ShareDelegate *delegate)
 {
-    presentShareSheet(presenter ? static_cast<QWidget*>(presenter->view()) : nullptr, appKey, text, image, targets,
+    presentShareSheet(presenter ? static_cast<QWidget *>(presenter->view()) : nullptr, appKey, text, image, targets,
                       delegate);
 }
 
@@ -222,11 +237,11 @@ void ShareKit::closeSheet(bool notify)
 {
     if (!m_sheet)
         return;
-    QWidget* sheet = m_sheet;
+    QWidget *sheet = m_sheet;
     m_sheet = nullptr;
     sheet->hide();
     sheet->deleteLater();
-    ShareDelegate* delegate = m_sheetDelegate;
+    ShareDelegate *delegate = m_sheetDelegate;
     if (m_sheetDelegateIsObject && m_sheetDelegateGuard.isNull())
         delegate = nullptr;
     const bool presenterAlive = !m_sheetPresenter.isNull();
@@ -238,4 +253,4 @@ void ShareKit::closeSheet(bool notify)
         delegate->didCloseShareScreen(ShareSheetScreen);
 }
 
-}  // namespace components
+} // namespace components

@@ -1,7 +1,7 @@
-#include "ShareSheet.h"
+#include "components/share/ShareSheet.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -14,11 +14,16 @@ namespace {
 QColor targetColour(ShareTarget target)
 {
     switch (target) {
-    case ShareTarget::SinaWeibo: return QColor(230, 22, 45);
-    case ShareTarget::QQ: return QColor(18, 183, 245);
-    case ShareTarget::QZone: return QColor(253, 190, 0);
-    case ShareTarget::WeChatSession: return QColor(26, 173, 25);
-    case ShareTarget::WeChatTimeline: return QColor(80, 200, 80);
+    case ShareTarget::SinaWeibo:
+        return QColor(230, 22, 45);
+    case ShareTarget::QQ:
+        return QColor(18, 183, 245);
+    case ShareTarget::QZone:
+        return QColor(253, 190, 0);
+    case ShareTarget::WeChatSession:
+        return QColor(26, 173, 25);
+    case ShareTarget::WeChatTimeline:
+        return QColor(80, 200, 80);
     }
     return Qt::gray;
 }
@@ -26,19 +31,25 @@ QColor targetColour(ShareTarget target)
 QString targetGlyph(ShareTarget target)
 {
     switch (target) {
-    case ShareTarget::SinaWeibo: return QStringLiteral("微博");
-    case ShareTarget::QQ: return QStringLiteral("QQ");
-    case ShareTarget::QZone: return QStringLiteral("空间");
-    case ShareTarget::WeChatSession: return QStringLiteral("微信");
-    case ShareTarget::WeChatTimeline: return QStringLiteral("朋友圈");
+    case ShareTarget::SinaWeibo:
+        return QStringLiteral("微博");
+    case ShareTarget::QQ:
+        return QStringLiteral("QQ");
+    case ShareTarget::QZone:
+        return QStringLiteral("空间");
+    case ShareTarget::WeChatSession:
+        return QStringLiteral("微信");
+    case ShareTarget::WeChatTimeline:
+        return QStringLiteral("朋友圈");
     }
     return {};
 }
 
 // A round, drawn icon with the target's caption under it.
-class TargetTile : public platform::View {
+class TargetTile : public platform::View
+{
 public:
-    TargetTile(ShareTarget target, std::function<void()> onTap, QWidget* parent)
+    TargetTile(ShareTarget target, std::function<void()> onTap, QWidget *parent)
         : platform::View(parent)
         , m_target(target)
         , m_onTap(std::move(onTap))
@@ -48,7 +59,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent *event) override
     {
         platform::View::paintEvent(event);
         QPainter painter(this);
@@ -71,7 +82,7 @@ protected:
         painter.drawText(QRectF(0, circle.bottom() + 6, width(), 16), Qt::AlignCenter, shareTargetTitle(m_target));
     }
 
-    void mouseReleaseEvent(QMouseEvent* event) override
+    void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (rect().contains(event->position().toPoint()) && m_onTap)
             m_onTap();
@@ -82,9 +93,10 @@ private:
     std::function<void()> m_onTap;
 };
 
-class CancelBar : public platform::View {
+class CancelBar : public platform::View
+{
 public:
-    CancelBar(std::function<void()> onTap, QWidget* parent)
+    CancelBar(std::function<void()> onTap, QWidget *parent)
         : platform::View(parent)
         , m_onTap(std::move(onTap))
     {
@@ -93,7 +105,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent *event) override
     {
         platform::View::paintEvent(event);
         QPainter painter(this);
@@ -105,7 +117,7 @@ protected:
         painter.drawText(QRectF(0, 6, width(), height() - 6), Qt::AlignCenter, QStringLiteral("取消"));
     }
 
-    void mouseReleaseEvent(QMouseEvent* event) override
+    void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (rect().contains(event->position().toPoint()) && m_onTap)
             m_onTap();
@@ -115,12 +127,13 @@ private:
     std::function<void()> m_onTap;
 };
 
-class TitleLabel : public platform::View {
+class TitleLabel : public platform::View
+{
 public:
     using platform::View::View;
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent *event) override
     {
         platform::View::paintEvent(event);
         QPainter painter(this);
@@ -134,17 +147,17 @@ protected:
 
 // The widget that holds overlays for `widget`'s window: the platform window's overlay layer,
 // or the top-level widget itself.
-QWidget* overlayHostFor(QWidget* widget)
+QWidget *overlayHostFor(QWidget *widget)
 {
-    QWidget* top = widget ? widget->window() : nullptr;
-    if (auto* window = qobject_cast<platform::Window*>(top))
+    QWidget *top = widget ? widget->window() : nullptr;
+    if (auto *window = qobject_cast<platform::Window *>(top))
         return window->overlayParent();
     return top;
 }
 
-}  // namespace
+} // namespace
 
-ShareSheet::ShareSheet(QWidget* presenter, const QList<ShareTarget>& targets)
+ShareSheet::ShareSheet(QWidget *presenter, const QList<ShareTarget> &targets)
     : platform::View(overlayHostFor(presenter))
     , m_host(overlayHostFor(presenter))
     , m_targets(targets)
@@ -152,10 +165,11 @@ ShareSheet::ShareSheet(QWidget* presenter, const QList<ShareTarget>& targets)
     setBackgroundColor(QColor(0, 0, 0, 102));
     m_panel = new platform::View(this);
     m_panel->setBackgroundColor(Qt::white);
-    auto* title = new TitleLabel(m_panel);
+    auto *title = new TitleLabel(m_panel);
     title->setFrame(QRectF(0, 0, 0, kTitleHeight));
     for (ShareTarget target : m_targets)
-        m_tiles.append(new TargetTile(target, [this, target] { pick(target); }, m_panel));
+        m_tiles.append(new TargetTile(
+            target, [this, target] { pick(target); }, m_panel));
     m_cancel = new CancelBar([this] { cancel(); }, m_panel);
     if (m_host) {
         m_host->installEventFilter(this);
@@ -172,29 +186,29 @@ void ShareSheet::layoutSubviews()
     const int rows = (int(m_tiles.size()) + kColumns - 1) / kColumns;
     const qreal panelHeight = kTitleHeight + rows * kTileHeight + kCancelHeight;
     m_panel->setFrame(QRectF(0, height() - panelHeight, w, panelHeight));
-    if (auto* title = m_panel->findChild<TitleLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *title = m_panel->findChild<TitleLabel *>(QString(), Qt::FindDirectChildrenOnly))
         title->setFrame(QRectF(0, 0, w, kTitleHeight));
     const qreal tileWidth = w / kColumns;
     for (int i = 0; i < m_tiles.size(); ++i) {
-        auto* tile = static_cast<platform::View*>(m_tiles[i]);
-        tile->setFrame(QRectF((i % kColumns) * tileWidth, kTitleHeight + (i / kColumns) * kTileHeight, tileWidth,
-                              kTileHeight));
+        auto *tile = static_cast<platform::View *>(m_tiles[i]);
+        tile->setFrame(
+            QRectF((i % kColumns) * tileWidth, kTitleHeight + (i / kColumns) * kTileHeight, tileWidth, kTileHeight));
     }
-    static_cast<platform::View*>(m_cancel)->setFrame(QRectF(0, panelHeight - kCancelHeight, w, kCancelHeight));
+    static_cast<platform::View *>(m_cancel)->setFrame(QRectF(0, panelHeight - kCancelHeight, w, kCancelHeight));
 }
 
-bool ShareSheet::eventFilter(QObject* watched, QEvent* event)
+bool ShareSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && event->type() == QEvent::Resize)
         setGeometry(m_host->rect());
     return platform::View::eventFilter(watched, event);
 }
 
-void ShareSheet::mouseReleaseEvent(QMouseEvent* event)
+void ShareSheet::mouseReleaseEvent(QMouseEvent *event)
 {
     // Only taps on the dimmed part reach the sheet itself.
     if (!m_panel->geometry().contains(event->position().toPoint()))
         cancel();
 }
 
-}  // namespace components
+} // namespace components

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShareKit.h"
+#include "components/share/ShareKit.h"
 #include "platform/ui/View.h"
 
 namespace components {
@@ -8,10 +8,11 @@ namespace components {
 // The widget of the share sheet: a dimmed layer over the presenter's window with a white
 // panel at the bottom, one round button per target and a cancel button. A tap on the dimmed
 // part cancels as well.
-class ShareSheet : public platform::View {
+class ShareSheet : public platform::View
+{
     Q_OBJECT
 public:
-    ShareSheet(QWidget* presenter, const QList<ShareTarget>& targets);
+    ShareSheet(QWidget *presenter, const QList<ShareTarget> &targets);
 
     QList<ShareTarget> targets() const { return m_targets; }
     // Taps (also used by tests).
@@ -28,16 +29,16 @@ signals:
     void cancelled();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void layoutSubviews() override;
 
 private:
-    QWidget* m_host = nullptr;
+    QWidget *m_host = nullptr;
     QList<ShareTarget> m_targets;
-    platform::View* m_panel = nullptr;
-    QList<QWidget*> m_tiles;
-    QWidget* m_cancel = nullptr;
+    platform::View *m_panel = nullptr;
+    QList<QWidget *> m_tiles;
+    QWidget *m_cancel = nullptr;
 };
 
-}  // namespace components
+} // namespace components

@@ -1,8 +1,8 @@
-#include "DeviceIdentity.h"
+#include "platform/foundation/DeviceIdentity.h"
 
-#include "AtomicFile.h"
-#include "BundleIdentifier.h"
-#include "Container.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BundleIdentifier.h"
+#include "platform/foundation/Container.h"
 
 #include <QFile>
 #include <QUuid>

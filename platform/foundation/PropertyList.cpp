@@ -1,6 +1,6 @@
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
-#include "AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,7 +20,11 @@ constexpr qint64 kReferenceDateOffset = 978307200;
 struct PlistHolder
 {
     plist_t node = nullptr;
-    ~PlistHolder() { if (node) plist_free(node); }
+    ~PlistHolder()
+    {
+        if (node)
+            plist_free(node);
+    }
 };
 
 QVariant toVariant(plist_t node, int depth)

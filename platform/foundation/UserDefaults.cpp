@@ -1,8 +1,8 @@
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
-#include "BundleIdentifier.h"
-#include "Container.h"
-#include "PropertyList.h"
+#include "platform/foundation/BundleIdentifier.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <map>
 #include <memory>
@@ -12,8 +12,8 @@ namespace platform {
 UserDefaults &UserDefaults::standard()
 {
     static std::map<QString, std::unique_ptr<UserDefaults>> stores;
-    const QString path = Container::preferencesDirectory() + QLatin1Char('/')
-                         + QLatin1String(kBundleIdentifier) + QStringLiteral(".plist");
+    const QString path = Container::preferencesDirectory() + QLatin1Char('/') + QLatin1String(kBundleIdentifier)
+        + QStringLiteral(".plist");
     auto &slot = stores[path];
     if (!slot)
         slot = std::make_unique<UserDefaults>(path);
@@ -22,8 +22,7 @@ UserDefaults &UserDefaults::standard()
 
 UserDefaults::UserDefaults(QString filePath)
     : m_path(std::move(filePath))
-{
-}
+{}
 
 void UserDefaults::load()
 {

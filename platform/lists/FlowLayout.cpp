@@ -1,4 +1,4 @@
-#include "FlowLayout.h"
+#include "platform/lists/FlowLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 // Sizes such as (W - 25) / 3 are meant to fit exactly; floating-point rounding must not drop a column.
 constexpr qreal kFitTolerance = 1e-6;
-}
+} // namespace
 
 int FlowLayout::itemsPerLine(qreal width) const
 {
@@ -51,16 +51,16 @@ int FlowLayout::numberOfItems(int section) const
     return section >= 0 && section < numberOfSections() ? sections_[section].count : 0;
 }
 
-bool FlowLayout::contains(const IndexPath& path) const
+bool FlowLayout::contains(const IndexPath &path) const
 {
     return path.item() >= 0 && path.item() < numberOfItems(path.section);
 }
 
-QRectF FlowLayout::frameForItem(const IndexPath& path) const
+QRectF FlowLayout::frameForItem(const IndexPath &path) const
 {
     if (!contains(path))
         return {};
-    const Section& s = sections_[path.section];
+    const Section &s = sections_[path.section];
     const int line = path.item() / columns_;
     const int column = path.item() % columns_;
     qreal x = inset_.left + column * (itemSize_.width() + spacing_);
@@ -79,7 +79,7 @@ std::vector<IndexPath> FlowLayout::itemsBetween(qreal top, qreal bottom) const
         return out;
     const qreal pitch = itemSize_.height() + lineSpacing_;
     for (int si = 0; si < numberOfSections(); ++si) {
-        const Section& s = sections_[si];
+        const Section &s = sections_[si];
         if (s.top >= bottom)
             break;
         if (s.top + s.height <= top || s.count == 0)
@@ -105,7 +105,7 @@ std::vector<IndexPath> FlowLayout::itemsBetween(qreal top, qreal bottom) const
 
 std::optional<IndexPath> FlowLayout::itemAt(QPointF point) const
 {
-    for (const IndexPath& p : itemsBetween(point.y(), point.y() + 1e-6)) {
+    for (const IndexPath &p : itemsBetween(point.y(), point.y() + 1e-6)) {
         if (frameForItem(p).contains(point))
             return p;
     }

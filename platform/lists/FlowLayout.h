@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IndexPath.h"
+#include "platform/lists/IndexPath.h"
 #include "platform/ui/EdgeInsets.h"
 
 #include <QPointF>
@@ -17,7 +17,8 @@ namespace platform {
 // with at least the minimum item spacing between them; the room left over is shared out between
 // the items, so the first item touches the left inset and the last the right one. A line that can
 // hold only one item shows it centred.
-class FlowLayout {
+class FlowLayout
+{
 public:
     QSizeF itemSize() const { return itemSize_; }
     void setItemSize(QSizeF size) { itemSize_ = size; }
@@ -40,21 +41,22 @@ public:
     qreal interitemSpacing() const { return spacing_; } // the spacing actually used
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfItems(int section) const;
-    bool contains(const IndexPath& path) const;
+    bool contains(const IndexPath &path) const;
 
-    QRectF frameForItem(const IndexPath& path) const;
+    QRectF frameForItem(const IndexPath &path) const;
     std::vector<IndexPath> itemsBetween(qreal top, qreal bottom) const;
     std::optional<IndexPath> itemAt(QPointF point) const;
 
 private:
-    struct Section {
+    struct Section
+    {
         qreal top = 0; // top of the section, above its inset
         int count = 0;
         qreal height = 0;
     };
     int lines(int count) const;
 
-    QSizeF itemSize_{50, 50};
+    QSizeF itemSize_ {50, 50};
     qreal lineSpacing_ = 10;
     qreal itemSpacing_ = 10;
     EdgeInsets inset_;

@@ -1,4 +1,4 @@
-#include "TableLayout.h"
+#include "platform/lists/TableLayout.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ void TableLayout::build(qreal tableHeaderHeight, std::vector<TableSectionHeights
     sections_.clear();
     sections_.reserve(sections.size());
     qreal y = tableHeaderHeight_;
-    for (auto& in : sections) {
+    for (auto &in : sections) {
         Section s;
         s.top = y;
         s.header = std::max<qreal>(0, in.header);
@@ -50,12 +50,15 @@ int TableLayout::numberOfRows(int section) const
     return int(sections_[section].rowEdges.size()) - 1;
 }
 
-bool TableLayout::contains(const IndexPath& path) const
+bool TableLayout::contains(const IndexPath &path) const
 {
     return path.row >= 0 && path.row < numberOfRows(path.section);
 }
 
-qreal TableLayout::tableFooterTop() const { return contentHeight_ - tableFooterHeight_; }
+qreal TableLayout::tableFooterTop() const
+{
+    return contentHeight_ - tableFooterHeight_;
+}
 
 qreal TableLayout::sectionTop(int section) const
 {
@@ -80,7 +83,7 @@ qreal TableLayout::footerTop(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return tableFooterTop();
-    const Section& s = sections_[section];
+    const Section &s = sections_[section];
     return s.top + s.header + s.rowEdges.back();
 }
 
@@ -89,26 +92,26 @@ qreal TableLayout::footerHeight(int section) const
     return section >= 0 && section < numberOfSections() ? sections_[section].footer : 0;
 }
 
-qreal TableLayout::rowTop(const IndexPath& path) const
+qreal TableLayout::rowTop(const IndexPath &path) const
 {
     if (!contains(path))
         return 0;
-    const Section& s = sections_[path.section];
+    const Section &s = sections_[path.section];
     return s.top + s.header + s.rowEdges[path.row];
 }
 
-qreal TableLayout::rowHeight(const IndexPath& path) const
+qreal TableLayout::rowHeight(const IndexPath &path) const
 {
     if (!contains(path))
         return 0;
-    const Section& s = sections_[path.section];
+    const Section &s = sections_[path.section];
     return s.rowEdges[path.row + 1] - s.rowEdges[path.row];
 }
 
 int TableLayout::firstSectionReaching(qreal y) const
 {
     // First section whose bottom lies below y.
-    auto it = std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) {
+    auto it = std::partition_point(sections_.begin(), sections_.end(), [&](const Section &s) {
         return s.top + s.header + s.rowEdges.back() + s.footer <= y;
     });
     return int(it - sections_.begin());
@@ -120,11 +123,11 @@ std::vector<IndexPath> TableLayout::rowsBetween(qreal top, qreal bottom) const
     if (bottom <= top)
         return out;
     for (int si = firstSectionReaching(top); si < numberOfSections(); ++si) {
-        const Section& s = sections_[si];
+        const Section &s = sections_[si];
         if (s.top >= bottom)
             break;
         const qreal rowsTop = s.top + s.header;
-        const auto& e = s.rowEdges;
+        const auto &e = s.rowEdges;
         // First row whose bottom edge is below top.
         auto first = std::upper_bound(e.begin() + 1, e.end(), top - rowsTop);
         for (auto it = first; it != e.end(); ++it) {
@@ -154,7 +157,7 @@ std::optional<IndexPath> TableLayout::rowAt(qreal y) const
     auto rows = rowsBetween(y, y + 1e-6);
     if (rows.empty())
         return std::nullopt;
-    const IndexPath& p = rows.front();
+    const IndexPath &p = rows.front();
     if (rowTop(p) > y)
         return std::nullopt;
     return p;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IndexPath.h"
+#include "platform/lists/IndexPath.h"
 
 #include <QtGlobal>
 
@@ -10,12 +10,13 @@
 namespace platform {
 
 enum class TableViewStyle {
-    Plain,   // rows run edge to edge; sections take no room unless asked for
+    Plain, // rows run edge to edge; sections take no room unless asked for
     Grouped, // sections stand apart on a grey page, with a gap above and below each
 };
 
 // Heights of one section as the list's delegate answered them (already resolved to points).
-struct TableSectionHeights {
+struct TableSectionHeights
+{
     qreal header = 0;
     qreal footer = 0;
     std::vector<qreal> rows;
@@ -23,7 +24,8 @@ struct TableSectionHeights {
 
 // The vertical geometry of a sectioned list: table header, then per section its header, rows
 // and footer, then the table footer. Positions are content coordinates in points (y grows down).
-class TableLayout {
+class TableLayout
+{
 public:
     static constexpr qreal kDefaultRowHeight = 44;
     static constexpr qreal kGroupedSectionHeaderHeight = 18;
@@ -40,20 +42,20 @@ public:
 
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfRows(int section) const;
-    bool contains(const IndexPath& path) const;
+    bool contains(const IndexPath &path) const;
 
     qreal contentHeight() const { return contentHeight_; }
     qreal tableHeaderHeight() const { return tableHeaderHeight_; }
     qreal tableFooterTop() const;
     qreal tableFooterHeight() const { return tableFooterHeight_; }
 
-    qreal sectionTop(int section) const;    // top of the section's header
+    qreal sectionTop(int section) const; // top of the section's header
     qreal sectionBottom(int section) const; // bottom of the section's footer
     qreal headerHeight(int section) const;
     qreal footerTop(int section) const;
     qreal footerHeight(int section) const;
-    qreal rowTop(const IndexPath& path) const;
-    qreal rowHeight(const IndexPath& path) const;
+    qreal rowTop(const IndexPath &path) const;
+    qreal rowHeight(const IndexPath &path) const;
 
     // Rows that show, wholly or in part, between top and bottom, in order.
     std::vector<IndexPath> rowsBetween(qreal top, qreal bottom) const;
@@ -63,7 +65,8 @@ public:
     std::optional<IndexPath> rowAt(qreal y) const;
 
 private:
-    struct Section {
+    struct Section
+    {
         qreal top = 0;
         qreal header = 0;
         qreal footer = 0;

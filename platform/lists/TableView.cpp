@@ -1,4 +1,4 @@
-#include "TableView.h"
+#include "platform/lists/TableView.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Gesture.h"
@@ -7,9 +7,16 @@
 
 namespace platform {
 
-TableView::TableView(TableViewStyle style, QWidget* parent) : ScrollView(parent), m_style(style) { init(); }
+TableView::TableView(TableViewStyle style, QWidget *parent)
+    : ScrollView(parent)
+    , m_style(style)
+{
+    init();
+}
 
-TableView::TableView(const QRectF& frame, TableViewStyle style, QWidget* parent) : ScrollView(parent), m_style(style)
+TableView::TableView(const QRectF &frame, TableViewStyle style, QWidget *parent)
+    : ScrollView(parent)
+    , m_style(style)
 {
     setFrame(frame);
     init();
@@ -30,19 +37,18 @@ void TableView::init()
         if (m_loaded)
             placeVisibleContent();
     });
-    m_tap = new TapGestureRecognizer(this, [this](GestureRecognizer* g) {
-        handleTap(g->locationInView(contentView()));
-    });
+    m_tap
+        = new TapGestureRecognizer(this, [this](GestureRecognizer *g) { handleTap(g->locationInView(contentView())); });
 }
 
-void TableView::setDataSource(TableViewDataSource* dataSource)
+void TableView::setDataSource(TableViewDataSource *dataSource)
 {
     m_dataSource = dataSource;
     m_loaded = false;
     setNeedsLayout();
 }
 
-void TableView::setDelegate(TableViewDelegate* delegate)
+void TableView::setDelegate(TableViewDelegate *delegate)
 {
     m_delegate = delegate;
     ScrollView::setDelegate(delegate);
@@ -71,7 +77,7 @@ void TableView::setSectionFooterHeight(qreal height)
         relayout();
 }
 
-void TableView::takeOver(QWidget* view)
+void TableView::takeOver(QWidget *view)
 {
     if (!view)
         return;
@@ -80,7 +86,7 @@ void TableView::takeOver(QWidget* view)
     view->show();
 }
 
-void TableView::replaceTableView(QPointer<QWidget>& slot, QWidget* view)
+void TableView::replaceTableView(QPointer<QWidget> &slot, QWidget *view)
 {
     if (slot && slot != view)
         slot->hide();
@@ -92,20 +98,20 @@ void TableView::replaceTableView(QPointer<QWidget>& slot, QWidget* view)
 
 void TableView::dropSectionViews()
 {
-    for (auto* views : {&m_sectionHeaders, &m_sectionFooters}) {
-        for (auto& v : *views)
+    for (auto *views : {&m_sectionHeaders, &m_sectionFooters}) {
+        for (auto &v : *views)
             if (v)
                 v->deleteLater();
         views->clear();
     }
 }
 
-void TableView::setTableHeaderView(QWidget* view)
+void TableView::setTableHeaderView(QWidget *view)
 {
     replaceTableView(m_tableHeader, view);
 }
 
-void TableView::setTableFooterView(QWidget* view)
+void TableView::setTableFooterView(QWidget *view)
 {
     replaceTableView(m_tableFooter, view);
 }
@@ -116,13 +122,13 @@ void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style)
     configureVisible();
 }
 
-void TableView::setSeparatorColor(const QColor& color)
+void TableView::setSeparatorColor(const QColor &color)
 {
     m_separatorColor = color;
     configureVisible();
 }
 
-void TableView::setSeparatorInset(const EdgeInsets& inset)
+void TableView::setSeparatorInset(const EdgeInsets &inset)
 {
     m_separatorInset = inset;
     configureVisible();
@@ -165,7 +171,7 @@ void TableView::relayout()
             takeOver(m_sectionFooters[s]);
         }
         // Without an answer for the height, a plain list gives a section view its own height.
-        auto own = [&](const QPointer<QWidget>& v, qreal fallback) {
+        auto own = [&](const QPointer<QWidget> &v, qreal fallback) {
             return m_style == TableViewStyle::Plain && v ? frameOf(v).height() : fallback;
         };
         heights[s].header = TableLayout::resolveSectionSpacing(
@@ -183,8 +189,8 @@ void TableView::relayout()
     m_layout.build(m_tableHeader ? frameOf(m_tableHeader).height() : 0, std::move(heights),
                    m_tableFooter ? frameOf(m_tableFooter).height() : 0);
     // Rows that are gone lose their cells and their selection.
-    m_cells.recycleUnless([&](const IndexPath& p) { return m_layout.contains(p); });
-    std::erase_if(m_selected, [&](const IndexPath& p) { return !m_layout.contains(p); });
+    m_cells.recycleUnless([&](const IndexPath &p) { return m_layout.contains(p); });
+    std::erase_if(m_selected, [&](const IndexPath &p) { return !m_layout.contains(p); });
     setContentSize(QSizeF(width(), m_layout.contentHeight()));
     placeVisibleContent();
 }
@@ -213,23 +219,23 @@ void TableView::placeVisibleContent()
     if (m_tableFooter)
         platform::setFrame(m_tableFooter, QRectF(0, m_layout.tableFooterTop(), w, m_layout.tableFooterHeight()));
     for (int s = 0; s < int(m_sectionHeaders.size()); ++s) {
-        if (QWidget* v = m_sectionHeaders[s])
+        if (QWidget *v = m_sectionHeaders[s])
             platform::setFrame(v, QRectF(0, m_layout.sectionTop(s), w, m_layout.headerHeight(s)));
-        if (QWidget* v = m_sectionFooters[s])
+        if (QWidget *v = m_sectionFooters[s])
             platform::setFrame(v, QRectF(0, m_layout.footerTop(s), w, m_layout.footerHeight(s)));
     }
 
     const qreal top = contentOffset().y();
-    const std::vector<IndexPath> rows =
-        m_dataSource ? m_layout.rowsBetween(top, top + height()) : std::vector<IndexPath>{};
+    const std::vector<IndexPath> rows
+        = m_dataSource ? m_layout.rowsBetween(top, top + height()) : std::vector<IndexPath> {};
     // Cells of rows that left the view go back to their queues first, so they can be reused.
-    m_cells.recycleUnless([&](const IndexPath& p) { return std::binary_search(rows.begin(), rows.end(), p); });
-    for (const IndexPath& path : rows) {
-        if (TableViewCell* shown = m_cells.cellAt(path)) {
+    m_cells.recycleUnless([&](const IndexPath &p) { return std::binary_search(rows.begin(), rows.end(), p); });
+    for (const IndexPath &path : rows) {
+        if (TableViewCell *shown = m_cells.cellAt(path)) {
             shown->setFrame(rectForRow(path));
             continue;
         }
-        TableViewCell* cell = m_dataSource->cellForRow(this, path);
+        TableViewCell *cell = m_dataSource->cellForRow(this, path);
         if (!cell)
             continue;
         m_cells.adopt(path, cell, contentView());
@@ -241,10 +247,10 @@ void TableView::placeVisibleContent()
         cell->show();
     }
     // Section views and table views stay above the cells, as on the phone.
-    for (auto& v : m_sectionHeaders)
+    for (auto &v : m_sectionHeaders)
         if (v)
             v->raise();
-    for (auto& v : m_sectionFooters)
+    for (auto &v : m_sectionFooters)
         if (v)
             v->raise();
     m_placing = false;
@@ -252,11 +258,11 @@ void TableView::placeVisibleContent()
 
 void TableView::configureVisible()
 {
-    for (const auto& [path, cell] : m_cells.shown())
+    for (const auto &[path, cell] : m_cells.shown())
         configure(cell, path);
 }
 
-void TableView::configure(TableViewCell* cell, const IndexPath& path)
+void TableView::configure(TableViewCell *cell, const IndexPath &path)
 {
     cell->setEditing(m_editing);
     cell->setShowsSelectionCircle(showsCircle(path));
@@ -265,50 +271,50 @@ void TableView::configure(TableViewCell* cell, const IndexPath& path)
     cell->setSeparatorLine(line, m_separatorColor, m_separatorInset.left, m_separatorInset.right);
 }
 
-TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
+TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
 {
     return m_cells.dequeue(identifier);
 }
 
-void TableView::registerCell(const QString& identifier, std::function<TableViewCell*()> factory)
+void TableView::registerCell(const QString &identifier, std::function<TableViewCell *()> factory)
 {
     m_cells.registerCell(identifier, std::move(factory));
 }
 
-TableViewCell* TableView::dequeueReusableCell(const QString& identifier, const IndexPath&)
+TableViewCell *TableView::dequeueReusableCell(const QString &identifier, const IndexPath &)
 {
-    if (TableViewCell* cell = m_cells.dequeue(identifier))
+    if (TableViewCell *cell = m_cells.dequeue(identifier))
         return cell;
     return m_cells.make(identifier);
 }
 
 // ---- geometry -------------------------------------------------------------------------------
 
-QRectF TableView::rectForRow(const IndexPath& path) const
+QRectF TableView::rectForRow(const IndexPath &path) const
 {
     if (!m_layout.contains(path))
         return {};
     return QRectF(0, m_layout.rowTop(path), width(), m_layout.rowHeight(path));
 }
 
-std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF& p) const
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF &p) const
 {
     if (p.x() < 0 || p.x() >= width())
         return std::nullopt;
     return m_layout.rowAt(p.y());
 }
 
-std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell *cell) const
 {
     return m_cells.indexPathFor(cell);
 }
 
-TableViewCell* TableView::cellForRow(const IndexPath& path) const
+TableViewCell *TableView::cellForRow(const IndexPath &path) const
 {
     return m_cells.cellAt(path);
 }
 
-std::vector<TableViewCell*> TableView::visibleCells() const
+std::vector<TableViewCell *> TableView::visibleCells() const
 {
     return m_cells.cells();
 }
@@ -318,7 +324,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
     return m_cells.paths();
 }
 
-void TableView::scrollToRow(const IndexPath& path, TableViewScrollPosition position, bool animated)
+void TableView::scrollToRow(const IndexPath &path, TableViewScrollPosition position, bool animated)
 {
     if (!m_layout.contains(path))
         return;
@@ -348,19 +354,20 @@ void TableView::scrollToRow(const IndexPath& path, TableViewScrollPosition posit
 
 // ---- selection and editing ------------------------------------------------------------------
 
-bool TableView::showsCircle(const IndexPath& path) const
+bool TableView::showsCircle(const IndexPath &path) const
 {
     if (!m_editing || !m_layout.contains(path))
         return false;
-    if (m_dataSource && !m_dataSource->canEditRow(const_cast<TableView*>(this), path))
+    if (m_dataSource && !m_dataSource->canEditRow(const_cast<TableView *>(this), path))
         return false;
     if (m_allowsMultipleEditing)
         return true;
-    return m_delegate && m_delegate->editingStyleForRow(const_cast<TableView*>(this), path) ==
-                             TableViewCellEditingStyle::MultipleSelection;
+    return m_delegate
+        && m_delegate->editingStyleForRow(const_cast<TableView *>(this), path)
+        == TableViewCellEditingStyle::MultipleSelection;
 }
 
-void TableView::selectRow(const IndexPath& path, bool animated, TableViewScrollPosition position)
+void TableView::selectRow(const IndexPath &path, bool animated, TableViewScrollPosition position)
 {
     if (!m_layout.contains(path))
         return;
@@ -368,27 +375,27 @@ void TableView::selectRow(const IndexPath& path, bool animated, TableViewScrollP
     // follows allowsMultipleSelection.
     const bool multiple = m_editing || m_allowsMultiple;
     if (!multiple) {
-        for (const IndexPath& other : indexPathsForSelectedRows())
+        for (const IndexPath &other : indexPathsForSelectedRows())
             if (other != path)
                 deselectRow(other, false);
     }
     m_selected.insert(path);
-    if (TableViewCell* cell = cellForRow(path))
+    if (TableViewCell *cell = cellForRow(path))
         cell->setSelected(true, animated);
     if (position != TableViewScrollPosition::None)
         scrollToRow(path, position, animated);
 }
 
-void TableView::deselectRow(const IndexPath& path, bool animated)
+void TableView::deselectRow(const IndexPath &path, bool animated)
 {
     m_selected.erase(path);
-    if (TableViewCell* cell = cellForRow(path))
+    if (TableViewCell *cell = cellForRow(path))
         cell->setSelected(false, animated);
 }
 
 void TableView::clearSelection()
 {
-    for (const IndexPath& p : indexPathsForSelectedRows())
+    for (const IndexPath &p : indexPathsForSelectedRows())
         deselectRow(p, false);
 }
 
@@ -410,19 +417,19 @@ void TableView::setEditing(bool editing, bool animated)
         return;
     m_editing = editing;
     clearSelection();
-    for (const auto& [path, cell] : m_cells.shown()) {
+    for (const auto &[path, cell] : m_cells.shown()) {
         configure(cell, path);
         cell->setEditing(editing, animated);
     }
 }
 
-void TableView::handleTap(const QPointF& contentPoint)
+void TableView::handleTap(const QPointF &contentPoint)
 {
     if (auto path = indexPathForRowAtPoint(contentPoint))
         tapRow(*path);
 }
 
-void TableView::tapRow(const IndexPath& path)
+void TableView::tapRow(const IndexPath &path)
 {
     if (!m_layout.contains(path) || !m_allowsSelection)
         return;
@@ -438,7 +445,7 @@ void TableView::tapRow(const IndexPath& path)
         return;
     }
     if (!multiple) {
-        for (const IndexPath& other : indexPathsForSelectedRows()) {
+        for (const IndexPath &other : indexPathsForSelectedRows()) {
             if (other == path)
                 continue;
             deselectRow(other, false);
@@ -449,7 +456,7 @@ void TableView::tapRow(const IndexPath& path)
         }
     }
     m_selected.insert(path);
-    if (TableViewCell* cell = cellForRow(path))
+    if (TableViewCell *cell = cellForRow(path))
         cell->setSelected(true, false);
     if (m_delegate)
         m_delegate->didSelectRow(this, path);

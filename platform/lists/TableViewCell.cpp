@@ -1,4 +1,4 @@
-#include "TableViewCell.h"
+#include "platform/lists/TableViewCell.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -18,14 +18,17 @@ const QColor kMarkBlue(46, 148, 220);
 constexpr qreal kCircle = 22;
 } // namespace
 
-TableViewCell::TableViewCell(TableViewCellStyle style, const QString& reuseIdentifier, QWidget* parent)
-    : View(parent), m_style(style), m_reuseIdentifier(reuseIdentifier)
+TableViewCell::TableViewCell(TableViewCellStyle style, const QString &reuseIdentifier, QWidget *parent)
+    : View(parent)
+    , m_style(style)
+    , m_reuseIdentifier(reuseIdentifier)
 {
     setBackgroundColor(Qt::white);
     m_contentView = new View(this);
     m_imageView = new ImageView(m_contentView);
     m_textLabel = new Label(m_contentView);
-    m_textLabel->setFont(systemFont(style == TableViewCellStyle::Value2 ? 15 : 17, style == TableViewCellStyle::Value2));
+    m_textLabel->setFont(
+        systemFont(style == TableViewCellStyle::Value2 ? 15 : 17, style == TableViewCellStyle::Value2));
     if (style == TableViewCellStyle::Value2)
         m_textLabel->setTextColor(kMarkBlue);
     if (style != TableViewCellStyle::Default) {
@@ -87,13 +90,13 @@ void TableViewCell::setShowsSelectionCircle(bool shows)
     update();
 }
 
-void TableViewCell::setLayoutMargins(const EdgeInsets& margins)
+void TableViewCell::setLayoutMargins(const EdgeInsets &margins)
 {
     m_layoutMargins = margins;
     layoutSubviews();
 }
 
-void TableViewCell::setSeparatorLine(bool shown, const QColor& color, qreal left, qreal right)
+void TableViewCell::setSeparatorLine(bool shown, const QColor &color, qreal left, qreal right)
 {
     m_separatorShown = shown;
     m_separatorColor = color;
@@ -130,10 +133,9 @@ void TableViewCell::layoutSubviews()
         x = margin + s.width() + margin;
     }
     const qreal textWidth = std::max<qreal>(0, cw - x - margin);
-    auto lineHeight = [](Label* l) { return measureText(QStringLiteral("国Ag"), l->font(), QSizeF(1e4, 1e4), 1).height(); };
-    auto textSize = [&](Label* l) {
-        return measureText(l->text(), l->font(), QSizeF(1e4, 1e4), 1);
-    };
+    auto lineHeight
+        = [](Label *l) { return measureText(QStringLiteral("国Ag"), l->font(), QSizeF(1e4, 1e4), 1).height(); };
+    auto textSize = [&](Label *l) { return measureText(l->text(), l->font(), QSizeF(1e4, 1e4), 1); };
 
     const qreal th = lineHeight(m_textLabel);
     switch (m_style) {
@@ -166,7 +168,7 @@ void TableViewCell::layoutSubviews()
     }
 }
 
-void TableViewCell::paintEvent(QPaintEvent* event)
+void TableViewCell::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
     QPainter p(this);
@@ -192,10 +194,11 @@ void TableViewCell::paintEvent(QPaintEvent* event)
         }
     }
     if (m_separatorShown) {
-        const EdgeInsets inset = m_separatorInset.value_or(EdgeInsets{0, m_separatorLeft, 0, m_separatorRight});
+        const EdgeInsets inset = m_separatorInset.value_or(EdgeInsets {0, m_separatorLeft, 0, m_separatorRight});
         const qreal indent = showsSelectionCircle() ? kEditingIndent : 0;
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(QRectF(inset.left + indent, height() - 1, std::max<qreal>(0, width() - inset.left - indent - inset.right), 1),
+        p.fillRect(QRectF(inset.left + indent, height() - 1,
+                          std::max<qreal>(0, width() - inset.left - indent - inset.right), 1),
                    m_separatorColor);
         p.setRenderHint(QPainter::Antialiasing, true);
     }

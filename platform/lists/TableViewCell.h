@@ -12,9 +12,9 @@
 namespace platform {
 
 enum class TableViewCellStyle {
-    Default,  // image, title
-    Value1,   // title on the left, grey detail on the right
-    Value2,   // small blue title in a left column, detail beside it
+    Default, // image, title
+    Value1, // title on the left, grey detail on the right
+    Value2, // small blue title in a left column, detail beside it
     Subtitle, // image, title with a smaller detail line under it
 };
 
@@ -24,24 +24,25 @@ enum class TableViewCellSelectionStyle { None, Default };
 // One row of a table view. Custom content goes into contentView(); the standard labels and
 // image are made by the style. The table view owns its cells and hands them out again by
 // reuse identifier.
-class TableViewCell : public View {
+class TableViewCell : public View
+{
     Q_OBJECT
 public:
     static constexpr qreal kMargin = 15;
     static constexpr qreal kEditingIndent = 38;
     static constexpr qreal kAccessoryWidth = 33;
 
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
-                           const QString& reuseIdentifier = {}, QWidget* parent = nullptr);
+    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, const QString &reuseIdentifier = {},
+                           QWidget *parent = nullptr);
 
     TableViewCellStyle style() const { return m_style; }
     QString reuseIdentifier() const { return m_reuseIdentifier; }
 
-    View* contentView() const { return m_contentView; }
-    Label* textLabel() const { return m_textLabel; }
+    View *contentView() const { return m_contentView; }
+    Label *textLabel() const { return m_textLabel; }
     // None for the default style.
-    Label* detailTextLabel() const { return m_detailLabel; }
-    ImageView* imageView() const { return m_imageView; }
+    Label *detailTextLabel() const { return m_detailLabel; }
+    ImageView *imageView() const { return m_imageView; }
 
     TableViewCellAccessoryType accessoryType() const { return m_accessory; }
     void setAccessoryType(TableViewCellAccessoryType type);
@@ -61,12 +62,12 @@ public:
     // The separator under the cell runs from its left inset to its right inset; unset, the
     // table's inset applies.
     std::optional<EdgeInsets> separatorInset() const { return m_separatorInset; }
-    void setSeparatorInset(const EdgeInsets& inset) { m_separatorInset = inset; }
+    void setSeparatorInset(const EdgeInsets &inset) { m_separatorInset = inset; }
     EdgeInsets layoutMargins() const { return m_layoutMargins; }
-    void setLayoutMargins(const EdgeInsets& margins);
+    void setLayoutMargins(const EdgeInsets &margins);
 
     // The line under the cell, set by the list from its separator style, colour and insets.
-    void setSeparatorLine(bool shown, const QColor& color, qreal left, qreal right);
+    void setSeparatorLine(bool shown, const QColor &color, qreal left, qreal right);
 
     // Called before the table hands the cell out again.
     virtual void prepareForReuse();
@@ -74,15 +75,15 @@ public:
     void layoutSubviews() override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     TableViewCellStyle m_style;
     QString m_reuseIdentifier;
-    View* m_contentView = nullptr;
-    Label* m_textLabel = nullptr;
-    Label* m_detailLabel = nullptr;
-    ImageView* m_imageView = nullptr;
+    View *m_contentView = nullptr;
+    Label *m_textLabel = nullptr;
+    Label *m_detailLabel = nullptr;
+    ImageView *m_imageView = nullptr;
     TableViewCellAccessoryType m_accessory = TableViewCellAccessoryType::None;
     TableViewCellSelectionStyle m_selectionStyle = TableViewCellSelectionStyle::Default;
     bool m_selected = false;
@@ -90,7 +91,7 @@ private:
     bool m_editing = false;
     bool m_selectionCircle = false;
     std::optional<EdgeInsets> m_separatorInset;
-    EdgeInsets m_layoutMargins{0, kMargin, 0, kMargin};
+    EdgeInsets m_layoutMargins {0, kMargin, 0, kMargin};
     bool m_separatorShown = false;
     QColor m_separatorColor;
     qreal m_separatorLeft = 0;

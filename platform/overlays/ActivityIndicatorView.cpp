@@ -1,16 +1,17 @@
-#include "ActivityIndicatorView.h"
+#include "platform/overlays/ActivityIndicatorView.h"
 
 #include <QPainter>
 #include <QtMath>
 
 namespace platform {
 
-ActivityIndicatorView::ActivityIndicatorView(QWidget* parent) : View(QRectF(0, 0, kSide, kSide), parent)
+ActivityIndicatorView::ActivityIndicatorView(QWidget *parent)
+    : View(QRectF(0, 0, kSide, kSide), parent)
 {
     setUserInteractionEnabled(false);
 }
 
-void ActivityIndicatorView::setColor(const QColor& color)
+void ActivityIndicatorView::setColor(const QColor &color)
 {
     m_color = color;
     update();
@@ -35,7 +36,7 @@ void ActivityIndicatorView::stopAnimating()
     m_timer = Timer();
 }
 
-void ActivityIndicatorView::paintEvent(QPaintEvent* event)
+void ActivityIndicatorView::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
     QPainter p(this);
@@ -52,7 +53,8 @@ void ActivityIndicatorView::paintEvent(QPaintEvent* event)
         QPen pen(c, side / 12, Qt::SolidLine, Qt::RoundCap);
         p.setPen(pen);
         const qreal a = qDegreesToRadians(i * 30.0 - 90.0);
-        p.drawLine(QPointF(qCos(a) * inner, qSin(a) * inner), QPointF(qCos(a) * (outer - side / 24), qSin(a) * (outer - side / 24)));
+        p.drawLine(QPointF(qCos(a) * inner, qSin(a) * inner),
+                   QPointF(qCos(a) * (outer - side / 24), qSin(a) * (outer - side / 24)));
     }
 }
 

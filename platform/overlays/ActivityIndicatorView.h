@@ -6,16 +6,17 @@
 namespace platform {
 
 // The spinning wheel: twelve spokes whose brightness turns round while it animates.
-class ActivityIndicatorView : public View {
+class ActivityIndicatorView : public View
+{
     Q_OBJECT
 public:
     static constexpr int kSide = 37;
     static constexpr int kStepMs = 80;
 
-    explicit ActivityIndicatorView(QWidget* parent = nullptr);
+    explicit ActivityIndicatorView(QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
-    void setColor(const QColor& color);
+    void setColor(const QColor &color);
 
     void startAnimating();
     void stopAnimating();
@@ -24,7 +25,7 @@ public:
     int phase() const { return m_phase; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor m_color = Qt::white;

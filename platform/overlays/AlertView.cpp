@@ -1,6 +1,6 @@
-#include "AlertView.h"
+#include "platform/overlays/AlertView.h"
 
-#include "OverlayHost.h"
+#include "platform/overlays/OverlayHost.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -39,18 +39,21 @@ QFont buttonFont(bool cancel)
     return f;
 }
 
-qreal measured(const QFont& font, const QString& text)
+qreal measured(const QFont &font, const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, kTextWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text).height();
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, kTextWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text)
+        .height();
 }
 
 } // namespace
 
-AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
-                     const QString& cancelButtonTitle, const QStringList& otherButtonTitles)
-    : m_title(title), m_message(message)
+AlertView::AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
+                     const QString &cancelButtonTitle, const QStringList &otherButtonTitles)
+    : m_title(title)
+    , m_message(message)
 {
     setDelegate(delegate);
     if (!cancelButtonTitle.isNull()) {
@@ -61,34 +64,34 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
     QWidget::hide();
 }
 
-void AlertView::setTitle(const QString& title)
+void AlertView::setTitle(const QString &title)
 {
     m_title = title;
     layoutSubviews();
 }
 
-void AlertView::setMessage(const QString& message)
+void AlertView::setMessage(const QString &message)
 {
     m_message = message;
     layoutSubviews();
 }
 
-AlertViewDelegate* AlertView::delegate() const
+AlertViewDelegate *AlertView::delegate() const
 {
     if (m_delegateIsObject && !m_delegateObject)
         return nullptr;
     return m_delegate;
 }
 
-void AlertView::setDelegate(AlertViewDelegate* delegate)
+void AlertView::setDelegate(AlertViewDelegate *delegate)
 {
     m_delegate = delegate;
-    auto* object = dynamic_cast<QObject*>(delegate);
+    auto *object = dynamic_cast<QObject *>(delegate);
     m_delegateIsObject = object != nullptr;
     m_delegateObject = object;
 }
 
-int AlertView::addButtonWithTitle(const QString& title)
+int AlertView::addButtonWithTitle(const QString &title)
 {
     m_buttons << title;
     update();
@@ -100,7 +103,7 @@ QString AlertView::buttonTitleAtIndex(int index) const
     return index >= 0 && index < m_buttons.size() ? m_buttons[index] : QString();
 }
 
-void AlertView::show(QWidget* host)
+void AlertView::show(QWidget *host)
 {
     if (!host)
         host = overlayHost();
@@ -118,14 +121,17 @@ void AlertView::show(QWidget* host)
     raise();
 }
 
-bool AlertView::eventFilter(QObject* watched, QEvent* event)
+bool AlertView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setFrame(QRectF(QPointF(0, 0), QSizeF(parentWidget()->size())));
     return View::eventFilter(watched, event);
 }
 
-void AlertView::layoutSubviews() { update(); }
+void AlertView::layoutSubviews()
+{
+    update();
+}
 
 qreal AlertView::textHeight() const
 {
@@ -181,19 +187,19 @@ int AlertView::buttonAt(QPointF point) const
     return -1;
 }
 
-void AlertView::mousePressEvent(QMouseEvent* event)
+void AlertView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = buttonAt(event->position());
     update();
     event->accept();
 }
 
-void AlertView::mouseMoveEvent(QMouseEvent* event)
+void AlertView::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
 }
 
-void AlertView::mouseReleaseEvent(QMouseEvent* event)
+void AlertView::mouseReleaseEvent(QMouseEvent *event)
 {
     const int pressed = m_pressed;
     m_pressed = -1;
@@ -210,7 +216,7 @@ void AlertView::tapped(int index)
     m_shown = false;
     QWidget::hide();
     QPointer<AlertView> self(this);
-    if (AlertViewDelegate* d = delegate())
+    if (AlertViewDelegate *d = delegate())
         d->clickedButtonAtIndex(this, index);
     if (!self)
         return;
@@ -223,7 +229,7 @@ void AlertView::tapped(int index)
         deleteLater();
 }
 
-void AlertView::paintEvent(QPaintEvent*)
+void AlertView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -14,41 +14,43 @@ class AlertView;
 
 // Told which button closed an alert. With a cancel button it has index 0 and the other
 // buttons follow from 1 in the order given; without one the other buttons count from 0.
-class AlertViewDelegate {
+class AlertViewDelegate
+{
 public:
     virtual ~AlertViewDelegate() = default;
-    virtual void clickedButtonAtIndex(AlertView* alert, int buttonIndex) = 0;
+    virtual void clickedButtonAtIndex(AlertView *alert, int buttonIndex) = 0;
 };
 
 // A phone alert: a rounded box in the middle of the window over a dimmed backdrop, with a
 // bold title, a message and a row of buttons (two side by side, more in a column with the
 // cancel button last). A tap on a button closes the alert, reports the index and then
 // deletes the alert. While it shows, nothing beneath takes touches.
-class AlertView : public View {
+class AlertView : public View
+{
     Q_OBJECT
 public:
     static constexpr qreal kWidth = 270;
     static constexpr qreal kButtonHeight = 44;
 
     // The delegate is not owned; when it is a QObject that goes away, nothing is reported.
-    AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
-              const QString& cancelButtonTitle, const QStringList& otherButtonTitles = {});
+    AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
+              const QString &cancelButtonTitle, const QStringList &otherButtonTitles = {});
 
     QString title() const { return m_title; }
-    void setTitle(const QString& title);
+    void setTitle(const QString &title);
     QString message() const { return m_message; }
-    void setMessage(const QString& message);
-    AlertViewDelegate* delegate() const;
-    void setDelegate(AlertViewDelegate* delegate);
+    void setMessage(const QString &message);
+    AlertViewDelegate *delegate() const;
+    void setDelegate(AlertViewDelegate *delegate);
 
     // Adds a button after the others and returns its index.
-    int addButtonWithTitle(const QString& title);
+    int addButtonWithTitle(const QString &title);
     int numberOfButtons() const { return int(m_buttons.size()); }
     QString buttonTitleAtIndex(int index) const;
     int cancelButtonIndex() const { return m_cancelIndex; }
 
     // Shows the alert over `host` (default: the key window's overlay layer).
-    void show(QWidget* host = nullptr);
+    void show(QWidget *host = nullptr);
     bool isShown() const { return m_shown; }
 
     // Where button `index` lies, in the alert's coordinates (for taps in tests, too).
@@ -62,12 +64,12 @@ signals:
     void clicked(int buttonIndex);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void layoutSubviews() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int buttonAt(QPointF point) const;
@@ -80,7 +82,7 @@ private:
     QString m_message;
     QStringList m_buttons;
     int m_cancelIndex = -1;
-    AlertViewDelegate* m_delegate = nullptr;
+    AlertViewDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
     bool m_shown = false;

@@ -1,20 +1,20 @@
-#include "OverlayHost.h"
+#include "platform/overlays/OverlayHost.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <QApplication>
 #include <QWidget>
 
 namespace platform {
 
-QWidget* overlayHost()
+QWidget *overlayHost()
 {
-    if (Application* app = Application::shared(); app && app->keyWindow())
+    if (Application *app = Application::shared(); app && app->keyWindow())
         return app->keyWindow()->overlayParent();
-    if (QWidget* active = QApplication::activeWindow())
+    if (QWidget *active = QApplication::activeWindow())
         return active;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->isWindow() && w->isVisible())
             return w;
     }

@@ -1,7 +1,7 @@
-#include "ProgressDisplay.h"
+#include "platform/overlays/ProgressDisplay.h"
 
-#include "ActivityIndicatorView.h"
-#include "OverlayHost.h"
+#include "platform/overlays/ActivityIndicatorView.h"
+#include "platform/overlays/OverlayHost.h"
 
 #include "platform/ui/Animation.h"
 
@@ -22,7 +22,7 @@ constexpr qreal kMaxTextWidth = 220;
 constexpr qreal kPadding = 16;
 constexpr qreal kMark = 28;
 
-QPointer<ProgressDisplay>& shownMessage()
+QPointer<ProgressDisplay> &shownMessage()
 {
     static QPointer<ProgressDisplay> message;
     return message;
@@ -35,17 +35,19 @@ QFont textFont()
     return f;
 }
 
-QRectF textBounds(const QString& text)
+QRectF textBounds(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return QFontMetricsF(textFont()).boundingRect(QRectF(0, 0, kMaxTextWidth, 1000),
-                                                  Qt::AlignHCenter | Qt::TextWordWrap, text);
+    return QFontMetricsF(textFont())
+        .boundingRect(QRectF(0, 0, kMaxTextWidth, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
 }
 
 } // namespace
 
-ProgressDisplay::ProgressDisplay(Mode mode, QWidget* host) : View(host), m_mode(mode)
+ProgressDisplay::ProgressDisplay(Mode mode, QWidget *host)
+    : View(host)
+    , m_mode(mode)
 {
     if (m_mode == Mode::Spinner) {
         m_wheel = new ActivityIndicatorView(this);
@@ -56,25 +58,25 @@ ProgressDisplay::ProgressDisplay(Mode mode, QWidget* host) : View(host), m_mode(
     host->installEventFilter(this);
 }
 
-ProgressDisplay* ProgressDisplay::spinnerOf(QWidget* view)
+ProgressDisplay *ProgressDisplay::spinnerOf(QWidget *view)
 {
     if (!view)
         return nullptr;
-    auto* shown = qobject_cast<ProgressDisplay*>(view->property(kSpinnerProperty).value<QObject*>());
+    auto *shown = qobject_cast<ProgressDisplay *>(view->property(kSpinnerProperty).value<QObject *>());
     return shown && !shown->m_hiding ? shown : nullptr;
 }
 
-ProgressDisplay* ProgressDisplay::showSpinner(QWidget* view, bool animated, const QString& text)
+ProgressDisplay *ProgressDisplay::showSpinner(QWidget *view, bool animated, const QString &text)
 {
     if (!view)
         return nullptr;
-    if (ProgressDisplay* shown = spinnerOf(view)) {
+    if (ProgressDisplay *shown = spinnerOf(view)) {
         shown->setText(text);
         shown->raise();
         return shown;
     }
-    auto* display = new ProgressDisplay(Mode::Spinner, view);
-    view->setProperty(kSpinnerProperty, QVariant::fromValue<QObject*>(display));
+    auto *display = new ProgressDisplay(Mode::Spinner, view);
+    view->setProperty(kSpinnerProperty, QVariant::fromValue<QObject *>(display));
     display->m_text = text;
     display->place();
     display->show();
@@ -86,9 +88,9 @@ ProgressDisplay* ProgressDisplay::showSpinner(QWidget* view, bool animated, cons
     return display;
 }
 
-bool ProgressDisplay::hideSpinner(QWidget* view, bool animated)
+bool ProgressDisplay::hideSpinner(QWidget *view, bool animated)
 {
-    ProgressDisplay* shown = spinnerOf(view);
+    ProgressDisplay *shown = spinnerOf(view);
     if (!shown)
         return false;
     view->setProperty(kSpinnerProperty, QVariant());
@@ -96,36 +98,36 @@ bool ProgressDisplay::hideSpinner(QWidget* view, bool animated)
     return true;
 }
 
-ProgressDisplay* ProgressDisplay::showSuccess(const QString& text, QWidget* host)
+ProgressDisplay *ProgressDisplay::showSuccess(const QString &text, QWidget *host)
 {
     return showMessage(Mode::Success, text, host);
 }
 
-ProgressDisplay* ProgressDisplay::showError(const QString& text, QWidget* host)
+ProgressDisplay *ProgressDisplay::showError(const QString &text, QWidget *host)
 {
     return showMessage(Mode::Error, text, host);
 }
 
-ProgressDisplay* ProgressDisplay::currentMessage()
+ProgressDisplay *ProgressDisplay::currentMessage()
 {
-    ProgressDisplay* shown = shownMessage();
+    ProgressDisplay *shown = shownMessage();
     return shown && !shown->m_hiding ? shown : nullptr;
 }
 
-int ProgressDisplay::displayDurationMs(const QString& text)
+int ProgressDisplay::displayDurationMs(const QString &text)
 {
     return std::clamp(500 + int(text.size()) * 60, 1500, 5000);
 }
 
-ProgressDisplay* ProgressDisplay::showMessage(Mode mode, const QString& text, QWidget* host)
+ProgressDisplay *ProgressDisplay::showMessage(Mode mode, const QString &text, QWidget *host)
 {
     if (!host)
         host = overlayHost();
     if (!host)
         return nullptr;
-    if (ProgressDisplay* previous = shownMessage())
+    if (ProgressDisplay *previous = shownMessage())
         previous->dismiss(false);
-    auto* display = new ProgressDisplay(mode, host);
+    auto *display = new ProgressDisplay(mode, host);
     shownMessage() = display;
     display->m_text = text;
     display->place();
@@ -142,7 +144,7 @@ ProgressDisplay* ProgressDisplay::showMessage(Mode mode, const QString& text, QW
     return display;
 }
 
-void ProgressDisplay::setText(const QString& text)
+void ProgressDisplay::setText(const QString &text)
 {
     m_text = text;
     place();
@@ -162,7 +164,7 @@ QRectF ProgressDisplay::boxRect() const
 
 void ProgressDisplay::place()
 {
-    QWidget* host = parentWidget();
+    QWidget *host = parentWidget();
     if (!host)
         return;
     if (m_mode == Mode::Spinner) {
@@ -187,7 +189,7 @@ void ProgressDisplay::layoutSubviews()
     m_wheel->setFrame(QRectF(box.center().x() - side / 2, top, side, side));
 }
 
-bool ProgressDisplay::eventFilter(QObject* watched, QEvent* event)
+bool ProgressDisplay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
@@ -212,7 +214,7 @@ void ProgressDisplay::dismiss(bool animated)
     m_hiding = true;
     if (m_wheel)
         m_wheel->stopAnimating();
-    if (QWidget* host = parentWidget(); host && host->property(kSpinnerProperty).value<QObject*>() == this)
+    if (QWidget *host = parentWidget(); host && host->property(kSpinnerProperty).value<QObject *>() == this)
         host->setProperty(kSpinnerProperty, QVariant());
     auto finish = [this] {
         hide();
@@ -224,7 +226,7 @@ void ProgressDisplay::dismiss(bool animated)
         finish();
 }
 
-void ProgressDisplay::paintEvent(QPaintEvent*)
+void ProgressDisplay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

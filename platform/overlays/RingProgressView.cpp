@@ -1,4 +1,4 @@
-#include "RingProgressView.h"
+#include "platform/overlays/RingProgressView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,11 +8,15 @@
 
 namespace platform {
 
-RingProgressView::RingProgressView(QWidget* parent) : View(parent) {}
+RingProgressView::RingProgressView(QWidget *parent)
+    : View(parent)
+{}
 
-RingProgressView::RingProgressView(const QRectF& frame, QWidget* parent) : View(frame, parent) {}
+RingProgressView::RingProgressView(const QRectF &frame, QWidget *parent)
+    : View(frame, parent)
+{}
 
-void RingProgressView::setTintColor(const QColor& color)
+void RingProgressView::setTintColor(const QColor &color)
 {
     m_tint = color;
     update();
@@ -52,7 +56,7 @@ void RingProgressView::setFilled(bool filled, bool animated)
     emit fillChanged(m_filled, animated);
 }
 
-void RingProgressView::setCentralView(QWidget* view)
+void RingProgressView::setCentralView(QWidget *view)
 {
     if (m_central == view)
         return;
@@ -74,14 +78,14 @@ void RingProgressView::layoutSubviews()
     m_central->move((width() - s.width()) / 2, (height() - s.height()) / 2);
 }
 
-void RingProgressView::mousePressEvent(QMouseEvent* event)
+void RingProgressView::mousePressEvent(QMouseEvent *event)
 {
     if (m_fillOnTouch)
         setFilled(true, true);
     event->accept();
 }
 
-void RingProgressView::mouseReleaseEvent(QMouseEvent* event)
+void RingProgressView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_fillOnTouch)
         setFilled(false, true);
@@ -93,7 +97,7 @@ void RingProgressView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void RingProgressView::paintEvent(QPaintEvent* event)
+void RingProgressView::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
     QPainter p(this);

@@ -11,14 +11,15 @@ namespace platform {
 // A ring that fills clockwise from the top as progress goes from 0 to 1, with a thin border
 // circle, an optional view in its centre (a label, as a rule) and a filled state: the disc
 // inside the ring in the tint colour, switched on while the ring is pressed when fillOnTouch is on.
-class RingProgressView : public View {
+class RingProgressView : public View
+{
     Q_OBJECT
 public:
-    explicit RingProgressView(QWidget* parent = nullptr);
-    explicit RingProgressView(const QRectF& frame, QWidget* parent = nullptr);
+    explicit RingProgressView(QWidget *parent = nullptr);
+    explicit RingProgressView(const QRectF &frame, QWidget *parent = nullptr);
 
     QColor tintColor() const { return m_tint; }
-    void setTintColor(const QColor& color);
+    void setTintColor(const QColor &color);
     qreal lineWidth() const { return m_lineWidth; }
     void setLineWidth(qreal width);
     qreal borderWidth() const { return m_borderWidth; }
@@ -35,13 +36,13 @@ public:
     void setFillOnTouch(bool on) { m_fillOnTouch = on; }
 
     // The view shown in the middle of the ring; the ring takes it over (a previous one is deleted).
-    QWidget* centralView() const { return m_central; }
-    void setCentralView(QWidget* view);
+    QWidget *centralView() const { return m_central; }
+    void setCentralView(QWidget *view);
 
     // Notices, also sent as the signals below.
-    std::function<void(RingProgressView*, qreal progress)> progressChangedHandler;
-    std::function<void(RingProgressView*, bool filled, bool animated)> fillChangedHandler;
-    std::function<void(RingProgressView*)> didSelectHandler;
+    std::function<void(RingProgressView *, qreal progress)> progressChangedHandler;
+    std::function<void(RingProgressView *, bool filled, bool animated)> fillChangedHandler;
+    std::function<void(RingProgressView *)> didSelectHandler;
 
 signals:
     void progressChanged(qreal progress);
@@ -49,10 +50,10 @@ signals:
     void selected();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
     void layoutSubviews() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QColor m_tint = QColor(46, 148, 220);

@@ -23,16 +23,17 @@ enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
 // instead of applying it; the recorded values then move from the current to the new value
 // over the duration. Until then the getters report the values on screen. Starting a new
 // animation of the same property takes that property over from the running one.
-class Animation {
+class Animation
+{
 public:
-    static void animate(int durationMs, const std::function<void()>& changes,
+    static void animate(int durationMs, const std::function<void()> &changes,
                         std::function<void(bool finished)> completion = {}, int delayMs = 0,
                         AnimationCurve curve = AnimationCurve::EaseInOut);
 
     // For setters: true while an animate() block is recording. `apply(t)` is called with
     // progress 0 to 1 (curve applied); t == 1 must set the final value.
     static bool isRecording();
-    static void record(QObject* target, const char* property, std::function<void(qreal t)> apply);
+    static void record(QObject *target, const char *property, std::function<void(qreal t)> apply);
 
     // Running animation groups (tests).
     static int runningCount();
@@ -41,7 +42,7 @@ public:
 };
 
 // Sets a widget's frame (in points), animated when inside Animation::animate.
-void setFrame(QWidget* widget, const QRectF& frame);
-QRectF frameOf(const QWidget* widget);
+void setFrame(QWidget *widget, const QRectF &frame);
+QRectF frameOf(const QWidget *widget);
 
-}  // namespace platform
+} // namespace platform

@@ -1,12 +1,12 @@
-#include "Application.h"
+#include "platform/ui/Application.h"
 
-#include "Animation.h"
-#include "Scheduler.h"
-#include "View.h"
-#include "ViewController.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
-#include "BundleIdentifier.h"
-#include "DeviceIdentity.h"
+#include "platform/foundation/BundleIdentifier.h"
+#include "platform/foundation/DeviceIdentity.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,12 +21,16 @@ namespace platform {
 // ---- StatusBar ----
 
 // The 20-point strip with the carrier, the time and the battery, drawn over the window.
-class StatusBar : public QWidget {
+class StatusBar : public QWidget
+{
 public:
-    explicit StatusBar(QWidget* parent) : QWidget(parent) {
+    explicit StatusBar(QWidget *parent)
+        : QWidget(parent)
+    {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
-        Scheduler::shared().schedule(30000, true, [this] { update(); }, this);
+        Scheduler::shared().schedule(
+            30000, true, [this] { update(); }, this);
     }
     StatusBarStyle style = StatusBarStyle::LightContent;
     StatusBarNetwork network = StatusBarNetwork::Unknown;
@@ -34,7 +38,8 @@ public:
 protected:
     QString networkName() const;
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor ink = style == StatusBarStyle::LightContent ? Qt::white : Qt::black;
@@ -65,7 +70,8 @@ protected:
     }
 };
 
-QString StatusBar::networkName() const {
+QString StatusBar::networkName() const
+{
     switch (network) {
     case StatusBarNetwork::WiFi:
         return QStringLiteral("Wi-Fi");
@@ -80,16 +86,20 @@ QString StatusBar::networkName() const {
 }
 
 // The dimming layer for screen brightness; it takes no touches.
-class Dimmer : public QWidget {
+class Dimmer : public QWidget
+{
 public:
-    explicit Dimmer(QWidget* parent) : QWidget(parent) {
+    explicit Dimmer(QWidget *parent)
+        : QWidget(parent)
+    {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
     qreal level = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent *) override
+    {
         if (level <= 0)
             return;
         QPainter p(this);
@@ -99,7 +109,9 @@ protected:
 
 // ---- Window ----
 
-Window::Window(QWidget* parent) : QWidget(parent) {
+Window::Window(QWidget *parent)
+    : QWidget(parent)
+{
     setWindowTitle(QStringLiteral("Corvanta"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -109,30 +121,31 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     m_statusBar = new StatusBar(this);
     m_dimmer = new Dimmer(this);
-    connect(Device::current(), &Device::orientationChanged, this, [this](InterfaceOrientation o) {
-        turn(o, false);
-    });
+    connect(Device::current(), &Device::orientationChanged, this, [this](InterfaceOrientation o) { turn(o, false); });
     connect(Device::current(), &Device::brightnessChanged, this, [this](qreal value) {
-        static_cast<Dimmer*>(m_dimmer)->level = (1 - value) * 0.8;
+        static_cast<Dimmer *>(m_dimmer)->level = (1 - value) * 0.8;
         m_dimmer->update();
     });
-    static_cast<Dimmer*>(m_dimmer)->level = (1 - Device::current()->brightness()) * 0.8;
+    static_cast<Dimmer *>(m_dimmer)->level = (1 - Device::current()->brightness()) * 0.8;
     layoutContent();
     qApp->installEventFilter(this);
 }
 
-Window::~Window() {
+Window::~Window()
+{
     delete m_root.data();
 }
 
-ViewController* Window::rootViewController() const {
+ViewController *Window::rootViewController() const
+{
     return m_root;
 }
 
-void Window::setRootViewController(ViewController* controller) {
+void Window::setRootViewController(ViewController *controller)
+{
     if (m_root == controller)
         return;
-    ViewController* old = m_root;
+    ViewController *old = m_root;
     m_root = controller;
     if (old) {
         old->beginAppearanceTransition(false, false);
@@ -144,7 +157,7 @@ void Window::setRootViewController(ViewController* controller) {
     if (!controller)
         return;
     controller->setParent(this);
-    View* v = controller->view();
+    View *v = controller->view();
     addSubview(this, v);
     v->setFrame(QRectF(rect()));
     v->lower();
@@ -157,7 +170,8 @@ void Window::setRootViewController(ViewController* controller) {
         controller->endAppearanceTransition();
 }
 
-void Window::makeKeyAndVisible() {
+void Window::makeKeyAndVisible()
+{
     const bool wasVisible = isVisible();
     show();
     activateWindow();
@@ -167,36 +181,42 @@ void Window::makeKeyAndVisible() {
     }
 }
 
-ViewController* Window::topViewController() const {
-    ViewController* top = m_root;
+ViewController *Window::topViewController() const
+{
+    ViewController *top = m_root;
     while (top && top->presentedViewController())
         top = top->presentedViewController();
     return top;
 }
 
-ViewController* Window::orientationOwner() const {
+ViewController *Window::orientationOwner() const
+{
     // Containers answer for their shown child themselves.
     return topViewController();
 }
 
-bool Window::rotateTo(InterfaceOrientation orientation) {
+bool Window::rotateTo(InterfaceOrientation orientation)
+{
     return turn(orientation, false);
 }
 
-bool Window::forceRotateTo(InterfaceOrientation orientation) {
+bool Window::forceRotateTo(InterfaceOrientation orientation)
+{
     return turn(orientation, true);
 }
 
-void Window::attemptRotationToDeviceOrientation() {
+void Window::attemptRotationToDeviceOrientation()
+{
     turn(Device::current()->orientation(), false);
 }
 
-bool Window::turn(InterfaceOrientation orientation, bool forced) {
+bool Window::turn(InterfaceOrientation orientation, bool forced)
+{
     if (orientation == InterfaceOrientation::Unknown)
         return false;
     if (orientation == m_orientation)
         return true;
-    ViewController* owner = orientationOwner();
+    ViewController *owner = orientationOwner();
     if (owner) {
         if (!(owner->supportedInterfaceOrientations() & maskOf(orientation)))
             return false;
@@ -206,31 +226,31 @@ bool Window::turn(InterfaceOrientation orientation, bool forced) {
     const InterfaceOrientation from = m_orientation;
     // Every shown screen is told: the presented ones and those inside containers.
     QList<QPointer<ViewController>> told;
-    std::function<void(ViewController*)> collect = [&](ViewController* c) {
+    std::function<void(ViewController *)> collect = [&](ViewController *c) {
         told.append(c);
-        for (ViewController* child : c->appearanceChildren())
+        for (ViewController *child : c->appearanceChildren())
             collect(child);
     };
-    for (ViewController* c = m_root; c; c = c->presentedViewController())
+    for (ViewController *c = m_root; c; c = c->presentedViewController())
         collect(c);
-    for (const auto& c : told) {
+    for (const auto &c : told) {
         if (c)
             c->willRotateToInterfaceOrientation(orientation, 300);
     }
     m_orientation = orientation;
-    const QSize size = isLandscape(orientation) ? QSize(PortraitHeight, PortraitWidth)
-                                                : QSize(PortraitWidth, PortraitHeight);
-    for (const auto& c : told) {
+    const QSize size
+        = isLandscape(orientation) ? QSize(PortraitHeight, PortraitWidth) : QSize(PortraitWidth, PortraitHeight);
+    for (const auto &c : told) {
         if (c)
             c->viewWillTransitionToSize(QSizeF(size));
     }
     setFixedSize(size);
     layoutContent();
-    for (const auto& c : told) {
+    for (const auto &c : told) {
         if (c)
             c->willAnimateRotationToInterfaceOrientation(orientation, 300);
     }
-    for (const auto& c : told) {
+    for (const auto &c : told) {
         if (c)
             c->didRotateFromInterfaceOrientation(from);
     }
@@ -239,9 +259,10 @@ bool Window::turn(InterfaceOrientation orientation, bool forced) {
     return true;
 }
 
-void Window::presentationStarted(ViewController*) {
+void Window::presentationStarted(ViewController *)
+{
     // The screen now on top may not allow the present orientation: turn to one it does.
-    ViewController* top = orientationOwner();
+    ViewController *top = orientationOwner();
     if (top && !(top->supportedInterfaceOrientations() & maskOf(m_orientation))) {
         const InterfaceOrientation device = Device::current()->orientation();
         if (top->supportedInterfaceOrientations() & maskOf(device))
@@ -253,7 +274,8 @@ void Window::presentationStarted(ViewController*) {
     layoutContent();
 }
 
-void Window::setAlpha(qreal alpha) {
+void Window::setAlpha(qreal alpha)
+{
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (Animation::isRecording()) {
         const qreal from = m_alpha;
@@ -264,46 +286,55 @@ void Window::setAlpha(qreal alpha) {
     setWindowOpacity(alpha);
 }
 
-bool Window::statusBarHidden() const {
+bool Window::statusBarHidden() const
+{
     return m_statusBar->isHidden();
 }
 
-void Window::setStatusBarHidden(bool hidden) {
+void Window::setStatusBarHidden(bool hidden)
+{
     m_statusBar->setHidden(hidden);
 }
 
-StatusBarNetwork Window::statusBarNetwork() const {
-    return static_cast<StatusBar*>(m_statusBar)->network;
+StatusBarNetwork Window::statusBarNetwork() const
+{
+    return static_cast<StatusBar *>(m_statusBar)->network;
 }
 
-void Window::setStatusBarNetwork(StatusBarNetwork network) {
-    static_cast<StatusBar*>(m_statusBar)->network = network;
+void Window::setStatusBarNetwork(StatusBarNetwork network)
+{
+    static_cast<StatusBar *>(m_statusBar)->network = network;
     m_statusBar->update();
 }
 
-StatusBarStyle Window::statusBarStyle() const {
-    return static_cast<StatusBar*>(m_statusBar)->style;
+StatusBarStyle Window::statusBarStyle() const
+{
+    return static_cast<StatusBar *>(m_statusBar)->style;
 }
 
-void Window::setStatusBarStyle(StatusBarStyle style) {
-    static_cast<StatusBar*>(m_statusBar)->style = style;
+void Window::setStatusBarStyle(StatusBarStyle style)
+{
+    static_cast<StatusBar *>(m_statusBar)->style = style;
     m_statusBar->update();
 }
 
-void Window::updateStatusBarAppearance() {
-    if (ViewController* top = orientationOwner()) {
+void Window::updateStatusBarAppearance()
+{
+    if (ViewController *top = orientationOwner()) {
         setStatusBarStyle(top->preferredStatusBarStyle());
         setStatusBarHidden(top->prefersStatusBarHidden());
     }
 }
 
-QWidget* Window::overlayParent() {
+QWidget *Window::overlayParent()
+{
     return this;
 }
 
-void Window::layoutContent() {
+void Window::layoutContent()
+{
     const QRect r = rect();
-    for (ViewController* c = m_root; c; c = c->presentedViewController()) {
+    for (ViewController *c = m_root; c; c = c->presentedViewController()) {
         if (c->m_view)
             c->m_view->setFrame(QRectF(r));
     }
@@ -313,12 +344,14 @@ void Window::layoutContent() {
     m_dimmer->raise();
 }
 
-void Window::resizeEvent(QResizeEvent* event) {
+void Window::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     layoutContent();
 }
 
-bool Window::event(QEvent* event) {
+bool Window::event(QEvent *event)
+{
     // Keep the status bar and the dimmer above whatever is added to the window.
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
         if (m_statusBar && m_dimmer) {
@@ -329,16 +362,17 @@ bool Window::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool Window::eventFilter(QObject* watched, QEvent* event) {
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
     // Ctrl+R turns the device a quarter turn clockwise, Ctrl+Shift+R back, whichever widget of
     // this window has the keyboard.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_R && (key->modifiers() & Qt::ControlModifier) && !key->isAutoRepeat()) {
-            static const InterfaceOrientation clockwise[] = {
-                InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
-                InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight};
+            static const InterfaceOrientation clockwise[]
+                = {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+                   InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeRight};
             const InterfaceOrientation current = Device::current()->orientation();
             int index = 0;
             for (int i = 0; i < 4; ++i) {
@@ -353,9 +387,10 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Window::changeEvent(QEvent* event) {
+void Window::changeEvent(QEvent *event)
+{
     QWidget::changeEvent(event);
-    Application* app = Application::shared();
+    Application *app = Application::shared();
     if (!app || app->keyWindow() != this)
         return;
     if (event->type() == QEvent::WindowStateChange) {
@@ -373,7 +408,8 @@ void Window::changeEvent(QEvent* event) {
     }
 }
 
-QRectF screenBounds() {
+QRectF screenBounds()
+{
     if (Application::shared() && Application::shared()->keyWindow())
         return QRectF(QPointF(0, 0), QSizeF(Application::shared()->keyWindow()->size()));
     return QRectF(0, 0, Window::PortraitWidth, Window::PortraitHeight);
@@ -382,33 +418,38 @@ QRectF screenBounds() {
 // ---- Application ----
 
 namespace {
-Application* g_application = nullptr;
+Application *g_application = nullptr;
 }
 
-struct Application::Task {
+struct Application::Task
+{
     int id = 0;
     Timer expiry;
 };
 
-Application::Application(int& argc, char** argv) {
+Application::Application(int &argc, char **argv)
+{
     if (!QApplication::instance())
         m_ownedApp = std::make_unique<QApplication>(argc, argv);
     g_application = this;
 }
 
-Application::~Application() {
-    for (auto& task : m_tasks)
+Application::~Application()
+{
+    for (auto &task : m_tasks)
         task->expiry.invalidate();
     delete m_window.data();
     if (g_application == this)
         g_application = nullptr;
 }
 
-Application* Application::shared() {
+Application *Application::shared()
+{
     return g_application;
 }
 
-void Application::launch(const LaunchOptions& options) {
+void Application::launch(const LaunchOptions &options)
+{
     if (m_launched)
         return;
     m_launched = true;
@@ -420,13 +461,15 @@ void Application::launch(const LaunchOptions& options) {
     becomeActive();
 }
 
-int Application::exec(const LaunchOptions& options) {
+int Application::exec(const LaunchOptions &options)
+{
     launch(options);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminate(); });
     return QApplication::exec();
 }
 
-void Application::terminate() {
+void Application::terminate()
+{
     if (m_terminated)
         return;
     m_terminated = true;
@@ -434,7 +477,8 @@ void Application::terminate() {
         m_delegate->willTerminate(this);
 }
 
-void Application::resignActive() {
+void Application::resignActive()
+{
     if (m_state != ApplicationState::Active)
         return;
     m_state = ApplicationState::Inactive;
@@ -443,7 +487,8 @@ void Application::resignActive() {
     emit stateChanged(m_state);
 }
 
-void Application::becomeActive() {
+void Application::becomeActive()
+{
     if (m_state == ApplicationState::Active || m_terminated)
         return;
     if (m_state == ApplicationState::Background)
@@ -454,7 +499,8 @@ void Application::becomeActive() {
     emit stateChanged(m_state);
 }
 
-void Application::enterBackground() {
+void Application::enterBackground()
+{
     if (m_state == ApplicationState::Background)
         return;
     resignActive();
@@ -464,7 +510,8 @@ void Application::enterBackground() {
     emit stateChanged(m_state);
 }
 
-void Application::enterForeground() {
+void Application::enterForeground()
+{
     if (m_state != ApplicationState::Background)
         return;
     m_state = ApplicationState::Inactive;
@@ -473,14 +520,16 @@ void Application::enterForeground() {
     emit stateChanged(m_state);
 }
 
-bool Application::canOpenURL(const QUrl& url) const {
+bool Application::canOpenURL(const QUrl &url) const
+{
     // Only web addresses leave the application; other schemes would start arbitrary
     // desktop handlers or open local files.
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-bool Application::openURL(const QUrl& url) {
+bool Application::openURL(const QUrl &url)
+{
     if (!canOpenURL(url))
         return false;
     if (m_openHandler)
@@ -488,25 +537,30 @@ bool Application::openURL(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool Application::handleIncomingURL(const QUrl& url, const QString& sourceApplication) {
+bool Application::handleIncomingURL(const QUrl &url, const QString &sourceApplication)
+{
     return m_delegate && m_delegate->openURL(this, url, sourceApplication);
 }
 
-void Application::registerForRemoteNotifications(unsigned typesMask) {
+void Application::registerForRemoteNotifications(unsigned typesMask)
+{
     m_notificationTypes = typesMask;
 }
 
-void Application::deliverDeviceToken(const QByteArray& token) {
+void Application::deliverDeviceToken(const QByteArray &token)
+{
     if (m_delegate)
         m_delegate->didRegisterForRemoteNotificationsWithDeviceToken(this, token);
 }
 
-void Application::deliverRemoteNotification(const QVariantMap& userInfo) {
+void Application::deliverRemoteNotification(const QVariantMap &userInfo)
+{
     if (m_delegate)
         m_delegate->didReceiveRemoteNotification(this, userInfo);
 }
 
-void Application::setApplicationIconBadgeNumber(int number) {
+void Application::setApplicationIconBadgeNumber(int number)
+{
     number = std::max(0, number);
     if (number == m_badge)
         return;
@@ -514,20 +568,25 @@ void Application::setApplicationIconBadgeNumber(int number) {
     emit badgeChanged(number);
 }
 
-int Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+int Application::beginBackgroundTask(std::function<void()> expirationHandler)
+{
     auto task = std::make_shared<Task>();
     task->id = m_nextTask++;
     const int id = task->id;
-    task->expiry = Scheduler::shared().schedule(BackgroundTimeMs, false, [this, id, handler = std::move(expirationHandler)] {
-        if (isBackgroundTaskRunning(id) && handler)
-            handler();
-    }, this);
+    task->expiry = Scheduler::shared().schedule(
+        BackgroundTimeMs, false,
+        [this, id, handler = std::move(expirationHandler)] {
+            if (isBackgroundTaskRunning(id) && handler)
+                handler();
+        },
+        this);
     m_tasks.push_back(task);
     return id;
 }
 
-void Application::endBackgroundTask(int identifier) {
-    std::erase_if(m_tasks, [identifier](const auto& task) {
+void Application::endBackgroundTask(int identifier)
+{
+    std::erase_if(m_tasks, [identifier](const auto &task) {
         if (task->id != identifier)
             return false;
         task->expiry.invalidate();
@@ -535,31 +594,37 @@ void Application::endBackgroundTask(int identifier) {
     });
 }
 
-bool Application::isBackgroundTaskRunning(int identifier) const {
-    return std::any_of(m_tasks.begin(), m_tasks.end(), [identifier](const auto& t) { return t->id == identifier; });
+bool Application::isBackgroundTaskRunning(int identifier) const
+{
+    return std::any_of(m_tasks.begin(), m_tasks.end(), [identifier](const auto &t) { return t->id == identifier; });
 }
 
-void Application::setIdleTimerDisabled(bool disabled) {
+void Application::setIdleTimerDisabled(bool disabled)
+{
     if (m_idleTimerDisabled == disabled)
         return;
     m_idleTimerDisabled = disabled;
     emit idleTimerChanged(disabled);
 }
 
-bool Application::isStatusBarHidden() const {
+bool Application::isStatusBarHidden() const
+{
     return m_window && m_window->statusBarHidden();
 }
 
-void Application::setStatusBarHidden(bool hidden) {
+void Application::setStatusBarHidden(bool hidden)
+{
     if (m_window)
         m_window->setStatusBarHidden(hidden);
 }
 
-InterfaceOrientation Application::statusBarOrientation() const {
+InterfaceOrientation Application::statusBarOrientation() const
+{
     return m_window ? m_window->orientation() : InterfaceOrientation::Portrait;
 }
 
-QString Application::bundleIdentifier() const {
+QString Application::bundleIdentifier() const
+{
     return QString::fromLatin1(kBundleIdentifier);
 }
 
@@ -567,12 +632,14 @@ QString Application::bundleIdentifier() const {
 
 Device::Device() = default;
 
-Device* Device::current() {
-    static Device* device = new Device;
+Device *Device::current()
+{
+    static Device *device = new Device;
     return device;
 }
 
-void Device::setOrientation(InterfaceOrientation orientation) {
+void Device::setOrientation(InterfaceOrientation orientation)
+{
     if (orientation == InterfaceOrientation::Unknown)
         return;
     // Told even when unchanged: the window may now be able to follow.
@@ -580,7 +647,8 @@ void Device::setOrientation(InterfaceOrientation orientation) {
     emit orientationChanged(orientation);
 }
 
-void Device::setBrightness(qreal value) {
+void Device::setBrightness(qreal value)
+{
     value = std::clamp(value, 0.0, 1.0);
     if (qFuzzyCompare(value + 1, m_brightness + 1))
         return;
@@ -588,18 +656,21 @@ void Device::setBrightness(qreal value) {
     emit brightnessChanged(value);
 }
 
-QString Device::identifierForVendor() const {
+QString Device::identifierForVendor() const
+{
     return DeviceIdentity::vendorIdentifier();
 }
 
 // ---- SystemVolume ----
 
-SystemVolume* SystemVolume::shared() {
-    static SystemVolume* volume = new SystemVolume;
+SystemVolume *SystemVolume::shared()
+{
+    static SystemVolume *volume = new SystemVolume;
     return volume;
 }
 
-void SystemVolume::setVolume(qreal value) {
+void SystemVolume::setVolume(qreal value)
+{
     value = std::clamp(value, 0.0, 1.0);
     if (qFuzzyCompare(value + 1, m_volume + 1))
         return;
@@ -609,12 +680,14 @@ void SystemVolume::setVolume(qreal value) {
 
 // ---- Pasteboard ----
 
-QString Pasteboard::string() {
+QString Pasteboard::string()
+{
     return QGuiApplication::clipboard()->text();
 }
 
-void Pasteboard::setString(const QString& text) {
+void Pasteboard::setString(const QString &text)
+{
     QGuiApplication::clipboard()->setText(text);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Orientation.h"
+#include "platform/ui/Orientation.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QRectF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -25,19 +25,20 @@ class View;
 using LaunchOptions = QVariantMap;
 
 // The application's side of the life cycle. Every operation is optional (defaults do nothing).
-class ApplicationDelegate {
+class ApplicationDelegate
+{
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool didFinishLaunchingWithOptions(Application*, const LaunchOptions&) { return true; }
-    virtual void willResignActive(Application*) {}
-    virtual void didBecomeActive(Application*) {}
-    virtual void didEnterBackground(Application*) {}
-    virtual void willEnterForeground(Application*) {}
-    virtual void willTerminate(Application*) {}
+    virtual bool didFinishLaunchingWithOptions(Application *, const LaunchOptions &) { return true; }
+    virtual void willResignActive(Application *) {}
+    virtual void didBecomeActive(Application *) {}
+    virtual void didEnterBackground(Application *) {}
+    virtual void willEnterForeground(Application *) {}
+    virtual void willTerminate(Application *) {}
     // An address handed to the application by another program.
-    virtual bool openURL(Application*, const QUrl&, const QString& /*sourceApplication*/) { return false; }
-    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application*, const QByteArray&) {}
-    virtual void didReceiveRemoteNotification(Application*, const QVariantMap&) {}
+    virtual bool openURL(Application *, const QUrl &, const QString & /*sourceApplication*/) { return false; }
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application *, const QByteArray &) {}
+    virtual void didReceiveRemoteNotification(Application *, const QVariantMap &) {}
 };
 
 class StatusBar;
@@ -46,19 +47,20 @@ class StatusBar;
 // 20-point status bar over the top of the root controller's view. Brightness dims it.
 // Ctrl+R turns the device clockwise and Ctrl+Shift+R back; the window follows when the top
 // screen allows the new orientation.
-class Window : public QWidget {
+class Window : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int PortraitWidth = 375;
     static constexpr int PortraitHeight = 667;
     static constexpr int StatusBarHeight = 20;
 
-    explicit Window(QWidget* parent = nullptr);
+    explicit Window(QWidget *parent = nullptr);
     ~Window() override;
 
-    ViewController* rootViewController() const;
+    ViewController *rootViewController() const;
     // The window takes over the controller; the previous root is destroyed.
-    void setRootViewController(ViewController* controller);
+    void setRootViewController(ViewController *controller);
     void makeKeyAndVisible();
 
     InterfaceOrientation orientation() const { return m_orientation; }
@@ -84,33 +86,33 @@ public:
     void updateStatusBarAppearance();
 
     // The screen on top: the root, or what it presents, descending into containers.
-    ViewController* topViewController() const;
+    ViewController *topViewController() const;
 
     // The layer where modal screens and pop-ups are placed (covers the whole window).
-    QWidget* overlayParent();
-    void presentationStarted(ViewController* presented);
+    QWidget *overlayParent();
+    void presentationStarted(ViewController *presented);
 
 signals:
     void orientationChanged(InterfaceOrientation orientation);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     friend class ViewController;
     bool turn(InterfaceOrientation orientation, bool forced);
     void layoutContent();
-    ViewController* orientationOwner() const;
+    ViewController *orientationOwner() const;
 
     QPointer<ViewController> m_root;
     InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
     qreal m_alpha = 1;
-    StatusBar* m_statusBar = nullptr;
-    QWidget* m_dimmer = nullptr;
-    QWidget* m_content = nullptr;
+    StatusBar *m_statusBar = nullptr;
+    QWidget *m_dimmer = nullptr;
+    QWidget *m_content = nullptr;
 };
 
 // The screen's bounds in points as the top screen sees them: 375 × 667 in portrait,
@@ -121,23 +123,24 @@ enum class ApplicationState { Active, Inactive, Background };
 
 // The running application: creates the QApplication (if none exists), tells its delegate
 // about the life cycle and offers the phone's application services.
-class Application : public QObject {
+class Application : public QObject
+{
     Q_OBJECT
 public:
-    Application(int& argc, char** argv);
+    Application(int &argc, char **argv);
     ~Application() override;
-    static Application* shared();
+    static Application *shared();
 
-    ApplicationDelegate* delegate() const { return m_delegate; }
-    void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
+    ApplicationDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ApplicationDelegate *delegate) { m_delegate = delegate; }
 
     // Creates the key window, launches the delegate with `options` and shows the window.
-    void launch(const LaunchOptions& options = {});
+    void launch(const LaunchOptions &options = {});
     // launch() and then the event loop; returns its exit code. Termination is reported first.
-    int exec(const LaunchOptions& options = {});
+    int exec(const LaunchOptions &options = {});
     void terminate();
 
-    Window* keyWindow() const { return m_window; }
+    Window *keyWindow() const { return m_window; }
     ApplicationState applicationState() const { return m_state; }
 
     // Life cycle as the desktop reports it (focus, minimising) or as tests drive it.
@@ -147,17 +150,17 @@ public:
     void enterForeground();
 
     // Opens an address with the desktop's browser, or hands it to the handler tests install.
-    bool openURL(const QUrl& url);
-    bool canOpenURL(const QUrl& url) const;
-    void setOpenURLHandler(std::function<bool(const QUrl&)> handler) { m_openHandler = std::move(handler); }
+    bool openURL(const QUrl &url);
+    bool canOpenURL(const QUrl &url) const;
+    void setOpenURLHandler(std::function<bool(const QUrl &)> handler) { m_openHandler = std::move(handler); }
     // Another program handing the application an address (goes to the delegate).
-    bool handleIncomingURL(const QUrl& url, const QString& sourceApplication = {});
+    bool handleIncomingURL(const QUrl &url, const QString &sourceApplication = {});
 
     // Remote notification plumbing for the push client.
     void registerForRemoteNotifications(unsigned typesMask);
     unsigned registeredNotificationTypes() const { return m_notificationTypes; }
-    void deliverDeviceToken(const QByteArray& token);
-    void deliverRemoteNotification(const QVariantMap& userInfo);
+    void deliverDeviceToken(const QByteArray &token);
+    void deliverRemoteNotification(const QVariantMap &userInfo);
 
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int number);
@@ -186,10 +189,10 @@ signals:
 
 private:
     std::unique_ptr<QApplication> m_ownedApp;
-    ApplicationDelegate* m_delegate = nullptr;
+    ApplicationDelegate *m_delegate = nullptr;
     QPointer<Window> m_window;
     ApplicationState m_state = ApplicationState::Inactive;
-    std::function<bool(const QUrl&)> m_openHandler;
+    std::function<bool(const QUrl &)> m_openHandler;
     unsigned m_notificationTypes = 0;
     int m_badge = 0;
     bool m_idleTimerDisabled = false;
@@ -202,10 +205,11 @@ private:
 
 // The device: orientation (turned by a keyboard shortcut or forced by screens), screen
 // brightness and vendor identifier.
-class Device : public QObject {
+class Device : public QObject
+{
     Q_OBJECT
 public:
-    static Device* current();
+    static Device *current();
 
     InterfaceOrientation orientation() const { return m_orientation; }
     // The device's own orientation; the key window follows where the top screen allows.
@@ -229,10 +233,11 @@ private:
 };
 
 // The system volume (0 to 1) that the media player follows.
-class SystemVolume : public QObject {
+class SystemVolume : public QObject
+{
     Q_OBJECT
 public:
-    static SystemVolume* shared();
+    static SystemVolume *shared();
     qreal volume() const { return m_volume; }
     void setVolume(qreal value);
 
@@ -245,10 +250,11 @@ private:
 };
 
 // The general pasteboard (the desktop clipboard).
-class Pasteboard {
+class Pasteboard
+{
 public:
     static QString string();
-    static void setString(const QString& text);
+    static void setString(const QString &text);
 };
 
-}  // namespace platform
+} // namespace platform

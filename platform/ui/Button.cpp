@@ -1,13 +1,16 @@
-#include "Button.h"
+#include "platform/ui/Button.h"
 
-#include "ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QEvent>
 #include <QPainter>
 
 namespace platform {
 
-Button::Button(ButtonType type, QWidget* parent) : Control(parent), m_type(type) {
+Button::Button(ButtonType type, QWidget *parent)
+    : Control(parent)
+    , m_type(type)
+{
     m_titleLabel.setFont(systemFont(type == ButtonType::System ? 15 : 18));
     m_titleLabel.setTextAlignment(TextAlignment::Center);
     if (type == ButtonType::System) {
@@ -20,11 +23,14 @@ Button::Button(ButtonType type, QWidget* parent) : Control(parent), m_type(type)
     setCursor(Qt::PointingHandCursor);
 }
 
-Button::Button(const QRectF& frame, QWidget* parent) : Button(ButtonType::Custom, parent) {
+Button::Button(const QRectF &frame, QWidget *parent)
+    : Button(ButtonType::Custom, parent)
+{
     setFrame(frame);
 }
 
-unsigned Button::state() const {
+unsigned Button::state() const
+{
     unsigned s = StateNormal;
     if (isHighlighted())
         s |= StateHighlighted;
@@ -37,8 +43,8 @@ unsigned Button::state() const {
 
 namespace {
 // The value for `state`: an exact match, then the selected or highlighted part alone, then normal.
-template <typename T>
-T lookup(const QMap<unsigned, T>& map, unsigned state) {
+template <typename T> T lookup(const QMap<unsigned, T> &map, unsigned state)
+{
     if (auto it = map.find(state); it != map.end())
         return *it;
     for (unsigned part : {unsigned(StateDisabled), unsigned(StateSelected), unsigned(StateHighlighted)}) {
@@ -49,85 +55,101 @@ T lookup(const QMap<unsigned, T>& map, unsigned state) {
     }
     return map.value(StateNormal);
 }
-}  // namespace
+} // namespace
 
-void Button::changed() {
+void Button::changed()
+{
     updateGeometry();
     update();
     emit contentChanged();
 }
 
-void Button::setTitle(const QString& title, unsigned state) {
+void Button::setTitle(const QString &title, unsigned state)
+{
     m_titles[state] = title;
     changed();
 }
 
-QString Button::titleForState(unsigned state) const {
+QString Button::titleForState(unsigned state) const
+{
     return lookup(m_titles, state);
 }
 
-void Button::setTitleColor(const QColor& color, unsigned state) {
+void Button::setTitleColor(const QColor &color, unsigned state)
+{
     m_titleColors[state] = color;
     changed();
 }
 
-QColor Button::titleColorForState(unsigned state) const {
+QColor Button::titleColorForState(unsigned state) const
+{
     return lookup(m_titleColors, state);
 }
 
-void Button::setImage(const QPixmap& image, unsigned state) {
+void Button::setImage(const QPixmap &image, unsigned state)
+{
     m_images[state] = image;
     changed();
 }
 
-QPixmap Button::imageForState(unsigned state) const {
+QPixmap Button::imageForState(unsigned state) const
+{
     return lookup(m_images, state);
 }
 
-void Button::setBackgroundImage(const QPixmap& image, unsigned state) {
+void Button::setBackgroundImage(const QPixmap &image, unsigned state)
+{
     m_backgrounds[state] = image;
     changed();
 }
 
-QPixmap Button::backgroundImageForState(unsigned state) const {
+QPixmap Button::backgroundImageForState(unsigned state) const
+{
     return lookup(m_backgrounds, state);
 }
 
-void Button::setSelected(bool selected) {
+void Button::setSelected(bool selected)
+{
     Control::setSelected(selected);
     emit contentChanged();
 }
 
-void Button::setHighlighted(bool highlighted) {
+void Button::setHighlighted(bool highlighted)
+{
     Control::setHighlighted(highlighted);
 }
 
-QSizeF Button::imageSize() const {
+QSizeF Button::imageSize() const
+{
     const QPixmap pm = currentImage();
     return pm.isNull() ? QSizeF() : pm.deviceIndependentSize();
 }
 
-QSizeF Button::titleSize() const {
+QSizeF Button::titleSize() const
+{
     const QString t = currentTitle();
     if (t.isEmpty())
         return QSizeF();
     return measureText(t, m_titleLabel.font(), QSizeF(1e6, 1e6), 1);
 }
 
-QRectF Button::contentRectForBounds(const QRectF& bounds) const {
+QRectF Button::contentRectForBounds(const QRectF &bounds) const
+{
     return m_contentInsets.apply(bounds);
 }
 
 // Image and title sit side by side as one group, aligned in the content rectangle. Each is
 // laid out in the content rectangle moved and resized by its own insets.
 namespace {
-struct Group {
+struct Group
+{
     QRectF image, title;
 };
-}  // namespace
+} // namespace
 
-static Group layoutGroup(const QRectF& area, QSizeF is, QSizeF ts, ContentHorizontalAlignment h,
-                         ContentVerticalAlignment v) {
+static Group layoutGroup(const QRectF &area, QSizeF is, QSizeF ts, ContentHorizontalAlignment h,
+                         ContentVerticalAlignment v)
+{
     // The image shrinks to the height available, keeping its proportions.
     if (!is.isEmpty() && is.height() > area.height() && area.height() > 0)
         is = QSizeF(is.width() * area.height() / is.height(), area.height());
@@ -153,23 +175,28 @@ static Group layoutGroup(const QRectF& area, QSizeF is, QSizeF ts, ContentHorizo
     return g;
 }
 
-QRectF Button::imageRectForContentRect(const QRectF& content) const {
+QRectF Button::imageRectForContentRect(const QRectF &content) const
+{
     const QSizeF is = imageSize();
     if (is.isEmpty())
         return QRectF(content.center(), QSizeF());
     return layoutGroup(m_imageInsets.apply(content), is, titleSize(), contentHorizontalAlignment(),
-                       contentVerticalAlignment()).image;
+                       contentVerticalAlignment())
+        .image;
 }
 
-QRectF Button::titleRectForContentRect(const QRectF& content) const {
+QRectF Button::titleRectForContentRect(const QRectF &content) const
+{
     const QSizeF ts = titleSize();
     if (ts.isEmpty())
         return QRectF(content.center(), QSizeF());
     return layoutGroup(m_titleInsets.apply(content), imageSize(), ts, contentHorizontalAlignment(),
-                       contentVerticalAlignment()).title;
+                       contentVerticalAlignment())
+        .title;
 }
 
-QSizeF Button::sizeThatFits(const QSizeF&) const {
+QSizeF Button::sizeThatFits(const QSizeF &) const
+{
     const QSizeF is = imageSize(), ts = titleSize();
     QSizeF s(is.width() + ts.width(), std::max(is.height(), ts.height()));
     const QPixmap bg = currentBackgroundImage();
@@ -181,13 +208,15 @@ QSizeF Button::sizeThatFits(const QSizeF&) const {
     return s;
 }
 
-void Button::changeEvent(QEvent* event) {
+void Button::changeEvent(QEvent *event)
+{
     Control::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         update();
 }
 
-void Button::paintEvent(QPaintEvent* event) {
+void Button::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -219,4 +248,4 @@ void Button::paintEvent(QPaintEvent* event) {
     }
 }
 
-}  // namespace platform
+} // namespace platform

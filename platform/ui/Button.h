@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Control.h"
-#include "EdgeInsets.h"
-#include "ImageView.h"
-#include "Label.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/EdgeInsets.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <QMap>
 #include <QPixmap>
@@ -21,21 +21,22 @@ enum class ButtonType { Custom, System };
 
 // A button with per-state titles, title colours, images and background images; the image and
 // the title sit side by side in the content rectangle, each moved by its insets.
-class Button : public Control {
+class Button : public Control
+{
     Q_OBJECT
 public:
-    explicit Button(ButtonType type = ButtonType::Custom, QWidget* parent = nullptr);
-    explicit Button(const QRectF& frame, QWidget* parent = nullptr);
+    explicit Button(ButtonType type = ButtonType::Custom, QWidget *parent = nullptr);
+    explicit Button(const QRectF &frame, QWidget *parent = nullptr);
 
     ButtonType buttonType() const { return m_type; }
 
-    void setTitle(const QString& title, unsigned state = StateNormal);
+    void setTitle(const QString &title, unsigned state = StateNormal);
     QString titleForState(unsigned state) const;
-    void setTitleColor(const QColor& color, unsigned state = StateNormal);
+    void setTitleColor(const QColor &color, unsigned state = StateNormal);
     QColor titleColorForState(unsigned state) const;
-    void setImage(const QPixmap& image, unsigned state = StateNormal);
+    void setImage(const QPixmap &image, unsigned state = StateNormal);
     QPixmap imageForState(unsigned state) const;
-    void setBackgroundImage(const QPixmap& image, unsigned state = StateNormal);
+    void setBackgroundImage(const QPixmap &image, unsigned state = StateNormal);
     QPixmap backgroundImageForState(unsigned state) const;
 
     // What is shown now, for the present state (falling back to the normal state).
@@ -46,29 +47,53 @@ public:
     QPixmap currentBackgroundImage() const { return backgroundImageForState(state()); }
 
     // Font and alignment of the title are set through the label; its text follows the state.
-    Label* titleLabel() { return &m_titleLabel; }
-    const Label* titleLabel() const { return &m_titleLabel; }
+    Label *titleLabel() { return &m_titleLabel; }
+    const Label *titleLabel() const { return &m_titleLabel; }
     QFont font() const { return m_titleLabel.font(); }
-    void setFont(const QFont& font) { m_titleLabel.setFont(font); update(); }
+    void setFont(const QFont &font)
+    {
+        m_titleLabel.setFont(font);
+        update();
+    }
 
     EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
-    void setContentEdgeInsets(const EdgeInsets& insets) { m_contentInsets = insets; update(); }
+    void setContentEdgeInsets(const EdgeInsets &insets)
+    {
+        m_contentInsets = insets;
+        update();
+    }
     EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
-    void setTitleEdgeInsets(const EdgeInsets& insets) { m_titleInsets = insets; update(); }
+    void setTitleEdgeInsets(const EdgeInsets &insets)
+    {
+        m_titleInsets = insets;
+        update();
+    }
     EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
-    void setImageEdgeInsets(const EdgeInsets& insets) { m_imageInsets = insets; update(); }
+    void setImageEdgeInsets(const EdgeInsets &insets)
+    {
+        m_imageInsets = insets;
+        update();
+    }
     bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
-    void setAdjustsImageWhenHighlighted(bool adjusts) { m_adjustsImage = adjusts; update(); }
+    void setAdjustsImageWhenHighlighted(bool adjusts)
+    {
+        m_adjustsImage = adjusts;
+        update();
+    }
     ContentMode imageContentMode() const { return m_imageMode; }
-    void setImageContentMode(ContentMode mode) { m_imageMode = mode; update(); }
+    void setImageContentMode(ContentMode mode)
+    {
+        m_imageMode = mode;
+        update();
+    }
 
     // Layout hooks, overridable as on the phone.
-    virtual QRectF contentRectForBounds(const QRectF& bounds) const;
-    virtual QRectF backgroundRectForBounds(const QRectF& bounds) const { return bounds; }
-    virtual QRectF titleRectForContentRect(const QRectF& contentRect) const;
-    virtual QRectF imageRectForContentRect(const QRectF& contentRect) const;
+    virtual QRectF contentRectForBounds(const QRectF &bounds) const;
+    virtual QRectF backgroundRectForBounds(const QRectF &bounds) const { return bounds; }
+    virtual QRectF titleRectForContentRect(const QRectF &contentRect) const;
+    virtual QRectF imageRectForContentRect(const QRectF &contentRect) const;
 
-    QSizeF sizeThatFits(const QSizeF& size) const override;
+    QSizeF sizeThatFits(const QSizeF &size) const override;
     void setSelected(bool selected) override;
     void setHighlighted(bool highlighted) override;
 
@@ -76,8 +101,8 @@ signals:
     void contentChanged();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QSizeF imageSize() const;
@@ -89,10 +114,10 @@ private:
     QMap<unsigned, QColor> m_titleColors;
     QMap<unsigned, QPixmap> m_images;
     QMap<unsigned, QPixmap> m_backgrounds;
-    Label m_titleLabel;  // not shown; carries the title's font and alignment
+    Label m_titleLabel; // not shown; carries the title's font and alignment
     EdgeInsets m_contentInsets, m_titleInsets, m_imageInsets;
     bool m_adjustsImage = true;
     ContentMode m_imageMode = ContentMode::Center;
 };
 
-}  // namespace platform
+} // namespace platform

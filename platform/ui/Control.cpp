@@ -1,33 +1,41 @@
-#include "Control.h"
+#include "platform/ui/Control.h"
 
 #include <QMouseEvent>
 
 namespace platform {
 
-Control::Control(QWidget* parent) : View(parent) {}
+Control::Control(QWidget *parent)
+    : View(parent)
+{}
 
-Control::Control(const QRectF& frame, QWidget* parent) : View(frame, parent) {}
+Control::Control(const QRectF &frame, QWidget *parent)
+    : View(frame, parent)
+{}
 
-void Control::addTarget(Action action, unsigned events, QObject* context) {
+void Control::addTarget(Action action, unsigned events, QObject *context)
+{
     if (action)
         m_targets.push_back({std::move(action), events, context != nullptr, context});
 }
 
-void Control::removeTargets(unsigned events) {
-    for (auto& t : m_targets)
+void Control::removeTargets(unsigned events)
+{
+    for (auto &t : m_targets)
         t.events &= ~events;
-    std::erase_if(m_targets, [](const Target& t) { return t.events == 0; });
+    std::erase_if(m_targets, [](const Target &t) { return t.events == 0; });
 }
 
-bool Control::hasTargets(unsigned events) const {
-    return std::any_of(m_targets.begin(), m_targets.end(), [events](const Target& t) { return t.events & events; });
+bool Control::hasTargets(unsigned events) const
+{
+    return std::any_of(m_targets.begin(), m_targets.end(), [events](const Target &t) { return t.events & events; });
 }
 
-void Control::sendActionsForControlEvents(unsigned events) {
+void Control::sendActionsForControlEvents(unsigned events)
+{
     // A copy: an action may add or remove targets, or destroy this control.
     const std::vector<Target> targets = m_targets;
     QPointer<Control> self(this);
-    for (const Target& t : targets) {
+    for (const Target &t : targets) {
         if (!(t.events & events) || (t.hasContext && !t.context))
             continue;
         t.action(this);
@@ -36,28 +44,33 @@ void Control::sendActionsForControlEvents(unsigned events) {
     }
 }
 
-void Control::setEnabled(bool enabled) {
+void Control::setEnabled(bool enabled)
+{
     QWidget::setEnabled(enabled);
     if (!enabled)
         cancelTracking();
     update();
 }
 
-void Control::setSelected(bool selected) {
+void Control::setSelected(bool selected)
+{
     m_selected = selected;
     update();
 }
 
-void Control::setHighlighted(bool highlighted) {
+void Control::setHighlighted(bool highlighted)
+{
     m_highlighted = highlighted;
     update();
 }
 
-bool Control::within(const QPointF& p) const {
+bool Control::within(const QPointF &p) const
+{
     return QRectF(rect()).adjusted(-TouchSlop, -TouchSlop, TouchSlop, TouchSlop).contains(p);
 }
 
-void Control::cancelTracking() {
+void Control::cancelTracking()
+{
     if (!m_tracking)
         return;
     m_tracking = false;
@@ -66,7 +79,8 @@ void Control::cancelTracking() {
     sendActionsForControlEvents(TouchCancel);
 }
 
-void Control::mousePressEvent(QMouseEvent* event) {
+void Control::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -81,12 +95,14 @@ void Control::mousePressEvent(QMouseEvent* event) {
         event->accept();
 }
 
-void Control::mouseDoubleClickEvent(QMouseEvent* event) {
+void Control::mouseDoubleClickEvent(QMouseEvent *event)
+{
     // Qt reports the second press of a double click separately; for a control it is a press.
     mousePressEvent(event);
 }
 
-void Control::mouseMoveEvent(QMouseEvent* event) {
+void Control::mouseMoveEvent(QMouseEvent *event)
+{
     if (!m_tracking)
         return;
     const bool inside = within(event->position());
@@ -103,7 +119,8 @@ void Control::mouseMoveEvent(QMouseEvent* event) {
         sendActionsForControlEvents(inside ? TouchDragInside : TouchDragOutside);
 }
 
-void Control::mouseReleaseEvent(QMouseEvent* event) {
+void Control::mouseReleaseEvent(QMouseEvent *event)
+{
     if (!m_tracking || event->button() != Qt::LeftButton)
         return;
     const bool inside = within(event->position());
@@ -118,9 +135,10 @@ void Control::mouseReleaseEvent(QMouseEvent* event) {
     sendActionsForControlEvents(inside ? TouchUpInside : TouchUpOutside);
 }
 
-void Control::hideEvent(QHideEvent* event) {
+void Control::hideEvent(QHideEvent *event)
+{
     View::hideEvent(event);
     cancelTracking();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "View.h"
+#include "platform/ui/View.h"
 
 #include <functional>
 #include <vector>
@@ -31,15 +31,16 @@ enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };
 
 // A view that tracks a touch and sends actions for control events. A touch that ends within
 // 70 points of the control still counts as inside, as on the phone.
-class Control : public View {
+class Control : public View
+{
     Q_OBJECT
 public:
-    explicit Control(QWidget* parent = nullptr);
-    explicit Control(const QRectF& frame, QWidget* parent = nullptr);
+    explicit Control(QWidget *parent = nullptr);
+    explicit Control(const QRectF &frame, QWidget *parent = nullptr);
 
-    using Action = std::function<void(Control* sender)>;
+    using Action = std::function<void(Control *sender)>;
     // Calls `action` for any of `events`; with a context, only while the context lives.
-    void addTarget(Action action, unsigned events, QObject* context = nullptr);
+    void addTarget(Action action, unsigned events, QObject *context = nullptr);
     void removeTargets(unsigned events);
     void sendActionsForControlEvents(unsigned events);
     bool hasTargets(unsigned events) const;
@@ -54,9 +55,17 @@ public:
     bool isTouchInside() const { return m_touchInside; }
 
     ContentHorizontalAlignment contentHorizontalAlignment() const { return m_hAlign; }
-    void setContentHorizontalAlignment(ContentHorizontalAlignment a) { m_hAlign = a; update(); }
+    void setContentHorizontalAlignment(ContentHorizontalAlignment a)
+    {
+        m_hAlign = a;
+        update();
+    }
     ContentVerticalAlignment contentVerticalAlignment() const { return m_vAlign; }
-    void setContentVerticalAlignment(ContentVerticalAlignment a) { m_vAlign = a; update(); }
+    void setContentVerticalAlignment(ContentVerticalAlignment a)
+    {
+        m_vAlign = a;
+        update();
+    }
 
     // Whether tap recognisers of the views around leave this control's taps to it (buttons,
     // switches and page indicators do; text fields do not).
@@ -68,24 +77,25 @@ public:
     static constexpr qreal TouchSlop = 70;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // Subclasses follow the touch (sliders); `inside` is within the slop.
-    virtual void beginTracking(const QPointF&) {}
-    virtual void continueTracking(const QPointF&) {}
-    virtual void endTracking(const QPointF&) {}
+    virtual void beginTracking(const QPointF &) {}
+    virtual void continueTracking(const QPointF &) {}
+    virtual void endTracking(const QPointF &) {}
 
 private:
-    struct Target {
+    struct Target
+    {
         Action action;
         unsigned events;
         bool hasContext;
         QPointer<QObject> context;
     };
-    bool within(const QPointF& p) const;
+    bool within(const QPointF &p) const;
     std::vector<Target> m_targets;
     bool m_selected = false;
     bool m_highlighted = false;
@@ -95,4 +105,4 @@ private:
     ContentVerticalAlignment m_vAlign = ContentVerticalAlignment::Center;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -1,6 +1,6 @@
-#include "Controls.h"
+#include "platform/ui/Controls.h"
 
-#include "Animation.h"
+#include "platform/ui/Animation.h"
 
 #include <QPainter>
 
@@ -8,13 +8,18 @@ namespace platform {
 
 // ---- Slider ----
 
-Slider::Slider(QWidget* parent) : Control(parent) {}
+Slider::Slider(QWidget *parent)
+    : Control(parent)
+{}
 
-Slider::Slider(const QRectF& frame, QWidget* parent) : Slider(parent) {
+Slider::Slider(const QRectF &frame, QWidget *parent)
+    : Slider(parent)
+{
     setFrame(frame);
 }
 
-void Slider::setValue(float value, bool) {
+void Slider::setValue(float value, bool)
+{
     value = std::clamp(value, m_min, std::max(m_min, m_max));
     if (value == m_value)
         return;
@@ -22,7 +27,8 @@ void Slider::setValue(float value, bool) {
     update();
 }
 
-void Slider::setMinimumValue(float v) {
+void Slider::setMinimumValue(float v)
+{
     m_min = v;
     if (m_max < m_min)
         m_max = m_min;
@@ -30,7 +36,8 @@ void Slider::setMinimumValue(float v) {
     update();
 }
 
-void Slider::setMaximumValue(float v) {
+void Slider::setMaximumValue(float v)
+{
     m_max = v;
     if (m_min > m_max)
         m_min = m_max;
@@ -38,7 +45,8 @@ void Slider::setMaximumValue(float v) {
     update();
 }
 
-void Slider::setThumbImage(const QPixmap& image, unsigned state) {
+void Slider::setThumbImage(const QPixmap &image, unsigned state)
+{
     if (state == 0)
         m_thumb = image;
     else
@@ -46,16 +54,19 @@ void Slider::setThumbImage(const QPixmap& image, unsigned state) {
     update();
 }
 
-QSizeF Slider::thumbSize() const {
+QSizeF Slider::thumbSize() const
+{
     return m_thumb.isNull() ? QSizeF(28, 28) : m_thumb.deviceIndependentSize();
 }
 
-QRectF Slider::trackRect() const {
+QRectF Slider::trackRect() const
+{
     const QSizeF t = thumbSize();
     return QRectF(t.width() / 2, height() / 2.0 - 1, std::max<qreal>(0, width() - t.width()), 2);
 }
 
-QRectF Slider::thumbRect() const {
+QRectF Slider::thumbRect() const
+{
     const QSizeF t = thumbSize();
     const QRectF track = trackRect();
     const qreal fraction = m_max > m_min ? (m_value - m_min) / (m_max - m_min) : 0;
@@ -63,17 +74,20 @@ QRectF Slider::thumbRect() const {
                   t.height());
 }
 
-float Slider::valueAt(qreal x) const {
+float Slider::valueAt(qreal x) const
+{
     const QRectF track = trackRect();
     const qreal fraction = track.width() > 0 ? std::clamp((x - track.left()) / track.width(), 0.0, 1.0) : 0;
     return m_min + float(fraction) * (m_max - m_min);
 }
 
-QSizeF Slider::sizeThatFits(const QSizeF& size) const {
+QSizeF Slider::sizeThatFits(const QSizeF &size) const
+{
     return QSizeF(size.width() < 1e5 ? size.width() : 118, std::max<qreal>(31, thumbSize().height()));
 }
 
-void Slider::beginTracking(const QPointF& point) {
+void Slider::beginTracking(const QPointF &point)
+{
     // A little slack around the thumb, as fingers are wide.
     const QRectF grab = thumbRect().adjusted(-10, -10, 10, 10);
     m_draggingThumb = grab.contains(point);
@@ -81,7 +95,8 @@ void Slider::beginTracking(const QPointF& point) {
     update();
 }
 
-void Slider::continueTracking(const QPointF& point) {
+void Slider::continueTracking(const QPointF &point)
+{
     if (!m_draggingThumb)
         return;
     const float before = m_value;
@@ -90,7 +105,8 @@ void Slider::continueTracking(const QPointF& point) {
         sendActionsForControlEvents(ValueChanged);
 }
 
-void Slider::endTracking(const QPointF& point) {
+void Slider::endTracking(const QPointF &point)
+{
     if (!m_draggingThumb)
         return;
     m_draggingThumb = false;
@@ -101,7 +117,8 @@ void Slider::endTracking(const QPointF& point) {
     update();
 }
 
-void Slider::paintEvent(QPaintEvent* event) {
+void Slider::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -110,7 +127,7 @@ void Slider::paintEvent(QPaintEvent* event) {
     const QRectF thumb = thumbRect();
     p.fillRect(QRectF(track.left(), track.top(), thumb.center().x() - track.left(), track.height()), m_minTint);
     p.fillRect(QRectF(thumb.center().x(), track.top(), track.right() - thumb.center().x(), track.height()), m_maxTint);
-    const QPixmap& image = isHighlighted() && !m_thumbHighlighted.isNull() ? m_thumbHighlighted : m_thumb;
+    const QPixmap &image = isHighlighted() && !m_thumbHighlighted.isNull() ? m_thumbHighlighted : m_thumb;
     if (!image.isNull()) {
         p.drawPixmap(thumb, image, QRectF(image.rect()));
     } else {
@@ -122,23 +139,28 @@ void Slider::paintEvent(QPaintEvent* event) {
 
 // ---- Switch ----
 
-Switch::Switch(QWidget* parent) : Control(parent) {
+Switch::Switch(QWidget *parent)
+    : Control(parent)
+{
     setFrame(QRectF(0, 0, 51, 31));
 }
 
-void Switch::endTracking(const QPointF&) {
+void Switch::endTracking(const QPointF &)
+{
     if (!isTouchInside())
         return;
     setOn(!m_on, true);
     sendActionsForControlEvents(ValueChanged);
 }
 
-void Switch::setOn(bool on, bool) {
+void Switch::setOn(bool on, bool)
+{
     m_on = on;
     update();
 }
 
-void Switch::paintEvent(QPaintEvent* event) {
+void Switch::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -155,24 +177,30 @@ void Switch::paintEvent(QPaintEvent* event) {
 
 // ---- PageControl ----
 
-PageControl::PageControl(QWidget* parent) : Control(parent) {}
+PageControl::PageControl(QWidget *parent)
+    : Control(parent)
+{}
 
-void PageControl::setNumberOfPages(int pages) {
+void PageControl::setNumberOfPages(int pages)
+{
     m_pages = std::max(0, pages);
     setCurrentPage(m_current);
     update();
 }
 
-void PageControl::setCurrentPage(int page) {
+void PageControl::setCurrentPage(int page)
+{
     m_current = std::clamp(page, 0, std::max(0, m_pages - 1));
     update();
 }
 
-QSizeF PageControl::sizeForNumberOfPages(int pages) const {
+QSizeF PageControl::sizeForNumberOfPages(int pages) const
+{
     return QSizeF(pages > 0 ? pages * 16 - 9 : 0, 7);
 }
 
-void PageControl::endTracking(const QPointF& point) {
+void PageControl::endTracking(const QPointF &point)
+{
     if (m_pages < 2 || !isTouchInside())
         return;
     const qreal middle = width() / 2.0;
@@ -183,7 +211,8 @@ void PageControl::endTracking(const QPointF& point) {
     }
 }
 
-void PageControl::paintEvent(QPaintEvent* event) {
+void PageControl::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     if (m_pages == 0 || (m_pages == 1 && m_hidesForSingle))
         return;
@@ -199,4 +228,4 @@ void PageControl::paintEvent(QPaintEvent* event) {
     }
 }
 
-}  // namespace platform
+} // namespace platform

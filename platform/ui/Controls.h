@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Control.h"
+#include "platform/ui/Control.h"
 
 #include <QPixmap>
 
@@ -9,11 +9,12 @@ namespace platform {
 // A horizontal track with a thumb. Dragging the thumb changes the value (sending
 // ValueChanged while it moves when continuous); touches that start away from the thumb do not
 // move it.
-class Slider : public Control {
+class Slider : public Control
+{
     Q_OBJECT
 public:
-    explicit Slider(QWidget* parent = nullptr);
-    explicit Slider(const QRectF& frame, QWidget* parent = nullptr);
+    explicit Slider(QWidget *parent = nullptr);
+    explicit Slider(const QRectF &frame, QWidget *parent = nullptr);
 
     float value() const { return m_value; }
     void setValue(float value, bool animated = false);
@@ -25,21 +26,29 @@ public:
     void setContinuous(bool continuous) { m_continuous = continuous; }
 
     QColor minimumTrackTintColor() const { return m_minTint; }
-    void setMinimumTrackTintColor(const QColor& c) { m_minTint = c; update(); }
+    void setMinimumTrackTintColor(const QColor &c)
+    {
+        m_minTint = c;
+        update();
+    }
     QColor maximumTrackTintColor() const { return m_maxTint; }
-    void setMaximumTrackTintColor(const QColor& c) { m_maxTint = c; update(); }
-    void setThumbImage(const QPixmap& image, unsigned state = 0);
+    void setMaximumTrackTintColor(const QColor &c)
+    {
+        m_maxTint = c;
+        update();
+    }
+    void setThumbImage(const QPixmap &image, unsigned state = 0);
     QPixmap thumbImage() const { return m_thumb; }
 
     // Where the thumb is drawn now, in the slider's coordinates.
     QRectF thumbRect() const;
-    QSizeF sizeThatFits(const QSizeF& size) const override;
+    QSizeF sizeThatFits(const QSizeF &size) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void beginTracking(const QPointF& point) override;
-    void continueTracking(const QPointF& point) override;
-    void endTracking(const QPointF& point) override;
+    void paintEvent(QPaintEvent *event) override;
+    void beginTracking(const QPointF &point) override;
+    void continueTracking(const QPointF &point) override;
+    void endTracking(const QPointF &point) override;
 
 private:
     float valueAt(qreal x) const;
@@ -57,19 +66,28 @@ private:
 };
 
 // An on/off switch; a tap flips it and sends ValueChanged.
-class Switch : public Control {
+class Switch : public Control
+{
     Q_OBJECT
 public:
-    explicit Switch(QWidget* parent = nullptr);
+    explicit Switch(QWidget *parent = nullptr);
     bool isOn() const { return m_on; }
     void setOn(bool on, bool animated = false);
     QColor onTintColor() const { return m_onTint; }
-    void setOnTintColor(const QColor& c) { m_onTint = c; update(); }
-    QSizeF sizeThatFits(const QSizeF& size) const override { (void)size; return QSizeF(51, 31); }
+    void setOnTintColor(const QColor &c)
+    {
+        m_onTint = c;
+        update();
+    }
+    QSizeF sizeThatFits(const QSizeF &size) const override
+    {
+        (void)size;
+        return QSizeF(51, 31);
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void endTracking(const QPointF& point) override;
+    void paintEvent(QPaintEvent *event) override;
+    void endTracking(const QPointF &point) override;
 
 private:
     bool m_on = false;
@@ -79,26 +97,39 @@ private:
 // A row of dots for the pages of a paged view. The current page is kept within 0 and the
 // page count − 1. A tap on either side of the current dot moves one page and sends
 // ValueChanged.
-class PageControl : public Control {
+class PageControl : public Control
+{
     Q_OBJECT
 public:
-    explicit PageControl(QWidget* parent = nullptr);
+    explicit PageControl(QWidget *parent = nullptr);
 
     int numberOfPages() const { return m_pages; }
     void setNumberOfPages(int pages);
     int currentPage() const { return m_current; }
     void setCurrentPage(int page);
     bool hidesForSinglePage() const { return m_hidesForSingle; }
-    void setHidesForSinglePage(bool hides) { m_hidesForSingle = hides; update(); }
+    void setHidesForSinglePage(bool hides)
+    {
+        m_hidesForSingle = hides;
+        update();
+    }
     QColor pageIndicatorTintColor() const { return m_tint; }
-    void setPageIndicatorTintColor(const QColor& c) { m_tint = c; update(); }
+    void setPageIndicatorTintColor(const QColor &c)
+    {
+        m_tint = c;
+        update();
+    }
     QColor currentPageIndicatorTintColor() const { return m_currentTint; }
-    void setCurrentPageIndicatorTintColor(const QColor& c) { m_currentTint = c; update(); }
+    void setCurrentPageIndicatorTintColor(const QColor &c)
+    {
+        m_currentTint = c;
+        update();
+    }
     QSizeF sizeForNumberOfPages(int pages) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void endTracking(const QPointF& point) override;
+    void paintEvent(QPaintEvent *event) override;
+    void endTracking(const QPointF &point) override;
 
 private:
     int m_pages = 0;
@@ -108,4 +139,4 @@ private:
     QColor m_currentTint = Qt::white;
 };
 
-}  // namespace platform
+} // namespace platform

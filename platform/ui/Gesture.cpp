@@ -1,6 +1,6 @@
-#include "Gesture.h"
+#include "platform/ui/Gesture.h"
 
-#include "Control.h"
+#include "platform/ui/Control.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,11 +11,13 @@ namespace platform {
 
 // Watches every mouse event of the application and hands the touches to the recognisers of
 // the touched widget and of its ancestors, deepest first.
-class GestureDispatcher : public QObject {
+class GestureDispatcher : public QObject
+{
 public:
-    static GestureDispatcher& instance() {
-        static GestureDispatcher* d = [] {
-            auto* dispatcher = new GestureDispatcher;
+    static GestureDispatcher &instance()
+    {
+        static GestureDispatcher *d = [] {
+            auto *dispatcher = new GestureDispatcher;
             qApp->installEventFilter(dispatcher);
             return dispatcher;
         }();
@@ -23,15 +25,15 @@ public:
     }
 
     // A recogniser recognised: the others of this touch fail unless they may go along.
-    void recognized(GestureRecognizer* winner) {
+    void recognized(GestureRecognizer *winner)
+    {
         if (!m_active)
             return;
-        for (const auto& r : m_participants) {
+        for (const auto &r : m_participants) {
             if (!r || r == winner || r->state() != GestureState::Possible)
                 continue;
-            const bool together =
-                (winner->delegate() && winner->delegate()->shouldRecognizeSimultaneously(winner, r)) ||
-                (r->delegate() && r->delegate()->shouldRecognizeSimultaneously(r, winner));
+            const bool together = (winner->delegate() && winner->delegate()->shouldRecognizeSimultaneously(winner, r))
+                || (r->delegate() && r->delegate()->shouldRecognizeSimultaneously(r, winner));
             if (!together && !r->m_waiting && !dependsOn(r, winner))
                 r->setState(GestureState::Failed);
         }
@@ -40,11 +42,12 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(event);
+            auto *me = static_cast<QMouseEvent *>(event);
             if (me->button() != Qt::LeftButton || !watched->isWidgetType())
                 return false;
             if (m_active) {
@@ -55,23 +58,23 @@ protected:
                 abandon();
             }
             m_pressTime = me->timestamp();
-            begin(static_cast<QWidget*>(watched), me->scenePosition());
+            begin(static_cast<QWidget *>(watched), me->scenePosition());
             return false;
         }
         case QEvent::MouseMove: {
             if (!m_active || watched != m_touched)
                 return false;
-            const QPointF pos = static_cast<QMouseEvent*>(event)->scenePosition();
-            for (const auto& r : participants())
+            const QPointF pos = static_cast<QMouseEvent *>(event)->scenePosition();
+            for (const auto &r : participants())
                 r->touchMoved(pos);
             return m_cancelled;
         }
         case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(event);
+            auto *me = static_cast<QMouseEvent *>(event);
             if (!m_active || me->button() != Qt::LeftButton || watched != m_touched)
                 return false;
             const QPointF pos = me->scenePosition();
-            for (const auto& r : participants())
+            for (const auto &r : participants())
                 r->touchEnded(pos);
             const bool swallow = m_cancelled;
             finish();
@@ -83,32 +86,35 @@ protected:
     }
 
 private:
-    static bool dependsOn(GestureRecognizer* r, GestureRecognizer* other) {
-        for (const auto& required : r->m_requiredToFail) {
+    static bool dependsOn(GestureRecognizer *r, GestureRecognizer *other)
+    {
+        for (const auto &required : r->m_requiredToFail) {
             if (required == other)
                 return true;
         }
         return false;
     }
 
-    std::vector<GestureRecognizer*> participants() const {
-        std::vector<GestureRecognizer*> list;
-        for (const auto& r : m_participants) {
+    std::vector<GestureRecognizer *> participants() const
+    {
+        std::vector<GestureRecognizer *> list;
+        for (const auto &r : m_participants) {
             if (r && r->isEnabled())
                 list.push_back(r);
         }
         return list;
     }
 
-    void begin(QWidget* touched, const QPointF& pos) {
+    void begin(QWidget *touched, const QPointF &pos)
+    {
         m_active = true;
         m_cancelled = false;
         m_touched = touched;
         m_participants.clear();
-        for (QWidget* w = touched; w; w = w->parentWidget()) {
+        for (QWidget *w = touched; w; w = w->parentWidget()) {
             if (!w->isVisible())
                 continue;
-            for (GestureRecognizer* r : gestureRecognizers(w)) {
+            for (GestureRecognizer *r : gestureRecognizers(w)) {
                 if (!r->isEnabled() || !r->acceptsTouchOn(touched))
                     continue;
                 if (r->delegate() && !r->delegate()->shouldReceiveTouch(r, touched))
@@ -118,30 +124,33 @@ private:
             if (w->isWindow())
                 break;
         }
-        for (const auto& r : participants())
+        for (const auto &r : participants())
             r->touchBegan(pos, touched);
     }
 
     // The touch ended without a release: recognisers hear a cancellation.
-    void abandon() {
-        for (const auto& r : participants())
+    void abandon()
+    {
+        for (const auto &r : participants())
             r->touchCancelled();
         finish();
     }
 
-    void finish() {
+    void finish()
+    {
         m_active = false;
         m_cancelled = false;
         m_touched = nullptr;
         m_participants.clear();
     }
 
-    void cancelView() {
+    void cancelView()
+    {
         if (m_cancelled)
             return;
         m_cancelled = true;
-        for (QWidget* w = m_touched; w; w = w->parentWidget()) {
-            if (auto* control = qobject_cast<Control*>(w))
+        for (QWidget *w = m_touched; w; w = w->parentWidget()) {
+            if (auto *control = qobject_cast<Control *>(w))
                 control->cancelTracking();
         }
     }
@@ -155,8 +164,10 @@ private:
 
 // ---- GestureRecognizer ----
 
-GestureRecognizer::GestureRecognizer(QWidget* view, std::function<void(GestureRecognizer*)> action)
-    : QObject(view), m_view(view) {
+GestureRecognizer::GestureRecognizer(QWidget *view, std::function<void(GestureRecognizer *)> action)
+    : QObject(view)
+    , m_view(view)
+{
     if (action)
         m_targets.push_back(std::move(action));
     if (qApp)
@@ -165,18 +176,20 @@ GestureRecognizer::GestureRecognizer(QWidget* view, std::function<void(GestureRe
 
 GestureRecognizer::~GestureRecognizer() = default;
 
-std::vector<GestureRecognizer*> gestureRecognizers(const QWidget* view) {
-    std::vector<GestureRecognizer*> list;
+std::vector<GestureRecognizer *> gestureRecognizers(const QWidget *view)
+{
+    std::vector<GestureRecognizer *> list;
     if (!view)
         return list;
-    for (QObject* child : view->children()) {
-        if (auto* r = qobject_cast<GestureRecognizer*>(child))
+    for (QObject *child : view->children()) {
+        if (auto *r = qobject_cast<GestureRecognizer *>(child))
             list.push_back(r);
     }
     return list;
 }
 
-void GestureRecognizer::setEnabled(bool enabled) {
+void GestureRecognizer::setEnabled(bool enabled)
+{
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
@@ -188,45 +201,53 @@ void GestureRecognizer::setEnabled(bool enabled) {
     }
 }
 
-void GestureRecognizer::addTarget(std::function<void(GestureRecognizer*)> action) {
+void GestureRecognizer::addTarget(std::function<void(GestureRecognizer *)> action)
+{
     if (action)
         m_targets.push_back(std::move(action));
 }
 
-void GestureRecognizer::requireGestureRecognizerToFail(GestureRecognizer* other) {
+void GestureRecognizer::requireGestureRecognizerToFail(GestureRecognizer *other)
+{
     if (!other || other == this)
         return;
     m_requiredToFail.emplace_back(other);
     other->m_dependents.emplace_back(this);
 }
 
-QPointF GestureRecognizer::locationInView(const QWidget* view) const {
-    const QWidget* v = view ? view : m_view.data();
+QPointF GestureRecognizer::locationInView(const QWidget *view) const
+{
+    const QWidget *v = view ? view : m_view.data();
     if (!v)
         return m_windowPos;
     return v->mapFrom(v->window(), m_windowPos.toPoint()) + (m_windowPos - m_windowPos.toPoint());
 }
 
-bool GestureRecognizer::acceptsTouchOn(QWidget*) const {
+bool GestureRecognizer::acceptsTouchOn(QWidget *) const
+{
     return true;
 }
 
-void GestureRecognizer::touchBegan(const QPointF& windowPos, QWidget*) {
+void GestureRecognizer::touchBegan(const QPointF &windowPos, QWidget *)
+{
     m_touching = true;
     m_windowPos = windowPos;
     m_startPos = windowPos;
 }
 
-void GestureRecognizer::touchMoved(const QPointF& windowPos) {
+void GestureRecognizer::touchMoved(const QPointF &windowPos)
+{
     m_windowPos = windowPos;
 }
 
-void GestureRecognizer::touchEnded(const QPointF& windowPos) {
+void GestureRecognizer::touchEnded(const QPointF &windowPos)
+{
     m_windowPos = windowPos;
     m_touching = false;
 }
 
-void GestureRecognizer::touchCancelled() {
+void GestureRecognizer::touchCancelled()
+{
     m_touching = false;
     if (m_state == GestureState::Began || m_state == GestureState::Changed)
         setState(GestureState::Cancelled);
@@ -234,31 +255,35 @@ void GestureRecognizer::touchCancelled() {
         setState(GestureState::Failed);
 }
 
-void GestureRecognizer::reset() {
+void GestureRecognizer::reset()
+{
     m_state = GestureState::Possible;
     m_waiting = false;
     m_touching = false;
 }
 
-bool GestureRecognizer::mayRecognize() {
-    for (const auto& other : m_requiredToFail) {
+bool GestureRecognizer::mayRecognize()
+{
+    for (const auto &other : m_requiredToFail) {
         if (other && other->isEnabled() && other->isPending())
             return false;
     }
     return true;
 }
 
-void GestureRecognizer::fireTargets() {
+void GestureRecognizer::fireTargets()
+{
     QPointer<GestureRecognizer> self(this);
     const auto targets = m_targets;
-    for (const auto& t : targets) {
+    for (const auto &t : targets) {
         t(this);
         if (!self)
             return;
     }
 }
 
-void GestureRecognizer::setState(GestureState state) {
+void GestureRecognizer::setState(GestureState state)
+{
     const bool recognizing = state == GestureState::Began || state == GestureState::Ended;
     if (recognizing && m_state == GestureState::Possible) {
         if (m_delegate && !m_delegate->gestureRecognizerShouldBegin(this)) {
@@ -281,7 +306,7 @@ void GestureRecognizer::setState(GestureState state) {
     if (recognizing) {
         GestureDispatcher::instance().recognized(this);
         // Recognisers that waited for this one to fail give up.
-        for (const auto& dependent : m_dependents) {
+        for (const auto &dependent : m_dependents) {
             if (dependent && dependent->m_waiting)
                 dependent->setState(GestureState::Failed);
         }
@@ -302,7 +327,7 @@ void GestureRecognizer::setState(GestureState state) {
     case GestureState::Failed: {
         const auto dependents = m_dependents;
         reset();
-        for (const auto& dependent : dependents) {
+        for (const auto &dependent : dependents) {
             if (dependent)
                 dependent->dependencyResolved();
         }
@@ -313,7 +338,8 @@ void GestureRecognizer::setState(GestureState state) {
     }
 }
 
-void GestureRecognizer::dependencyResolved() {
+void GestureRecognizer::dependencyResolved()
+{
     if (m_waiting && mayRecognize()) {
         m_waiting = false;
         setState(m_waitingState);
@@ -322,23 +348,27 @@ void GestureRecognizer::dependencyResolved() {
 
 // ---- TapGestureRecognizer ----
 
-TapGestureRecognizer::TapGestureRecognizer(QWidget* view, std::function<void(GestureRecognizer*)> action)
-    : GestureRecognizer(view, std::move(action)) {}
+TapGestureRecognizer::TapGestureRecognizer(QWidget *view, std::function<void(GestureRecognizer *)> action)
+    : GestureRecognizer(view, std::move(action))
+{}
 
-bool TapGestureRecognizer::acceptsTouchOn(QWidget* touched) const {
+bool TapGestureRecognizer::acceptsTouchOn(QWidget *touched) const
+{
     // Controls keep their own taps.
-    for (QWidget* w = touched; w && w != view(); w = w->parentWidget()) {
-        if (auto* control = qobject_cast<Control*>(w); control && control->isEnabled() && control->keepsTaps())
+    for (QWidget *w = touched; w && w != view(); w = w->parentWidget()) {
+        if (auto *control = qobject_cast<Control *>(w); control && control->isEnabled() && control->keepsTaps())
             return false;
     }
     return true;
 }
 
-bool TapGestureRecognizer::isPending() const {
+bool TapGestureRecognizer::isPending() const
+{
     return state() == GestureState::Possible && (m_touching || m_taps > 0);
 }
 
-void TapGestureRecognizer::touchBegan(const QPointF& windowPos, QWidget* touched) {
+void TapGestureRecognizer::touchBegan(const QPointF &windowPos, QWidget *touched)
+{
     m_tapWindow.invalidate();
     if (m_taps > 0 && QLineF(windowPos, m_firstTap).length() > MaxMovement) {
         fail();
@@ -348,13 +378,15 @@ void TapGestureRecognizer::touchBegan(const QPointF& windowPos, QWidget* touched
         m_firstTap = windowPos;
 }
 
-void TapGestureRecognizer::touchMoved(const QPointF& windowPos) {
+void TapGestureRecognizer::touchMoved(const QPointF &windowPos)
+{
     GestureRecognizer::touchMoved(windowPos);
     if (m_touching && QLineF(windowPos, m_startPos).length() > MaxMovement)
         fail();
 }
 
-void TapGestureRecognizer::touchEnded(const QPointF& windowPos) {
+void TapGestureRecognizer::touchEnded(const QPointF &windowPos)
+{
     if (!m_touching)
         return;
     GestureRecognizer::touchEnded(windowPos);
@@ -368,13 +400,17 @@ void TapGestureRecognizer::touchEnded(const QPointF& windowPos) {
         return;
     }
     QPointer<TapGestureRecognizer> self(this);
-    m_tapWindow = Scheduler::shared().schedule(MaxTapIntervalMs, false, [self] {
-        if (self)
-            self->fail();
-    }, this);
+    m_tapWindow = Scheduler::shared().schedule(
+        MaxTapIntervalMs, false,
+        [self] {
+            if (self)
+                self->fail();
+        },
+        this);
 }
 
-void TapGestureRecognizer::fail() {
+void TapGestureRecognizer::fail()
+{
     m_tapWindow.invalidate();
     if (state() == GestureState::Possible)
         setState(GestureState::Failed);
@@ -382,7 +418,8 @@ void TapGestureRecognizer::fail() {
         reset();
 }
 
-void TapGestureRecognizer::reset() {
+void TapGestureRecognizer::reset()
+{
     GestureRecognizer::reset();
     m_taps = 0;
     m_tapWindow.invalidate();
@@ -390,36 +427,41 @@ void TapGestureRecognizer::reset() {
 
 // ---- PanGestureRecognizer ----
 
-PanGestureRecognizer::PanGestureRecognizer(QWidget* view, std::function<void(GestureRecognizer*)> action)
-    : GestureRecognizer(view, std::move(action)) {}
+PanGestureRecognizer::PanGestureRecognizer(QWidget *view, std::function<void(GestureRecognizer *)> action)
+    : GestureRecognizer(view, std::move(action))
+{}
 
-bool PanGestureRecognizer::acceptsTouchOn(QWidget* touched) const {
+bool PanGestureRecognizer::acceptsTouchOn(QWidget *touched) const
+{
     // Sliders keep drags that start on them.
-    for (QWidget* w = touched; w && w != view(); w = w->parentWidget()) {
+    for (QWidget *w = touched; w && w != view(); w = w->parentWidget()) {
         if (w->inherits("platform::Slider") && w->isEnabled())
             return false;
     }
     return true;
 }
 
-bool PanGestureRecognizer::shouldBeginWith(const QPointF& delta) const {
+bool PanGestureRecognizer::shouldBeginWith(const QPointF &delta) const
+{
     return QLineF(QPointF(), delta).length() >= Hysteresis;
 }
 
-void PanGestureRecognizer::touchBegan(const QPointF& windowPos, QWidget* touched) {
+void PanGestureRecognizer::touchBegan(const QPointF &windowPos, QWidget *touched)
+{
     GestureRecognizer::touchBegan(windowPos, touched);
     m_origin = windowPos;
     m_samples.clear();
     m_samples.push_back({Scheduler::shared().now(), windowPos});
 }
 
-void PanGestureRecognizer::touchMoved(const QPointF& windowPos) {
+void PanGestureRecognizer::touchMoved(const QPointF &windowPos)
+{
     if (!m_touching)
         return;
     GestureRecognizer::touchMoved(windowPos);
     const qint64 now = Scheduler::shared().now();
     m_samples.push_back({now, windowPos});
-    std::erase_if(m_samples, [now](const Sample& s) { return now - s.time > 100; });
+    std::erase_if(m_samples, [now](const Sample &s) { return now - s.time > 100; });
     if (state() == GestureState::Possible) {
         if (shouldBeginWith(windowPos - m_startPos))
             setState(GestureState::Began);
@@ -428,7 +470,8 @@ void PanGestureRecognizer::touchMoved(const QPointF& windowPos) {
     }
 }
 
-void PanGestureRecognizer::touchEnded(const QPointF& windowPos) {
+void PanGestureRecognizer::touchEnded(const QPointF &windowPos)
+{
     if (!m_touching)
         return;
     GestureRecognizer::touchEnded(windowPos);
@@ -438,21 +481,24 @@ void PanGestureRecognizer::touchEnded(const QPointF& windowPos) {
         setState(GestureState::Failed);
 }
 
-QPointF PanGestureRecognizer::translationInView(const QWidget*) const {
+QPointF PanGestureRecognizer::translationInView(const QWidget *) const
+{
     return m_windowPos - m_origin;
 }
 
-void PanGestureRecognizer::setTranslation(const QPointF& translation, const QWidget*) {
+void PanGestureRecognizer::setTranslation(const QPointF &translation, const QWidget *)
+{
     m_origin = m_windowPos - translation;
     m_samples.clear();
     m_samples.push_back({Scheduler::shared().now(), m_windowPos});
 }
 
-QPointF PanGestureRecognizer::velocityInView(const QWidget*) const {
+QPointF PanGestureRecognizer::velocityInView(const QWidget *) const
+{
     if (m_samples.size() < 2)
         return QPointF();
-    const Sample& first = m_samples.front();
-    const Sample& last = m_samples.back();
+    const Sample &first = m_samples.front();
+    const Sample &last = m_samples.back();
     const qint64 dt = last.time - first.time;
     if (dt <= 0)
         return QPointF();
@@ -461,19 +507,29 @@ QPointF PanGestureRecognizer::velocityInView(const QWidget*) const {
 
 // ---- EdgeSwipeGestureRecognizer ----
 
-EdgeSwipeGestureRecognizer::EdgeSwipeGestureRecognizer(QWidget* view, std::function<void(GestureRecognizer*)> action)
-    : PanGestureRecognizer(view, std::move(action)) {}
+EdgeSwipeGestureRecognizer::EdgeSwipeGestureRecognizer(QWidget *view, std::function<void(GestureRecognizer *)> action)
+    : PanGestureRecognizer(view, std::move(action))
+{}
 
-void EdgeSwipeGestureRecognizer::touchBegan(const QPointF& windowPos, QWidget* touched) {
+void EdgeSwipeGestureRecognizer::touchBegan(const QPointF &windowPos, QWidget *touched)
+{
     PanGestureRecognizer::touchBegan(windowPos, touched);
     const QPointF p = locationInView();
     const QSizeF size = view() ? QSizeF(view()->size()) : QSizeF();
     bool nearEdge = false;
     switch (m_edge) {
-    case RectEdge::Left: nearEdge = p.x() <= EdgeWidth; break;
-    case RectEdge::Right: nearEdge = p.x() >= size.width() - EdgeWidth; break;
-    case RectEdge::Top: nearEdge = p.y() <= EdgeWidth; break;
-    case RectEdge::Bottom: nearEdge = p.y() >= size.height() - EdgeWidth; break;
+    case RectEdge::Left:
+        nearEdge = p.x() <= EdgeWidth;
+        break;
+    case RectEdge::Right:
+        nearEdge = p.x() >= size.width() - EdgeWidth;
+        break;
+    case RectEdge::Top:
+        nearEdge = p.y() <= EdgeWidth;
+        break;
+    case RectEdge::Bottom:
+        nearEdge = p.y() >= size.height() - EdgeWidth;
+        break;
     }
     if (!nearEdge) {
         m_touching = false;
@@ -481,17 +537,22 @@ void EdgeSwipeGestureRecognizer::touchBegan(const QPointF& windowPos, QWidget* t
     }
 }
 
-bool EdgeSwipeGestureRecognizer::shouldBeginWith(const QPointF& delta) const {
+bool EdgeSwipeGestureRecognizer::shouldBeginWith(const QPointF &delta) const
+{
     if (!PanGestureRecognizer::shouldBeginWith(delta))
         return false;
     const qreal dx = delta.x(), dy = delta.y();
     switch (m_edge) {
-    case RectEdge::Left: return dx > 0 && std::abs(dx) > std::abs(dy);
-    case RectEdge::Right: return dx < 0 && std::abs(dx) > std::abs(dy);
-    case RectEdge::Top: return dy > 0 && std::abs(dy) > std::abs(dx);
-    case RectEdge::Bottom: return dy < 0 && std::abs(dy) > std::abs(dx);
+    case RectEdge::Left:
+        return dx > 0 && std::abs(dx) > std::abs(dy);
+    case RectEdge::Right:
+        return dx < 0 && std::abs(dx) > std::abs(dy);
+    case RectEdge::Top:
+        return dy > 0 && std::abs(dy) > std::abs(dx);
+    case RectEdge::Bottom:
+        return dy < 0 && std::abs(dy) > std::abs(dx);
     }
     return false;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,11 +1,12 @@
-#include "ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace platform {
 
-QRectF contentRect(const QSizeF& imageSize, const QRectF& bounds, ContentMode mode) {
+QRectF contentRect(const QSizeF &imageSize, const QRectF &bounds, ContentMode mode)
+{
     if (imageSize.isEmpty())
         return bounds;
     const qreal w = imageSize.width(), h = imageSize.height();
@@ -26,60 +27,93 @@ QRectF contentRect(const QSizeF& imageSize, const QRectF& bounds, ContentMode mo
     qreal x = bounds.x() + (bounds.width() - w) / 2;
     qreal y = bounds.y() + (bounds.height() - h) / 2;
     switch (mode) {
-    case ContentMode::Top: y = bounds.top(); break;
-    case ContentMode::Bottom: y = bounds.bottom() - h; break;
-    case ContentMode::Left: x = bounds.left(); break;
-    case ContentMode::Right: x = bounds.right() - w; break;
-    case ContentMode::TopLeft: x = bounds.left(); y = bounds.top(); break;
-    case ContentMode::TopRight: x = bounds.right() - w; y = bounds.top(); break;
-    case ContentMode::BottomLeft: x = bounds.left(); y = bounds.bottom() - h; break;
-    case ContentMode::BottomRight: x = bounds.right() - w; y = bounds.bottom() - h; break;
-    default: break;
+    case ContentMode::Top:
+        y = bounds.top();
+        break;
+    case ContentMode::Bottom:
+        y = bounds.bottom() - h;
+        break;
+    case ContentMode::Left:
+        x = bounds.left();
+        break;
+    case ContentMode::Right:
+        x = bounds.right() - w;
+        break;
+    case ContentMode::TopLeft:
+        x = bounds.left();
+        y = bounds.top();
+        break;
+    case ContentMode::TopRight:
+        x = bounds.right() - w;
+        y = bounds.top();
+        break;
+    case ContentMode::BottomLeft:
+        x = bounds.left();
+        y = bounds.bottom() - h;
+        break;
+    case ContentMode::BottomRight:
+        x = bounds.right() - w;
+        y = bounds.bottom() - h;
+        break;
+    default:
+        break;
     }
     return QRectF(x, y, w, h);
 }
 
-ImageView::ImageView(QWidget* parent) : View(parent) {
+ImageView::ImageView(QWidget *parent)
+    : View(parent)
+{
     setUserInteractionEnabled(false);
 }
 
-ImageView::ImageView(const QRectF& frame, QWidget* parent) : ImageView(parent) {
+ImageView::ImageView(const QRectF &frame, QWidget *parent)
+    : ImageView(parent)
+{
     setFrame(frame);
 }
 
-ImageView::ImageView(const QPixmap& image, QWidget* parent) : ImageView(parent) {
+ImageView::ImageView(const QPixmap &image, QWidget *parent)
+    : ImageView(parent)
+{
     m_image = image;
     setFrame(QRectF(QPointF(0, 0), image.deviceIndependentSize()));
 }
 
-void ImageView::setImage(const QPixmap& image) {
+void ImageView::setImage(const QPixmap &image)
+{
     m_image = image;
     update();
     emit imageChanged();
 }
 
-void ImageView::setHighlightedImage(const QPixmap& image) {
+void ImageView::setHighlightedImage(const QPixmap &image)
+{
     m_highlightedImage = image;
     update();
 }
 
-void ImageView::setHighlighted(bool highlighted) {
+void ImageView::setHighlighted(bool highlighted)
+{
     m_highlighted = highlighted;
     update();
 }
 
-void ImageView::setContentMode(ContentMode mode) {
+void ImageView::setContentMode(ContentMode mode)
+{
     m_mode = mode;
     update();
 }
 
-QSizeF ImageView::sizeThatFits(const QSizeF& size) const {
+QSizeF ImageView::sizeThatFits(const QSizeF &size) const
+{
     return m_image.isNull() ? View::sizeThatFits(size) : m_image.deviceIndependentSize();
 }
 
-void ImageView::paintEvent(QPaintEvent* event) {
+void ImageView::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
-    const QPixmap& pm = m_highlighted && !m_highlightedImage.isNull() ? m_highlightedImage : m_image;
+    const QPixmap &pm = m_highlighted && !m_highlightedImage.isNull() ? m_highlightedImage : m_image;
     if (pm.isNull())
         return;
     QPainter p(this);
@@ -99,4 +133,4 @@ void ImageView::paintEvent(QPaintEvent* event) {
     p.drawPixmap(contentRect(pm.deviceIndependentSize(), QRectF(rect()), m_mode), pm, QRectF(pm.rect()));
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "Label.h"
+#include "platform/ui/Label.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,7 +8,8 @@
 
 namespace platform {
 
-QFont systemFont(qreal size, bool bold) {
+QFont systemFont(qreal size, bool bold)
+{
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(std::max(1, int(std::lround(size))));
@@ -16,30 +17,37 @@ QFont systemFont(qreal size, bool bold) {
     return f;
 }
 
-Qt::Alignment qtAlignment(TextAlignment alignment) {
+Qt::Alignment qtAlignment(TextAlignment alignment)
+{
     switch (alignment) {
-    case TextAlignment::Center: return Qt::AlignHCenter;
-    case TextAlignment::Right: return Qt::AlignRight;
-    case TextAlignment::Justified: return Qt::AlignJustify;
+    case TextAlignment::Center:
+        return Qt::AlignHCenter;
+    case TextAlignment::Right:
+        return Qt::AlignRight;
+    case TextAlignment::Justified:
+        return Qt::AlignJustify;
     case TextAlignment::Left:
-    case TextAlignment::Natural: break;
+    case TextAlignment::Natural:
+        break;
     }
     return Qt::AlignLeft;
 }
 
 namespace {
 
-struct LaidOut {
+struct LaidOut
+{
     QStringList lines;
     qreal width = 0;
 };
 
 // Breaks `text` into at most `maxLines` lines (0: no limit) of at most `width`. When text is
 // left over (or a single line is too wide), the last line is elided according to `mode`.
-LaidOut layoutText(const QString& text, const QFont& font, qreal width, int maxLines, LineBreakMode mode) {
+LaidOut layoutText(const QString &text, const QFont &font, qreal width, int maxLines, LineBreakMode mode)
+{
     LaidOut out;
     const QFontMetricsF fm(font);
-    QList<int> starts;  // offset in `text` of every line
+    QList<int> starts; // offset in `text` of every line
     if (maxLines == 1) {
         const int newline = text.indexOf(QLatin1Char('\n'));
         out.lines.append(newline < 0 ? text : text.left(newline));
@@ -47,7 +55,7 @@ LaidOut layoutText(const QString& text, const QFont& font, qreal width, int maxL
     } else {
         int offset = 0;
         const QStringList paragraphs = text.split(QLatin1Char('\n'));
-        for (const QString& para : paragraphs) {
+        for (const QString &para : paragraphs) {
             QTextLayout layout(para, font);
             QTextOption option;
             option.setWrapMode(mode == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
@@ -71,19 +79,26 @@ LaidOut layoutText(const QString& text, const QFont& font, qreal width, int maxL
     if (!out.lines.isEmpty()) {
         Qt::TextElideMode elide = Qt::ElideNone;
         switch (mode) {
-        case LineBreakMode::TruncateHead: elide = Qt::ElideLeft; break;
-        case LineBreakMode::TruncateMiddle: elide = Qt::ElideMiddle; break;
-        case LineBreakMode::TruncateTail: elide = Qt::ElideRight; break;
-        default: break;
+        case LineBreakMode::TruncateHead:
+            elide = Qt::ElideLeft;
+            break;
+        case LineBreakMode::TruncateMiddle:
+            elide = Qt::ElideMiddle;
+            break;
+        case LineBreakMode::TruncateTail:
+            elide = Qt::ElideRight;
+            break;
+        default:
+            break;
         }
-        QString& last = out.lines.last();
+        QString &last = out.lines.last();
         if (elide != Qt::ElideNone && (truncated || fm.horizontalAdvance(last) > width)) {
             QString rest = text.mid(starts.last());
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
             last = fm.elidedText(rest, elide, width);
         }
     }
-    for (QString& line : out.lines) {
+    for (QString &line : out.lines) {
         if (maxLines != 1) {
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);
@@ -93,9 +108,10 @@ LaidOut layoutText(const QString& text, const QFont& font, qreal width, int maxL
     return out;
 }
 
-}  // namespace
+} // namespace
 
-QSizeF measureText(const QString& text, const QFont& font, const QSizeF& maxSize, int lines, LineBreakMode mode) {
+QSizeF measureText(const QString &text, const QFont &font, const QSizeF &maxSize, int lines, LineBreakMode mode)
+{
     if (text.isEmpty())
         return QSizeF(0, 0);
     const QFontMetricsF fm(font);
@@ -105,56 +121,70 @@ QSizeF measureText(const QString& text, const QFont& font, const QSizeF& maxSize
     return QSizeF(std::ceil(std::min(l.width, maxSize.width())), std::ceil(height));
 }
 
-Label::Label(QWidget* parent) : View(parent), m_font(systemFont(17)) {
+Label::Label(QWidget *parent)
+    : View(parent)
+    , m_font(systemFont(17))
+{
     setUserInteractionEnabled(false);
 }
 
-Label::Label(const QRectF& frame, QWidget* parent) : Label(parent) {
+Label::Label(const QRectF &frame, QWidget *parent)
+    : Label(parent)
+{
     setFrame(frame);
 }
 
-void Label::setText(const QString& text) {
+void Label::setText(const QString &text)
+{
     if (text == m_text)
         return;
     m_text = text;
     update();
 }
 
-void Label::setFont(const QFont& font) {
+void Label::setFont(const QFont &font)
+{
     m_font = font;
     update();
 }
 
-void Label::setTextColor(const QColor& color) {
+void Label::setTextColor(const QColor &color)
+{
     m_textColor = color;
     update();
 }
 
-void Label::setTextAlignment(TextAlignment alignment) {
+void Label::setTextAlignment(TextAlignment alignment)
+{
     m_alignment = alignment;
     update();
 }
 
-void Label::setNumberOfLines(int lines) {
+void Label::setNumberOfLines(int lines)
+{
     m_lines = std::max(0, lines);
     update();
 }
 
-void Label::setLineBreakMode(LineBreakMode mode) {
+void Label::setLineBreakMode(LineBreakMode mode)
+{
     m_lineBreak = mode;
     update();
 }
 
-void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
     m_adjusts = adjusts;
     update();
 }
 
-QSizeF Label::sizeThatFits(const QSizeF& size) const {
+QSizeF Label::sizeThatFits(const QSizeF &size) const
+{
     return measureText(m_text, m_font, size, m_lines, m_lineBreak);
 }
 
-void Label::paintEvent(QPaintEvent* event) {
+void Label::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     if (m_text.isEmpty())
         return;
@@ -165,8 +195,8 @@ void Label::paintEvent(QPaintEvent* event) {
     if (m_adjusts && m_lines == 1) {
         // Shrink down to the minimum scale to fit the width.
         const qreal minSize = m_minimumScale > 0 ? font.pixelSize() * m_minimumScale : font.pixelSize() * 0.5;
-        while (font.pixelSize() > std::max<qreal>(1, minSize) &&
-               QFontMetricsF(font).horizontalAdvance(m_text) > r.width())
+        while (font.pixelSize() > std::max<qreal>(1, minSize)
+               && QFontMetricsF(font).horizontalAdvance(m_text) > r.width())
             font.setPixelSize(font.pixelSize() - 1);
     }
     p.setFont(font);
@@ -181,10 +211,10 @@ void Label::paintEvent(QPaintEvent* event) {
     const qreal total = fm.height() * l.lines.size();
     qreal y = (r.height() - total) / 2;
     const Qt::Alignment align = qtAlignment(m_alignment);
-    for (const QString& line : l.lines) {
+    for (const QString &line : l.lines) {
         p.drawText(QRectF(0, y, r.width(), fm.height()), align | Qt::AlignVCenter, line);
         y += fm.height();
     }
 }
 
-}  // namespace platform
+} // namespace platform

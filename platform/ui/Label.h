@@ -1,6 +1,6 @@
 #pragma once
 
-#include "View.h"
+#include "platform/ui/View.h"
 
 #include <QFont>
 
@@ -15,23 +15,24 @@ Qt::Alignment qtAlignment(TextAlignment alignment);
 
 // Text measurement as the screens use it: the size of `text` in `font` within `maxSize`
 // (width bounds wrapping; lines 0 = unlimited).
-QSizeF measureText(const QString& text, const QFont& font, const QSizeF& maxSize, int lines = 0,
+QSizeF measureText(const QString &text, const QFont &font, const QSizeF &maxSize, int lines = 0,
                    LineBreakMode mode = LineBreakMode::WordWrap);
 
 // Static text. Takes no touches by default (like the phone's labels); tap recognisers on a
 // label need setUserInteractionEnabled(true).
-class Label : public View {
+class Label : public View
+{
     Q_OBJECT
 public:
-    explicit Label(QWidget* parent = nullptr);
-    explicit Label(const QRectF& frame, QWidget* parent = nullptr);
+    explicit Label(QWidget *parent = nullptr);
+    explicit Label(const QRectF &frame, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
-    void setText(const QString& text);
+    void setText(const QString &text);
     QFont font() const { return m_font; }
-    void setFont(const QFont& font);
+    void setFont(const QFont &font);
     QColor textColor() const { return m_textColor; }
-    void setTextColor(const QColor& color);
+    void setTextColor(const QColor &color);
     TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(TextAlignment alignment);
     // 1 by default; 0 means as many as needed.
@@ -42,12 +43,16 @@ public:
     bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     qreal minimumScaleFactor() const { return m_minimumScale; }
-    void setMinimumScaleFactor(qreal factor) { m_minimumScale = factor; update(); }
+    void setMinimumScaleFactor(qreal factor)
+    {
+        m_minimumScale = factor;
+        update();
+    }
 
-    QSizeF sizeThatFits(const QSizeF& size) const override;
+    QSizeF sizeThatFits(const QSizeF &size) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_text;
@@ -60,4 +65,4 @@ private:
     qreal m_minimumScale = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -1,12 +1,12 @@
-#include "NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
-#include "Animation.h"
-#include "Application.h"
-#include "Button.h"
-#include "Gesture.h"
-#include "Label.h"
-#include "TabBarController.h"
-#include "View.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/View.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -15,20 +15,26 @@ namespace platform {
 
 // The edge swipe may begin only over a screen below the root that shows the standard back
 // button (a custom left item switches it off, as on the phone).
-class NavigationController::PopDelegate : public GestureRecognizerDelegate {
+class NavigationController::PopDelegate : public GestureRecognizerDelegate
+{
 public:
-    explicit PopDelegate(NavigationController* nav) : m_nav(nav) {}
-    bool gestureRecognizerShouldBegin(GestureRecognizer*) override {
-        ViewController* top = m_nav->topViewController();
-        return top && top->navigationItem()->leftBarButtonItems().isEmpty() &&
-               !top->navigationItem()->hidesBackButton();
+    explicit PopDelegate(NavigationController *nav)
+        : m_nav(nav)
+    {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer *) override
+    {
+        ViewController *top = m_nav->topViewController();
+        return top && top->navigationItem()->leftBarButtonItems().isEmpty()
+            && !top->navigationItem()->hidesBackButton();
     }
 
 private:
-    NavigationController* m_nav;
+    NavigationController *m_nav;
 };
 
-NavigationController::NavigationController(ViewController* root, QObject* parent) : ViewController(parent) {
+NavigationController::NavigationController(ViewController *root, QObject *parent)
+    : ViewController(parent)
+{
     m_popDelegate = new PopDelegate(this);
     if (root) {
         addChildViewController(root);
@@ -36,28 +42,32 @@ NavigationController::NavigationController(ViewController* root, QObject* parent
     }
 }
 
-NavigationController::~NavigationController() {
+NavigationController::~NavigationController()
+{
     delete m_popDelegate;
 }
 
-TabBarItem* NavigationController::tabBarItem() {
-    for (const auto& c : m_stack) {
+TabBarItem *NavigationController::tabBarItem()
+{
+    for (const auto &c : m_stack) {
         if (c)
             return c->tabBarItem();
     }
     return ViewController::tabBarItem();
 }
 
-QList<ViewController*> NavigationController::viewControllers() const {
-    QList<ViewController*> list;
-    for (const auto& c : m_stack) {
+QList<ViewController *> NavigationController::viewControllers() const
+{
+    QList<ViewController *> list;
+    for (const auto &c : m_stack) {
         if (c)
             list.append(c);
     }
     return list;
 }
 
-ViewController* NavigationController::topViewController() const {
+ViewController *NavigationController::topViewController() const
+{
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
         if (*it)
             return *it;
@@ -65,68 +75,76 @@ ViewController* NavigationController::topViewController() const {
     return nullptr;
 }
 
-QList<ViewController*> NavigationController::appearanceChildren() const {
+QList<ViewController *> NavigationController::appearanceChildren() const
+{
     // During a transition both screens involved are told; otherwise the top one.
-    QList<ViewController*> list;
-    if (ViewController* top = topViewController())
+    QList<ViewController *> list;
+    if (ViewController *top = topViewController())
         list.append(top);
     return list;
 }
 
-NavigationBar* NavigationController::navigationBar() {
+NavigationBar *NavigationController::navigationBar()
+{
     view();
     return m_bar;
 }
 
-EdgeSwipeGestureRecognizer* NavigationController::interactivePopGestureRecognizer() {
+EdgeSwipeGestureRecognizer *NavigationController::interactivePopGestureRecognizer()
+{
     view();
     return m_edgeSwipe;
 }
 
-void NavigationController::viewDidLoad() {
-    View* v = view();
+void NavigationController::viewDidLoad()
+{
+    View *v = view();
     v->setBackgroundColor(Qt::white);
     v->installEventFilter(this);
     m_bar = new NavigationBar(v);
     connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
-    m_edgeSwipe = new EdgeSwipeGestureRecognizer(v, [this](GestureRecognizer*) { handleEdgeSwipe(); });
+    m_edgeSwipe = new EdgeSwipeGestureRecognizer(v, [this](GestureRecognizer *) { handleEdgeSwipe(); });
     m_edgeSwipe->setDelegate(m_popDelegate);
-    if (ViewController* top = topViewController()) {
+    if (ViewController *top = topViewController()) {
         addSubview(v, top->view());
         showBarFor(top);
     }
     layoutStack();
 }
 
-bool NavigationController::eventFilter(QObject* watched, QEvent* event) {
+bool NavigationController::eventFilter(QObject *watched, QEvent *event)
+{
     if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize && !m_transitioning)
         layoutStack();
     return ViewController::eventFilter(watched, event);
 }
 
-qreal NavigationController::barBottom() const {
+qreal NavigationController::barBottom() const
+{
     if (m_barHidden || !m_bar)
         return 0;
     return m_bar->topInset() + BarHeight;
 }
 
-QRectF NavigationController::contentFrame() const {
+QRectF NavigationController::contentFrame() const
+{
     const QSizeF size = m_view ? m_view->frame().size() : QSizeF();
     const qreal top = barBottom();
     return QRectF(0, top, size.width(), std::max<qreal>(0, size.height() - top));
 }
 
-void NavigationController::layoutStack() {
+void NavigationController::layoutStack()
+{
     if (!m_bar)
         return;
     const QSizeF size = m_view->frame().size();
-    Window* window = Application::shared() ? Application::shared()->keyWindow() : nullptr;
+    Window *window = Application::shared() ? Application::shared()->keyWindow() : nullptr;
     m_bar->setTopInset(window && window->statusBarHidden() ? 0 : Window::StatusBarHeight);
     m_bar->setGeometry(0, 0, int(size.width()), m_bar->topInset() + BarHeight);
     m_bar->setVisible(!m_barHidden);
     m_bar->raise();
-    ViewController* top = topViewController();
-    for (const auto& c : m_stack) {
+    ViewController *top = topViewController();
+    for (const auto &c : m_stack) {
         if (!c || !c->isViewLoaded())
             continue;
         if (c == top) {
@@ -138,7 +156,8 @@ void NavigationController::layoutStack() {
     }
 }
 
-void NavigationController::showBarFor(ViewController* controller) {
+void NavigationController::showBarFor(ViewController *controller)
+{
     if (!m_bar || !controller)
         return;
     const int index = m_stack.indexOf(controller);
@@ -149,22 +168,24 @@ void NavigationController::showBarFor(ViewController* controller) {
     m_bar->setItem(controller->navigationItem(), showsBack, backTitle);
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+void NavigationController::setNavigationBarHidden(bool hidden, bool)
+{
     m_barHidden = hidden;
     if (isViewLoaded())
         layoutStack();
 }
 
-void NavigationController::setViewControllers(const QList<ViewController*>& controllers) {
-    ViewController* oldTop = topViewController();
+void NavigationController::setViewControllers(const QList<ViewController *> &controllers)
+{
+    ViewController *oldTop = topViewController();
     const bool shown = isAppeared();
     QList<QPointer<ViewController>> old = m_stack;
     m_stack.clear();
-    for (ViewController* c : controllers) {
+    for (ViewController *c : controllers) {
         addChildViewController(c);
         m_stack.append(c);
     }
-    ViewController* newTop = topViewController();
+    ViewController *newTop = topViewController();
     if (shown && oldTop != newTop) {
         if (oldTop)
             oldTop->beginAppearanceTransition(false, false);
@@ -182,15 +203,16 @@ void NavigationController::setViewControllers(const QList<ViewController*>& cont
         if (newTop)
             newTop->endAppearanceTransition();
     }
-    for (const auto& c : old) {
+    for (const auto &c : old) {
         if (c && !m_stack.contains(c))
             discard(c);
     }
-    if (TabBarController* tab = tabBarController())
+    if (TabBarController *tab = tabBarController())
         tab->updateTabBarVisibility();
 }
 
-void NavigationController::discard(ViewController* controller) {
+void NavigationController::discard(ViewController *controller)
+{
     if (!controller)
         return;
     controller->removeFromParentViewController();
@@ -199,10 +221,11 @@ void NavigationController::discard(ViewController* controller) {
     controller->deleteLater();
 }
 
-void NavigationController::pushViewController(ViewController* controller, bool animated) {
+void NavigationController::pushViewController(ViewController *controller, bool animated)
+{
     if (!controller || m_stack.contains(controller))
         return;
-    ViewController* from = topViewController();
+    ViewController *from = topViewController();
     addChildViewController(controller);
     m_stack.append(controller);
     if (!isViewLoaded() || !from) {
@@ -213,10 +236,10 @@ void NavigationController::pushViewController(ViewController* controller, bool a
         }
         return;
     }
-    if (TabBarController* tab = tabBarController())
+    if (TabBarController *tab = tabBarController())
         tab->updateTabBarVisibility();
 
-    View* toView = controller->view();
+    View *toView = controller->view();
     addSubview(view(), toView);
     m_bar->raise();
     showBarFor(controller);
@@ -241,57 +264,63 @@ void NavigationController::pushViewController(ViewController* controller, bool a
     const QRectF frame = contentFrame();
     if (animated) {
         m_transitioning = true;
-        View* fromView = from->view();
+        View *fromView = from->view();
         toView->setFrame(frame.translated(frame.width(), 0));
-        Animation::animate(TransitionMs, [=] {
-            toView->setFrame(frame);
-            fromView->setFrame(frame.translated(-frame.width() / 3, 0));
-        }, [done](bool) { done(); });
+        Animation::animate(
+            TransitionMs,
+            [=] {
+                toView->setFrame(frame);
+                fromView->setFrame(frame.translated(-frame.width() / 3, 0));
+            },
+            [done](bool) { done(); });
     } else {
         toView->setFrame(frame);
         done();
     }
 }
 
-ViewController* NavigationController::popViewController(bool animated) {
-    const QList<ViewController*> stack = viewControllers();
+ViewController *NavigationController::popViewController(bool animated)
+{
+    const QList<ViewController *> stack = viewControllers();
     if (stack.size() < 2)
         return nullptr;
     return popToViewController(stack[stack.size() - 2], animated).value(0);
 }
 
-QList<ViewController*> NavigationController::popToRootViewController(bool animated) {
-    const QList<ViewController*> stack = viewControllers();
+QList<ViewController *> NavigationController::popToRootViewController(bool animated)
+{
+    const QList<ViewController *> stack = viewControllers();
     if (stack.isEmpty())
         return {};
     return popToViewController(stack.first(), animated);
 }
 
-QList<ViewController*> NavigationController::popToViewController(ViewController* target, bool animated) {
-    const QList<ViewController*> stack = viewControllers();
+QList<ViewController *> NavigationController::popToViewController(ViewController *target, bool animated)
+{
+    const QList<ViewController *> stack = viewControllers();
     const int index = stack.indexOf(target);
     if (index < 0 || index == stack.size() - 1)
         return {};
-    ViewController* popped = stack.last();
-    QList<ViewController*> removed = stack.mid(index + 1);
-    QList<QPointer<ViewController>> dropped;  // screens in between: no callbacks, just gone
-    for (ViewController* c : removed) {
+    ViewController *popped = stack.last();
+    QList<ViewController *> removed = stack.mid(index + 1);
+    QList<QPointer<ViewController>> dropped; // screens in between: no callbacks, just gone
+    for (ViewController *c : removed) {
         if (c != popped)
             dropped.append(c);
     }
     m_stack = QList<QPointer<ViewController>>(stack.begin(), stack.begin() + index + 1);
 
     if (!isViewLoaded()) {
-        for (ViewController* c : removed)
+        for (ViewController *c : removed)
             discard(c);
         return removed;
     }
-    View* toView = target->view();
+    View *toView = target->view();
     addSubview(view(), toView);
     toView->stackUnder(popped->view());
     m_bar->raise();
     showBarFor(target);
-    if (TabBarController* tab = tabBarController())
+    if (TabBarController *tab = tabBarController())
         tab->updateTabBarVisibility();
     const bool shown = isAppeared() || m_appearance == Appearance::Appearing;
     if (shown) {
@@ -301,22 +330,26 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
     const QRectF frame = contentFrame();
     if (animated) {
         m_transitioning = true;
-        View* fromView = popped->view();
+        View *fromView = popped->view();
         toView->setFrame(frame.translated(-frame.width() / 3, 0));
         toView->show();
         QPointer<ViewController> p(popped), t(target);
-        Animation::animate(TransitionMs, [=] {
-            fromView->setFrame(frame.translated(frame.width(), 0));
-            toView->setFrame(frame);
-        }, [this, p, t, dropped](bool) { finishPop(p, t, dropped); });
+        Animation::animate(
+            TransitionMs,
+            [=] {
+                fromView->setFrame(frame.translated(frame.width(), 0));
+                toView->setFrame(frame);
+            },
+            [this, p, t, dropped](bool) { finishPop(p, t, dropped); });
     } else {
         finishPop(popped, target, dropped);
     }
     return removed;
 }
 
-void NavigationController::finishPop(ViewController* popped, ViewController* to,
-                                     QList<QPointer<ViewController>> dropped) {
+void NavigationController::finishPop(ViewController *popped, ViewController *to,
+                                     QList<QPointer<ViewController>> dropped)
+{
     m_transitioning = false;
     layoutStack();
     if (popped)
@@ -324,17 +357,18 @@ void NavigationController::finishPop(ViewController* popped, ViewController* to,
     if (to)
         to->endAppearanceTransition();
     discard(popped);
-    for (const auto& c : dropped)
+    for (const auto &c : dropped)
         discard(c);
     if (to)
         emit didShowViewController(to);
 }
 
-void NavigationController::handleEdgeSwipe() {
+void NavigationController::handleEdgeSwipe()
+{
     const GestureState state = m_edgeSwipe->state();
     const QRectF frame = contentFrame();
     if (state == GestureState::Began) {
-        const QList<ViewController*> stack = viewControllers();
+        const QList<ViewController *> stack = viewControllers();
         if (stack.size() < 2 || m_transitioning) {
             m_swipeFrom = m_swipeTo = nullptr;
             return;
@@ -342,7 +376,7 @@ void NavigationController::handleEdgeSwipe() {
         m_transitioning = true;
         m_swipeFrom = stack.last();
         m_swipeTo = stack[stack.size() - 2];
-        View* toView = m_swipeTo->view();
+        View *toView = m_swipeTo->view();
         addSubview(view(), toView);
         toView->stackUnder(m_swipeFrom->view());
         toView->setFrame(frame.translated(-frame.width() / 3, 0));
@@ -362,66 +396,78 @@ void NavigationController::handleEdgeSwipe() {
     }
     QPointer<ViewController> from = m_swipeFrom, to = m_swipeTo;
     m_swipeFrom = m_swipeTo = nullptr;
-    const bool complete = state == GestureState::Ended &&
-                          (dx > frame.width() / 2 || m_edgeSwipe->velocityInView(view()).x() > 500);
-    View* fromView = from->view();
-    View* toView = to->view();
+    const bool complete
+        = state == GestureState::Ended && (dx > frame.width() / 2 || m_edgeSwipe->velocityInView(view()).x() > 500);
+    View *fromView = from->view();
+    View *toView = to->view();
     if (complete) {
         m_stack.removeAll(from);
         showBarFor(to);
-        if (TabBarController* tab = tabBarController())
+        if (TabBarController *tab = tabBarController())
             tab->updateTabBarVisibility();
-        Animation::animate(TransitionMs / 2, [=] {
-            fromView->setFrame(frame.translated(frame.width(), 0));
-            toView->setFrame(frame);
-        }, [this, from, to](bool) { finishPop(from, to, {}); });
+        Animation::animate(
+            TransitionMs / 2,
+            [=] {
+                fromView->setFrame(frame.translated(frame.width(), 0));
+                toView->setFrame(frame);
+            },
+            [this, from, to](bool) { finishPop(from, to, {}); });
     } else {
         // The swipe went back: the screens reverse their transitions.
         to->beginAppearanceTransition(false, true);
         from->beginAppearanceTransition(true, true);
-        Animation::animate(TransitionMs / 2, [=] {
-            fromView->setFrame(frame);
-            toView->setFrame(frame.translated(-frame.width() / 3, 0));
-        }, [this, from, to](bool) {
-            m_transitioning = false;
-            layoutStack();
-            if (to)
-                to->endAppearanceTransition();
-            if (from)
-                from->endAppearanceTransition();
-        });
+        Animation::animate(
+            TransitionMs / 2,
+            [=] {
+                fromView->setFrame(frame);
+                toView->setFrame(frame.translated(-frame.width() / 3, 0));
+            },
+            [this, from, to](bool) {
+                m_transitioning = false;
+                layoutStack();
+                if (to)
+                    to->endAppearanceTransition();
+                if (from)
+                    from->endAppearanceTransition();
+            });
     }
 }
 
-bool NavigationController::shouldAutorotate() const {
-    ViewController* top = topViewController();
+bool NavigationController::shouldAutorotate() const
+{
+    ViewController *top = topViewController();
     return top ? top->shouldAutorotate() : ViewController::shouldAutorotate();
 }
 
-InterfaceOrientationMask NavigationController::supportedInterfaceOrientations() const {
-    ViewController* top = topViewController();
+InterfaceOrientationMask NavigationController::supportedInterfaceOrientations() const
+{
+    ViewController *top = topViewController();
     return top ? top->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
 }
 
-InterfaceOrientation NavigationController::preferredInterfaceOrientationForPresentation() const {
-    ViewController* top = topViewController();
+InterfaceOrientation NavigationController::preferredInterfaceOrientationForPresentation() const
+{
+    ViewController *top = topViewController();
     return top ? top->preferredInterfaceOrientationForPresentation()
                : ViewController::preferredInterfaceOrientationForPresentation();
 }
 
-StatusBarStyle NavigationController::preferredStatusBarStyle() const {
-    ViewController* top = topViewController();
+StatusBarStyle NavigationController::preferredStatusBarStyle() const
+{
+    ViewController *top = topViewController();
     return top ? top->preferredStatusBarStyle() : ViewController::preferredStatusBarStyle();
 }
 
-bool NavigationController::prefersStatusBarHidden() const {
-    ViewController* top = topViewController();
+bool NavigationController::prefersStatusBarHidden() const
+{
+    ViewController *top = topViewController();
     return top ? top->prefersStatusBarHidden() : ViewController::prefersStatusBarHidden();
 }
 
 // ---- NavigationBar ----
 
-NavigationBar::Appearance& NavigationBar::appearance() {
+NavigationBar::Appearance &NavigationBar::appearance()
+{
     static Appearance look = [] {
         Appearance a;
         a.titleFont = systemFont(17, true);
@@ -430,44 +476,54 @@ NavigationBar::Appearance& NavigationBar::appearance() {
     return look;
 }
 
-NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent), m_look(appearance()) {
+NavigationBar::NavigationBar(QWidget *parent)
+    : QWidget(parent)
+    , m_look(appearance())
+{
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void NavigationBar::setBarTintColor(const QColor& color) {
+void NavigationBar::setBarTintColor(const QColor &color)
+{
     m_look.barTintColor = color;
     update();
 }
 
-void NavigationBar::setBackgroundImage(const QPixmap& image) {
+void NavigationBar::setBackgroundImage(const QPixmap &image)
+{
     m_look.backgroundImage = image;
     update();
 }
 
-void NavigationBar::setShadowImage(const QPixmap& image) {
+void NavigationBar::setShadowImage(const QPixmap &image)
+{
     m_look.shadowImage = image;
     update();
 }
 
-void NavigationBar::setTintColor(const QColor& color) {
+void NavigationBar::setTintColor(const QColor &color)
+{
     m_look.tintColor = color;
     rebuild();
 }
 
-void NavigationBar::setTitleTextAttributes(const QFont& font, const QColor& color) {
+void NavigationBar::setTitleTextAttributes(const QFont &font, const QColor &color)
+{
     m_look.titleFont = font;
     m_look.titleColor = color;
     rebuild();
 }
 
-void NavigationBar::setTopInset(int inset) {
+void NavigationBar::setTopInset(int inset)
+{
     if (inset == m_topInset)
         return;
     m_topInset = inset;
     layoutItems();
 }
 
-void NavigationBar::setItem(NavigationItem* item, bool showsBack, const QString& backTitle) {
+void NavigationBar::setItem(NavigationItem *item, bool showsBack, const QString &backTitle)
+{
     if (m_itemConnection)
         disconnect(m_itemConnection);
     m_item = item;
@@ -478,28 +534,31 @@ void NavigationBar::setItem(NavigationItem* item, bool showsBack, const QString&
     rebuild();
 }
 
-QList<QWidget*> NavigationBar::leftWidgets() const {
-    QList<QWidget*> list;
-    for (const Slot& s : m_left) {
+QList<QWidget *> NavigationBar::leftWidgets() const
+{
+    QList<QWidget *> list;
+    for (const Slot &s : m_left) {
         if (s.widget)
             list.append(s.widget);
     }
     return list;
 }
 
-QList<QWidget*> NavigationBar::rightWidgets() const {
-    QList<QWidget*> list;
-    for (const Slot& s : m_right) {
+QList<QWidget *> NavigationBar::rightWidgets() const
+{
+    QList<QWidget *> list;
+    for (const Slot &s : m_right) {
         if (s.widget)
             list.append(s.widget);
     }
     return list;
 }
 
-QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
-    if (QWidget* custom = item->customView())
+QWidget *NavigationBar::widgetFor(BarButtonItem *item)
+{
+    if (QWidget *custom = item->customView())
         return custom;
-    auto* button = new Button(ButtonType::System, this);
+    auto *button = new Button(ButtonType::System, this);
     button->setFont(systemFont(16));
     if (!item->image().isNull())
         button->setImage(item->image().pixmap(QSize(28, 28)));
@@ -507,30 +566,33 @@ QWidget* NavigationBar::widgetFor(BarButtonItem* item) {
     button->setTitleColor(item->tintColor().isValid() ? item->tintColor() : m_look.tintColor);
     button->setEnabled(item->isEnabled());
     QPointer<BarButtonItem> guard(item);
-    button->addTarget([guard](Control*) {
-        if (guard)
-            guard->trigger();
-    }, TouchUpInside);
+    button->addTarget(
+        [guard](Control *) {
+            if (guard)
+                guard->trigger();
+        },
+        TouchUpInside);
     button->sizeToFit();
     m_made.append(button);
     return button;
 }
 
-void NavigationBar::rebuild() {
+void NavigationBar::rebuild()
+{
     // Hide what the previous item showed; custom views stay with their items.
-    for (const Slot& s : m_left + m_right) {
+    for (const Slot &s : m_left + m_right) {
         if (s.widget)
             s.widget->hide();
     }
     if (m_titleWidget)
         m_titleWidget->hide();
     // Later: the button being tapped may be the reason for this rebuild.
-    for (QWidget* w : m_made) {
+    for (QWidget *w : m_made) {
         w->hide();
         w->deleteLater();
     }
     m_made.clear();
-    for (const auto& c : m_itemConnections)
+    for (const auto &c : m_itemConnections)
         disconnect(c);
     m_itemConnections.clear();
     m_left.clear();
@@ -540,7 +602,7 @@ void NavigationBar::rebuild() {
         update();
         return;
     }
-    auto place = [this](BarButtonItem* item, QList<Slot>& list) {
+    auto place = [this](BarButtonItem *item, QList<Slot> &list) {
         if (!item)
             return;
         m_itemConnections.append(connect(item, &BarButtonItem::changed, this, &NavigationBar::rebuild));
@@ -548,35 +610,35 @@ void NavigationBar::rebuild() {
             list.append({nullptr, item->width()});
             return;
         }
-        QWidget* w = widgetFor(item);
+        QWidget *w = widgetFor(item);
         if (w->parentWidget() != this)
             w->setParent(this);
         w->show();
         list.append({w, 0});
     };
-    const QList<BarButtonItem*> left = m_item->leftBarButtonItems();
+    const QList<BarButtonItem *> left = m_item->leftBarButtonItems();
     if (left.isEmpty() && m_showsBack && !m_item->hidesBackButton()) {
-        auto* back = new Button(ButtonType::System, this);
+        auto *back = new Button(ButtonType::System, this);
         back->setFont(systemFont(17));
         back->setTitle(QStringLiteral("\u2039 ") + (m_backTitle.isEmpty() ? QStringLiteral("返回") : m_backTitle));
         back->setTitleColor(m_look.tintColor);
-        back->addTarget([this](Control*) { emit backRequested(); }, TouchUpInside);
+        back->addTarget([this](Control *) { emit backRequested(); }, TouchUpInside);
         back->sizeToFit();
         back->show();
         m_made.append(back);
         m_left.append({back, 0});
     }
-    for (BarButtonItem* item : left)
+    for (BarButtonItem *item : left)
         place(item, m_left);
-    for (BarButtonItem* item : m_item->rightBarButtonItems())
+    for (BarButtonItem *item : m_item->rightBarButtonItems())
         place(item, m_right);
-    if (QWidget* tv = m_item->titleView()) {
+    if (QWidget *tv = m_item->titleView()) {
         if (tv->parentWidget() != this)
             tv->setParent(this);
         tv->show();
         m_titleWidget = tv;
     } else {
-        auto* label = new Label(this);
+        auto *label = new Label(this);
         label->setFont(m_look.titleFont);
         label->setTextColor(m_look.titleColor);
         label->setTextAlignment(TextAlignment::Center);
@@ -589,16 +651,17 @@ void NavigationBar::rebuild() {
     update();
 }
 
-void NavigationBar::layoutItems() {
+void NavigationBar::layoutItems()
+{
     const int h = NavigationController::BarHeight;
     const int top = m_topInset;
     const int w = width();
-    auto sizeOf = [](QWidget* widget) {
+    auto sizeOf = [](QWidget *widget) {
         const QRectF f = frameOf(widget);
         return f.size().isEmpty() ? QSizeF(widget->sizeHint()) : f.size();
     };
     qreal x = 8;
-    for (const Slot& s : m_left) {
+    for (const Slot &s : m_left) {
         if (!s.widget) {
             x += s.space;
             continue;
@@ -609,7 +672,7 @@ void NavigationBar::layoutItems() {
     }
     const qreal leftEnd = x;
     qreal r = w - 8;
-    for (const Slot& s : m_right) {
+    for (const Slot &s : m_right) {
         if (!s.widget) {
             r -= s.space;
             continue;
@@ -620,24 +683,26 @@ void NavigationBar::layoutItems() {
         r -= 8;
     }
     if (m_titleWidget) {
-        if (qobject_cast<Label*>(m_titleWidget) && m_made.contains(m_titleWidget)) {
+        if (qobject_cast<Label *>(m_titleWidget) && m_made.contains(m_titleWidget)) {
             // The title is centred in the bar, kept clear of the items.
             const qreal side = std::max(leftEnd, w - r);
             setFrame(m_titleWidget, QRectF(side, top, std::max<qreal>(0, w - 2 * side), h));
         } else {
             const QSizeF size = sizeOf(m_titleWidget);
-            setFrame(m_titleWidget, QRectF((w - size.width()) / 2, top + (h - size.height()) / 2,
-                                           size.width(), size.height()));
+            setFrame(m_titleWidget,
+                     QRectF((w - size.width()) / 2, top + (h - size.height()) / 2, size.width(), size.height()));
         }
     }
 }
 
-void NavigationBar::resizeEvent(QResizeEvent* event) {
+void NavigationBar::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     layoutItems();
 }
 
-void NavigationBar::paintEvent(QPaintEvent*) {
+void NavigationBar::paintEvent(QPaintEvent *)
+{
     QPainter p(this);
     const QRect r = rect();
     if (!m_look.backgroundImage.isNull())
@@ -650,4 +715,4 @@ void NavigationBar::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(0, r.height() - 1, r.width(), 1), QColor(0, 0, 0, 50));
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,35 +16,36 @@ class GestureRecognizerDelegate;
 // A stack of screens under a navigation bar (44 points, plus the status bar's 20 when it
 // shows). The controller owns the screens on its stack; a popped screen is destroyed once the
 // pop has finished. Screens' views fill the space under the bar.
-class NavigationController : public ViewController {
+class NavigationController : public ViewController
+{
     Q_OBJECT
 public:
-    explicit NavigationController(ViewController* root = nullptr, QObject* parent = nullptr);
+    explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
     ~NavigationController() override;
 
     static constexpr int BarHeight = 44;
     static constexpr int TransitionMs = 350;
 
-    TabBarItem* tabBarItem() override;
+    TabBarItem *tabBarItem() override;
 
-    QList<ViewController*> viewControllers() const;
-    void setViewControllers(const QList<ViewController*>& controllers);
-    ViewController* topViewController() const;
+    QList<ViewController *> viewControllers() const;
+    void setViewControllers(const QList<ViewController *> &controllers);
+    ViewController *topViewController() const;
 
-    virtual void pushViewController(ViewController* controller, bool animated);
+    virtual void pushViewController(ViewController *controller, bool animated);
     // Returns the popped screen (destroyed once the pop is over), or nothing at the root.
-    virtual ViewController* popViewController(bool animated);
-    QList<ViewController*> popToViewController(ViewController* controller, bool animated);
-    QList<ViewController*> popToRootViewController(bool animated);
+    virtual ViewController *popViewController(bool animated);
+    QList<ViewController *> popToViewController(ViewController *controller, bool animated);
+    QList<ViewController *> popToRootViewController(bool animated);
     bool isTransitioning() const { return m_transitioning; }
 
-    NavigationBar* navigationBar();
+    NavigationBar *navigationBar();
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
 
     // The left-edge swipe that pops the top screen. Its default delegate lets it begin only
     // when the top screen shows the standard back button; with no delegate it always may.
-    EdgeSwipeGestureRecognizer* interactivePopGestureRecognizer();
+    EdgeSwipeGestureRecognizer *interactivePopGestureRecognizer();
 
     // Rotation and the status bar follow the top screen.
     bool shouldAutorotate() const override;
@@ -54,39 +55,41 @@ public:
     bool prefersStatusBarHidden() const override;
 
 signals:
-    void didShowViewController(platform::ViewController* controller);
+    void didShowViewController(platform::ViewController *controller);
 
 protected:
     void viewDidLoad() override;
-    QList<ViewController*> appearanceChildren() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QList<ViewController *> appearanceChildren() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class PopDelegate;
     void layoutStack();
     QRectF contentFrame() const;
     qreal barBottom() const;
-    void showBarFor(ViewController* controller);
-    void finishPop(ViewController* popped, ViewController* to, QList<QPointer<ViewController>> dropped);
+    void showBarFor(ViewController *controller);
+    void finishPop(ViewController *popped, ViewController *to, QList<QPointer<ViewController>> dropped);
     void handleEdgeSwipe();
-    void discard(ViewController* controller);
+    void discard(ViewController *controller);
 
     QList<QPointer<ViewController>> m_stack;
-    NavigationBar* m_bar = nullptr;
+    NavigationBar *m_bar = nullptr;
     bool m_barHidden = false;
     bool m_transitioning = false;
-    EdgeSwipeGestureRecognizer* m_edgeSwipe = nullptr;
-    PopDelegate* m_popDelegate = nullptr;
+    EdgeSwipeGestureRecognizer *m_edgeSwipe = nullptr;
+    PopDelegate *m_popDelegate = nullptr;
     QPointer<ViewController> m_swipeFrom, m_swipeTo;
 };
 
 // The bar of a navigation controller, showing the top screen's navigation item (back button,
 // left items, title or title view, right items) in its lower 44 points.
-class NavigationBar : public QWidget {
+class NavigationBar : public QWidget
+{
     Q_OBJECT
 public:
     // Defaults every new bar starts from (set once at start-up to style all bars).
-    struct Appearance {
+    struct Appearance
+    {
         QColor barTintColor = QColor(247, 247, 247);
         QPixmap backgroundImage;
         QPixmap shadowImage;
@@ -94,54 +97,55 @@ public:
         QFont titleFont;
         QColor titleColor = Qt::black;
     };
-    static Appearance& appearance();
+    static Appearance &appearance();
 
-    explicit NavigationBar(QWidget* parent = nullptr);
+    explicit NavigationBar(QWidget *parent = nullptr);
 
     QColor barTintColor() const { return m_look.barTintColor; }
-    void setBarTintColor(const QColor& color);
+    void setBarTintColor(const QColor &color);
     QPixmap backgroundImage() const { return m_look.backgroundImage; }
-    void setBackgroundImage(const QPixmap& image);
+    void setBackgroundImage(const QPixmap &image);
     QPixmap shadowImage() const { return m_look.shadowImage; }
-    void setShadowImage(const QPixmap& image);
+    void setShadowImage(const QPixmap &image);
     QColor tintColor() const { return m_look.tintColor; }
-    void setTintColor(const QColor& color);
+    void setTintColor(const QColor &color);
     QFont titleFont() const { return m_look.titleFont; }
     QColor titleColor() const { return m_look.titleColor; }
-    void setTitleTextAttributes(const QFont& font, const QColor& color);
+    void setTitleTextAttributes(const QFont &font, const QColor &color);
 
     // Shows `item`; the back button appears when `showsBack` unless the item hides it or has
     // left items of its own.
-    void setItem(NavigationItem* item, bool showsBack, const QString& backTitle);
-    NavigationItem* item() const { return m_item; }
+    void setItem(NavigationItem *item, bool showsBack, const QString &backTitle);
+    NavigationItem *item() const { return m_item; }
     // Space above the items (the status bar's height when it shows).
     void setTopInset(int inset);
     int topInset() const { return m_topInset; }
     // The widgets now shown for the left and right items and the title (tests, layout).
-    QList<QWidget*> leftWidgets() const;
-    QList<QWidget*> rightWidgets() const;
-    QWidget* titleWidget() const { return m_titleWidget; }
+    QList<QWidget *> leftWidgets() const;
+    QList<QWidget *> rightWidgets() const;
+    QWidget *titleWidget() const { return m_titleWidget; }
 
 signals:
     void backRequested();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
     void layoutItems();
-    QWidget* widgetFor(BarButtonItem* item);
+    QWidget *widgetFor(BarButtonItem *item);
 
     Appearance m_look;
     QPointer<NavigationItem> m_item;
     bool m_showsBack = false;
     QString m_backTitle;
     int m_topInset = 20;
-    QList<QWidget*> m_made;  // buttons the bar made for plain items and the back button
+    QList<QWidget *> m_made; // buttons the bar made for plain items and the back button
     // Left and right slots: a widget, or nothing for a fixed space of the given width.
-    struct Slot {
+    struct Slot
+    {
         QPointer<QWidget> widget;
         qreal space = 0;
     };
@@ -151,4 +155,4 @@ private:
     QList<QMetaObject::Connection> m_itemConnections;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -16,17 +16,18 @@ constexpr InterfaceOrientationMask OrientationMaskPortrait = 1u << 1;
 constexpr InterfaceOrientationMask OrientationMaskPortraitUpsideDown = 1u << 2;
 constexpr InterfaceOrientationMask OrientationMaskLandscapeRight = 1u << 3;
 constexpr InterfaceOrientationMask OrientationMaskLandscapeLeft = 1u << 4;
-constexpr InterfaceOrientationMask OrientationMaskLandscape =
-    OrientationMaskLandscapeLeft | OrientationMaskLandscapeRight;
-constexpr InterfaceOrientationMask OrientationMaskAll =
-    OrientationMaskPortrait | OrientationMaskPortraitUpsideDown | OrientationMaskLandscape;
-constexpr InterfaceOrientationMask OrientationMaskAllButUpsideDown =
-    OrientationMaskPortrait | OrientationMaskLandscape;
+constexpr InterfaceOrientationMask OrientationMaskLandscape
+    = OrientationMaskLandscapeLeft | OrientationMaskLandscapeRight;
+constexpr InterfaceOrientationMask OrientationMaskAll
+    = OrientationMaskPortrait | OrientationMaskPortraitUpsideDown | OrientationMaskLandscape;
+constexpr InterfaceOrientationMask OrientationMaskAllButUpsideDown = OrientationMaskPortrait | OrientationMaskLandscape;
 
-constexpr InterfaceOrientationMask maskOf(InterfaceOrientation o) {
+constexpr InterfaceOrientationMask maskOf(InterfaceOrientation o)
+{
     return o == InterfaceOrientation::Unknown ? 0u : 1u << static_cast<int>(o);
 }
-constexpr bool isLandscape(InterfaceOrientation o) {
+constexpr bool isLandscape(InterfaceOrientation o)
+{
     return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
 }
 
@@ -35,4 +36,4 @@ enum class StatusBarStyle { Default, LightContent };
 // What the status bar shows of the network; unknown until someone who watches it reports.
 enum class StatusBarNetwork { Unknown, None, Cellular, WiFi };
 
-}  // namespace platform
+} // namespace platform

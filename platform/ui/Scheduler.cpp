@@ -1,4 +1,4 @@
-#include "Scheduler.h"
+#include "platform/ui/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +12,8 @@
 
 namespace platform {
 
-struct Timer::State {
+struct Timer::State
+{
     qint64 fireAt = 0;
     int interval = 0;
     bool repeats = false;
@@ -25,19 +26,21 @@ struct Timer::State {
     bool alive() const { return valid && (!hasContext || context); }
 };
 
-struct Scheduler::Impl {
+struct Scheduler::Impl
+{
     mutable std::recursive_mutex mutex;
     std::vector<std::shared_ptr<Timer::State>> pending;
     quint64 nextSeq = 0;
     QElapsedTimer elapsed;
     bool isVirtual = false;
     qint64 virtualNow = 0;
-    QTimer* wake = nullptr;
+    QTimer *wake = nullptr;
     bool running = false;
 
     qint64 now() const { return isVirtual ? virtualNow : elapsed.elapsed(); }
 
-    void add(const std::shared_ptr<Timer::State>& state) {
+    void add(const std::shared_ptr<Timer::State> &state)
+    {
         {
             std::lock_guard lock(mutex);
             state->seq = nextSeq++;
@@ -47,15 +50,16 @@ struct Scheduler::Impl {
     }
 
     // Earliest live entry due at or before `limit` (dead ones are dropped on the way).
-    std::shared_ptr<Timer::State> takeDue(qint64 limit) {
+    std::shared_ptr<Timer::State> takeDue(qint64 limit)
+    {
         std::lock_guard lock(mutex);
-        std::erase_if(pending, [](const auto& s) { return !s->alive(); });
+        std::erase_if(pending, [](const auto &s) { return !s->alive(); });
         auto best = pending.end();
         for (auto it = pending.begin(); it != pending.end(); ++it) {
             if ((*it)->fireAt > limit)
                 continue;
-            if (best == pending.end() || (*it)->fireAt < (*best)->fireAt ||
-                ((*it)->fireAt == (*best)->fireAt && (*it)->seq < (*best)->seq))
+            if (best == pending.end() || (*it)->fireAt < (*best)->fireAt
+                || ((*it)->fireAt == (*best)->fireAt && (*it)->seq < (*best)->seq))
                 best = it;
         }
         if (best == pending.end())
@@ -78,19 +82,22 @@ struct Scheduler::Impl {
         return state;
     }
 
-    void runDue(qint64 limit) {
+    void runDue(qint64 limit)
+    {
         while (auto state = takeDue(limit)) {
-            auto fn = state->fn;  // the call may invalidate or reschedule its own timer
+            auto fn = state->fn; // the call may invalidate or reschedule its own timer
             if (fn)
                 fn();
         }
     }
 
-    void arm() {
+    void arm()
+    {
         if (isVirtual || !QCoreApplication::instance())
             return;
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { arm(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [this] { arm(); }, Qt::QueuedConnection);
             return;
         }
         if (!wake) {
@@ -106,7 +113,7 @@ struct Scheduler::Impl {
         qint64 earliest = -1;
         {
             std::lock_guard lock(mutex);
-            for (const auto& s : pending) {
+            for (const auto &s : pending) {
                 if (s->alive() && (earliest < 0 || s->fireAt < earliest))
                     earliest = s->fireAt;
             }
@@ -119,9 +126,10 @@ struct Scheduler::Impl {
         wake->start(int(delay));
     }
 
-    void reset(bool toVirtual) {
+    void reset(bool toVirtual)
+    {
         std::lock_guard lock(mutex);
-        for (auto& s : pending)
+        for (auto &s : pending)
             s->valid = false;
         pending.clear();
         isVirtual = toVirtual;
@@ -133,22 +141,26 @@ struct Scheduler::Impl {
 
 // ---- Timer ----
 
-void Timer::invalidate() {
+void Timer::invalidate()
+{
     if (m_state) {
         std::lock_guard lock(Scheduler::shared().d->mutex);
         m_state->valid = false;
     }
 }
 
-bool Timer::isValid() const {
+bool Timer::isValid() const
+{
     return m_state && m_state->alive();
 }
 
-qint64 Timer::fireDate() const {
+qint64 Timer::fireDate() const
+{
     return m_state ? m_state->fireAt : 0;
 }
 
-void Timer::setFireDate(qint64 when) {
+void Timer::setFireDate(qint64 when)
+{
     if (!isValid())
         return;
     {
@@ -158,15 +170,18 @@ void Timer::setFireDate(qint64 when) {
     Scheduler::shared().d->arm();
 }
 
-int Timer::interval() const {
+int Timer::interval() const
+{
     return m_state ? m_state->interval : 0;
 }
 
-bool Timer::repeats() const {
+bool Timer::repeats() const
+{
     return m_state && m_state->repeats;
 }
 
-void Timer::fire() {
+void Timer::fire()
+{
     if (!isValid())
         return;
     auto state = m_state;
@@ -178,38 +193,45 @@ void Timer::fire() {
 
 // ---- Scheduler ----
 
-Scheduler::Scheduler() : d(std::make_unique<Impl>()) {
+Scheduler::Scheduler()
+    : d(std::make_unique<Impl>())
+{
     d->elapsed.start();
 }
 
 Scheduler::~Scheduler() = default;
 
-Scheduler& Scheduler::shared() {
-    static Scheduler* instance = new Scheduler;  // lives for the process
+Scheduler &Scheduler::shared()
+{
+    static Scheduler *instance = new Scheduler; // lives for the process
     return *instance;
 }
 
-qint64 Scheduler::now() const {
+qint64 Scheduler::now() const
+{
     std::lock_guard lock(d->mutex);
     return d->now();
 }
 
-bool Scheduler::isVirtual() const {
+bool Scheduler::isVirtual() const
+{
     std::lock_guard lock(d->mutex);
     return d->isVirtual;
 }
 
-int Scheduler::pendingCount() const {
+int Scheduler::pendingCount() const
+{
     std::lock_guard lock(d->mutex);
-    return int(std::count_if(d->pending.begin(), d->pending.end(), [](const auto& s) { return s->alive(); }));
+    return int(std::count_if(d->pending.begin(), d->pending.end(), [](const auto &s) { return s->alive(); }));
 }
 
-Timer Scheduler::schedule(int intervalMs, bool repeats, std::function<void()> fn, QObject* context) {
+Timer Scheduler::schedule(int intervalMs, bool repeats, std::function<void()> fn, QObject *context)
+{
     return scheduleAt(now() + std::max(0, intervalMs), intervalMs, repeats, std::move(fn), context);
 }
 
-Timer Scheduler::scheduleAt(qint64 fireDate, int intervalMs, bool repeats, std::function<void()> fn,
-                            QObject* context) {
+Timer Scheduler::scheduleAt(qint64 fireDate, int intervalMs, bool repeats, std::function<void()> fn, QObject *context)
+{
     auto state = std::make_shared<Timer::State>();
     state->fireAt = fireDate;
     // A repeating timer needs a positive period.
@@ -222,41 +244,55 @@ Timer Scheduler::scheduleAt(qint64 fireDate, int intervalMs, bool repeats, std::
     return Timer(state);
 }
 
-void Scheduler::after(int ms, std::function<void()> fn, QObject* context) {
+void Scheduler::after(int ms, std::function<void()> fn, QObject *context)
+{
     schedule(ms, false, std::move(fn), context);
 }
 
-void Scheduler::runOnMain(std::function<void()> fn, QObject* context) {
+void Scheduler::runOnMain(std::function<void()> fn, QObject *context)
+{
     if (isVirtual()) {
         scheduleAt(now(), 0, false, std::move(fn), context);
         return;
     }
-    QObject* target = context ? context : QCoreApplication::instance();
+    QObject *target = context ? context : QCoreApplication::instance();
     if (!target)
         return;
     if (context) {
         // Dropped by Qt if the context is gone; runs in the main thread via the application.
         QPointer<QObject> guard(context);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, fn = std::move(fn)] {
-            if (guard)
-                fn();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, fn = std::move(fn)] {
+                if (guard)
+                    fn();
+            },
+            Qt::QueuedConnection);
     } else {
         QMetaObject::invokeMethod(target, std::move(fn), Qt::QueuedConnection);
     }
 }
 
-void Scheduler::runInBackground(Priority priority, std::function<void()> fn) {
+void Scheduler::runInBackground(Priority priority, std::function<void()> fn)
+{
     if (isVirtual()) {
         scheduleAt(now(), 0, false, std::move(fn), nullptr);
         return;
     }
     int level = 0;
     switch (priority) {
-    case Priority::High: level = 2; break;
-    case Priority::Default: level = 1; break;
-    case Priority::Low: level = 0; break;
-    case Priority::Background: level = -1; break;
+    case Priority::High:
+        level = 2;
+        break;
+    case Priority::Default:
+        level = 1;
+        break;
+    case Priority::Low:
+        level = 0;
+        break;
+    case Priority::Background:
+        level = -1;
+        break;
     }
     QThreadPool::globalInstance()->start(std::move(fn), level);
 }
@@ -264,30 +300,35 @@ void Scheduler::runInBackground(Priority priority, std::function<void()> fn) {
 // ---- VirtualClock ----
 
 namespace {
-VirtualClock* g_clock = nullptr;
+VirtualClock *g_clock = nullptr;
 }
 
-VirtualClock::VirtualClock() {
+VirtualClock::VirtualClock()
+{
     Scheduler::shared().d->reset(true);
     g_clock = this;
 }
 
-VirtualClock::~VirtualClock() {
+VirtualClock::~VirtualClock()
+{
     Scheduler::shared().d->reset(false);
     if (g_clock == this)
         g_clock = nullptr;
 }
 
-VirtualClock* VirtualClock::current() {
+VirtualClock *VirtualClock::current()
+{
     return g_clock;
 }
 
-qint64 VirtualClock::now() const {
+qint64 VirtualClock::now() const
+{
     return Scheduler::shared().now();
 }
 
-void VirtualClock::advance(qint64 ms) {
-    auto& d = *Scheduler::shared().d;
+void VirtualClock::advance(qint64 ms)
+{
+    auto &d = *Scheduler::shared().d;
     qint64 target;
     {
         std::lock_guard lock(d.mutex);
@@ -298,4 +339,4 @@ void VirtualClock::advance(qint64 ms) {
     d.virtualNow = std::max(d.virtualNow, target);
 }
 
-}  // namespace platform
+} // namespace platform

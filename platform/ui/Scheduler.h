@@ -13,7 +13,8 @@ class Scheduler;
 
 // A handle to a scheduled timer. Copies share the same timer. Fire dates are in the
 // scheduler's milliseconds (Scheduler::now()).
-class Timer {
+class Timer
+{
 public:
     Timer() = default;
 
@@ -31,12 +32,14 @@ public:
     void fire();
 
     explicit operator bool() const { return isValid(); }
-    bool operator==(const Timer& other) const { return m_state == other.m_state; }
+    bool operator==(const Timer &other) const { return m_state == other.m_state; }
 
 private:
     friend class Scheduler;
     struct State;
-    explicit Timer(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    explicit Timer(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {}
     std::shared_ptr<State> m_state;
 };
 
@@ -53,24 +56,25 @@ class VirtualClock;
 // falls due, and background work is queued and runs on the main thread, in order, at the next
 // advance (so the code after a runInBackground call always runs first, as it would on a
 // real queue).
-class Scheduler {
+class Scheduler
+{
 public:
-    static Scheduler& shared();
+    static Scheduler &shared();
 
     // Milliseconds since an arbitrary start; virtual time when a VirtualClock is installed.
     qint64 now() const;
 
     // A timer that first fires after `intervalMs` and then, if repeating, every `intervalMs`.
     // It is stopped when `context` (if given) is destroyed.
-    Timer schedule(int intervalMs, bool repeats, std::function<void()> fn, QObject* context = nullptr);
+    Timer schedule(int intervalMs, bool repeats, std::function<void()> fn, QObject *context = nullptr);
     // A timer whose first firing is at `fireDate`; a date in the past fires at once.
     Timer scheduleAt(qint64 fireDate, int intervalMs, bool repeats, std::function<void()> fn,
-                     QObject* context = nullptr);
+                     QObject *context = nullptr);
 
     // Calls fn once after `ms` on the main thread; dropped if `context` was destroyed meanwhile.
-    void after(int ms, std::function<void()> fn, QObject* context = nullptr);
+    void after(int ms, std::function<void()> fn, QObject *context = nullptr);
     // Queues fn on the main thread (safe from any thread).
-    void runOnMain(std::function<void()> fn, QObject* context = nullptr);
+    void runOnMain(std::function<void()> fn, QObject *context = nullptr);
     // Runs fn on a background queue of the given priority.
     void runInBackground(Priority priority, std::function<void()> fn);
 
@@ -88,15 +92,16 @@ private:
 };
 
 // Replaces the production clock while it lives (tests). Create one per test.
-class VirtualClock {
+class VirtualClock
+{
 public:
     VirtualClock();
     ~VirtualClock();
-    VirtualClock(const VirtualClock&) = delete;
-    VirtualClock& operator=(const VirtualClock&) = delete;
+    VirtualClock(const VirtualClock &) = delete;
+    VirtualClock &operator=(const VirtualClock &) = delete;
 
     // The clock installed now, if any.
-    static VirtualClock* current();
+    static VirtualClock *current();
 
     qint64 now() const;
     // Moves time forward by ms, running everything that falls due in order; work that is due
@@ -106,4 +111,4 @@ public:
     void runPending() { advance(0); }
 };
 
-}  // namespace platform
+} // namespace platform

@@ -1,8 +1,8 @@
-#include "ScrollView.h"
+#include "platform/ui/ScrollView.h"
 
-#include "Animation.h"
-#include "Gesture.h"
-#include "Scheduler.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Scheduler.h"
 
 #include <QPainter>
 #include <QWheelEvent>
@@ -13,16 +13,21 @@ namespace platform {
 
 namespace {
 // Thin bars showing where the visible part lies, drawn over the content while it moves.
-class Indicators : public QWidget {
+class Indicators : public QWidget
+{
 public:
-    explicit Indicators(ScrollView* scroll) : QWidget(scroll), m_scroll(scroll) {
+    explicit Indicators(ScrollView *scroll)
+        : QWidget(scroll)
+        , m_scroll(scroll)
+    {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         hide();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(QColor(0, 0, 0, 90));
@@ -43,17 +48,21 @@ protected:
     }
 
 private:
-    ScrollView* m_scroll;
+    ScrollView *m_scroll;
 };
 // A drag begins only along an axis the content can move on, so a horizontal carousel inside
 // a vertical list leaves vertical drags to the list.
-class ScrollPan : public PanGestureRecognizer {
+class ScrollPan : public PanGestureRecognizer
+{
 public:
-    ScrollPan(ScrollView* scroll, std::function<void(GestureRecognizer*)> action)
-        : PanGestureRecognizer(scroll, std::move(action)), m_scroll(scroll) {}
+    ScrollPan(ScrollView *scroll, std::function<void(GestureRecognizer *)> action)
+        : PanGestureRecognizer(scroll, std::move(action))
+        , m_scroll(scroll)
+    {}
 
 protected:
-    bool shouldBeginWith(const QPointF& delta) const override {
+    bool shouldBeginWith(const QPointF &delta) const override
+    {
         if (!PanGestureRecognizer::shouldBeginWith(delta))
             return false;
         const QSizeF view = m_scroll->frame().size();
@@ -68,65 +77,77 @@ protected:
     }
 
 private:
-    ScrollView* m_scroll;
+    ScrollView *m_scroll;
 };
-}  // namespace
+} // namespace
 
-ScrollView::ScrollView(QWidget* parent) : View(parent) {
+ScrollView::ScrollView(QWidget *parent)
+    : View(parent)
+{
     m_content = new View(this);
     m_content->show();
     m_indicators = new Indicators(this);
-    m_pan = new ScrollPan(this, [this](GestureRecognizer*) { handlePan(); });
+    m_pan = new ScrollPan(this, [this](GestureRecognizer *) { handlePan(); });
     setClipsToBounds(true);
 }
 
-ScrollView::ScrollView(const QRectF& frame, QWidget* parent) : ScrollView(parent) {
+ScrollView::ScrollView(const QRectF &frame, QWidget *parent)
+    : ScrollView(parent)
+{
     setFrame(frame);
 }
 
-void ScrollView::addSubview(QWidget* view) {
+void ScrollView::addSubview(QWidget *view)
+{
     m_content->addSubview(view);
     m_indicators->raise();
 }
 
-QList<QWidget*> ScrollView::subviews() const {
+QList<QWidget *> ScrollView::subviews() const
+{
     return m_content->subviews();
 }
 
-bool ScrollView::isScrollEnabled() const {
+bool ScrollView::isScrollEnabled() const
+{
     return m_pan->isEnabled();
 }
 
-void ScrollView::setScrollEnabled(bool enabled) {
+void ScrollView::setScrollEnabled(bool enabled)
+{
     m_pan->setEnabled(enabled);
 }
 
-void ScrollView::setContentSize(const QSizeF& size) {
+void ScrollView::setContentSize(const QSizeF &size)
+{
     m_contentSize = size;
     applyOffset();
 }
 
-void ScrollView::setContentInset(const EdgeInsets& inset) {
+void ScrollView::setContentInset(const EdgeInsets &inset)
+{
     m_inset = inset;
 }
 
-QPointF ScrollView::maximumContentOffset() const {
+QPointF ScrollView::maximumContentOffset() const
+{
     const QSizeF view = frame().size();
     return QPointF(std::max<qreal>(-m_inset.left, m_contentSize.width() + m_inset.right - view.width()),
                    std::max<qreal>(-m_inset.top, m_contentSize.height() + m_inset.bottom - view.height()));
 }
 
-QPointF ScrollView::clamp(const QPointF& offset) const {
+QPointF ScrollView::clamp(const QPointF &offset) const
+{
     const QPointF max = maximumContentOffset();
     return QPointF(std::clamp(offset.x(), -m_inset.left, max.x()), std::clamp(offset.y(), -m_inset.top, max.y()));
 }
 
-void ScrollView::setContentOffset(const QPointF& offset) {
+void ScrollView::setContentOffset(const QPointF &offset)
+{
     if (Animation::isRecording()) {
         const QPointF from = m_offset;
-        Animation::record(this, "contentOffset", [this, from, offset](qreal t) {
-            setContentOffset(from + (offset - from) * t);
-        });
+        Animation::record(this, "contentOffset",
+                          [this, from, offset](qreal t) { setContentOffset(from + (offset - from) * t); });
         return;
     }
     if (offset == m_offset)
@@ -140,7 +161,8 @@ void ScrollView::setContentOffset(const QPointF& offset) {
         emit didScroll(m_offset);
 }
 
-void ScrollView::setContentOffset(const QPointF& offset, bool animated) {
+void ScrollView::setContentOffset(const QPointF &offset, bool animated)
+{
     if (!animated) {
         ++m_settleGeneration;
         setContentOffset(offset);
@@ -149,50 +171,62 @@ void ScrollView::setContentOffset(const QPointF& offset, bool animated) {
     settle(offset, 300, false);
 }
 
-void ScrollView::settle(const QPointF& target, int durationMs, bool fromDrag) {
+void ScrollView::settle(const QPointF &target, int durationMs, bool fromDrag)
+{
     const quint64 generation = ++m_settleGeneration;
     QPointer<ScrollView> self(this);
-    Animation::animate(durationMs, [&] { setContentOffset(target); }, [self, generation, fromDrag](bool) {
-        if (!self || self->m_settleGeneration != generation)
-            return;
-        if (self->m_delegate) {
-            if (fromDrag)
-                self->m_delegate->scrollViewDidEndDecelerating(self);
-            else
-                self->m_delegate->scrollViewDidEndScrollingAnimation(self);
-        }
-    }, 0, AnimationCurve::EaseOut);
+    Animation::animate(
+        durationMs, [&] { setContentOffset(target); },
+        [self, generation, fromDrag](bool) {
+            if (!self || self->m_settleGeneration != generation)
+                return;
+            if (self->m_delegate) {
+                if (fromDrag)
+                    self->m_delegate->scrollViewDidEndDecelerating(self);
+                else
+                    self->m_delegate->scrollViewDidEndScrollingAnimation(self);
+            }
+        },
+        0, AnimationCurve::EaseOut);
 }
 
-void ScrollView::applyOffset() {
+void ScrollView::applyOffset()
+{
     const QSizeF view = frame().size();
-    m_content->setFrame(QRectF(-m_offset, QSizeF(std::max(m_contentSize.width(), view.width()),
-                                                 std::max(m_contentSize.height(), view.height()))));
+    m_content->setFrame(
+        QRectF(-m_offset,
+               QSizeF(std::max(m_contentSize.width(), view.width()), std::max(m_contentSize.height(), view.height()))));
     m_indicators->setGeometry(rect());
     m_indicators->update();
 }
 
-void ScrollView::layoutSubviews() {
+void ScrollView::layoutSubviews()
+{
     applyOffset();
 }
 
-void ScrollView::flashIndicators() {
+void ScrollView::flashIndicators()
+{
     if (!m_showsH && !m_showsV)
         return;
     m_indicators->show();
     m_indicators->raise();
     QPointer<QWidget> indicators(m_indicators);
-    Scheduler::shared().after(500, [this, indicators] {
-        if (indicators && !m_dragging)
-            indicators->hide();
-    }, this);
+    Scheduler::shared().after(
+        500,
+        [this, indicators] {
+            if (indicators && !m_dragging)
+                indicators->hide();
+        },
+        this);
 }
 
-void ScrollView::handlePan() {
+void ScrollView::handlePan()
+{
     const GestureState state = m_pan->state();
     const QPointF translation = m_pan->translationInView(this);
     if (state == GestureState::Began) {
-        ++m_settleGeneration;  // a drag stops any settling
+        ++m_settleGeneration; // a drag stops any settling
         m_dragging = true;
         m_dragStartOffset = m_offset;
         if (m_delegate)
@@ -241,12 +275,14 @@ void ScrollView::handlePan() {
     flashIndicators();
 }
 
-void ScrollView::wheelEvent(QWheelEvent* event) {
+void ScrollView::wheelEvent(QWheelEvent *event)
+{
     if (!isScrollEnabled()) {
         event->ignore();
         return;
     }
-    const QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 2 : QPointF(event->pixelDelta());
+    const QPointF delta
+        = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 2 : QPointF(event->pixelDelta());
     const QPointF target = clamp(m_offset - QPointF(delta.x(), delta.y()));
     if (target == m_offset) {
         event->ignore();
@@ -257,4 +293,4 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -1,42 +1,44 @@
 #pragma once
 
-#include "EdgeInsets.h"
-#include "View.h"
+#include "platform/ui/EdgeInsets.h"
+#include "platform/ui/View.h"
 
 namespace platform {
 
 class ScrollView;
 class PanGestureRecognizer;
 
-class ScrollViewDelegate {
+class ScrollViewDelegate
+{
 public:
     virtual ~ScrollViewDelegate() = default;
     // Every change of the content offset (drags, animations, programmatic changes).
-    virtual void scrollViewDidScroll(ScrollView*) {}
-    virtual void scrollViewWillBeginDragging(ScrollView*) {}
-    virtual void scrollViewDidEndDragging(ScrollView*, bool /*willDecelerate*/) {}
-    virtual void scrollViewDidEndDecelerating(ScrollView*) {}
-    virtual void scrollViewDidEndScrollingAnimation(ScrollView*) {}
+    virtual void scrollViewDidScroll(ScrollView *) {}
+    virtual void scrollViewWillBeginDragging(ScrollView *) {}
+    virtual void scrollViewDidEndDragging(ScrollView *, bool /*willDecelerate*/) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView *) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView *) {}
 };
 
 // A view that shows a part of its content: subviews added to it live in the content, whose
 // origin sits at minus the content offset. The user drags it (with paging, it settles on
 // whole pages of its own size); programs set the offset, animated or not.
-class ScrollView : public View {
+class ScrollView : public View
+{
     Q_OBJECT
 public:
-    explicit ScrollView(QWidget* parent = nullptr);
-    explicit ScrollView(const QRectF& frame, QWidget* parent = nullptr);
+    explicit ScrollView(QWidget *parent = nullptr);
+    explicit ScrollView(const QRectF &frame, QWidget *parent = nullptr);
 
     QSizeF contentSize() const { return m_contentSize; }
-    void setContentSize(const QSizeF& size);
+    void setContentSize(const QSizeF &size);
     QPointF contentOffset() const { return m_offset; }
     // Not limited to the content; recorded by Animation::animate like a frame.
-    void setContentOffset(const QPointF& offset);
+    void setContentOffset(const QPointF &offset);
     // Scrolls over 300 ms when animated, then tells the delegate the animation ended.
-    void setContentOffset(const QPointF& offset, bool animated);
+    void setContentOffset(const QPointF &offset, bool animated);
     EdgeInsets contentInset() const { return m_inset; }
-    void setContentInset(const EdgeInsets& inset);
+    void setContentInset(const EdgeInsets &inset);
 
     bool isPagingEnabled() const { return m_paging; }
     void setPagingEnabled(bool paging) { m_paging = paging; }
@@ -52,16 +54,16 @@ public:
     bool scrollsToTop() const { return m_scrollsToTop; }
     void setScrollsToTop(bool s) { m_scrollsToTop = s; }
 
-    ScrollViewDelegate* delegate() const { return m_delegate; }
-    void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
+    ScrollViewDelegate *delegate() const { return m_delegate; }
+    void setDelegate(ScrollViewDelegate *delegate) { m_delegate = delegate; }
 
     bool isDragging() const { return m_dragging; }
-    PanGestureRecognizer* panGestureRecognizer() const { return m_pan; }
+    PanGestureRecognizer *panGestureRecognizer() const { return m_pan; }
 
     // The view holding the content (subviews are added here).
-    View* contentView() const { return m_content; }
-    void addSubview(QWidget* view) override;
-    QList<QWidget*> subviews() const;
+    View *contentView() const { return m_content; }
+    void addSubview(QWidget *view) override;
+    QList<QWidget *> subviews() const;
 
     // Largest offset the user can drag to.
     QPointF maximumContentOffset() const;
@@ -70,20 +72,20 @@ signals:
     void didScroll(QPointF offset);
 
 protected:
-    void wheelEvent(QWheelEvent* event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void layoutSubviews() override;
 
 private:
     void handlePan();
-    QPointF clamp(const QPointF& offset) const;
+    QPointF clamp(const QPointF &offset) const;
     void applyOffset();
-    void settle(const QPointF& target, int durationMs, bool fromDrag);
+    void settle(const QPointF &target, int durationMs, bool fromDrag);
     void flashIndicators();
 
-    View* m_content = nullptr;
-    QWidget* m_indicators = nullptr;
-    PanGestureRecognizer* m_pan = nullptr;
-    ScrollViewDelegate* m_delegate = nullptr;
+    View *m_content = nullptr;
+    QWidget *m_indicators = nullptr;
+    PanGestureRecognizer *m_pan = nullptr;
+    ScrollViewDelegate *m_delegate = nullptr;
     QSizeF m_contentSize;
     QPointF m_offset;
     QPointF m_dragStartOffset;
@@ -97,4 +99,4 @@ private:
     quint64 m_settleGeneration = 0;
 };
 
-}  // namespace platform
+} // namespace platform

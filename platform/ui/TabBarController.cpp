@@ -1,8 +1,8 @@
-#include "TabBarController.h"
+#include "platform/ui/TabBarController.h"
 
-#include "Label.h"
-#include "NavigationController.h"
-#include "View.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -11,18 +11,22 @@ namespace platform {
 
 // ---- TabBarButton ----
 
-TabBarButton::TabBarButton(TabBarItem* item, QWidget* parent) : Control(parent), m_item(item) {
+TabBarButton::TabBarButton(TabBarItem *item, QWidget *parent)
+    : Control(parent)
+    , m_item(item)
+{
     if (item)
         connect(item, &TabBarItem::changed, this, qOverload<>(&QWidget::update));
 }
 
-void TabBarButton::paintEvent(QPaintEvent* event) {
+void TabBarButton::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     if (!m_item)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    auto* bar = qobject_cast<TabBar*>(parentWidget());
+    auto *bar = qobject_cast<TabBar *>(parentWidget());
     const QColor tint = isSelected() && bar ? bar->tintColor() : QColor(146, 146, 146);
     const QPixmap image = isSelected() && !m_item->selectedImage().isNull() ? m_item->selectedImage() : m_item->image();
     const QRectF r = rect();
@@ -49,38 +53,45 @@ void TabBarButton::paintEvent(QPaintEvent* event) {
 
 // ---- TabBar ----
 
-TabBar::TabBar(QWidget* parent) : View(parent) {}
+TabBar::TabBar(QWidget *parent)
+    : View(parent)
+{}
 
-void TabBar::setBackgroundImage(const QPixmap& image) {
+void TabBar::setBackgroundImage(const QPixmap &image)
+{
     m_background = image;
     update();
 }
 
-void TabBar::setShadowImage(const QPixmap& image) {
+void TabBar::setShadowImage(const QPixmap &image)
+{
     m_shadow = image;
     update();
 }
 
-void TabBar::setTintColor(const QColor& color) {
+void TabBar::setTintColor(const QColor &color)
+{
     m_tint = color;
-    for (const auto& b : m_buttons) {
+    for (const auto &b : m_buttons) {
         if (b)
             b->update();
     }
 }
 
-void TabBar::setBarTintColor(const QColor& color) {
+void TabBar::setBarTintColor(const QColor &color)
+{
     m_barTint = color;
     update();
 }
 
-void TabBar::setItems(const QList<TabBarItem*>& items) {
-    for (const auto& b : m_buttons)
+void TabBar::setItems(const QList<TabBarItem *> &items)
+{
+    for (const auto &b : m_buttons)
         delete b.data();
     m_buttons.clear();
     for (int i = 0; i < items.size(); ++i) {
-        auto* button = new TabBarButton(items[i], this);
-        button->addTarget([this, i](Control*) { emit tabTapped(i); }, TouchUpInside);
+        auto *button = new TabBarButton(items[i], this);
+        button->addTarget([this, i](Control *) { emit tabTapped(i); }, TouchUpInside);
         button->show();
         m_buttons.append(button);
     }
@@ -88,7 +99,8 @@ void TabBar::setItems(const QList<TabBarItem*>& items) {
     layoutSubviews();
 }
 
-void TabBar::setSelectedIndex(int index) {
+void TabBar::setSelectedIndex(int index)
+{
     m_selected = index;
     for (int i = 0; i < m_buttons.size(); ++i) {
         if (m_buttons[i])
@@ -96,21 +108,23 @@ void TabBar::setSelectedIndex(int index) {
     }
 }
 
-void TabBar::layoutSubviews() {
+void TabBar::layoutSubviews()
+{
     int count = 0;
-    for (const auto& b : m_buttons)
+    for (const auto &b : m_buttons)
         count += b ? 1 : 0;
     if (count == 0)
         return;
     const qreal w = frame().width() / count;
     int i = 0;
-    for (const auto& b : m_buttons) {
+    for (const auto &b : m_buttons) {
         if (b)
             b->setFrame(QRectF(w * i++, 1, w, frame().height() - 1));
     }
 }
 
-void TabBar::paintEvent(QPaintEvent*) {
+void TabBar::paintEvent(QPaintEvent *)
+{
     QPainter p(this);
     const QRect r = rect();
     if (!m_background.isNull())
@@ -125,16 +139,20 @@ void TabBar::paintEvent(QPaintEvent*) {
 
 // ---- TabBarController ----
 
-TabBarController::TabBarController(QObject* parent) : ViewController(parent) {}
+TabBarController::TabBarController(QObject *parent)
+    : ViewController(parent)
+{}
 
 TabBarController::~TabBarController() = default;
 
-TabBar* TabBarController::tabBar() {
+TabBar *TabBarController::tabBar()
+{
     view();
     return m_tabBar;
 }
 
-void TabBarController::setTabBar(TabBar* bar) {
+void TabBarController::setTabBar(TabBar *bar)
+{
     if (!bar || bar == m_tabBar)
         return;
     view();
@@ -142,59 +160,64 @@ void TabBarController::setTabBar(TabBar* bar) {
     m_tabBar = bar;
     addSubview(view(), bar);
     connect(bar, &TabBar::tabTapped, this, [this](int i) { setSelectedIndex(i); });
-    QList<TabBarItem*> items;
-    for (ViewController* c : viewControllers())
+    QList<TabBarItem *> items;
+    for (ViewController *c : viewControllers())
         items.append(c->tabBarItem());
     bar->setItems(items);
     bar->setSelectedIndex(m_selected);
     layoutChildren();
 }
 
-void TabBarController::viewDidLoad() {
+void TabBarController::viewDidLoad()
+{
     view()->installEventFilter(this);
     setTabBar(new TabBar);
     if (m_selected >= 0)
         setSelectedIndex(m_selected);
 }
 
-bool TabBarController::eventFilter(QObject* watched, QEvent* event) {
+bool TabBarController::eventFilter(QObject *watched, QEvent *event)
+{
     if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
         layoutChildren();
     return ViewController::eventFilter(watched, event);
 }
 
-QList<ViewController*> TabBarController::viewControllers() const {
-    QList<ViewController*> list;
-    for (const auto& c : m_controllers) {
+QList<ViewController *> TabBarController::viewControllers() const
+{
+    QList<ViewController *> list;
+    for (const auto &c : m_controllers) {
         if (c)
             list.append(c);
     }
     return list;
 }
 
-void TabBarController::attach(ViewController* controller) {
+void TabBarController::attach(ViewController *controller)
+{
     ViewController::addChildViewController(controller);
     m_controllers.append(controller);
 }
 
-void TabBarController::setViewControllers(const QList<ViewController*>& controllers) {
-    ViewController* old = selectedViewController();
+void TabBarController::setViewControllers(const QList<ViewController *> &controllers)
+{
+    ViewController *old = selectedViewController();
     const bool shown = isAppeared();
     if (old && shown) {
         old->beginAppearanceTransition(false, false);
         old->endAppearanceTransition();
     }
-    for (const auto& c : m_controllers) {
+    for (const auto &c : m_controllers) {
         if (c && !controllers.contains(c))
             c->deleteLater();
     }
     m_controllers.clear();
-    for (ViewController* c : controllers)
+    for (ViewController *c : controllers)
         attach(c);
     m_selected = -1;
     if (m_tabBar) {
-        QList<TabBarItem*> items;
-        for (ViewController* c : controllers)
+        QList<TabBarItem *> items;
+        for (ViewController *c : controllers)
             items.append(c->tabBarItem());
         m_tabBar->setItems(items);
     }
@@ -202,7 +225,8 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
         setSelectedIndex(0);
 }
 
-void TabBarController::addTab(ViewController* controller) {
+void TabBarController::addTab(ViewController *controller)
+{
     if (!controller)
         return;
     if (viewControllers().contains(controller))
@@ -210,8 +234,8 @@ void TabBarController::addTab(ViewController* controller) {
     const int selected = m_selected;
     attach(controller);
     if (m_tabBar) {
-        QList<TabBarItem*> items;
-        for (ViewController* c : viewControllers())
+        QList<TabBarItem *> items;
+        for (ViewController *c : viewControllers())
             items.append(c->tabBarItem());
         m_tabBar->setItems(items);
     }
@@ -221,21 +245,24 @@ void TabBarController::addTab(ViewController* controller) {
         m_tabBar->setSelectedIndex(selected);
 }
 
-ViewController* TabBarController::selectedViewController() const {
+ViewController *TabBarController::selectedViewController() const
+{
     return m_selected >= 0 && m_selected < m_controllers.size() ? m_controllers[m_selected].data() : nullptr;
 }
 
-void TabBarController::setSelectedViewController(ViewController* controller) {
+void TabBarController::setSelectedViewController(ViewController *controller)
+{
     const int index = viewControllers().indexOf(controller);
     if (index >= 0)
         setSelectedIndex(index);
 }
 
-void TabBarController::setSelectedIndex(int index) {
+void TabBarController::setSelectedIndex(int index)
+{
     if (index < 0 || index >= m_controllers.size())
         return;
-    ViewController* old = selectedViewController();
-    ViewController* next = m_controllers[index];
+    ViewController *old = selectedViewController();
+    ViewController *next = m_controllers[index];
     if (!isViewLoaded()) {
         m_selected = index;
         return;
@@ -265,30 +292,34 @@ void TabBarController::setSelectedIndex(int index) {
         emit didSelectViewController(next);
 }
 
-QList<ViewController*> TabBarController::appearanceChildren() const {
-    QList<ViewController*> list;
-    if (ViewController* c = selectedViewController())
+QList<ViewController *> TabBarController::appearanceChildren() const
+{
+    QList<ViewController *> list;
+    if (ViewController *c = selectedViewController())
         list.append(c);
     return list;
 }
 
-bool TabBarController::isTabBarHidden() const {
-    ViewController* c = selectedViewController();
-    auto* nav = qobject_cast<NavigationController*>(c);
+bool TabBarController::isTabBarHidden() const
+{
+    ViewController *c = selectedViewController();
+    auto *nav = qobject_cast<NavigationController *>(c);
     if (!nav)
         return false;
-    for (ViewController* screen : nav->viewControllers()) {
+    for (ViewController *screen : nav->viewControllers()) {
         if (screen->hidesBottomBarWhenPushed())
             return true;
     }
     return false;
 }
 
-void TabBarController::updateTabBarVisibility() {
+void TabBarController::updateTabBarVisibility()
+{
     layoutChildren();
 }
 
-void TabBarController::layoutChildren() {
+void TabBarController::layoutChildren()
+{
     if (!isViewLoaded())
         return;
     const QSizeF size = view()->frame().size();
@@ -298,34 +329,39 @@ void TabBarController::layoutChildren() {
         m_tabBar->setHidden(hidden);
         m_tabBar->raise();
     }
-    if (ViewController* c = selectedViewController(); c && c->isViewLoaded())
+    if (ViewController *c = selectedViewController(); c && c->isViewLoaded())
         c->view()->setFrame(QRectF(0, 0, size.width(), size.height() - (hidden || !m_tabBar ? 0 : TabBar::Height)));
 }
 
-bool TabBarController::shouldAutorotate() const {
-    ViewController* c = selectedViewController();
+bool TabBarController::shouldAutorotate() const
+{
+    ViewController *c = selectedViewController();
     return c ? c->shouldAutorotate() : ViewController::shouldAutorotate();
 }
 
-InterfaceOrientationMask TabBarController::supportedInterfaceOrientations() const {
-    ViewController* c = selectedViewController();
+InterfaceOrientationMask TabBarController::supportedInterfaceOrientations() const
+{
+    ViewController *c = selectedViewController();
     return c ? c->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
 }
 
-InterfaceOrientation TabBarController::preferredInterfaceOrientationForPresentation() const {
-    ViewController* c = selectedViewController();
+InterfaceOrientation TabBarController::preferredInterfaceOrientationForPresentation() const
+{
+    ViewController *c = selectedViewController();
     return c ? c->preferredInterfaceOrientationForPresentation()
              : ViewController::preferredInterfaceOrientationForPresentation();
 }
 
-StatusBarStyle TabBarController::preferredStatusBarStyle() const {
-    ViewController* c = selectedViewController();
+StatusBarStyle TabBarController::preferredStatusBarStyle() const
+{
+    ViewController *c = selectedViewController();
     return c ? c->preferredStatusBarStyle() : ViewController::preferredStatusBarStyle();
 }
 
-bool TabBarController::prefersStatusBarHidden() const {
-    ViewController* c = selectedViewController();
+bool TabBarController::prefersStatusBarHidden() const
+{
+    ViewController *c = selectedViewController();
     return c ? c->prefersStatusBarHidden() : ViewController::prefersStatusBarHidden();
 }
 
-}  // namespace platform
+} // namespace platform

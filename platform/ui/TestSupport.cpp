@@ -1,9 +1,9 @@
-#include "TestSupport.h"
+#include "platform/ui/TestSupport.h"
 
-#include "Button.h"
-#include "Label.h"
-#include "Scheduler.h"
-#include "View.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/View.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,57 +20,66 @@ namespace platform::testing {
 
 namespace {
 
-QPointF resolve(QWidget* view, QPointF at) {
+QPointF resolve(QWidget *view, QPointF at)
+{
     return at.x() < 0 && at.y() < 0 ? QRectF(view->rect()).center() : at;
 }
 
-QWindow* windowFor(QWidget* view) {
-    QWidget* top = view->window();
+QWindow *windowFor(QWidget *view)
+{
+    QWidget *top = view->window();
     if (!top->isVisible())
         top->show();
     return top->windowHandle();
 }
 
-QPoint inWindow(QWidget* view, QPointF at) {
+QPoint inWindow(QWidget *view, QPointF at)
+{
     return view->mapTo(view->window(), resolve(view, at).toPoint());
 }
 
-void step(int ms) {
+void step(int ms)
+{
     if (ms > 0 && VirtualClock::current())
         VirtualClock::current()->advance(ms);
     QCoreApplication::processEvents();
 }
 
-}  // namespace
+} // namespace
 
-void press(QWidget* view, QPointF at) {
-    QWindow* w = windowFor(view);
+void press(QWidget *view, QPointF at)
+{
+    QWindow *w = windowFor(view);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, inWindow(view, at));
 }
 
-void moveTo(QWidget* view, QPointF to, int durationMs) {
+void moveTo(QWidget *view, QPointF to, int durationMs)
+{
     step(durationMs);
     QTest::mouseMove(windowFor(view), inWindow(view, to));
 }
 
-void release(QWidget* view, QPointF at) {
+void release(QWidget *view, QPointF at)
+{
     QTest::mouseRelease(windowFor(view), Qt::LeftButton, Qt::NoModifier, inWindow(view, at));
     QCoreApplication::processEvents();
 }
 
-void tap(QWidget* view, QPointF at) {
+void tap(QWidget *view, QPointF at)
+{
     at = resolve(view, at);
     QPointer<QWidget> guard(view);
-    QWindow* w = windowFor(view);
+    QWindow *w = windowFor(view);
     const QPoint p = inWindow(view, at);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
     QCoreApplication::processEvents();
 }
 
-void doubleTap(QWidget* view, QPointF at) {
+void doubleTap(QWidget *view, QPointF at)
+{
     at = resolve(view, at);
-    QWindow* w = windowFor(view);
+    QWindow *w = windowFor(view);
     const QPoint p = inWindow(view, at);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
@@ -80,9 +89,10 @@ void doubleTap(QWidget* view, QPointF at) {
     QCoreApplication::processEvents();
 }
 
-void pan(QWidget* view, QPointF from, QPointF to, int durationMs, int steps) {
+void pan(QWidget *view, QPointF from, QPointF to, int durationMs, int steps)
+{
     steps = std::max(1, steps);
-    QWindow* w = windowFor(view);
+    QWindow *w = windowFor(view);
     const QPoint start = inWindow(view, from);
     const QPoint end = inWindow(view, to);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, start);
@@ -95,17 +105,19 @@ void pan(QWidget* view, QPointF from, QPointF to, int durationMs, int steps) {
     QCoreApplication::processEvents();
 }
 
-void swipeFromLeftEdge(QWidget* view) {
+void swipeFromLeftEdge(QWidget *view)
+{
     const QRectF r = view->rect();
     pan(view, QPointF(3, r.height() / 2), QPointF(r.width() * 0.8, r.height() / 2), 150, 10);
 }
 
-void typeText(QWidget* view, const QString& text) {
+void typeText(QWidget *view, const QString &text)
+{
     view->window()->activateWindow();
-    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    if (auto* edit = view->findChild<QLineEdit*>(); edit && !qobject_cast<QLineEdit*>(view))
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    if (auto *edit = view->findChild<QLineEdit *>(); edit && !qobject_cast<QLineEdit *>(view))
         target = edit;
-    if (auto* edit = view->findChild<QTextEdit*>(); edit && !qobject_cast<QTextEdit*>(view))
+    if (auto *edit = view->findChild<QTextEdit *>(); edit && !qobject_cast<QTextEdit *>(view))
         target = edit;
     target->setFocus(Qt::OtherFocusReason);
     // Key events carrying the text itself, so any character (Chinese included) can be typed.
@@ -118,37 +130,40 @@ void typeText(QWidget* view, const QString& text) {
     QCoreApplication::processEvents();
 }
 
-void typeReturn(QWidget* view) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+void typeReturn(QWidget *view)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : view;
     QTest::keyClick(target, Qt::Key_Return);
     QCoreApplication::processEvents();
 }
 
-QString textOf(const QWidget* widget) {
-    if (auto* l = qobject_cast<const Label*>(widget))
+QString textOf(const QWidget *widget)
+{
+    if (auto *l = qobject_cast<const Label *>(widget))
         return l->text();
-    if (auto* b = qobject_cast<const Button*>(widget))
+    if (auto *b = qobject_cast<const Button *>(widget))
         return b->currentTitle();
-    if (auto* l = qobject_cast<const QLabel*>(widget))
+    if (auto *l = qobject_cast<const QLabel *>(widget))
         return l->text();
-    if (auto* b = qobject_cast<const QAbstractButton*>(widget))
+    if (auto *b = qobject_cast<const QAbstractButton *>(widget))
         return b->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(widget))
+    if (auto *e = qobject_cast<const QLineEdit *>(widget))
         return e->text();
-    if (auto* e = qobject_cast<const QTextEdit*>(widget))
+    if (auto *e = qobject_cast<const QTextEdit *>(widget))
         return e->toPlainText();
-    if (auto* e = qobject_cast<const QPlainTextEdit*>(widget))
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(widget))
         return e->toPlainText();
     return {};
 }
 
-QList<QWidget*> findViewsWithText(QWidget* root, const QString& text, bool visibleOnly) {
-    QList<QWidget*> found;
+QList<QWidget *> findViewsWithText(QWidget *root, const QString &text, bool visibleOnly)
+{
+    QList<QWidget *> found;
     if (!root)
         return found;
-    QList<QWidget*> candidates{root};
-    candidates += root->findChildren<QWidget*>();
-    for (QWidget* w : candidates) {
+    QList<QWidget *> candidates {root};
+    candidates += root->findChildren<QWidget *>();
+    for (QWidget *w : candidates) {
         if (visibleOnly && !w->isVisible())
             continue;
         if (textOf(w) == text)
@@ -157,39 +172,46 @@ QList<QWidget*> findViewsWithText(QWidget* root, const QString& text, bool visib
     return found;
 }
 
-QWidget* findViewWithText(QWidget* root, const QString& text, bool visibleOnly) {
+QWidget *findViewWithText(QWidget *root, const QString &text, bool visibleOnly)
+{
     return findViewsWithText(root, text, visibleOnly).value(0);
 }
 
-QWidget* findViewWithTag(QWidget* root, int tag) {
+QWidget *findViewWithTag(QWidget *root, int tag)
+{
     return viewWithTag(root, tag);
 }
 
-void flush() {
+void flush()
+{
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
 
-void advance(qint64 ms) {
-    if (VirtualClock* clock = VirtualClock::current())
+void advance(qint64 ms)
+{
+    if (VirtualClock *clock = VirtualClock::current())
         clock->advance(ms);
     flush();
     // Work queued by what just ran (zero delays, main-queue work) runs too.
-    if (VirtualClock* clock = VirtualClock::current())
+    if (VirtualClock *clock = VirtualClock::current())
         clock->runPending();
 }
 
-QImage grab(QWidget* widget) {
+QImage grab(QWidget *widget)
+{
     return widget->grab().toImage();
 }
 
-bool save(QWidget* widget, const QString& path) {
+bool save(QWidget *widget, const QString &path)
+{
     return grab(widget).save(path, "PNG");
 }
 
 namespace {
-QImage draw(const QString& text, const QFont& font) {
+QImage draw(const QString &text, const QFont &font)
+{
     const QFontMetrics fm(font);
     QImage image(std::max(1, fm.horizontalAdvance(text)) + 4, fm.height() + 4, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -199,10 +221,11 @@ QImage draw(const QString& text, const QFont& font) {
     p.drawText(2, 2 + fm.ascent(), text);
     return image;
 }
-}  // namespace
+} // namespace
 
-bool rendersAsGlyphs(const QString& text, const QFont& font) {
-    QString unassigned;  // private-use characters: no font draws them
+bool rendersAsGlyphs(const QString &text, const QFont &font)
+{
+    QString unassigned; // private-use characters: no font draws them
     for (int i = 0; i < text.size(); ++i)
         unassigned.append(QChar(0xE000 + i));
     if (draw(text, font) == draw(unassigned, font))
@@ -222,8 +245,9 @@ bool rendersAsGlyphs(const QString& text, const QFont& font) {
     return true;
 }
 
-bool widgetShowsGlyphs(QWidget* widget, const QString& text) {
-    auto* label = qobject_cast<Label*>(widget);
+bool widgetShowsGlyphs(QWidget *widget, const QString &text)
+{
+    auto *label = qobject_cast<Label *>(widget);
     if (!label)
         return false;
     const QString original = label->text();
@@ -238,4 +262,4 @@ bool widgetShowsGlyphs(QWidget* widget, const QString& text) {
     return shown != boxes && rendersAsGlyphs(text, label->font());
 }
 
-}  // namespace platform::testing
+} // namespace platform::testing

@@ -16,28 +16,28 @@ class QWidget;
 namespace platform::testing {
 
 // Centre of the view when no point is given; points are in the view's coordinates.
-void tap(QWidget* view, QPointF at = QPointF(-1, -1));
+void tap(QWidget *view, QPointF at = QPointF(-1, -1));
 // Two taps 100 ms apart.
-void doubleTap(QWidget* view, QPointF at = QPointF(-1, -1));
+void doubleTap(QWidget *view, QPointF at = QPointF(-1, -1));
 // Press at `from`, move in `steps` steps to `to` over `durationMs`, release.
-void pan(QWidget* view, QPointF from, QPointF to, int durationMs = 200, int steps = 10);
+void pan(QWidget *view, QPointF from, QPointF to, int durationMs = 200, int steps = 10);
 // Pan without the release (to look at a gesture in progress); end it with release().
-void press(QWidget* view, QPointF at);
-void moveTo(QWidget* view, QPointF to, int durationMs = 0);
-void release(QWidget* view, QPointF at);
+void press(QWidget *view, QPointF at);
+void moveTo(QWidget *view, QPointF to, int durationMs = 0);
+void release(QWidget *view, QPointF at);
 // A quick swipe in from the left edge across most of the view (the back swipe).
-void swipeFromLeftEdge(QWidget* view);
+void swipeFromLeftEdge(QWidget *view);
 // Focuses the view and types; typeReturn presses the return key.
-void typeText(QWidget* view, const QString& text);
-void typeReturn(QWidget* view);
+void typeText(QWidget *view, const QString &text);
+void typeReturn(QWidget *view);
 
 // The first visible widget under `root` showing exactly `text` (labels, buttons, text
 // fields, navigation titles), or nothing.
-QWidget* findViewWithText(QWidget* root, const QString& text, bool visibleOnly = true);
-QList<QWidget*> findViewsWithText(QWidget* root, const QString& text, bool visibleOnly = true);
-QWidget* findViewWithTag(QWidget* root, int tag);
+QWidget *findViewWithText(QWidget *root, const QString &text, bool visibleOnly = true);
+QList<QWidget *> findViewsWithText(QWidget *root, const QString &text, bool visibleOnly = true);
+QWidget *findViewWithTag(QWidget *root, int tag);
 // The text a widget shows (label text, button title, field text), empty for others.
-QString textOf(const QWidget* widget);
+QString textOf(const QWidget *widget);
 
 // Moves the installed virtual clock, then lets Qt deliver posted events and deferred
 // deletions.
@@ -46,15 +46,15 @@ void advance(qint64 ms);
 void flush();
 
 // The widget as drawn on screen; save() writes it as PNG.
-QImage grab(QWidget* widget);
-bool save(QWidget* widget, const QString& path);
+QImage grab(QWidget *widget);
+bool save(QWidget *widget, const QString &path);
 
 // Whether `text` draws as real glyphs in `font` (not as the identical boxes of a missing
 // font): its distinct characters must draw distinctly, and differently from a character
 // that no font has.
-bool rendersAsGlyphs(const QString& text, const QFont& font);
+bool rendersAsGlyphs(const QString &text, const QFont &font);
 // The same check on what a widget shows: true when drawing the widget with `text` and with
 // the same number of unassigned characters gives different pictures.
-bool widgetShowsGlyphs(QWidget* label, const QString& text);
+bool widgetShowsGlyphs(QWidget *label, const QString &text);
 
-}  // namespace platform::testing
+} // namespace platform::testing

@@ -1,7 +1,7 @@
-#include "TextInput.h"
+#include "platform/ui/TextInput.h"
 
-#include "Animation.h"
-#include "Button.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,7 +12,8 @@
 namespace platform {
 
 namespace {
-void makePlain(QWidget* editor) {
+void makePlain(QWidget *editor)
+{
     editor->setAttribute(Qt::WA_TranslucentBackground);
     editor->setAutoFillBackground(false);
     QPalette pal = editor->palette();
@@ -20,17 +21,24 @@ void makePlain(QWidget* editor) {
     editor->setPalette(pal);
 }
 
-Qt::Alignment alignmentFor(TextAlignment a) {
+Qt::Alignment alignmentFor(TextAlignment a)
+{
     return qtAlignment(a) | Qt::AlignVCenter;
 }
 
 // The round grey "x" that empties the field.
-class ClearButton : public Button {
+class ClearButton : public Button
+{
 public:
-    explicit ClearButton(QWidget* parent) : Button(ButtonType::Custom, parent) { setFrame(QRectF(0, 0, 22, 22)); }
+    explicit ClearButton(QWidget *parent)
+        : Button(ButtonType::Custom, parent)
+    {
+        setFrame(QRectF(0, 0, 22, 22));
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -43,11 +51,13 @@ protected:
         p.drawLine(x.topRight(), x.bottomLeft());
     }
 };
-}  // namespace
+} // namespace
 
 // ---- TextField ----
 
-TextField::TextField(QWidget* parent) : Control(parent) {
+TextField::TextField(QWidget *parent)
+    : Control(parent)
+{
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
     makePlain(m_edit);
@@ -58,12 +68,15 @@ TextField::TextField(QWidget* parent) : Control(parent) {
     setPlaceholderColor(m_placeholderColor);
     m_clearButton = new ClearButton(this);
     m_clearButton->hide();
-    static_cast<Button*>(m_clearButton)->addTarget([this](Control*) {
-        if (m_delegate && !m_delegate->textFieldShouldClear(this))
-            return;
-        m_edit->clear();
-        sendActionsForControlEvents(EditingChanged);
-    }, TouchUpInside);
+    static_cast<Button *>(m_clearButton)
+        ->addTarget(
+            [this](Control *) {
+                if (m_delegate && !m_delegate->textFieldShouldClear(this))
+                    return;
+                m_edit->clear();
+                sendActionsForControlEvents(EditingChanged);
+            },
+            TouchUpInside);
     connect(m_edit, &QLineEdit::textEdited, this, [this] {
         updateModes();
         sendActionsForControlEvents(EditingChanged);
@@ -71,72 +84,88 @@ TextField::TextField(QWidget* parent) : Control(parent) {
     connect(m_edit, &QLineEdit::textChanged, this, [this] { updateModes(); });
 }
 
-TextField::TextField(const QRectF& frame, QWidget* parent) : TextField(parent) {
+TextField::TextField(const QRectF &frame, QWidget *parent)
+    : TextField(parent)
+{
     setFrame(frame);
 }
 
-QString TextField::text() const {
+QString TextField::text() const
+{
     return m_edit->text();
 }
 
-void TextField::setText(const QString& text) {
+void TextField::setText(const QString &text)
+{
     m_edit->setText(text);
 }
 
-QString TextField::placeholder() const {
+QString TextField::placeholder() const
+{
     return m_edit->placeholderText();
 }
 
-void TextField::setPlaceholder(const QString& text) {
+void TextField::setPlaceholder(const QString &text)
+{
     m_edit->setPlaceholderText(text);
 }
 
-void TextField::setPlaceholderColor(const QColor& color) {
+void TextField::setPlaceholderColor(const QColor &color)
+{
     m_placeholderColor = color;
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::PlaceholderText, color);
     m_edit->setPalette(pal);
 }
 
-QFont TextField::font() const {
+QFont TextField::font() const
+{
     return m_edit->font();
 }
 
-void TextField::setFont(const QFont& font) {
+void TextField::setFont(const QFont &font)
+{
     m_edit->setFont(font);
 }
 
-void TextField::setTextColor(const QColor& color) {
+void TextField::setTextColor(const QColor &color)
+{
     m_textColor = color;
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Text, color);
     m_edit->setPalette(pal);
 }
 
-void TextField::setTextAlignment(TextAlignment alignment) {
+void TextField::setTextAlignment(TextAlignment alignment)
+{
     m_alignment = alignment;
     m_edit->setAlignment(alignmentFor(alignment));
 }
 
-void TextField::setBorderStyle(TextBorderStyle style) {
+void TextField::setBorderStyle(TextBorderStyle style)
+{
     m_border = style;
     update();
 }
 
-bool TextField::isSecureTextEntry() const {
+bool TextField::isSecureTextEntry() const
+{
     return m_edit->echoMode() == QLineEdit::Password;
 }
 
-void TextField::setSecureTextEntry(bool secure) {
+void TextField::setSecureTextEntry(bool secure)
+{
     m_edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-void TextField::setClearButtonMode(TextFieldViewMode mode) {
+void TextField::setClearButtonMode(TextFieldViewMode mode)
+{
     m_clearMode = mode;
     updateModes();
 }
 
-void TextField::setLeftView(QWidget* view) {
+void TextField::setLeftView(QWidget *view)
+{
     if (m_leftView && m_leftView != view)
         delete m_leftView.data();
     m_leftView = view;
@@ -145,12 +174,14 @@ void TextField::setLeftView(QWidget* view) {
     updateModes();
 }
 
-void TextField::setLeftViewMode(TextFieldViewMode mode) {
+void TextField::setLeftViewMode(TextFieldViewMode mode)
+{
     m_leftMode = mode;
     updateModes();
 }
 
-void TextField::setRightView(QWidget* view) {
+void TextField::setRightView(QWidget *view)
+{
     if (m_rightView && m_rightView != view)
         delete m_rightView.data();
     m_rightView = view;
@@ -159,31 +190,40 @@ void TextField::setRightView(QWidget* view) {
     updateModes();
 }
 
-void TextField::setRightViewMode(TextFieldViewMode mode) {
+void TextField::setRightViewMode(TextFieldViewMode mode)
+{
     m_rightMode = mode;
     updateModes();
 }
 
-bool TextField::isEditingEnabled() const {
+bool TextField::isEditingEnabled() const
+{
     return !m_edit->isReadOnly();
 }
 
-void TextField::setEditingEnabled(bool enabled) {
+void TextField::setEditingEnabled(bool enabled)
+{
     m_edit->setReadOnly(!enabled);
     m_edit->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-bool TextField::shows(TextFieldViewMode mode) const {
+bool TextField::shows(TextFieldViewMode mode) const
+{
     switch (mode) {
-    case TextFieldViewMode::Never: return false;
-    case TextFieldViewMode::Always: return true;
-    case TextFieldViewMode::WhileEditing: return m_editing;
-    case TextFieldViewMode::UnlessEditing: return !m_editing;
+    case TextFieldViewMode::Never:
+        return false;
+    case TextFieldViewMode::Always:
+        return true;
+    case TextFieldViewMode::WhileEditing:
+        return m_editing;
+    case TextFieldViewMode::UnlessEditing:
+        return !m_editing;
     }
     return false;
 }
 
-void TextField::updateModes() {
+void TextField::updateModes()
+{
     if (m_leftView)
         m_leftView->setVisible(shows(m_leftMode));
     if (m_rightView)
@@ -192,7 +232,8 @@ void TextField::updateModes() {
     layoutSubviews();
 }
 
-void TextField::layoutSubviews() {
+void TextField::layoutSubviews()
+{
     QRectF r = bounds();
     if (m_border == TextBorderStyle::RoundedRect || m_border == TextBorderStyle::Line)
         r.adjust(7, 0, -7, 0);
@@ -203,7 +244,8 @@ void TextField::layoutSubviews() {
     }
     if (m_rightView && m_rightView->isVisibleTo(this)) {
         const QRectF f = frameOf(m_rightView);
-        platform::setFrame(m_rightView, QRectF(width() - f.width(), (height() - f.height()) / 2, f.width(), f.height()));
+        platform::setFrame(m_rightView,
+                           QRectF(width() - f.width(), (height() - f.height()) / 2, f.width(), f.height()));
         r.setRight(width() - f.width());
     }
     if (m_clearButton->isVisibleTo(this)) {
@@ -213,7 +255,8 @@ void TextField::layoutSubviews() {
     m_edit->setGeometry(r.toRect());
 }
 
-void TextField::paintEvent(QPaintEvent* event) {
+void TextField::paintEvent(QPaintEvent *event)
+{
     View::paintEvent(event);
     if (m_border == TextBorderStyle::None)
         return;
@@ -228,12 +271,14 @@ void TextField::paintEvent(QPaintEvent* event) {
         p.drawRect(r);
 }
 
-void TextField::mousePressEvent(QMouseEvent* event) {
+void TextField::mousePressEvent(QMouseEvent *event)
+{
     becomeFirstResponder();
     Control::mousePressEvent(event);
 }
 
-bool TextField::becomeFirstResponder() {
+bool TextField::becomeFirstResponder()
+{
     if (m_editing)
         return true;
     if (!isEditingEnabled() || (m_delegate && !m_delegate->textFieldShouldBeginEditing(this)))
@@ -250,7 +295,8 @@ bool TextField::becomeFirstResponder() {
     return true;
 }
 
-bool TextField::resignFirstResponder() {
+bool TextField::resignFirstResponder()
+{
     if (!m_editing)
         return true;
     m_editing = false;
@@ -262,7 +308,8 @@ bool TextField::resignFirstResponder() {
     return true;
 }
 
-bool TextField::eventFilter(QObject* watched, QEvent* event) {
+bool TextField::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched != m_edit)
         return Control::eventFilter(watched, event);
     switch (event->type()) {
@@ -280,12 +327,12 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::FocusOut:
-        if (m_editing && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        if (m_editing && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             resignFirstResponder();
         break;
     case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
+        auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (!m_editing)
                 becomeFirstResponder();
@@ -307,7 +354,9 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TextView ----
 
-TextView::TextView(QWidget* parent) : View(parent) {
+TextView::TextView(QWidget *parent)
+    : View(parent)
+{
     m_edit = new QPlainTextEdit(this);
     m_edit->setFrameShape(QFrame::NoFrame);
     makePlain(m_edit);
@@ -321,56 +370,69 @@ TextView::TextView(QWidget* parent) : View(parent) {
     });
 }
 
-TextView::TextView(const QRectF& frame, QWidget* parent) : TextView(parent) {
+TextView::TextView(const QRectF &frame, QWidget *parent)
+    : TextView(parent)
+{
     setFrame(frame);
 }
 
-QString TextView::text() const {
+QString TextView::text() const
+{
     return m_edit->toPlainText();
 }
 
-void TextView::setText(const QString& text) {
+void TextView::setText(const QString &text)
+{
     m_edit->setPlainText(text);
 }
 
-QFont TextView::font() const {
+QFont TextView::font() const
+{
     return m_edit->font();
 }
 
-void TextView::setFont(const QFont& font) {
+void TextView::setFont(const QFont &font)
+{
     m_edit->setFont(font);
 }
 
-void TextView::setTextColor(const QColor& color) {
+void TextView::setTextColor(const QColor &color)
+{
     m_textColor = color;
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Text, color);
     m_edit->setPalette(pal);
 }
 
-bool TextView::isEditable() const {
+bool TextView::isEditable() const
+{
     return !m_edit->isReadOnly();
 }
 
-void TextView::setEditable(bool editable) {
+void TextView::setEditable(bool editable)
+{
     m_edit->setReadOnly(!editable);
 }
 
-bool TextView::becomeFirstResponder() {
+bool TextView::becomeFirstResponder()
+{
     m_edit->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-bool TextView::resignFirstResponder() {
+bool TextView::resignFirstResponder()
+{
     m_edit->clearFocus();
     return true;
 }
 
-void TextView::layoutSubviews() {
+void TextView::layoutSubviews()
+{
     m_edit->setGeometry(rect());
 }
 
-bool TextView::eventFilter(QObject* watched, QEvent* event) {
+bool TextView::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == m_edit && m_delegate) {
         if (event->type() == QEvent::FocusIn)
             m_delegate->textViewDidBeginEditing(this);
@@ -380,4 +442,4 @@ bool TextView::eventFilter(QObject* watched, QEvent* event) {
     return View::eventFilter(watched, event);
 }
 
-}  // namespace platform
+} // namespace platform

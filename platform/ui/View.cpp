@@ -1,6 +1,6 @@
-#include "View.h"
+#include "platform/ui/View.h"
 
-#include "Animation.h"
+#include "platform/ui/Animation.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMoveEvent>
@@ -16,16 +16,19 @@ namespace {
 constexpr char kTagProperty[] = "platformTag";
 constexpr char kAutoresizingProperty[] = "platformAutoresizing";
 
-qreal mix(qreal a, qreal b, qreal t) {
+qreal mix(qreal a, qreal b, qreal t)
+{
     return a + (b - a) * t;
 }
 
-QRectF mix(const QRectF& a, const QRectF& b, qreal t) {
+QRectF mix(const QRectF &a, const QRectF &b, qreal t)
+{
     return QRectF(mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
                   mix(a.height(), b.height(), t));
 }
 
-QRect pixelRect(const QRectF& r) {
+QRect pixelRect(const QRectF &r)
+{
     // Edges rounded independently so adjacent frames stay adjacent.
     const int left = int(std::lround(r.left()));
     const int top = int(std::lround(r.top()));
@@ -33,48 +36,57 @@ QRect pixelRect(const QRectF& r) {
     const int bottom = int(std::lround(r.bottom()));
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
-}  // namespace
+} // namespace
 
-int tagOf(const QWidget* widget) {
+int tagOf(const QWidget *widget)
+{
     return widget ? widget->property(kTagProperty).toInt() : 0;
 }
 
-void setTagOf(QWidget* widget, int tag) {
+void setTagOf(QWidget *widget, int tag)
+{
     if (widget)
         widget->setProperty(kTagProperty, tag);
 }
 
-QWidget* viewWithTag(QWidget* root, int tag) {
+QWidget *viewWithTag(QWidget *root, int tag)
+{
     if (!root)
         return nullptr;
     if (tagOf(root) == tag)
         return root;
-    for (QObject* child : root->children()) {
-        if (auto* w = qobject_cast<QWidget*>(child)) {
-            if (QWidget* found = viewWithTag(w, tag))
+    for (QObject *child : root->children()) {
+        if (auto *w = qobject_cast<QWidget *>(child)) {
+            if (QWidget *found = viewWithTag(w, tag))
                 return found;
         }
     }
     return nullptr;
 }
 
-View::View(QWidget* parent) : QWidget(parent) {
+View::View(QWidget *parent)
+    : QWidget(parent)
+{
     setAttribute(Qt::WA_NoSystemBackground);
     m_frame = QRectF(geometry());
     m_laidOutSize = m_frame.size();
 }
 
-View::View(const QRectF& frame, QWidget* parent) : View(parent) {
+View::View(const QRectF &frame, QWidget *parent)
+    : View(parent)
+{
     setFrame(frame);
 }
 
 View::~View() = default;
 
-QRectF View::frame() const {
+QRectF View::frame() const
+{
     return m_frame;
 }
 
-void View::setFrame(const QRectF& frame) {
+void View::setFrame(const QRectF &frame)
+{
     if (Animation::isRecording()) {
         const QRectF from = m_frame;
         Animation::record(this, "frame", [this, from, frame](qreal t) { setFrame(mix(from, frame, t)); });
@@ -88,34 +100,39 @@ void View::setFrame(const QRectF& frame) {
     sizeChanged(frame.size());
 }
 
-void View::sizeChanged(const QSizeF& size) {
+void View::sizeChanged(const QSizeF &size)
+{
     if (size == m_laidOutSize)
         return;
     const QSizeF old = m_laidOutSize;
     m_laidOutSize = size;
     updateMask();
     if (old.isValid()) {
-        for (QWidget* child : subviews())
+        for (QWidget *child : subviews())
             applyAutoresizing(child, old, size);
     }
     layoutSubviews();
 }
 
-QRectF View::bounds() const {
+QRectF View::bounds() const
+{
     return QRectF(QPointF(0, 0), m_frame.size());
 }
 
-QPointF View::center() const {
+QPointF View::center() const
+{
     return m_frame.center();
 }
 
-void View::setCenter(const QPointF& center) {
+void View::setCenter(const QPointF &center)
+{
     QRectF f = m_frame;
     f.moveCenter(center);
     setFrame(f);
 }
 
-void View::setBackgroundColor(const QColor& color) {
+void View::setBackgroundColor(const QColor &color)
+{
     if (Animation::isRecording()) {
         const QColor from = m_backgroundColor.isValid() ? m_backgroundColor : QColor(Qt::transparent);
         Animation::record(this, "backgroundColor", [this, from, color](qreal t) {
@@ -131,7 +148,8 @@ void View::setBackgroundColor(const QColor& color) {
     update();
 }
 
-void View::setAlpha(qreal alpha) {
+void View::setAlpha(qreal alpha)
+{
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (Animation::isRecording()) {
         const qreal from = m_alpha;
@@ -143,7 +161,7 @@ void View::setAlpha(qreal alpha) {
     m_alpha = alpha;
     if (m_alpha >= 1.0) {
         if (m_opacity) {
-            setGraphicsEffect(nullptr);  // deletes the effect
+            setGraphicsEffect(nullptr); // deletes the effect
             m_opacity = nullptr;
         }
     } else {
@@ -156,33 +174,38 @@ void View::setAlpha(qreal alpha) {
     updateMouseTransparency();
 }
 
-void View::setCornerRadius(qreal radius) {
+void View::setCornerRadius(qreal radius)
+{
     m_cornerRadius = std::max<qreal>(0, radius);
     updateMask();
     update();
 }
 
-void View::setBorderColor(const QColor& color) {
+void View::setBorderColor(const QColor &color)
+{
     m_borderColor = color;
     update();
 }
 
-void View::setBorderWidth(qreal width) {
+void View::setBorderWidth(qreal width)
+{
     m_borderWidth = std::max<qreal>(0, width);
     update();
 }
 
-void View::setClipsToBounds(bool clips) {
+void View::setClipsToBounds(bool clips)
+{
     m_clipsToBounds = clips;
     updateMask();
 }
 
-void View::setTransform(const QTransform& transform) {
+void View::setTransform(const QTransform &transform)
+{
     if (Animation::isRecording()) {
         const QTransform from = m_transform;
         Animation::record(this, "transform", [this, from, transform](qreal t) {
-            const QTransform& a = from;
-            const QTransform& b = transform;
+            const QTransform &a = from;
+            const QTransform &b = transform;
             setTransform(QTransform(mix(a.m11(), b.m11(), t), mix(a.m12(), b.m12(), t), mix(a.m13(), b.m13(), t),
                                     mix(a.m21(), b.m21(), t), mix(a.m22(), b.m22(), t), mix(a.m23(), b.m23(), t),
                                     mix(a.m31(), b.m31(), t), mix(a.m32(), b.m32(), t), mix(a.m33(), b.m33(), t)));
@@ -193,63 +216,72 @@ void View::setTransform(const QTransform& transform) {
     update();
 }
 
-void View::setUserInteractionEnabled(bool enabled) {
+void View::setUserInteractionEnabled(bool enabled)
+{
     m_userInteractionEnabled = enabled;
     updateMouseTransparency();
 }
 
-void View::updateMouseTransparency() {
+void View::updateMouseTransparency()
+{
     // Nearly transparent views take no touches, like disabled ones.
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_userInteractionEnabled || m_alpha < 0.01);
 }
 
-unsigned View::autoresizingMask() const {
+unsigned View::autoresizingMask() const
+{
     return property(kAutoresizingProperty).toUInt();
 }
 
-void View::setAutoresizingMask(unsigned mask) {
+void View::setAutoresizingMask(unsigned mask)
+{
     setProperty(kAutoresizingProperty, mask);
 }
 
 namespace {
-void attach(QWidget* superview, QWidget* view) {
+void attach(QWidget *superview, QWidget *view)
+{
     if (!superview || !view)
         return;
     if (view->parentWidget() != superview) {
         // Qt hides a widget that changes parent; a view keeps its own hidden state.
-        const bool hidden = view->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
-                            view->testAttribute(Qt::WA_WState_Hidden);
+        const bool hidden
+            = view->testAttribute(Qt::WA_WState_ExplicitShowHide) && view->testAttribute(Qt::WA_WState_Hidden);
         view->setParent(superview);
         if (!hidden)
             view->show();
     }
     view->raise();
 }
-}  // namespace
+} // namespace
 
-void addSubview(QWidget* superview, QWidget* view) {
+void addSubview(QWidget *superview, QWidget *view)
+{
     // Views decide where their subviews go (a scroll view puts them in its content).
-    if (auto* v = qobject_cast<View*>(superview))
+    if (auto *v = qobject_cast<View *>(superview))
         v->addSubview(view);
     else
         attach(superview, view);
 }
 
-void removeFromSuperview(QWidget* view) {
+void removeFromSuperview(QWidget *view)
+{
     if (view && view->parentWidget())
         view->setParent(nullptr);
 }
 
-void View::addSubview(QWidget* view) {
+void View::addSubview(QWidget *view)
+{
     attach(this, view);
 }
 
-void View::insertSubview(QWidget* view, int index) {
+void View::insertSubview(QWidget *view, int index)
+{
     addSubview(view);
-    const QList<QWidget*> others = subviews();
+    const QList<QWidget *> others = subviews();
     // subviews() lists back to front; stack `view` under the one now at `index`.
     int position = 0;
-    for (QWidget* w : others) {
+    for (QWidget *w : others) {
         if (w == view)
             continue;
         if (position == index) {
@@ -260,57 +292,67 @@ void View::insertSubview(QWidget* view, int index) {
     }
 }
 
-void View::bringSubviewToFront(QWidget* view) {
+void View::bringSubviewToFront(QWidget *view)
+{
     if (view && view->parentWidget() == this)
         view->raise();
 }
 
-void View::sendSubviewToBack(QWidget* view) {
+void View::sendSubviewToBack(QWidget *view)
+{
     if (view && view->parentWidget() == this)
         view->lower();
 }
 
-void View::removeFromSuperview() {
+void View::removeFromSuperview()
+{
     platform::removeFromSuperview(this);
 }
 
-QList<QWidget*> View::subviews() const {
-    QList<QWidget*> list;
-    for (QObject* child : children()) {
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+QList<QWidget *> View::subviews() const
+{
+    QList<QWidget *> list;
+    for (QObject *child : children()) {
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
             list.append(w);
     }
     return list;
 }
 
-QSizeF View::sizeThatFits(const QSizeF&) const {
+QSizeF View::sizeThatFits(const QSizeF &) const
+{
     return m_frame.size();
 }
 
-void View::sizeToFit() {
+void View::sizeToFit()
+{
     const QSizeF s = sizeThatFits(QSizeF(std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::max()));
     setFrame(QRectF(m_frame.topLeft(), s));
 }
 
-void View::setNeedsLayout() {
+void View::setNeedsLayout()
+{
     if (m_layoutPending)
         return;
     m_layoutPending = true;
-    QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
 }
 
-void View::layoutIfNeeded() {
+void View::layoutIfNeeded()
+{
     m_layoutPending = false;
     layoutSubviews();
 }
 
-void View::applyAutoresizing(QWidget* child, const QSizeF& oldSize, const QSizeF& newSize) {
+void View::applyAutoresizing(QWidget *child, const QSizeF &oldSize, const QSizeF &newSize)
+{
     const unsigned mask = child->property(kAutoresizingProperty).toUInt();
     if (mask == AutoresizingNone)
         return;
-    auto* view = qobject_cast<View*>(child);
+    auto *view = qobject_cast<View *>(child);
     QRectF f = view ? view->frame() : QRectF(child->geometry());
-    auto adjust = [&](qreal delta, bool flexLead, bool flexSize, bool flexTrail, qreal& pos, qreal& len) {
+    auto adjust = [&](qreal delta, bool flexLead, bool flexSize, bool flexTrail, qreal &pos, qreal &len) {
         const int parts = int(flexLead) + int(flexSize) + int(flexTrail);
         if (parts == 0)
             return;
@@ -333,7 +375,8 @@ void View::applyAutoresizing(QWidget* child, const QSizeF& oldSize, const QSizeF
         child->setGeometry(pixelRect(nf));
 }
 
-void View::paintBackground(QPainter& painter) {
+void View::paintBackground(QPainter &painter)
+{
     const QRectF r = rect();
     if (m_backgroundColor.alpha() == 0 && m_borderWidth <= 0)
         return;
@@ -363,7 +406,8 @@ void View::paintBackground(QPainter& painter) {
     }
 }
 
-void View::paintEvent(QPaintEvent*) {
+void View::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     if (!m_transform.isIdentity()) {
         const QPointF c = QRectF(rect()).center();
@@ -374,20 +418,23 @@ void View::paintEvent(QPaintEvent*) {
     paintBackground(painter);
 }
 
-void View::resizeEvent(QResizeEvent* event) {
+void View::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     if (QRect(pixelRect(m_frame)).size() != size())
         m_frame.setSize(size());
     sizeChanged(m_frame.size());
 }
 
-void View::moveEvent(QMoveEvent* event) {
+void View::moveEvent(QMoveEvent *event)
+{
     QWidget::moveEvent(event);
     if (pixelRect(m_frame).topLeft() != pos())
         m_frame.moveTopLeft(pos());
 }
 
-void View::updateMask() {
+void View::updateMask()
+{
     if (m_clipsToBounds && m_cornerRadius > 0 && !size().isEmpty()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
@@ -397,4 +444,4 @@ void View::updateMask() {
     }
 }
 
-}  // namespace platform
+} // namespace platform

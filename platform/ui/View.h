@@ -13,14 +13,14 @@ namespace platform {
 
 // Tags work on any QWidget (labels, buttons and plain Qt widgets alike): the tag is a
 // dynamic property, so viewWithTag finds every tagged descendant.
-int tagOf(const QWidget* widget);
-void setTagOf(QWidget* widget, int tag);
+int tagOf(const QWidget *widget);
+void setTagOf(QWidget *widget, int tag);
 // Depth-first search of `root` and its descendants for the first widget with `tag`.
-QWidget* viewWithTag(QWidget* root, int tag);
+QWidget *viewWithTag(QWidget *root, int tag);
 // Adds `view` on top of `superview`'s subviews, keeping the view's own hidden state.
-void addSubview(QWidget* superview, QWidget* view);
+void addSubview(QWidget *superview, QWidget *view);
 // Takes `view` out of its superview; the caller owns it afterwards.
-void removeFromSuperview(QWidget* view);
+void removeFromSuperview(QWidget *view);
 
 // Flexible edges and sizes kept when the superview changes size.
 enum AutoresizingMask : unsigned {
@@ -35,22 +35,23 @@ enum AutoresizingMask : unsigned {
 
 // A rectangle on screen. One point is one logical pixel. The view draws its own background,
 // rounded corners and border; subviews are plain child widgets.
-class View : public QWidget {
+class View : public QWidget
+{
     Q_OBJECT
 public:
-    explicit View(QWidget* parent = nullptr);
-    explicit View(const QRectF& frame, QWidget* parent = nullptr);
+    explicit View(QWidget *parent = nullptr);
+    explicit View(const QRectF &frame, QWidget *parent = nullptr);
     ~View() override;
 
     // Frame in the superview's coordinates; bounds are the view's own (origin 0, 0).
     QRectF frame() const;
-    void setFrame(const QRectF& frame);
+    void setFrame(const QRectF &frame);
     QRectF bounds() const;
     QPointF center() const;
-    void setCenter(const QPointF& center);
+    void setCenter(const QPointF &center);
 
     QColor backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(const QColor& color);
+    void setBackgroundColor(const QColor &color);
 
     // 0 is fully transparent, 1 opaque. A view with alpha close to 0 takes no touches.
     qreal alpha() const { return m_alpha; }
@@ -59,7 +60,7 @@ public:
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
     QColor borderColor() const { return m_borderColor; }
-    void setBorderColor(const QColor& color);
+    void setBorderColor(const QColor &color);
     qreal borderWidth() const { return m_borderWidth; }
     void setBorderWidth(qreal width);
 
@@ -70,11 +71,11 @@ public:
     // A drawing transform about the view's centre (scale, rotation) applied to the view's content
     // when it paints itself; used by animations. Geometry (frame) is not changed by it.
     QTransform transform() const { return m_transform; }
-    void setTransform(const QTransform& transform);
+    void setTransform(const QTransform &transform);
 
     int tag() const { return tagOf(this); }
     void setTag(int tag) { setTagOf(this, tag); }
-    QWidget* viewWithTag(int tag) { return platform::viewWithTag(this, tag); }
+    QWidget *viewWithTag(int tag) { return platform::viewWithTag(this, tag); }
 
     // Off: neither the view nor its subviews take touches; they pass to what lies beneath.
     bool userInteractionEnabled() const { return m_userInteractionEnabled; }
@@ -83,16 +84,16 @@ public:
     unsigned autoresizingMask() const;
     void setAutoresizingMask(unsigned mask);
 
-    virtual void addSubview(QWidget* view);
-    void insertSubview(QWidget* view, int index);
-    void bringSubviewToFront(QWidget* view);
-    void sendSubviewToBack(QWidget* view);
+    virtual void addSubview(QWidget *view);
+    void insertSubview(QWidget *view, int index);
+    void bringSubviewToFront(QWidget *view);
+    void sendSubviewToBack(QWidget *view);
     void removeFromSuperview();
-    QWidget* superview() const { return parentWidget(); }
-    QList<QWidget*> subviews() const;
+    QWidget *superview() const { return parentWidget(); }
+    QList<QWidget *> subviews() const;
 
     // The size that best fits the content within `size`; a plain view keeps its own size.
-    virtual QSizeF sizeThatFits(const QSizeF& size) const;
+    virtual QSizeF sizeThatFits(const QSizeF &size) const;
     void sizeToFit();
 
     // Subclasses lay out their subviews here; called after every size change.
@@ -101,18 +102,18 @@ public:
     void layoutIfNeeded();
 
     // Moves and sizes `child` after its superview changed from oldSize to newSize.
-    static void applyAutoresizing(QWidget* child, const QSizeF& oldSize, const QSizeF& newSize);
+    static void applyAutoresizing(QWidget *child, const QSizeF &oldSize, const QSizeF &newSize);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     // Draws the background, corners and border. Controls draw their content after calling it.
-    void paintBackground(QPainter& painter);
+    void paintBackground(QPainter &painter);
 
 private:
     void updateMouseTransparency();
-    void sizeChanged(const QSizeF& size);
+    void sizeChanged(const QSizeF &size);
     void updateMask();
 
     QRectF m_frame;
@@ -126,7 +127,7 @@ private:
     bool m_layoutPending = false;
     QSizeF m_laidOutSize;
     QTransform m_transform;
-    QGraphicsOpacityEffect* m_opacity = nullptr;
+    QGraphicsOpacityEffect *m_opacity = nullptr;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -2,7 +2,7 @@
 // size on a light and on a dark tile, with its name underneath.
 // Usage: resources-sheet [output.png]   (default: resources-sheet.png)
 
-#include "Images.h"
+#include "resources/Images.h"
 
 #include <QFont>
 #include <QGuiApplication>

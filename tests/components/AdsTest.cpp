@@ -1,9 +1,9 @@
-#include "Ads.h"
-#include "Support.h"
+#include "components/ads/Ads.h"
+#include "tests/components/Support.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/ViewController.h"
 
 #include <QMouseEvent>
 #include <QObject>
@@ -16,57 +16,58 @@ using components::AdInterstitial;
 
 namespace {
 
-platform::ViewController* rootScreen()
+platform::ViewController *rootScreen()
 {
     return platform::Application::shared()->keyWindow()->rootViewController();
 }
 
 // A screen that answers both ad delegates and writes down what it hears, in order.
-class Listener : public QObject, public components::AdInterstitialDelegate, public components::AdBannerDelegate {
+class Listener : public QObject, public components::AdInterstitialDelegate, public components::AdBannerDelegate
+{
 public:
-    platform::ViewController* viewControllerForPresentingModalView() override { return rootScreen(); }
-    void adInterstitialWillPresent(AdInterstitial*) override { heard << QStringLiteral("will present"); }
-    void adInterstitialDidExpire(AdInterstitial*) override { heard << QStringLiteral("did expire"); }
-    void adInterstitialDidDismiss(AdInterstitial* ad) override
+    platform::ViewController *viewControllerForPresentingModalView() override { return rootScreen(); }
+    void adInterstitialWillPresent(AdInterstitial *) override { heard << QStringLiteral("will present"); }
+    void adInterstitialDidExpire(AdInterstitial *) override { heard << QStringLiteral("did expire"); }
+    void adInterstitialDidDismiss(AdInterstitial *ad) override
     {
         heard << QStringLiteral("did dismiss");
-        ad->cancel();  // the title page cancels inside its dismissal notice
+        ad->cancel(); // the title page cancels inside its dismissal notice
     }
-    void adBannerDidStartRequest(AdBannerView*) override { heard << QStringLiteral("start"); }
-    void adBannerDidReceiveAd(AdBannerView*) override { heard << QStringLiteral("receive"); }
-    void adBannerDidFailToReceiveAd(AdBannerView*) override { heard << QStringLiteral("fail"); }
-    void adBannerDidClick(AdBannerView*) override { heard << QStringLiteral("click"); }
-    void adBannerDidRemoveAd(AdBannerView*) override { heard << QStringLiteral("removed"); }
+    void adBannerDidStartRequest(AdBannerView *) override { heard << QStringLiteral("start"); }
+    void adBannerDidReceiveAd(AdBannerView *) override { heard << QStringLiteral("receive"); }
+    void adBannerDidFailToReceiveAd(AdBannerView *) override { heard << QStringLiteral("fail"); }
+    void adBannerDidClick(AdBannerView *) override { heard << QStringLiteral("click"); }
+    void adBannerDidRemoveAd(AdBannerView *) override { heard << QStringLiteral("removed"); }
     QStringList heard;
 };
 
-void tapClose(AdInterstitial* ad)
+void tapClose(AdInterstitial *ad)
 {
-    QWidget* close = ad->view()->findChild<QWidget*>(QStringLiteral("close"));
+    QWidget *close = ad->view()->findChild<QWidget *>(QStringLiteral("close"));
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(ad->view(), Qt::LeftButton, {}, close->geometry().center());
 }
 
-}  // namespace
+} // namespace
 
 TEST(AdsTest, InterstitialClosesByItsButtonOrExpires)
 {
     platform::VirtualClock clock;
     Listener listener;
-    AdInterstitial* ad = AdInterstitial::sharedInterstitial(components::adApplicationKey());
+    AdInterstitial *ad = AdInterstitial::sharedInterstitial(components::adApplicationKey());
     EXPECT_EQ(AdInterstitial::sharedInterstitial(components::adApplicationKey()), ad);
     ad->setDelegate(&listener);
 
     ASSERT_TRUE(ad->showInterstitial());
     EXPECT_FALSE(ad->showInterstitial()) << "only one at a time";
-    EXPECT_EQ(listener.heard, QStringList{QStringLiteral("will present")});
+    EXPECT_EQ(listener.heard, QStringList {QStringLiteral("will present")});
     ASSERT_TRUE(ad->isShowing());
     EXPECT_EQ(ad->view()->window(), platform::Application::shared()->keyWindow());
     EXPECT_TRUE(ad->view()->isVisible());
     tapClose(ad);
     EXPECT_FALSE(ad->isShowing());
-    EXPECT_EQ(listener.heard, (QStringList{QStringLiteral("will present"), QStringLiteral("did dismiss")}));
-    clock.advance(AdInterstitial::kLifetimeMs * 2);  // a closed ad does not expire later
+    EXPECT_EQ(listener.heard, (QStringList {QStringLiteral("will present"), QStringLiteral("did dismiss")}));
+    clock.advance(AdInterstitial::kLifetimeMs * 2); // a closed ad does not expire later
     EXPECT_EQ(listener.heard.size(), 2);
 
     listener.heard.clear();
@@ -75,32 +76,33 @@ TEST(AdsTest, InterstitialClosesByItsButtonOrExpires)
     EXPECT_TRUE(ad->isShowing());
     clock.advance(1);
     EXPECT_FALSE(ad->isShowing());
-    EXPECT_EQ(listener.heard, (QStringList{QStringLiteral("will present"), QStringLiteral("did expire"),
-                                           QStringLiteral("did dismiss")}));
+    EXPECT_EQ(
+        listener.heard,
+        (QStringList {QStringLiteral("will present"), QStringLiteral("did expire"), QStringLiteral("did dismiss")}));
 }
 
 TEST(AdsTest, CancelledInterstitialGoesQuietly)
 {
     platform::VirtualClock clock;
-    AdInterstitial* ad = AdInterstitial::sharedInterstitial(components::adApplicationKey());
-    auto* listener = new Listener;
+    AdInterstitial *ad = AdInterstitial::sharedInterstitial(components::adApplicationKey());
+    auto *listener = new Listener;
     ad->setDelegate(listener);
     ASSERT_TRUE(ad->showInterstitial());
     ad->cancel();
     EXPECT_FALSE(ad->isShowing());
     clock.advance(AdInterstitial::kLifetimeMs);
-    EXPECT_EQ(listener->heard, QStringList{QStringLiteral("will present")});
+    EXPECT_EQ(listener->heard, QStringList {QStringLiteral("will present")});
 
     // A screen that went away is no longer asked or told anything.
     ASSERT_TRUE(ad->showInterstitial());
     delete listener;
-    clock.advance(AdInterstitial::kLifetimeMs);  // must not reach the destroyed listener
+    clock.advance(AdInterstitial::kLifetimeMs); // must not reach the destroyed listener
     EXPECT_FALSE(ad->isShowing());
     EXPECT_FALSE(ad->showInterstitial()) << "no screen to present from";
 
     // A key of the wrong form shows nothing.
     Listener other;
-    AdInterstitial* badKey = AdInterstitial::sharedInterstitial(QStringLiteral("1234"));
+    AdInterstitial *badKey = AdInterstitial::sharedInterstitial(QStringLiteral("1234"));
     badKey->setDelegate(&other);
     EXPECT_FALSE(badKey->showInterstitial());
     EXPECT_TRUE(other.heard.isEmpty());
@@ -109,16 +111,18 @@ TEST(AdsTest, CancelledInterstitialGoesQuietly)
 TEST(AdsTest, BannerReceivesItsAdAndReportsRemoval)
 {
     platform::VirtualClock clock;
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         QString key;
         QStringList loaded;
     } cases[] = {
         {"valid key", components::adApplicationKey(), {QStringLiteral("start"), QStringLiteral("receive")}},
-        {"bad key", QStringLiteral("not-a-key"),
+        {"bad key",
+         QStringLiteral("not-a-key"),
          {QStringLiteral("start"), QStringLiteral("fail"), QStringLiteral("removed")}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Listener listener;
         AdBannerView banner(c.key, 1, &listener, 128, rootScreen()->view());
         banner.setFrame(QRectF(0, 0, 375, 45));
@@ -138,6 +142,7 @@ TEST(AdsTest, BannerReceivesItsAdAndReportsRemoval)
     QTest::mouseClick(&banner, Qt::LeftButton, {}, QPoint(100, 20));
     QTest::mouseClick(&banner, Qt::LeftButton, {}, banner.closeMarkRect().center().toPoint());
     EXPECT_FALSE(banner.hasAd());
-    EXPECT_EQ(listener.heard, (QStringList{QStringLiteral("start"), QStringLiteral("receive"), QStringLiteral("click"),
-                                           QStringLiteral("removed")}));
+    EXPECT_EQ(listener.heard,
+              (QStringList {QStringLiteral("start"), QStringLiteral("receive"), QStringLiteral("click"),
+                            QStringLiteral("removed")}));
 }

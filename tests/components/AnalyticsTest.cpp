@@ -1,5 +1,5 @@
-#include "Analytics.h"
-#include "Support.h"
+#include "components/analytics/Analytics.h"
+#include "tests/components/Support.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -37,7 +37,7 @@ TEST(AnalyticsTest, StartsOnceAndRecordsOnlyTheStart)
 TEST(AnalyticsTest, KeyOfAnotherFormIsNotStarted)
 {
     testing_support::TempHome home;
-    for (const char* key : {"", "5f3c9a7e21b84d06c1e2a9b", "5f3c9a7e21b84d06c1e2a9b7a", "5f3c9a7e21b84d06c1e2a9bz"}) {
+    for (const char *key : {"", "5f3c9a7e21b84d06c1e2a9b", "5f3c9a7e21b84d06c1e2a9b7a", "5f3c9a7e21b84d06c1e2a9bz"}) {
         Analytics analytics;
         EXPECT_FALSE(analytics.startWithAppkey(QString::fromLatin1(key), 1)) << key;
         EXPECT_FALSE(QFile::exists(analytics.logPath())) << key;

@@ -1,9 +1,9 @@
-#include "LocalNotifications.h"
-#include "Support.h"
+#include "components/notifications/LocalNotifications.h"
+#include "tests/components/Support.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/ViewController.h"
 
 #include <QSignalSpy>
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 
-LocalNotification messageNotification(const QString& title, qint64 inMs)
+LocalNotification messageNotification(const QString &title, qint64 inMs)
 {
     LocalNotification n;
     n.fireDate = QDateTime::currentDateTime().addMSecs(inMs);
@@ -30,7 +30,7 @@ LocalNotification messageNotification(const QString& title, qint64 inMs)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LocalNotificationsTest, FiresWhenDueAndRepeatsDailyUntilCancelled)
 {
@@ -54,7 +54,7 @@ TEST(LocalNotificationsTest, FiresWhenDueAndRepeatsDailyUntilCancelled)
               QStringLiteral("LocalNotificationID"));
 
     // The banner shows the alert over the phone window and goes after a while.
-    QWidget* banner = center.bannerView();
+    QWidget *banner = center.bannerView();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->window(), platform::Application::shared()->keyWindow());
     EXPECT_TRUE(banner->isVisible());
@@ -94,7 +94,7 @@ TEST(LocalNotificationsTest, OneShotAndPastNotifications)
     late.repeatInterval = RepeatInterval::None;
     late.applicationIconBadgeNumber = 3;
     center.scheduleLocalNotification(late);
-    center.scheduleLocalNotification(LocalNotification{});  // no fire date: ignored
+    center.scheduleLocalNotification(LocalNotification {}); // no fire date: ignored
 
     clock.runPending();
     ASSERT_EQ(fired.size(), 1);

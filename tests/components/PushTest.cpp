@@ -1,10 +1,10 @@
-#include "PushChannel.h"
-#include "PushClient.h"
-#include "Support.h"
+#include "components/push/PushChannel.h"
+#include "components/push/PushClient.h"
+#include "tests/components/Support.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/ViewController.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -31,13 +31,14 @@ using testing_support::TempHome;
 namespace {
 
 // Records what the platform hands the application object.
-class RecordingDelegate : public platform::ApplicationDelegate {
+class RecordingDelegate : public platform::ApplicationDelegate
+{
 public:
-    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application*, const QByteArray& token) override
+    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *, const QByteArray &token) override
     {
         tokens.append(token);
     }
-    void didReceiveRemoteNotification(platform::Application*, const QVariantMap& payload) override
+    void didReceiveRemoteNotification(platform::Application *, const QVariantMap &payload) override
     {
         payloads.append(payload);
     }
@@ -45,7 +46,8 @@ public:
     QList<QVariantMap> payloads;
 };
 
-class PushTest : public ::testing::Test {
+class PushTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -57,17 +59,17 @@ protected:
 
     TempHome home;
     RecordingDelegate delegate;
-    platform::ApplicationDelegate* previousDelegate = nullptr;
+    platform::ApplicationDelegate *previousDelegate = nullptr;
     PushClient client;
 };
 
-QVariantMap object(const char* json)
+QVariantMap object(const char *json)
 {
     return QJsonDocument::fromJson(json).object().toVariantMap();
 }
 
 // Sends raw bytes to the channel and returns the reply object.
-QJsonObject sendRaw(const QString& path, const QByteArray& bytes)
+QJsonObject sendRaw(const QString &path, const QByteArray &bytes)
 {
     QLocalSocket socket;
     socket.connectToServer(path);
@@ -82,26 +84,26 @@ QJsonObject sendRaw(const QString& path, const QByteArray& bytes)
     return QJsonDocument::fromJson(reply.mid(4)).object();
 }
 
-QByteArray withLength(quint32 length, const QByteArray& body)
+QByteArray withLength(quint32 length, const QByteArray &body)
 {
     QByteArray prefix(4, '\0');
     qToBigEndian<quint32>(length, prefix.data());
     return prefix + body;
 }
 
-QByteArray framed(const QByteArray& body)
+QByteArray framed(const QByteArray &body)
 {
     return withLength(quint32(body.size()), body);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(PushTest, SenderDeliversNotificationsAndMessagesToTheApplication)
 {
     QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
     QSignalSpy messages(&client, &PushClient::didReceiveMessage);
 
-    const char* payload = R"({"type":2,"params":"eyJJZCI6MTJ9","aps":{"alert":"新片上线"}})";
+    const char *payload = R"({"type":2,"params":"eyJJZCI6MTJ9","aps":{"alert":"新片上线"}})";
     auto sent = runSender({QString::fromUtf8(payload)}, home.path());
     ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
     ASSERT_EQ(notifications.size(), 1);
@@ -134,10 +136,11 @@ TEST_F(PushTest, SenderRefusesMalformedInputBeforeItReachesTheApplication)
     QSignalSpy rejected(&client.channel(), &PushChannel::rejected);
     const QString oversize = QStringLiteral("{\"a\":\"%1\"}").arg(QString(70 * 1024, QLatin1Char('x')));
 
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         QStringList arguments;
-        const char* error;
+        const char *error;
     } cases[] = {
         {"not JSON", {QStringLiteral("{type: 2")}, "not valid JSON"},
         {"array", {QStringLiteral("[1,2]")}, "JSON object"},
@@ -148,14 +151,15 @@ TEST_F(PushTest, SenderRefusesMalformedInputBeforeItReachesTheApplication)
         {"argument and file", {QStringLiteral("--file"), QStringLiteral("x.json"), QStringLiteral("{}")}, "not both"},
         {"missing file", {QStringLiteral("--file"), home.path() + QStringLiteral("/none.json")}, "cannot read"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const auto result = runSender(c.arguments, home.path());
         EXPECT_EQ(result.exitCode, 1) << c.name;
-        EXPECT_TRUE(result.standardError.contains(QLatin1String(c.error))) << c.name << ": " << result.standardError.toStdString();
+        EXPECT_TRUE(result.standardError.contains(QLatin1String(c.error)))
+            << c.name << ": " << result.standardError.toStdString();
     }
     EXPECT_EQ(notifications.size(), 0);
     EXPECT_EQ(messages.size(), 0);
-    EXPECT_EQ(rejected.size(), 0);  // nothing even reached the channel
+    EXPECT_EQ(rejected.size(), 0); // nothing even reached the channel
 }
 
 TEST_F(PushTest, ChannelRefusesBadFramesWithAnError)
@@ -164,10 +168,11 @@ TEST_F(PushTest, ChannelRefusesBadFramesWithAnError)
     QSignalSpy messages(&client, &PushClient::didReceiveMessage);
     const QByteArray good = R"({"kind":"notification","body":{"type":3}})";
 
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         QByteArray bytes;
-        const char* error;
+        const char *error;
     } cases[] = {
         {"empty frame", withLength(0, {}), "empty frame"},
         {"length over the limit", withLength(10 * 1024 * 1024, "{}"), "larger than"},
@@ -178,7 +183,7 @@ TEST_F(PushTest, ChannelRefusesBadFramesWithAnError)
         {"body not an object", framed(R"({"kind":"notification","body":"x"})"), "exactly"},
         {"extra key", framed(R"({"kind":"message","body":{},"exec":"rm"})"), "exactly"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const QJsonObject reply = sendRaw(client.channelPath(), c.bytes);
         EXPECT_FALSE(reply.value(QStringLiteral("ok")).toBool(true)) << c.name;
         EXPECT_TRUE(reply.value(QStringLiteral("error")).toString().contains(QLatin1String(c.error)))
@@ -230,25 +235,25 @@ TEST_F(PushTest, ChannelBelongsToOneContainer)
 TEST(PushChannelTest, LeftoverAtTheChannelPathIsReplaced)
 {
     // What a killed application leaves behind: its socket file, nobody listening on it.
-    auto deadSocket = [](const QString& path) {
+    auto deadSocket = [](const QString &path) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const QByteArray bytes = QFile::encodeName(path);
         std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
         ::close(fd);
         return bound;
     };
-    auto plainFile = [](const QString& path) {
+    auto plainFile = [](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly);
     };
-    const std::pair<const char*, std::function<bool(const QString&)>> leftovers[] = {
+    const std::pair<const char *, std::function<bool(const QString &)>> leftovers[] = {
         {"dead socket", deadSocket},
         {"plain file", plainFile},
     };
-    for (const auto& [name, leave] : leftovers) {
+    for (const auto &[name, leave] : leftovers) {
         TempHome home;
         const QString path = components::push_wire::channelPath(home.path());
         ASSERT_TRUE(leave(path)) << name;
@@ -271,7 +276,7 @@ TEST_F(PushTest, IdleSendersAreCutOffAndCannotCrowdOutOthers)
         idle.push_back(std::make_unique<QLocalSocket>());
         idle.back()->connectToServer(client.channelPath());
         ASSERT_TRUE(idle.back()->waitForConnected(2000));
-        idle.back()->write(QByteArray(2, '\0'));  // half a length prefix, then nothing
+        idle.back()->write(QByteArray(2, '\0')); // half a length prefix, then nothing
         idle.back()->flush();
     }
     const QByteArray good = framed(R"({"kind":"notification","body":{"type":4}})");
@@ -279,10 +284,10 @@ TEST_F(PushTest, IdleSendersAreCutOffAndCannotCrowdOutOthers)
     EXPECT_TRUE(reply.value(QStringLiteral("error")).toString().contains(QLatin1String("too many")));
 
     clock.advance(PushChannel::kReadDeadlineMs - 1);
-    for (auto& socket : idle)
+    for (auto &socket : idle)
         EXPECT_FALSE(socket->waitForReadyRead(0)) << "cut off too early";
     clock.advance(1);
-    for (auto& socket : idle) {
+    for (auto &socket : idle) {
         QByteArray answer;
         ASSERT_TRUE(serveUntil([&] {
             answer += socket->readAll();

@@ -1,11 +1,11 @@
-#include "Analytics.h"
-#include "ShareKit.h"
-#include "ShareSheet.h"
-#include "Support.h"
+#include "components/analytics/Analytics.h"
+#include "components/share/ShareKit.h"
+#include "components/share/ShareSheet.h"
+#include "tests/components/Support.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/ViewController.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +24,12 @@ using components::ShareTarget;
 
 namespace {
 
-QStringList outboxFiles(const ShareKit& kit)
+QStringList outboxFiles(const ShareKit &kit)
 {
     return QDir(kit.outboxFolder()).entryList(QDir::Files, QDir::Name);
 }
 
-QJsonObject readPost(const QString& path)
+QJsonObject readPost(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -37,18 +37,19 @@ QJsonObject readPost(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-class RecordingShareDelegate : public components::ShareDelegate {
+class RecordingShareDelegate : public components::ShareDelegate
+{
 public:
     void didCloseShareScreen(int kind) override { closed.append(kind); }
     QList<int> closed;
 };
 
-platform::ViewController* rootScreen()
+platform::ViewController *rootScreen()
 {
     return platform::Application::shared()->keyWindow()->rootViewController();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ShareKitTest, DirectPostCompletesWith200AndLandsInTheOutbox)
 {
@@ -62,7 +63,7 @@ TEST(ShareKitTest, DirectPostCompletesWith200AndLandsInTheOutbox)
 
     std::optional<ShareResponse> response;
     kit.postSNS({ShareTarget::WeChatSession}, QStringLiteral("我在Corvanta看了《山》"), poster, nullptr,
-                [&](const ShareResponse& r) { response = r; });
+                [&](const ShareResponse &r) { response = r; });
     EXPECT_FALSE(response) << "completes on the main queue, not inside the call";
     clock.runPending();
     ASSERT_TRUE(response);
@@ -83,12 +84,13 @@ TEST(ShareKitTest, DirectPostCompletesWith200AndLandsInTheOutbox)
     EXPECT_FALSE(raw.readAll().contains("0123456789abcdef0123456789abcdef"));
 
     // A second post without an image is a file of its own, with no picture.
-    kit.postSNS({ShareTarget::SinaWeibo}, QStringLiteral("文字"), QImage(), nullptr, [&](const ShareResponse& r) { response = r; });
+    kit.postSNS({ShareTarget::SinaWeibo}, QStringLiteral("文字"), QImage(), nullptr,
+                [&](const ShareResponse &r) { response = r; });
     clock.runPending();
     EXPECT_EQ(response->responseCode, 200);
     EXPECT_TRUE(readPost(response->outboxFile).value(QStringLiteral("image")).isNull());
     EXPECT_FALSE(readPost(response->outboxFile).contains(QStringLiteral("url")));
-    EXPECT_EQ(outboxFiles(kit).size(), 3);  // two posts, one picture
+    EXPECT_EQ(outboxFiles(kit).size(), 3); // two posts, one picture
 }
 
 TEST(ShareKitTest, PostThatCannotBeStoredIsNotReportedAsSuccess)
@@ -96,17 +98,19 @@ TEST(ShareKitTest, PostThatCannotBeStoredIsNotReportedAsSuccess)
     testing_support::TempHome home;
     platform::VirtualClock clock;
     ShareKit kit;
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         QList<ShareTarget> targets;
         int code;
     } cases[] = {
         {"no target", {}, 400},
         {"two targets", {ShareTarget::QQ, ShareTarget::QZone}, 400},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         int code = 0;
-        kit.postSNS(c.targets, QStringLiteral("x"), QImage(), nullptr, [&](const ShareResponse& r) { code = r.responseCode; });
+        kit.postSNS(c.targets, QStringLiteral("x"), QImage(), nullptr,
+                    [&](const ShareResponse &r) { code = r.responseCode; });
         clock.runPending();
         EXPECT_EQ(code, c.code) << c.name;
     }
@@ -118,7 +122,8 @@ TEST(ShareKitTest, PostThatCannotBeStoredIsNotReportedAsSuccess)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     int code = 0;
-    kit.postSNS({ShareTarget::QQ}, QStringLiteral("x"), QImage(), nullptr, [&](const ShareResponse& r) { code = r.responseCode; });
+    kit.postSNS({ShareTarget::QQ}, QStringLiteral("x"), QImage(), nullptr,
+                [&](const ShareResponse &r) { code = r.responseCode; });
     clock.runPending();
     EXPECT_EQ(code, 500);
 }
@@ -129,8 +134,9 @@ TEST(ShareKitTest, OpenAddressesAreAcceptedOnlyForTheNetworksSetUp)
     EXPECT_FALSE(kit.handleOpenURL(QUrl(QStringLiteral("wx0123456789abcdef://platformId=wechat"))));
     kit.setQQ(QStringLiteral("1104873625"), QStringLiteral("Kq7Zt3LmW9xYb2Np"), QString());
     kit.setWeChat(QStringLiteral("wx0123456789abcdef"), QStringLiteral("0123456789abcdef0123456789abcdef"), QString());
-    struct Case {
-        const char* url;
+    struct Case
+    {
+        const char *url;
         bool handled;
     } cases[] = {
         {"wx0123456789abcdef://platformId=wechat", true},
@@ -141,7 +147,7 @@ TEST(ShareKitTest, OpenAddressesAreAcceptedOnlyForTheNetworksSetUp)
         {"http://127.0.0.1/", false},
         {"", false},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(kit.handleOpenURL(QUrl(QString::fromLatin1(c.url))), c.handled) << c.url;
 }
 
@@ -151,18 +157,19 @@ TEST(ShareSheetTest, SheetPostsThePickedTargetAndReportsItsClosing)
     platform::VirtualClock clock;
     ShareKit kit;
     RecordingShareDelegate delegate;
-    const QList<ShareTarget> targets{ShareTarget::SinaWeibo, ShareTarget::QZone, ShareTarget::WeChatTimeline};
+    const QList<ShareTarget> targets {ShareTarget::SinaWeibo, ShareTarget::QZone, ShareTarget::WeChatTimeline};
 
-    kit.presentShareSheet(rootScreen(), components::applicationKey(), QStringLiteral("分享"), QImage(), targets, &delegate);
-    auto* sheet = qobject_cast<components::ShareSheet*>(kit.shareSheet());
+    kit.presentShareSheet(rootScreen(), components::applicationKey(), QStringLiteral("分享"), QImage(), targets,
+                          &delegate);
+    auto *sheet = qobject_cast<components::ShareSheet *>(kit.shareSheet());
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->window(), platform::Application::shared()->keyWindow());
     EXPECT_EQ(sheet->targets(), targets);
 
     // Tap the QQ Zone button where it is drawn.
-    QWidget* zone = nullptr;
-    for (QWidget* child : sheet->findChildren<QWidget*>())
+    QWidget *zone = nullptr;
+    for (QWidget *child : sheet->findChildren<QWidget *>())
         if (child->accessibleName() == components::shareTargetTitle(ShareTarget::QZone))
             zone = child;
     ASSERT_NE(zone, nullptr);
@@ -170,7 +177,7 @@ TEST(ShareSheetTest, SheetPostsThePickedTargetAndReportsItsClosing)
     QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
     clock.runPending();
     EXPECT_EQ(kit.shareSheet(), nullptr);
-    EXPECT_EQ(delegate.closed, QList<int>{components::ShareSheetScreen});
+    EXPECT_EQ(delegate.closed, QList<int> {components::ShareSheetScreen});
     const QStringList files = outboxFiles(kit);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(readPost(QDir(kit.outboxFolder()).filePath(files.first())).value(QStringLiteral("target")).toString(),
@@ -193,7 +200,7 @@ TEST(ShareSheetTest, SheetOfAScreenThatGoesAwayLeavesWithoutNotice)
     testing_support::TempHome home;
     ShareKit kit;
     RecordingShareDelegate delegate;
-    auto* screen = new platform::View(platform::Application::shared()->keyWindow()->rootViewController()->view());
+    auto *screen = new platform::View(platform::Application::shared()->keyWindow()->rootViewController()->view());
     kit.presentShareSheet(screen, QString(), QStringLiteral("分享"), QImage(), {ShareTarget::QQ}, &delegate);
     ASSERT_NE(kit.shareSheet(), nullptr);
     delete screen;

@@ -14,7 +14,8 @@
 namespace testing_support {
 
 // A fresh application container for one test, set as CORVANTA_HOME while it lives.
-class TempHome {
+class TempHome
+{
 public:
     TempHome()
         : m_old(qgetenv("CORVANTA_HOME"))
@@ -37,14 +38,15 @@ private:
     bool m_hadOld;
 };
 
-struct SenderResult {
+struct SenderResult
+{
     int exitCode = -1;
     QString standardError;
 };
 
 // Runs the built corvanta-push with `arguments` against the container `home`, serving the
 // event loop (and so the application's channel) until it ends.
-inline SenderResult runSender(const QStringList& arguments, const QString& home)
+inline SenderResult runSender(const QStringList &arguments, const QString &home)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -53,7 +55,7 @@ inline SenderResult runSender(const QStringList& arguments, const QString& home)
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer guard;  // only ends a hung sender; no test relies on it
+    QTimer guard; // only ends a hung sender; no test relies on it
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     guard.start(30000);
@@ -72,7 +74,7 @@ inline SenderResult runSender(const QStringList& arguments, const QString& home)
 }
 
 // Serves the event loop until `done` holds (or a generous guard ends it).
-inline bool serveUntil(const std::function<bool()>& done)
+inline bool serveUntil(const std::function<bool()> &done)
 {
     QTimer guard;
     guard.setSingleShot(true);
@@ -82,4 +84,4 @@ inline bool serveUntil(const std::function<bool()>& done)
     return done();
 }
 
-}  // namespace testing_support
+} // namespace testing_support

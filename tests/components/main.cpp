@@ -1,9 +1,9 @@
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,18 +12,22 @@ using namespace platform;
 
 namespace {
 
-struct Items : CollectionViewDataSource, CollectionViewDelegate {
+struct Items : CollectionViewDataSource, CollectionViewDelegate
+{
     int count = 0;
     std::vector<std::string> events;
-    int numberOfItems(CollectionView*, int) override { return count; }
-    CollectionViewCell* cellForItem(CollectionView* grid, const IndexPath& p) override
+    int numberOfItems(CollectionView *, int) override { return count; }
+    CollectionViewCell *cellForItem(CollectionView *grid, const IndexPath &p) override
     {
-        CollectionViewCell* cell = grid->dequeueReusableCell("tile", p);
+        CollectionViewCell *cell = grid->dequeueReusableCell("tile", p);
         cell->setTag(1000 + p.item());
         return cell;
     }
-    void didSelectItem(CollectionView*, const IndexPath& p) override { events.push_back("select " + std::to_string(p.item())); }
-    void didDeselectItem(CollectionView*, const IndexPath& p) override
+    void didSelectItem(CollectionView *, const IndexPath &p) override
+    {
+        events.push_back("select " + std::to_string(p.item()));
+    }
+    void didDeselectItem(CollectionView *, const IndexPath &p) override
     {
         events.push_back("deselect " + std::to_string(p.item()));
     }
@@ -40,16 +44,17 @@ FlowLayout posterLayout(qreal width)
     return layout;
 }
 
-struct GridFixture : ::testing::Test {
+struct GridFixture : ::testing::Test
+{
     VirtualClock clock;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     Items items;
     int made = 0;
 
     GridFixture() { window->resize(375, 667); }
-    CollectionView* makeGrid(QWidget* parent, const QRectF& frame, const FlowLayout& layout)
+    CollectionView *makeGrid(QWidget *parent, const QRectF &frame, const FlowLayout &layout)
     {
-        auto* grid = new CollectionView(frame, layout, parent);
+        auto *grid = new CollectionView(frame, layout, parent);
         grid->registerCell("tile", [this] {
             ++made;
             return new CollectionViewCell;
@@ -63,7 +68,7 @@ struct GridFixture : ::testing::Test {
 TEST_F(GridFixture, AScrolledGridReusesItsCells)
 {
     items.count = 300;
-    CollectionView* grid = makeGrid(window.get(), QRectF(0, 0, 375, 667), posterLayout(375));
+    CollectionView *grid = makeGrid(window.get(), QRectF(0, 0, 375, 667), posterLayout(375));
     window->show();
     grid->reloadData();
     const int lines = int(667 / (grid->collectionViewLayout().itemSize().height() + 10)) + 2;
@@ -73,8 +78,8 @@ TEST_F(GridFixture, AScrolledGridReusesItsCells)
         grid->setContentOffset(QPointF(0, y));
     EXPECT_LE(made, firstScreen + 3);
     EXPECT_EQ(grid->createdCellCount(), made);
-    for (const IndexPath& p : grid->indexPathsForVisibleItems()) {
-        CollectionViewCell* cell = grid->cellForItem(p);
+    for (const IndexPath &p : grid->indexPathsForVisibleItems()) {
+        CollectionViewCell *cell = grid->cellForItem(p);
         EXPECT_EQ(cell->tag(), 1000 + p.item());
         EXPECT_EQ(cell->frame(), grid->frameForItem(p));
     }
@@ -83,25 +88,26 @@ TEST_F(GridFixture, AScrolledGridReusesItsCells)
 TEST_F(GridFixture, TapsSelectItems)
 {
     items.count = 7;
-    CollectionView* grid = makeGrid(window.get(), QRectF(0, 0, 375, 667), posterLayout(375));
+    CollectionView *grid = makeGrid(window.get(), QRectF(0, 0, 375, 667), posterLayout(375));
     window->show();
     grid->reloadData();
     platform::testing::tap(grid, grid->frameForItem({0, 4}).center());
     platform::testing::tap(grid, grid->frameForItem({0, 6}).center());
     platform::testing::tap(grid, grid->frameForItem({0, 6}).topLeft() - QPointF(2, 2)); // the gap
-    EXPECT_EQ(items.events, (std::vector<std::string>{"select 4", "deselect 4", "select 6"}));
+    EXPECT_EQ(items.events, (std::vector<std::string> {"select 4", "deselect 4", "select 6"}));
     EXPECT_TRUE(grid->cellForItem({0, 6})->isSelected());
-    EXPECT_EQ(grid->indexPathsForSelectedItems(), (std::vector<IndexPath>{{0, 6}}));
+    EXPECT_EQ(grid->indexPathsForSelectedItems(), (std::vector<IndexPath> {{0, 6}}));
     grid->reloadData();
     EXPECT_TRUE(grid->indexPathsForSelectedItems().empty());
 }
 
 // The categories tab: a channel grid as the list's header, scrolling off, sized from its count.
-struct EmptyList : TableViewDataSource {
-    int numberOfRows(TableView*, int) override { return 30; }
-    TableViewCell* cellForRow(TableView* t, const IndexPath&) override
+struct EmptyList : TableViewDataSource
+{
+    int numberOfRows(TableView *, int) override { return 30; }
+    TableViewCell *cellForRow(TableView *t, const IndexPath &) override
     {
-        TableViewCell* c = t->dequeueReusableCell("cell");
+        TableViewCell *c = t->dequeueReusableCell("cell");
         return c ? c : new TableViewCell(TableViewCellStyle::Default, "cell");
     }
 };
@@ -110,7 +116,7 @@ TEST_F(GridFixture, AGridInsideAListShowsAllItemsAndLeavesDragsToTheList)
 {
     items.count = 10;
     EmptyList rows;
-    auto* table = new TableView(QRectF(0, 0, 375, 667), TableViewStyle::Plain, window.get());
+    auto *table = new TableView(QRectF(0, 0, 375, 667), TableViewStyle::Plain, window.get());
     table->setDataSource(&rows);
 
     FlowLayout channels;
@@ -119,8 +125,8 @@ TEST_F(GridFixture, AGridInsideAListShowsAllItemsAndLeavesDragsToTheList)
     channels.setMinimumLineSpacing(1);
     channels.setMinimumInteritemSpacing(1);
     channels.setSectionInset({1, 1, 1, 1});
-    auto* header = new View(QRectF(0, 0, 375, 10));
-    CollectionView* grid = makeGrid(header, QRectF(0, 0, 375, 10), channels);
+    auto *header = new View(QRectF(0, 0, 375, 10));
+    CollectionView *grid = makeGrid(header, QRectF(0, 0, 375, 10), channels);
     grid->setScrollEnabled(false);
     const qreal h = grid->sizeThatFits({375, 0}).height();
     EXPECT_NEAR(h, 4 * s + 5, 1e-6) << "four lines of three, the last with one";
@@ -142,7 +148,7 @@ TEST_F(GridFixture, AGridInsideAListShowsAllItemsAndLeavesDragsToTheList)
     // A tap on a channel still reaches the grid.
     table->setContentOffset(QPointF(0, 0));
     platform::testing::tap(grid, grid->frameForItem({0, 9}).center());
-    EXPECT_EQ(items.events, (std::vector<std::string>{"select 9"}));
+    EXPECT_EQ(items.events, (std::vector<std::string> {"select 9"}));
 }
 
 } // namespace

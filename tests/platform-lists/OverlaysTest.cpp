@@ -1,5 +1,5 @@
-#include "platform/overlays/AlertView.h"
 #include "platform/overlays/ActivityIndicatorView.h"
+#include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/overlays/RingProgressView.h"
 #include "platform/ui/Scheduler.h"
@@ -17,48 +17,58 @@ using namespace platform;
 
 namespace {
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // A phone-sized window for the overlays to sit on.
-struct Window {
+struct Window
+{
     std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
     Window()
     {
         widget->resize(375, 667);
         widget->show();
     }
-    QWidget* get() const { return widget.get(); }
+    QWidget *get() const { return widget.get(); }
 };
 
-void tap(QWidget* w, QPointF at) { QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint()); }
+void tap(QWidget *w, QPointF at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
+}
 
-struct RecordingDelegate : AlertViewDelegate {
-    std::vector<std::pair<AlertView*, int>> calls;
-    void clickedButtonAtIndex(AlertView* alert, int index) override { calls.emplace_back(alert, index); }
+struct RecordingDelegate : AlertViewDelegate
+{
+    std::vector<std::pair<AlertView *, int>> calls;
+    void clickedButtonAtIndex(AlertView *alert, int index) override { calls.emplace_back(alert, index); }
 };
 
-struct ObjectDelegate : QObject, AlertViewDelegate {
+struct ObjectDelegate : QObject, AlertViewDelegate
+{
     int calls = 0;
-    void clickedButtonAtIndex(AlertView*, int) override { ++calls; }
+    void clickedButtonAtIndex(AlertView *, int) override { ++calls; }
 };
 
 TEST(Alert, ReportsTheIndexOfTheTappedButton)
 {
-    struct Case {
+    struct Case
+    {
         QString cancel;
         QStringList others;
         QString tapped;
         int index;
     } cases[] = {
-        {"ok", {}, "ok", 0},                          // the segmented bar's single button
-        {"取消", {"确定"}, "取消", 0},                  // two side by side, cancel first
+        {"ok", {}, "ok", 0}, // the segmented bar's single button
+        {"取消", {"确定"}, "取消", 0}, // two side by side, cancel first
         {"取消", {"确定"}, "确定", 1},
-        {"取消", {"A", "B", "C"}, "C", 3},            // a column; cancel drawn last, still index 0
+        {"取消", {"A", "B", "C"}, "C", 3}, // a column; cancel drawn last, still index 0
         {"取消", {"A", "B", "C"}, "取消", 0},
-        {QString(), {"A", "B"}, "B", 1},              // no cancel: the others count from 0
+        {QString(), {"A", "B"}, "B", 1}, // no cancel: the others count from 0
     };
     Window window;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         RecordingDelegate delegate;
         QPointer<AlertView> alert = new AlertView("提示", "message", &delegate, c.cancel, c.others);
         int handled = -1;
@@ -86,7 +96,7 @@ TEST(Alert, ButtonsDoNotOverlapAndTapsElsewhereAreIgnored)
 {
     Window window;
     RecordingDelegate delegate;
-    auto* alert = new AlertView("提示", "", &delegate, "取消", {"A", "B"});
+    auto *alert = new AlertView("提示", "", &delegate, "取消", {"A", "B"});
     alert->addButtonWithTitle("D");
     alert->show(window.get());
     const QRectF box = alert->boxRect();
@@ -95,8 +105,8 @@ TEST(Alert, ButtonsDoNotOverlapAndTapsElsewhereAreIgnored)
         for (int j = i + 1; j < alert->numberOfButtons(); ++j)
             EXPECT_FALSE(alert->buttonRect(i).intersects(alert->buttonRect(j))) << i << "," << j;
     }
-    tap(alert, {5, 5});                             // the dimmed backdrop
-    tap(alert, box.topLeft() + QPointF(20, 10));    // the title
+    tap(alert, {5, 5}); // the dimmed backdrop
+    tap(alert, box.topLeft() + QPointF(20, 10)); // the title
     EXPECT_TRUE(delegate.calls.empty());
     EXPECT_TRUE(alert->isShown());
     // A press that leaves its button before the release is no tap.
@@ -111,7 +121,7 @@ TEST(Alert, ButtonsDoNotOverlapAndTapsElsewhereAreIgnored)
 TEST(Alert, ADelegateThatWentAwayIsNotCalled)
 {
     Window window;
-    auto* delegate = new ObjectDelegate;
+    auto *delegate = new ObjectDelegate;
     QPointer<AlertView> alert = new AlertView("提示", "", delegate, "ok");
     alert->show(window.get());
     delete delegate; // the screen closed while its alert was up
@@ -124,11 +134,12 @@ TEST(ProgressMessages, HideAfterTheirDelayOnTheClock)
 {
     VirtualClock clock;
     Window window;
-    struct Case {
+    struct Case
+    {
         bool success;
         QString text;
     } cases[] = {{true, "删除成功!"}, {false, "请选择视频!"}, {false, ""}, {true, QString(80, QChar(u'长'))}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         QPointer<ProgressDisplay> shown = c.success ? ProgressDisplay::showSuccess(c.text, window.get())
                                                     : ProgressDisplay::showError(c.text, window.get());
         ASSERT_TRUE(shown);
@@ -181,7 +192,7 @@ TEST(ProgressSpinner, OnePerViewUntilHidden)
     EXPECT_EQ(spinner->text(), "加载中");
     EXPECT_EQ(spinner->size(), screen.size()) << "it covers the screen and takes its touches";
     // Nothing hides it by time.
-    auto* wheel = spinner->findChild<ActivityIndicatorView*>();
+    auto *wheel = spinner->findChild<ActivityIndicatorView *>();
     ASSERT_TRUE(wheel);
     const int phase = wheel->phase();
     clock.advance(60000);
@@ -208,16 +219,17 @@ TEST(RingProgress, ReportsEveryProgressClamped)
 {
     RingProgressView ring(QRectF(0, 0, 50, 50));
     std::vector<qreal> notices;
-    ring.progressChangedHandler = [&](RingProgressView* r, qreal p) {
+    ring.progressChangedHandler = [&](RingProgressView *r, qreal p) {
         EXPECT_EQ(r, &ring);
         notices.push_back(p);
     };
     int signals_ = 0;
     QObject::connect(&ring, &RingProgressView::progressChanged, [&](qreal) { ++signals_; });
-    const struct {
+    const struct
+    {
         qreal in, out;
     } cases[] = {{0, 0}, {0.05, 0.05}, {0.42, 0.42}, {0.42, 0.42}, {1, 1}, {2.0, 1}, {-0.5, 0}, {NAN, 0}};
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         ring.setProgress(c.in);
     ASSERT_EQ(notices.size(), std::size(cases)) << "an equal value is reported again";
     for (size_t i = 0; i < notices.size(); ++i)
@@ -231,21 +243,22 @@ TEST(RingProgress, FillsWhileTouchedAndCentresItsView)
     RingProgressView ring(QRectF(0, 0, 50, 50));
     ring.show();
     std::vector<std::pair<bool, bool>> fills;
-    ring.fillChangedHandler = [&](RingProgressView*, bool filled, bool animated) { fills.emplace_back(filled, animated); };
+    ring.fillChangedHandler
+        = [&](RingProgressView *, bool filled, bool animated) { fills.emplace_back(filled, animated); };
     QTest::mousePress(&ring, Qt::LeftButton, {}, QPoint(25, 25));
     EXPECT_TRUE(ring.filled());
     QTest::mouseRelease(&ring, Qt::LeftButton, {}, QPoint(25, 25));
     EXPECT_FALSE(ring.filled());
     ring.setFilled(false); // no change, no notice
     ring.setFilled(true);
-    EXPECT_EQ(fills, (std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {true, false}}));
+    EXPECT_EQ(fills, (std::vector<std::pair<bool, bool>> {{true, true}, {false, true}, {true, false}}));
 
     ring.setFillOnTouch(false);
     fills.clear();
     QTest::mouseClick(&ring, Qt::LeftButton, {}, QPoint(25, 25));
     EXPECT_TRUE(fills.empty());
 
-    auto* label = new QWidget;
+    auto *label = new QWidget;
     label->resize(40, 40);
     ring.setCentralView(label);
     EXPECT_EQ(label->parentWidget(), &ring);

@@ -12,21 +12,22 @@ using namespace platform;
 namespace {
 
 // A list of numbered rows, recording what the table tells it.
-struct Rows : TableViewDataSource, TableViewDelegate {
-    std::vector<int> rowsPerSection{1000};
-    std::function<std::optional<qreal>(const IndexPath&)> rowHeight = [](const IndexPath&) { return std::nullopt; };
+struct Rows : TableViewDataSource, TableViewDelegate
+{
+    std::vector<int> rowsPerSection {1000};
+    std::function<std::optional<qreal>(const IndexPath &)> rowHeight = [](const IndexPath &) { return std::nullopt; };
     std::function<std::optional<qreal>(int)> headerHeight = [](int) { return std::nullopt; };
-    std::function<QWidget*(int)> headerView = [](int) { return nullptr; };
+    std::function<QWidget *(int)> headerView = [](int) { return nullptr; };
     TableViewCellEditingStyle editingStyle = TableViewCellEditingStyle::MultipleSelection;
     std::set<IndexPath> notEditable;
     std::vector<std::string> events;
     int made = 0;
 
-    int numberOfSections(TableView*) override { return int(rowsPerSection.size()); }
-    int numberOfRows(TableView*, int section) override { return rowsPerSection[section]; }
-    TableViewCell* cellForRow(TableView* table, const IndexPath& p) override
+    int numberOfSections(TableView *) override { return int(rowsPerSection.size()); }
+    int numberOfRows(TableView *, int section) override { return rowsPerSection[section]; }
+    TableViewCell *cellForRow(TableView *table, const IndexPath &p) override
     {
-        TableViewCell* cell = table->dequeueReusableCell("cell");
+        TableViewCell *cell = table->dequeueReusableCell("cell");
         if (!cell) {
             cell = new TableViewCell(TableViewCellStyle::Value1, "cell");
             ++made;
@@ -34,26 +35,27 @@ struct Rows : TableViewDataSource, TableViewDelegate {
         cell->textLabel()->setText(QString("%1-%2").arg(p.section).arg(p.row));
         return cell;
     }
-    bool canEditRow(TableView*, const IndexPath& p) override { return !notEditable.contains(p); }
-    std::optional<qreal> heightForRow(TableView*, const IndexPath& p) override { return rowHeight(p); }
-    std::optional<qreal> heightForHeader(TableView*, int s) override { return headerHeight(s); }
-    QWidget* viewForHeader(TableView*, int s) override { return headerView(s); }
-    TableViewCellEditingStyle editingStyleForRow(TableView*, const IndexPath&) override { return editingStyle; }
-    void didSelectRow(TableView*, const IndexPath& p) override { events.push_back("select " + str(p)); }
-    void didDeselectRow(TableView*, const IndexPath& p) override { events.push_back("deselect " + str(p)); }
-    void scrollViewWillBeginDragging(ScrollView*) override { events.push_back("begin drag"); }
-    void scrollViewDidEndDragging(ScrollView*, bool) override { events.push_back("end drag"); }
-    void scrollViewDidEndDecelerating(ScrollView*) override { events.push_back("end decelerating"); }
+    bool canEditRow(TableView *, const IndexPath &p) override { return !notEditable.contains(p); }
+    std::optional<qreal> heightForRow(TableView *, const IndexPath &p) override { return rowHeight(p); }
+    std::optional<qreal> heightForHeader(TableView *, int s) override { return headerHeight(s); }
+    QWidget *viewForHeader(TableView *, int s) override { return headerView(s); }
+    TableViewCellEditingStyle editingStyleForRow(TableView *, const IndexPath &) override { return editingStyle; }
+    void didSelectRow(TableView *, const IndexPath &p) override { events.push_back("select " + str(p)); }
+    void didDeselectRow(TableView *, const IndexPath &p) override { events.push_back("deselect " + str(p)); }
+    void scrollViewWillBeginDragging(ScrollView *) override { events.push_back("begin drag"); }
+    void scrollViewDidEndDragging(ScrollView *, bool) override { events.push_back("end drag"); }
+    void scrollViewDidEndDecelerating(ScrollView *) override { events.push_back("end decelerating"); }
 
-    static std::string str(const IndexPath& p) { return std::to_string(p.section) + "," + std::to_string(p.row); }
+    static std::string str(const IndexPath &p) { return std::to_string(p.section) + "," + std::to_string(p.row); }
     std::vector<std::string> take() { return std::exchange(events, {}); }
 };
 
-struct TableFixture : ::testing::Test {
+struct TableFixture : ::testing::Test
+{
     VirtualClock clock;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     Rows rows;
-    TableView* table = nullptr;
+    TableView *table = nullptr;
 
     void make(TableViewStyle style = TableViewStyle::Plain)
     {
@@ -64,13 +66,13 @@ struct TableFixture : ::testing::Test {
         window->show();
         table->reloadData();
     }
-    QString textAt(const IndexPath& p) const
+    QString textAt(const IndexPath &p) const
     {
-        TableViewCell* c = table->cellForRow(p);
+        TableViewCell *c = table->cellForRow(p);
         return c ? c->textLabel()->text() : QString("<none>");
     }
     // Taps the middle of a row that is in view.
-    void tapRow(const IndexPath& p)
+    void tapRow(const IndexPath &p)
     {
         const QRectF r = table->rectForRow(p).translated(-table->contentOffset());
         platform::testing::tap(table, r.center());
@@ -92,7 +94,7 @@ TEST_F(TableFixture, AScrolledListMakesAboutAScreenfulOfCells)
     EXPECT_EQ(textAt({0, 500}), "0-500");
     EXPECT_EQ(table->cellForRow({0, 0}), nullptr);
     // Every shown cell sits where its row is and shows that row.
-    for (const IndexPath& p : table->indexPathsForVisibleRows()) {
+    for (const IndexPath &p : table->indexPathsForVisibleRows()) {
         EXPECT_EQ(table->cellForRow(p)->frame(), table->rectForRow(p));
         EXPECT_EQ(textAt(p), QString("0-%1").arg(p.row));
     }
@@ -114,7 +116,7 @@ TEST_F(TableFixture, DraggingScrollsAndTellsTheDelegate)
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front(), "begin drag");
     EXPECT_TRUE(std::find(events.begin(), events.end(), "end drag") != events.end());
-    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](auto& e) { return e.starts_with("select"); }))
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](auto &e) { return e.starts_with("select"); }))
         << "a drag selects nothing";
     const auto shown = table->indexPathsForVisibleRows();
     ASSERT_FALSE(shown.empty());
@@ -124,16 +126,16 @@ TEST_F(TableFixture, DraggingScrollsAndTellsTheDelegate)
 TEST_F(TableFixture, GeometryWithHeaderFooterAndSectionViews)
 {
     rows.rowsPerSection = {2, 3};
-    rows.rowHeight = [](const IndexPath& p) { return p.section == 1 ? std::optional<qreal>(60) : std::nullopt; };
+    rows.rowHeight = [](const IndexPath &p) { return p.section == 1 ? std::optional<qreal>(60) : std::nullopt; };
     rows.headerView = [](int s) {
-        auto* v = new View(QRectF(0, 0, 10, s == 0 ? 30 : 20));
+        auto *v = new View(QRectF(0, 0, 10, s == 0 ? 30 : 20));
         v->setTag(100 + s);
         return v;
     };
     rows.headerHeight = [](int s) { return s == 1 ? std::optional<qreal>(25) : std::nullopt; };
     make();
-    auto* header = new View(QRectF(0, 0, 50, 120));
-    auto* footer = new View(QRectF(0, 0, 50, 65));
+    auto *header = new View(QRectF(0, 0, 50, 120));
+    auto *footer = new View(QRectF(0, 0, 50, 65));
     table->setTableHeaderView(header);
     table->setTableFooterView(footer);
 
@@ -170,7 +172,7 @@ TEST_F(TableFixture, SeparatorsFollowStyleColourAndInsets)
     make();
     table->setSeparatorColor(Qt::red);
     auto lineAt = [&](int x) {
-        TableViewCell* cell = table->cellForRow({0, 0});
+        TableViewCell *cell = table->cellForRow({0, 0});
         const QImage img = cell->grab().toImage();
         return img.pixelColor(x, img.height() - 1) == QColor(Qt::red);
     };
@@ -192,7 +194,7 @@ TEST_F(TableFixture, TapsSelectOneRowAtATime)
     tapRow({0, 1});
     tapRow({0, 3});
     tapRow({0, 3});
-    EXPECT_EQ(rows.take(), (std::vector<std::string>{"select 0,1", "deselect 0,1", "select 0,3", "select 0,3"}));
+    EXPECT_EQ(rows.take(), (std::vector<std::string> {"select 0,1", "deselect 0,1", "select 0,3", "select 0,3"}));
     EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(0, 3));
     EXPECT_TRUE(table->cellForRow({0, 3})->isSelected());
     EXPECT_FALSE(table->cellForRow({0, 1})->isSelected());
@@ -224,10 +226,10 @@ TEST_F(TableFixture, EditingWithSelectionCircles)
 
     tapRow({0, 0});
     tapRow({0, 2});
-    tapRow({0, 1});  // no circle: nothing happens
-    tapRow({0, 0});  // a second tap deselects
-    EXPECT_EQ(rows.take(), (std::vector<std::string>{"select 0,0", "select 0,2", "deselect 0,0"}));
-    EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 2}}));
+    tapRow({0, 1}); // no circle: nothing happens
+    tapRow({0, 0}); // a second tap deselects
+    EXPECT_EQ(rows.take(), (std::vector<std::string> {"select 0,0", "select 0,2", "deselect 0,0"}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<IndexPath> {{0, 2}}));
 
     // Select all by code, as the history and favourites screens do, rows out of view included.
     for (int r = 0; r < 30; ++r)
@@ -256,8 +258,9 @@ namespace {
 
 TEST(TableCell, StylesPlaceTheirLabels)
 {
-    struct Case {
-        const char* name;
+    struct Case
+    {
+        const char *name;
         TableViewCellStyle style;
         bool disclosure;
         bool circle; // editing with a selection circle
@@ -270,7 +273,7 @@ TEST(TableCell, StylesPlaceTheirLabels)
         {"value1_editing", TableViewCellStyle::Value1, true, true, false, 38, 15, 375 - 15},
         {"value2", TableViewCellStyle::Value2, false, false, false, 0, 15, 375 - 15},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TableViewCell cell(c.style, "cell");
         cell.textLabel()->setText("我的收藏");
         if (cell.detailTextLabel())

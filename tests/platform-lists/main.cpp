@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 // Widgets need an application object; every run gets a fresh container folder.
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "tests/platform/Fixture.h"
 
 #include "platform/ui/View.h"
 
@@ -9,32 +9,37 @@ using namespace platform::testing;
 
 namespace {
 
-class Recorder : public ApplicationDelegate {
+class Recorder : public ApplicationDelegate
+{
 public:
-    bool didFinishLaunchingWithOptions(Application*, const LaunchOptions& o) override {
+    bool didFinishLaunchingWithOptions(Application *, const LaunchOptions &o) override
+    {
         log << "launch:" + o.value("key").toString();
         return true;
     }
-    void willResignActive(Application*) override { log << "resign"; }
-    void didBecomeActive(Application*) override { log << "active"; }
-    void didEnterBackground(Application*) override { log << "background"; }
-    void willEnterForeground(Application*) override { log << "foreground"; }
-    void willTerminate(Application*) override { log << "terminate"; }
-    bool openURL(Application*, const QUrl& url, const QString&) override {
+    void willResignActive(Application *) override { log << "resign"; }
+    void didBecomeActive(Application *) override { log << "active"; }
+    void didEnterBackground(Application *) override { log << "background"; }
+    void willEnterForeground(Application *) override { log << "foreground"; }
+    void willTerminate(Application *) override { log << "terminate"; }
+    bool openURL(Application *, const QUrl &url, const QString &) override
+    {
         log << "open:" + url.toString();
         return true;
     }
-    void didReceiveRemoteNotification(Application*, const QVariantMap& info) override {
+    void didReceiveRemoteNotification(Application *, const QVariantMap &info) override
+    {
         log << "remote:" + info.value("type").toString();
     }
     QStringList log;
 };
 
-}  // namespace
+} // namespace
 
 using ApplicationTest = PlatformTest;
 
-TEST_F(ApplicationTest, LifeCycleReachesTheDelegateInOrder) {
+TEST_F(ApplicationTest, LifeCycleReachesTheDelegateInOrder)
+{
     Recorder delegate;
     app->setDelegate(&delegate);
     app->launch({{"key", "v"}});
@@ -42,16 +47,18 @@ TEST_F(ApplicationTest, LifeCycleReachesTheDelegateInOrder) {
     app->enterBackground();
     app->becomeActive();
     app->resignActive();
-    app->resignActive();  // already inactive: nothing more
+    app->resignActive(); // already inactive: nothing more
     app->deliverRemoteNotification({{"type", "2"}});
     app->handleIncomingURL(QUrl("wx123://pay"));
     app->terminate();
     app->terminate();
-    EXPECT_EQ(delegate.log, (QStringList{"launch:v", "active", "resign", "background", "foreground", "active",
-                                         "resign", "remote:2", "open:wx123://pay", "terminate"}));
+    EXPECT_EQ(delegate.log,
+              (QStringList {"launch:v", "active", "resign", "background", "foreground", "active", "resign", "remote:2",
+                            "open:wx123://pay", "terminate"}));
 }
 
-TEST_F(ApplicationTest, BackgroundTaskExpiresOnTheClockUnlessEnded) {
+TEST_F(ApplicationTest, BackgroundTaskExpiresOnTheClockUnlessEnded)
+{
     int expired = 0;
     int task = 0;
     task = app->beginBackgroundTask([&] {
@@ -68,19 +75,21 @@ TEST_F(ApplicationTest, BackgroundTaskExpiresOnTheClockUnlessEnded) {
     EXPECT_FALSE(app->isBackgroundTaskRunning(task));
 }
 
-TEST_F(ApplicationTest, OpensOnlyWebAddresses) {
+TEST_F(ApplicationTest, OpensOnlyWebAddresses)
+{
     QList<QUrl> opened;
-    app->setOpenURLHandler([&](const QUrl& url) {
+    app->setOpenURLHandler([&](const QUrl &url) {
         opened << url;
         return true;
     });
     EXPECT_TRUE(app->openURL(QUrl("https://example.com/app?id=1")));
     EXPECT_FALSE(app->openURL(QUrl("file:///etc/passwd")));
     EXPECT_FALSE(app->openURL(QUrl("not an address")));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/app?id=1")});
+    EXPECT_EQ(opened, QList<QUrl> {QUrl("https://example.com/app?id=1")});
 }
 
-TEST_F(ApplicationTest, BrightnessAndVolumeClampAndSignal) {
+TEST_F(ApplicationTest, BrightnessAndVolumeClampAndSignal)
+{
     int volumeSignals = 0;
     QObject guard;
     QObject::connect(SystemVolume::shared(), &SystemVolume::volumeChanged, &guard, [&] { ++volumeSignals; });
@@ -94,14 +103,16 @@ TEST_F(ApplicationTest, BrightnessAndVolumeClampAndSignal) {
     Device::current()->setBrightness(1);
 }
 
-TEST_F(ApplicationTest, VendorIdentifierIsStable) {
+TEST_F(ApplicationTest, VendorIdentifierIsStable)
+{
     const QString id = Device::current()->identifierForVendor();
     EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(id, Device::current()->identifierForVendor());
 }
 
-TEST_F(ApplicationTest, BrightnessDimsTheWindow) {
-    auto* screen = new ViewController;
+TEST_F(ApplicationTest, BrightnessDimsTheWindow)
+{
+    auto *screen = new ViewController;
     app->launch();
     app->keyWindow()->setRootViewController(screen);
     screen->view()->setBackgroundColor(Qt::white);

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "tests/platform/Fixture.h"
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
@@ -16,18 +16,24 @@ using namespace platform::testing;
 namespace {
 
 // A screen that writes its life cycle into a shared log.
-class Screen : public ViewController {
+class Screen : public ViewController
+{
 public:
-    Screen(QString name, QStringList* log, InterfaceOrientationMask mask = OrientationMaskPortrait,
+    Screen(QString name, QStringList *log, InterfaceOrientationMask mask = OrientationMaskPortrait,
            bool autorotate = false)
-        : m_name(std::move(name)), m_log(log), m_mask(mask), m_autorotate(autorotate) {
+        : m_name(std::move(name))
+        , m_log(log)
+        , m_mask(mask)
+        , m_autorotate(autorotate)
+    {
         setTitle(m_name);
     }
     ~Screen() override { note("destroyed"); }
 
     bool shouldAutorotate() const override { return m_autorotate; }
     InterfaceOrientationMask supportedInterfaceOrientations() const override { return m_mask; }
-    InterfaceOrientation preferredInterfaceOrientationForPresentation() const override {
+    InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
+    {
         return m_mask & OrientationMaskPortrait ? InterfaceOrientation::Portrait : InterfaceOrientation::LandscapeRight;
     }
 
@@ -37,27 +43,31 @@ protected:
     void viewDidAppear(bool) override { note("didAppear"); }
     void viewWillDisappear(bool) override { note("willDisappear"); }
     void viewDidDisappear(bool) override { note("didDisappear"); }
-    void willRotateToInterfaceOrientation(InterfaceOrientation o, int) override {
+    void willRotateToInterfaceOrientation(InterfaceOrientation o, int) override
+    {
         note(QStringLiteral("willRotate%1").arg(int(o)));
     }
-    void didRotateFromInterfaceOrientation(InterfaceOrientation o) override {
+    void didRotateFromInterfaceOrientation(InterfaceOrientation o) override
+    {
         note(QStringLiteral("didRotateFrom%1").arg(int(o)));
     }
 
 private:
-    void note(const QString& what) { m_log->append(m_name + " " + what); }
+    void note(const QString &what) { m_log->append(m_name + " " + what); }
     QString m_name;
-    QStringList* m_log;
+    QStringList *m_log;
     InterfaceOrientationMask m_mask;
     bool m_autorotate;
 };
 
-}  // namespace
+} // namespace
 
-class ControllerTest : public PlatformTest {
+class ControllerTest : public PlatformTest
+{
 protected:
     // Tab shell with two navigation stacks rooted at A and B.
-    void buildShell() {
+    void buildShell()
+    {
         a = new Screen("A", &log);
         b = new Screen("B", &log);
         tabs = new TabBarController;
@@ -69,72 +79,77 @@ protected:
         launch(tabs);
         advance(0);
     }
-    QStringList take() {
+    QStringList take()
+    {
         QStringList out = log;
         log.clear();
         return out;
     }
 
     QStringList log;
-    Screen* a = nullptr;
-    Screen* b = nullptr;
-    TabBarController* tabs = nullptr;
-    NavigationController* navA = nullptr;
-    NavigationController* navB = nullptr;
+    Screen *a = nullptr;
+    Screen *b = nullptr;
+    TabBarController *tabs = nullptr;
+    NavigationController *navA = nullptr;
+    NavigationController *navB = nullptr;
 };
 
-TEST_F(ControllerTest, LifeCycleAcrossPushPopTabSwitchAndModal) {
+TEST_F(ControllerTest, LifeCycleAcrossPushPopTabSwitchAndModal)
+{
     buildShell();
-    EXPECT_EQ(take(), (QStringList{"A load", "A willAppear", "A didAppear"}));
+    EXPECT_EQ(take(), (QStringList {"A load", "A willAppear", "A didAppear"}));
 
-    auto* c = new Screen("C", &log);
+    auto *c = new Screen("C", &log);
     c->setHidesBottomBarWhenPushed(true);
     navA->pushViewController(c, true);
-    EXPECT_EQ(take(), (QStringList{"C load", "A willDisappear", "C willAppear"}));
+    EXPECT_EQ(take(), (QStringList {"C load", "A willDisappear", "C willAppear"}));
     EXPECT_TRUE(tabs->isTabBarHidden());
     advance(NavigationController::TransitionMs + 50);
-    EXPECT_EQ(take(), (QStringList{"A didDisappear", "C didAppear"}));
+    EXPECT_EQ(take(), (QStringList {"A didDisappear", "C didAppear"}));
     EXPECT_EQ(c->navigationController(), navA);
     EXPECT_EQ(c->tabBarController(), tabs);
 
     navA->popViewController(true);
     advance(NavigationController::TransitionMs + 50);
-    EXPECT_EQ(take(), (QStringList{"C willDisappear", "A willAppear", "C didDisappear", "A didAppear",
-                                   "C destroyed"}));
+    EXPECT_EQ(take(),
+              (QStringList {"C willDisappear", "A willAppear", "C didDisappear", "A didAppear", "C destroyed"}));
     EXPECT_FALSE(tabs->isTabBarHidden());
 
-    tap(tabs->tabBar()->findChildren<TabBarButton*>().at(1));
-    EXPECT_EQ(take(), (QStringList{"A willDisappear", "B load", "B willAppear", "A didDisappear", "B didAppear"}));
+    tap(tabs->tabBar()->findChildren<TabBarButton *>().at(1));
+    EXPECT_EQ(take(), (QStringList {"A willDisappear", "B load", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_EQ(tabs->selectedIndex(), 1);
 
-    auto* m = new Screen("M", &log);
+    auto *m = new Screen("M", &log);
     b->presentViewController(m, true);
     advance(400);
-    EXPECT_EQ(take(), (QStringList{"M load", "B willDisappear", "M willAppear", "B didDisappear", "M didAppear"}));
+    EXPECT_EQ(take(), (QStringList {"M load", "B willDisappear", "M willAppear", "B didDisappear", "M didAppear"}));
     EXPECT_EQ(m->presentingViewController(), tabs);
     m->dismissViewController(true);
     advance(400);
-    EXPECT_EQ(take(), (QStringList{"M willDisappear", "B willAppear", "M didDisappear", "B didAppear",
-                                   "M destroyed"}));
+    EXPECT_EQ(take(),
+              (QStringList {"M willDisappear", "B willAppear", "M didDisappear", "B didAppear", "M destroyed"}));
 }
 
-TEST_F(ControllerTest, PopToAScreenDropsTheOnesBetweenWithoutCallbacks) {
+TEST_F(ControllerTest, PopToAScreenDropsTheOnesBetweenWithoutCallbacks)
+{
     buildShell();
-    auto* c = new Screen("C", &log);
-    auto* d = new Screen("D", &log);
+    auto *c = new Screen("C", &log);
+    auto *d = new Screen("D", &log);
     navA->pushViewController(c, false);
     navA->pushViewController(d, false);
     take();
     navA->popToViewController(a, false);
     advance(0);
-    EXPECT_EQ(take(), (QStringList{"D willDisappear", "A willAppear", "D didDisappear", "A didAppear",
-                                   "D destroyed", "C destroyed"}));
-    EXPECT_EQ(navA->viewControllers(), QList<ViewController*>{a});
+    EXPECT_EQ(take(),
+              (QStringList {"D willDisappear", "A willAppear", "D didDisappear", "A didAppear", "D destroyed",
+                            "C destroyed"}));
+    EXPECT_EQ(navA->viewControllers(), QList<ViewController *> {a});
 }
 
-TEST_F(ControllerTest, EdgeSwipePopsUnlessSwitchedOff) {
+TEST_F(ControllerTest, EdgeSwipePopsUnlessSwitchedOff)
+{
     buildShell();
-    auto* c = new Screen("C", &log);
+    auto *c = new Screen("C", &log);
     navA->pushViewController(c, false);
     advance(0);
     navA->interactivePopGestureRecognizer()->setEnabled(false);
@@ -147,14 +162,16 @@ TEST_F(ControllerTest, EdgeSwipePopsUnlessSwitchedOff) {
     swipeFromLeftEdge(navA->view());
     advance(500);
     EXPECT_EQ(navA->topViewController(), a);
-    EXPECT_EQ(take(), (QStringList{"C willDisappear", "A willAppear", "C didDisappear", "A didAppear",
-                                   "C destroyed"}));
+    EXPECT_EQ(take(),
+              (QStringList {"C willDisappear", "A willAppear", "C didDisappear", "A didAppear", "C destroyed"}));
 }
 
-TEST_F(ControllerTest, CustomBackItemBlocksTheSwipeUntilTheDelegateIsCleared) {
+TEST_F(ControllerTest, CustomBackItemBlocksTheSwipeUntilTheDelegateIsCleared)
+{
     buildShell();
-    auto* c = new Screen("C", &log);
-    c->navigationItem()->setLeftBarButtonItem(new BarButtonItem(QStringLiteral("返回"), [&] { navA->popViewController(true); }));
+    auto *c = new Screen("C", &log);
+    c->navigationItem()->setLeftBarButtonItem(
+        new BarButtonItem(QStringLiteral("返回"), [&] { navA->popViewController(true); }));
     navA->pushViewController(c, false);
     advance(0);
     swipeFromLeftEdge(navA->view());
@@ -167,15 +184,16 @@ TEST_F(ControllerTest, CustomBackItemBlocksTheSwipeUntilTheDelegateIsCleared) {
     EXPECT_EQ(navA->topViewController(), a);
 }
 
-TEST_F(ControllerTest, BackButtonAndBarItemsShowTheTopScreensItem) {
+TEST_F(ControllerTest, BackButtonAndBarItemsShowTheTopScreensItem)
+{
     buildShell();
-    auto* c = new Screen("C", &log);
+    auto *c = new Screen("C", &log);
     int taps = 0;
-    c->navigationItem()->setRightBarButtonItems({BarButtonItem::fixedSpace(-10),
-                                                 new BarButtonItem(QStringLiteral("编辑"), [&] { ++taps; })});
+    c->navigationItem()->setRightBarButtonItems(
+        {BarButtonItem::fixedSpace(-10), new BarButtonItem(QStringLiteral("编辑"), [&] { ++taps; })});
     navA->pushViewController(c, false);
     advance(0);
-    QWidget* bar = navA->navigationBar();
+    QWidget *bar = navA->navigationBar();
     ASSERT_NE(findViewWithText(bar, QStringLiteral("C")), nullptr);
     tap(findViewWithText(bar, QStringLiteral("编辑")));
     EXPECT_EQ(taps, 1);
@@ -185,20 +203,23 @@ TEST_F(ControllerTest, BackButtonAndBarItemsShowTheTopScreensItem) {
     EXPECT_EQ(findViewWithText(bar, QStringLiteral("编辑")), nullptr);
 }
 
-struct RotationCase {
-    const char* name;
+struct RotationCase
+{
+    const char *name;
     InterfaceOrientationMask mask;
     bool autorotate;
     InterfaceOrientation device;
     InterfaceOrientation expected;
 };
 
-class RotationTest : public ControllerTest, public ::testing::WithParamInterface<RotationCase> {};
+class RotationTest : public ControllerTest, public ::testing::WithParamInterface<RotationCase>
+{};
 
-TEST_P(RotationTest, WindowTakesOnlyOrientationsTheTopScreenAllows) {
-    const RotationCase& tc = GetParam();
-    auto* screen = new Screen("S", &log, tc.mask, tc.autorotate);
-    Window* window = launch(new NavigationController(screen));
+TEST_P(RotationTest, WindowTakesOnlyOrientationsTheTopScreenAllows)
+{
+    const RotationCase &tc = GetParam();
+    auto *screen = new Screen("S", &log, tc.mask, tc.autorotate);
+    Window *window = launch(new NavigationController(screen));
     Device::current()->setOrientation(tc.device);
     EXPECT_EQ(window->orientation(), tc.expected);
     const QSize size = isLandscape(tc.expected) ? QSize(667, 375) : QSize(375, 667);
@@ -209,23 +230,24 @@ TEST_P(RotationTest, WindowTakesOnlyOrientationsTheTopScreenAllows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RotationTest,
-    ::testing::Values(
-        RotationCase{"PortraitOnly", OrientationMaskPortrait, true, InterfaceOrientation::LandscapeRight,
-                     InterfaceOrientation::Portrait},
-        RotationCase{"NoAutorotation", OrientationMaskAll, false, InterfaceOrientation::LandscapeRight,
-                     InterfaceOrientation::Portrait},
-        RotationCase{"AllTurnsRight", OrientationMaskAll, true, InterfaceOrientation::LandscapeRight,
-                     InterfaceOrientation::LandscapeRight},
-        RotationCase{"LandscapeLeftNotSupported", OrientationMaskPortrait | OrientationMaskLandscapeRight, true,
-                     InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RotationCase {"PortraitOnly", OrientationMaskPortrait, true, InterfaceOrientation::LandscapeRight,
+                                    InterfaceOrientation::Portrait},
+                      RotationCase {"NoAutorotation", OrientationMaskAll, false, InterfaceOrientation::LandscapeRight,
+                                    InterfaceOrientation::Portrait},
+                      RotationCase {"AllTurnsRight", OrientationMaskAll, true, InterfaceOrientation::LandscapeRight,
+                                    InterfaceOrientation::LandscapeRight},
+                      RotationCase {"LandscapeLeftNotSupported",
+                                    OrientationMaskPortrait | OrientationMaskLandscapeRight, true,
+                                    InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait}),
+    [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ControllerTest, RotationCallbacksAndForcedLandscapePresentation) {
+TEST_F(ControllerTest, RotationCallbacksAndForcedLandscapePresentation)
+{
     buildShell();
     take();
-    auto* live = new Screen("L", &log, OrientationMaskLandscapeRight, false);
+    auto *live = new Screen("L", &log, OrientationMaskLandscapeRight, false);
     a->presentViewController(live, false);
-    Window* window = app->keyWindow();
+    Window *window = app->keyWindow();
     EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeRight);
     EXPECT_TRUE(log.contains("L willRotate3"));
     EXPECT_TRUE(log.contains("L didRotateFrom1"));
@@ -236,14 +258,16 @@ TEST_F(ControllerTest, RotationCallbacksAndForcedLandscapePresentation) {
     EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
 }
 
-TEST_F(ControllerTest, StatusBarFollowsTheTopScreen) {
-    class Hiding : public ViewController {
+TEST_F(ControllerTest, StatusBarFollowsTheTopScreen)
+{
+    class Hiding : public ViewController
+    {
     public:
         bool prefersStatusBarHidden() const override { return hidden; }
         bool hidden = true;
     };
-    auto* screen = new Hiding;
-    Window* window = launch(new NavigationController(screen));
+    auto *screen = new Hiding;
+    Window *window = launch(new NavigationController(screen));
     EXPECT_TRUE(window->statusBarHidden());
     screen->hidden = false;
     screen->setNeedsStatusBarAppearanceUpdate();
@@ -251,36 +275,38 @@ TEST_F(ControllerTest, StatusBarFollowsTheTopScreen) {
     EXPECT_EQ(window->statusBarStyle(), StatusBarStyle::LightContent);
 }
 
-TEST_F(ControllerTest, TabBarCanTakeACustomStripAndMirrorsRootTabItems) {
+TEST_F(ControllerTest, TabBarCanTakeACustomStripAndMirrorsRootTabItems)
+{
     buildShell();
     a->tabBarItem()->setTitle(QStringLiteral("推荐"));
-    TabBar* bar = tabs->tabBar();
+    TabBar *bar = tabs->tabBar();
     // The shell removes the bar's own buttons and lays its own strip and tab dot on it.
-    for (QWidget* w : bar->subviews()) {
-        if (qobject_cast<Control*>(w))
+    for (QWidget *w : bar->subviews()) {
+        if (qobject_cast<Control *>(w))
             delete w;
     }
-    auto* strip = new View(bar->bounds());
+    auto *strip = new View(bar->bounds());
     bar->addSubview(strip);
-    auto* dot = new View(QRectF(300, 5, 7, 7));
+    auto *dot = new View(QRectF(300, 5, 7, 7));
     dot->setTag(10000);
     bar->addSubview(dot);
     tabs->setSelectedIndex(1);
     EXPECT_EQ(tabs->selectedViewController(), navB);
     EXPECT_EQ(bar->viewWithTag(10000), dot);
-    EXPECT_TRUE(bar->findChildren<TabBarButton*>().isEmpty());
+    EXPECT_TRUE(bar->findChildren<TabBarButton *>().isEmpty());
     // A navigation stack shows its root screen's tab item.
     EXPECT_EQ(navA->tabBarItem(), a->tabBarItem());
     EXPECT_EQ(strip->frame().size(), QSizeF(375, TabBar::Height));
 }
 
-TEST_F(ControllerTest, KeyboardShortcutTurnsTheDevice) {
-    auto* screen = new Screen("S", &log, OrientationMaskAllButUpsideDown, true);
-    Window* window = launch(new NavigationController(screen));
+TEST_F(ControllerTest, KeyboardShortcutTurnsTheDevice)
+{
+    auto *screen = new Screen("S", &log, OrientationMaskAllButUpsideDown, true);
+    Window *window = launch(new NavigationController(screen));
     QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(Device::current()->orientation(), InterfaceOrientation::LandscapeLeft);
     EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
-    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);  // upside down: not supported
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier); // upside down: not supported
     EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
     QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "tests/platform/Fixture.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Controls.h"
@@ -13,25 +13,28 @@ using namespace platform::testing;
 
 namespace {
 
-class ControlsTest : public PlatformTest {
+class ControlsTest : public PlatformTest
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatformTest::SetUp();
         launch(new ViewController);
         root = app->keyWindow()->rootViewController()->view();
         advance(0);
     }
-    View* root = nullptr;
+    View *root = nullptr;
 };
 
-TEST_F(ControlsTest, SliderFollowsTheThumbAndReportsItsTouches) {
-    auto* slider = new Slider(QRectF(20, 200, 228, 30));
+TEST_F(ControlsTest, SliderFollowsTheThumbAndReportsItsTouches)
+{
+    auto *slider = new Slider(QRectF(20, 200, 228, 30));
     root->addSubview(slider);
     QStringList events;
-    slider->addTarget([&](Control*) { events << "down"; }, TouchDown);
-    slider->addTarget([&](Control* s) { events << QString::number(static_cast<Slider*>(s)->value(), 'f', 1); },
+    slider->addTarget([&](Control *) { events << "down"; }, TouchDown);
+    slider->addTarget([&](Control *s) { events << QString::number(static_cast<Slider *>(s)->value(), 'f', 1); },
                       ValueChanged);
-    slider->addTarget([&](Control*) { events << "up"; }, TouchUpInside | TouchCancel);
+    slider->addTarget([&](Control *) { events << "up"; }, TouchUpInside | TouchCancel);
 
     // The thumb sits at the left end for 0; drag it to the middle of the track.
     const QPointF thumb = slider->thumbRect().center();
@@ -47,21 +50,24 @@ TEST_F(ControlsTest, SliderFollowsTheThumbAndReportsItsTouches) {
     events.clear();
     pan(slider, QPointF(slider->width() - 5, thumb.y()), QPointF(slider->width() - 60, thumb.y()), 100, 2);
     EXPECT_NEAR(slider->value(), 0.5, 0.02);
-    EXPECT_EQ(events, (QStringList{"down", "up"}));
+    EXPECT_EQ(events, (QStringList {"down", "up"}));
 }
 
-struct PagingCase {
-    const char* name;
-    qreal dragX;    // negative: towards later pages
+struct PagingCase
+{
+    const char *name;
+    qreal dragX; // negative: towards later pages
     int durationMs;
-    int page;       // page settled on, starting from page 1
+    int page; // page settled on, starting from page 1
 };
 
-class PagingTest : public ControlsTest, public ::testing::WithParamInterface<PagingCase> {};
+class PagingTest : public ControlsTest, public ::testing::WithParamInterface<PagingCase>
+{};
 
-TEST_P(PagingTest, DragsSettleOnWholePages) {
-    const PagingCase& tc = GetParam();
-    auto* scroll = new ScrollView(QRectF(0, 100, 300, 150));
+TEST_P(PagingTest, DragsSettleOnWholePages)
+{
+    const PagingCase &tc = GetParam();
+    auto *scroll = new ScrollView(QRectF(0, 100, 300, 150));
     scroll->setPagingEnabled(true);
     scroll->setContentSize(QSizeF(900, 150));
     scroll->setContentOffset(QPointF(300, 0));
@@ -72,19 +78,21 @@ TEST_P(PagingTest, DragsSettleOnWholePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PagingTest,
-                         ::testing::Values(PagingCase{"ShortSlowDragStays", -60, 1000, 1},
-                                           PagingCase{"LongSlowDragMoves", -200, 1000, 2},
-                                           PagingCase{"ShortFlickMoves", 60, 100, 0},
-                                           PagingCase{"FlickPastTheEndStops", -280, 100, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(PagingCase {"ShortSlowDragStays", -60, 1000, 1},
+                                           PagingCase {"LongSlowDragMoves", -200, 1000, 2},
+                                           PagingCase {"ShortFlickMoves", 60, 100, 0},
+                                           PagingCase {"FlickPastTheEndStops", -280, 100, 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ControlsTest, AnimatedOffsetReportsEveryStepAndUserScrollingCanBeOff) {
-    class Watcher : public ScrollViewDelegate {
+TEST_F(ControlsTest, AnimatedOffsetReportsEveryStepAndUserScrollingCanBeOff)
+{
+    class Watcher : public ScrollViewDelegate
+    {
     public:
-        void scrollViewDidScroll(ScrollView* s) override { offsets.push_back(s->contentOffset().x()); }
+        void scrollViewDidScroll(ScrollView *s) override { offsets.push_back(s->contentOffset().x()); }
         std::vector<qreal> offsets;
     } watcher;
-    auto* scroll = new ScrollView(QRectF(0, 100, 300, 150));
+    auto *scroll = new ScrollView(QRectF(0, 100, 300, 150));
     scroll->setContentSize(QSizeF(0, 450));
     scroll->setScrollEnabled(false);
     scroll->setDelegate(&watcher);
@@ -105,10 +113,11 @@ TEST_F(ControlsTest, AnimatedOffsetReportsEveryStepAndUserScrollingCanBeOff) {
     scroll->setDelegate(nullptr);
 }
 
-TEST_F(ControlsTest, PageControlKeepsItsPageInRange) {
+TEST_F(ControlsTest, PageControlKeepsItsPageInRange)
+{
     PageControl pages;
     pages.setCurrentPage(3);
-    EXPECT_EQ(pages.currentPage(), 0);  // no pages yet
+    EXPECT_EQ(pages.currentPage(), 0); // no pages yet
     pages.setNumberOfPages(4);
     pages.setCurrentPage(9);
     EXPECT_EQ(pages.currentPage(), 3);
@@ -118,25 +127,28 @@ TEST_F(ControlsTest, PageControlKeepsItsPageInRange) {
     EXPECT_EQ(pages.currentPage(), 0);
 }
 
-TEST_F(ControlsTest, TextFieldReportsEditingAndTheReturnKey) {
-    class Delegate : public TextFieldDelegate {
+TEST_F(ControlsTest, TextFieldReportsEditingAndTheReturnKey)
+{
+    class Delegate : public TextFieldDelegate
+    {
     public:
-        void textFieldDidBeginEditing(TextField*) override { log << "begin"; }
-        bool textFieldShouldReturn(TextField* f) override {
+        void textFieldDidBeginEditing(TextField *) override { log << "begin"; }
+        bool textFieldShouldReturn(TextField *f) override
+        {
             log << "return:" + f->text();
             return true;
         }
         QStringList log;
     } delegate;
-    auto* field = new TextField(QRectF(10, 100, 300, 30));
+    auto *field = new TextField(QRectF(10, 100, 300, 30));
     field->setPlaceholder(QStringLiteral("搜索影片"));
     field->setPlaceholderColor(QColor(150, 150, 150));
     field->setDelegate(&delegate);
     root->addSubview(field);
     int changes = 0;
-    field->addTarget([&](Control*) { ++changes; }, EditingChanged);
+    field->addTarget([&](Control *) { ++changes; }, EditingChanged);
     int exits = 0;
-    field->addTarget([&](Control*) { ++exits; }, EditingDidEndOnExit);
+    field->addTarget([&](Control *) { ++exits; }, EditingDidEndOnExit);
 
     tap(field);
     typeText(field->editor(), QStringLiteral("西游"));
@@ -144,9 +156,9 @@ TEST_F(ControlsTest, TextFieldReportsEditingAndTheReturnKey) {
     EXPECT_EQ(field->text(), QStringLiteral("西游"));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(exits, 1);
-    EXPECT_EQ(delegate.log, (QStringList{"begin", QStringLiteral("return:西游")}));
+    EXPECT_EQ(delegate.log, (QStringList {"begin", QStringLiteral("return:西游")}));
     EXPECT_EQ(field->editor()->palette().color(QPalette::PlaceholderText), QColor(150, 150, 150));
     field->setDelegate(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -13,9 +13,11 @@
 #include <memory>
 
 // Every test: a fresh container folder, the virtual clock, and a phone window it may use.
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(home.isValid());
         qputenv("CORVANTA_HOME", home.path().toUtf8());
         clock = std::make_unique<platform::VirtualClock>();
@@ -23,13 +25,15 @@ protected:
         app = std::make_unique<platform::Application>(argc, nullptr);
         platform::Device::current()->setOrientation(platform::InterfaceOrientation::Portrait);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         app.reset();
         platform::testing::flush();
         clock.reset();
     }
     // Launches the application with `root` as the window's root screen.
-    platform::Window* launch(platform::ViewController* root) {
+    platform::Window *launch(platform::ViewController *root)
+    {
         app->launch();
         app->keyWindow()->setRootViewController(root);
         return app->keyWindow();

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "tests/platform/Fixture.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Gesture.h"
@@ -9,9 +9,11 @@ using namespace platform::testing;
 
 namespace {
 
-class GestureTest : public PlatformTest {
+class GestureTest : public PlatformTest
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatformTest::SetUp();
         launch(new ViewController);
         root = app->keyWindow()->rootViewController()->view();
@@ -20,25 +22,28 @@ protected:
         root->addSubview(area);
         advance(0);
     }
-    View* root = nullptr;
-    View* area = nullptr;
+    View *root = nullptr;
+    View *area = nullptr;
 };
 
-struct TapCase {
-    const char* name;
-    int taps;          // taps made
-    int gapMs;         // between them
-    int singles;       // expected single-tap actions
-    int doubles;       // expected double-tap actions
+struct TapCase
+{
+    const char *name;
+    int taps; // taps made
+    int gapMs; // between them
+    int singles; // expected single-tap actions
+    int doubles; // expected double-tap actions
 };
 
-class SingleWaitsForDouble : public GestureTest, public ::testing::WithParamInterface<TapCase> {};
+class SingleWaitsForDouble : public GestureTest, public ::testing::WithParamInterface<TapCase>
+{};
 
-TEST_P(SingleWaitsForDouble, OnlyTheRightRecognizerFires) {
-    const TapCase& tc = GetParam();
+TEST_P(SingleWaitsForDouble, OnlyTheRightRecognizerFires)
+{
+    const TapCase &tc = GetParam();
     int singles = 0, doubles = 0;
-    auto* single = new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++singles; });
-    auto* twice = new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++doubles; });
+    auto *single = new TapGestureRecognizer(area, [&](GestureRecognizer *) { ++singles; });
+    auto *twice = new TapGestureRecognizer(area, [&](GestureRecognizer *) { ++doubles; });
     twice->setNumberOfTapsRequired(2);
     single->requireGestureRecognizerToFail(twice);
 
@@ -57,17 +62,17 @@ TEST_P(SingleWaitsForDouble, OnlyTheRightRecognizerFires) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleWaitsForDouble,
-                         ::testing::Values(TapCase{"OneTap", 1, 0, 1, 0},
-                                           TapCase{"QuickDouble", 2, 100, 0, 1},
-                                           TapCase{"SlowDoubleIsTwoSingles", 2, 500, 2, 0},
-                                           TapCase{"TwoDoubles", 4, 100, 0, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(TapCase {"OneTap", 1, 0, 1, 0}, TapCase {"QuickDouble", 2, 100, 0, 1},
+                                           TapCase {"SlowDoubleIsTwoSingles", 2, 500, 2, 0},
+                                           TapCase {"TwoDoubles", 4, 100, 0, 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(GestureTest, PanReportsStatesTranslationAndVelocity) {
+TEST_F(GestureTest, PanReportsStatesTranslationAndVelocity)
+{
     std::vector<GestureState> states;
     QPointF translation, velocity, location;
-    auto* panner = new PanGestureRecognizer(area, [&](GestureRecognizer* g) {
-        auto* p = static_cast<PanGestureRecognizer*>(g);
+    auto *panner = new PanGestureRecognizer(area, [&](GestureRecognizer *g) {
+        auto *p = static_cast<PanGestureRecognizer *>(g);
         states.push_back(p->state());
         translation = p->translationInView(area);
         velocity = p->velocityInView(area);
@@ -86,17 +91,18 @@ TEST_F(GestureTest, PanReportsStatesTranslationAndVelocity) {
     EXPECT_EQ(location, QPointF(150, 100));
 }
 
-TEST_F(GestureTest, SetTranslationRestartsTheMeasure) {
+TEST_F(GestureTest, SetTranslationRestartsTheMeasure)
+{
     QPointF last;
-    new PanGestureRecognizer(area, [&](GestureRecognizer* g) {
-        auto* p = static_cast<PanGestureRecognizer*>(g);
+    new PanGestureRecognizer(area, [&](GestureRecognizer *g) {
+        auto *p = static_cast<PanGestureRecognizer *>(g);
         if (p->state() == GestureState::Began || p->state() == GestureState::Changed) {
             last = p->translationInView();
             p->setTranslation(QPointF());
         }
     });
     press(area, QPointF(10, 10));
-    moveTo(area, QPointF(30, 10), 16);   // begins
+    moveTo(area, QPointF(30, 10), 16); // begins
     moveTo(area, QPointF(35, 10), 16);
     EXPECT_EQ(last, QPointF(5, 0));
     moveTo(area, QPointF(37, 12), 16);
@@ -104,18 +110,19 @@ TEST_F(GestureTest, SetTranslationRestartsTheMeasure) {
     release(area, QPointF(37, 12));
 }
 
-TEST_F(GestureTest, ButtonsKeepTheirTapsButLoseTouchesToAPan) {
+TEST_F(GestureTest, ButtonsKeepTheirTapsButLoseTouchesToAPan)
+{
     int areaTaps = 0, upInside = 0, cancels = 0, pans = 0;
-    new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++areaTaps; });
-    new PanGestureRecognizer(area, [&](GestureRecognizer* g) {
+    new TapGestureRecognizer(area, [&](GestureRecognizer *) { ++areaTaps; });
+    new PanGestureRecognizer(area, [&](GestureRecognizer *g) {
         if (g->state() == GestureState::Ended)
             ++pans;
     });
-    auto* button = new Button(QRectF(100, 100, 80, 40));
+    auto *button = new Button(QRectF(100, 100, 80, 40));
     button->setTitle(QStringLiteral("播放"));
     area->addSubview(button);
-    button->addTarget([&](Control*) { ++upInside; }, TouchUpInside);
-    button->addTarget([&](Control*) { ++cancels; }, TouchCancel);
+    button->addTarget([&](Control *) { ++upInside; }, TouchUpInside);
+    button->addTarget([&](Control *) { ++cancels; }, TouchCancel);
 
     tap(button);
     advance(400);
@@ -132,12 +139,13 @@ TEST_F(GestureTest, ButtonsKeepTheirTapsButLoseTouchesToAPan) {
     EXPECT_EQ(areaTaps, 1);
 }
 
-TEST_F(GestureTest, TouchesPassThroughViewsThatTakeNone) {
+TEST_F(GestureTest, TouchesPassThroughViewsThatTakeNone)
+{
     int taps = 0;
-    new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++taps; });
-    auto* cover = new View(QRectF(area->frame()));
+    new TapGestureRecognizer(area, [&](GestureRecognizer *) { ++taps; });
+    auto *cover = new View(QRectF(area->frame()));
     root->addSubview(cover);
-    new TapGestureRecognizer(cover, [](GestureRecognizer*) { FAIL() << "cover took a touch"; });
+    new TapGestureRecognizer(cover, [](GestureRecognizer *) { FAIL() << "cover took a touch"; });
 
     cover->setUserInteractionEnabled(false);
     tap(area);
@@ -148,13 +156,14 @@ TEST_F(GestureTest, TouchesPassThroughViewsThatTakeNone) {
     EXPECT_EQ(taps, 2);
 }
 
-TEST_F(GestureTest, DisabledRecognizerSeesNothing) {
+TEST_F(GestureTest, DisabledRecognizerSeesNothing)
+{
     int taps = 0;
-    auto* recognizer = new TapGestureRecognizer(area, [&](GestureRecognizer*) { ++taps; });
+    auto *recognizer = new TapGestureRecognizer(area, [&](GestureRecognizer *) { ++taps; });
     recognizer->setEnabled(false);
     tap(area);
     advance(400);
     EXPECT_EQ(taps, 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "tests/platform/Fixture.h"
 
 #include <QObject>
 
@@ -8,29 +8,31 @@ using namespace platform;
 
 using SchedulerTest = PlatformTest;
 
-TEST_F(SchedulerTest, TimersAndCallsRunInFireDateOrder) {
-    auto& s = Scheduler::shared();
+TEST_F(SchedulerTest, TimersAndCallsRunInFireDateOrder)
+{
+    auto &s = Scheduler::shared();
     std::vector<QString> log;
     s.after(300, [&] { log.push_back("c300"); });
     s.after(100, [&] { log.push_back("a100"); });
-    s.after(100, [&] { log.push_back("b100"); });  // same time: in the order scheduled
+    s.after(100, [&] { log.push_back("b100"); }); // same time: in the order scheduled
     s.schedule(150, true, [&] { log.push_back("tick"); });
     clock->advance(99);
     EXPECT_TRUE(log.empty());
     clock->advance(201);
-    EXPECT_EQ(log, (std::vector<QString>{"a100", "b100", "tick", "c300", "tick"}));
+    EXPECT_EQ(log, (std::vector<QString> {"a100", "b100", "tick", "c300", "tick"}));
     EXPECT_EQ(clock->now(), 300);
 }
 
-TEST_F(SchedulerTest, RepeatingTimerPausesAndResumesThroughItsFireDate) {
+TEST_F(SchedulerTest, RepeatingTimerPausesAndResumesThroughItsFireDate)
+{
     int ticks = 0;
     Timer t = Scheduler::shared().schedule(5000, true, [&] { ++ticks; });
     clock->advance(10000);
     EXPECT_EQ(ticks, 2);
-    t.setFireDate(Timer::distantFuture);  // paused
+    t.setFireDate(Timer::distantFuture); // paused
     clock->advance(60000);
     EXPECT_EQ(ticks, 2);
-    t.setFireDate(clock->now() - 1);  // a date in the past fires at once
+    t.setFireDate(clock->now() - 1); // a date in the past fires at once
     clock->runPending();
     EXPECT_EQ(ticks, 3);
     clock->advance(5000);
@@ -41,7 +43,8 @@ TEST_F(SchedulerTest, RepeatingTimerPausesAndResumesThroughItsFireDate) {
     EXPECT_FALSE(t.isValid());
 }
 
-TEST_F(SchedulerTest, TimerInvalidatedFromItsOwnCallbackStops) {
+TEST_F(SchedulerTest, TimerInvalidatedFromItsOwnCallbackStops)
+{
     int ticks = 0;
     Timer t;
     t = Scheduler::shared().schedule(333, true, [&] {
@@ -53,11 +56,14 @@ TEST_F(SchedulerTest, TimerInvalidatedFromItsOwnCallbackStops) {
     EXPECT_EQ(Scheduler::shared().pendingCount(), 0);
 }
 
-TEST_F(SchedulerTest, CallsAreDroppedWhenTheirContextIsDestroyed) {
+TEST_F(SchedulerTest, CallsAreDroppedWhenTheirContextIsDestroyed)
+{
     int calls = 0;
-    auto* context = new QObject;
-    Scheduler::shared().after(500, [&] { ++calls; }, context);
-    Timer t = Scheduler::shared().schedule(100, true, [&] { ++calls; }, context);
+    auto *context = new QObject;
+    Scheduler::shared().after(
+        500, [&] { ++calls; }, context);
+    Timer t = Scheduler::shared().schedule(
+        100, true, [&] { ++calls; }, context);
     Scheduler::shared().runOnMain([&] { ++calls; }, context);
     delete context;
     clock->advance(1000);
@@ -65,9 +71,10 @@ TEST_F(SchedulerTest, CallsAreDroppedWhenTheirContextIsDestroyed) {
     EXPECT_FALSE(t.isValid());
 }
 
-TEST_F(SchedulerTest, QueuedWorkRunsAfterTheCallerInOrder) {
+TEST_F(SchedulerTest, QueuedWorkRunsAfterTheCallerInOrder)
+{
     std::vector<QString> log;
-    auto& s = Scheduler::shared();
+    auto &s = Scheduler::shared();
     s.runInBackground(Priority::Default, [&] {
         log.push_back("background");
         s.runOnMain([&] { log.push_back("main after background"); });
@@ -75,5 +82,5 @@ TEST_F(SchedulerTest, QueuedWorkRunsAfterTheCallerInOrder) {
     s.runOnMain([&] { log.push_back("main"); });
     log.push_back("caller");
     clock->runPending();
-    EXPECT_EQ(log, (std::vector<QString>{"caller", "background", "main", "main after background"}));
+    EXPECT_EQ(log, (std::vector<QString> {"caller", "background", "main", "main after background"}));
 }

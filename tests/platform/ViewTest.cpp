@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "tests/platform/Fixture.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -13,14 +13,15 @@ using namespace platform::testing;
 
 using ViewTest = PlatformTest;
 
-TEST_F(ViewTest, ViewWithTagFindsAnyTaggedDescendant) {
+TEST_F(ViewTest, ViewWithTagFindsAnyTaggedDescendant)
+{
     View root(QRectF(0, 0, 100, 100));
-    auto* label = new Label;
+    auto *label = new Label;
     label->setTag(10000);
-    auto* inner = new View;
+    auto *inner = new View;
     root.addSubview(inner);
     inner->addSubview(label);
-    auto* plain = new QLineEdit;
+    auto *plain = new QLineEdit;
     setTagOf(plain, 7);
     root.addSubview(plain);
 
@@ -28,12 +29,13 @@ TEST_F(ViewTest, ViewWithTagFindsAnyTaggedDescendant) {
     EXPECT_EQ(root.viewWithTag(7), plain);
     EXPECT_EQ(root.viewWithTag(3), nullptr);
     root.setTag(3);
-    EXPECT_EQ(root.viewWithTag(3), &root);  // the view itself counts
+    EXPECT_EQ(root.viewWithTag(3), &root); // the view itself counts
 }
 
-TEST_F(ViewTest, HiddenStateSurvivesMovingBetweenSuperviews) {
+TEST_F(ViewTest, HiddenStateSurvivesMovingBetweenSuperviews)
+{
     View a, b;
-    auto* child = new View;
+    auto *child = new View;
     child->setHidden(true);
     a.addSubview(child);
     child->removeFromSuperview();
@@ -46,15 +48,22 @@ TEST_F(ViewTest, HiddenStateSurvivesMovingBetweenSuperviews) {
     delete child;
 }
 
-TEST_F(ViewTest, AnimationRunsOnTheVirtualClockAndCompletesOnce) {
+TEST_F(ViewTest, AnimationRunsOnTheVirtualClockAndCompletesOnce)
+{
     View v(QRectF(0, 0, 100, 100));
     int completions = 0;
     bool finished = false;
-    Animation::animate(300, [&] {
-        v.setFrame(QRectF(100, 0, 100, 100));
-        v.setAlpha(0);
-    }, [&](bool f) { ++completions; finished = f; });
-    EXPECT_EQ(v.frame().x(), 0);  // nothing moves until time passes
+    Animation::animate(
+        300,
+        [&] {
+            v.setFrame(QRectF(100, 0, 100, 100));
+            v.setAlpha(0);
+        },
+        [&](bool f) {
+            ++completions;
+            finished = f;
+        });
+    EXPECT_EQ(v.frame().x(), 0); // nothing moves until time passes
     advance(150);
     EXPECT_GT(v.frame().x(), 0);
     EXPECT_LT(v.frame().x(), 100);
@@ -69,16 +78,18 @@ TEST_F(ViewTest, AnimationRunsOnTheVirtualClockAndCompletesOnce) {
     EXPECT_EQ(Animation::runningCount(), 0);
 }
 
-TEST_F(ViewTest, AutoresizingKeepsFlexibleEdges) {
+TEST_F(ViewTest, AutoresizingKeepsFlexibleEdges)
+{
     View parent(QRectF(0, 0, 375, 667));
-    auto* bottomBar = new View(QRectF(0, 617, 375, 50));
+    auto *bottomBar = new View(QRectF(0, 617, 375, 50));
     bottomBar->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     parent.addSubview(bottomBar);
     parent.setFrame(QRectF(0, 0, 667, 375));
     EXPECT_EQ(bottomBar->frame(), QRectF(0, 325, 667, 50));
 }
 
-TEST_F(ViewTest, LabelMeasuresAndWrapsText) {
+TEST_F(ViewTest, LabelMeasuresAndWrapsText)
+{
     const QFont font = systemFont(14);
     const QSizeF one = measureText(QStringLiteral("今日推荐"), font, QSizeF(1000, 1000));
     EXPECT_GT(one.width(), 40);
@@ -91,7 +102,8 @@ TEST_F(ViewTest, LabelMeasuresAndWrapsText) {
     EXPECT_EQ(measureText(QString(), font, QSizeF(100, 100)), QSizeF(0, 0));
 }
 
-TEST_F(ViewTest, ButtonShowsTheImageAndTitleOfItsState) {
+TEST_F(ViewTest, ButtonShowsTheImageAndTitleOfItsState)
+{
     Button b(QRectF(0, 0, 80, 40));
     QPixmap normal(10, 10), selected(12, 12);
     normal.fill(Qt::red);
@@ -103,13 +115,14 @@ TEST_F(ViewTest, ButtonShowsTheImageAndTitleOfItsState) {
     EXPECT_EQ(b.currentImage().size(), QSize(10, 10));
     b.setSelected(true);
     EXPECT_EQ(b.currentImage().size(), QSize(12, 12));
-    EXPECT_EQ(b.currentTitle(), QStringLiteral("推荐"));  // falls back to the normal title
+    EXPECT_EQ(b.currentTitle(), QStringLiteral("推荐")); // falls back to the normal title
     EXPECT_EQ(b.currentTitleColor(), QColor(25, 137, 244));
 }
 
-TEST_F(ViewTest, ChineseTextRendersAsGlyphsNotBoxes) {
+TEST_F(ViewTest, ChineseTextRendersAsGlyphsNotBoxes)
+{
     launch(new ViewController);
-    auto* label = new Label(QRectF(20, 100, 300, 40));
+    auto *label = new Label(QRectF(20, 100, 300, 40));
     label->setFont(systemFont(18));
     app->keyWindow()->rootViewController()->view()->addSubview(label);
     EXPECT_TRUE(widgetShowsGlyphs(label, QStringLiteral("推荐 分类 我的")));

@@ -1,8 +1,8 @@
 // The local catalogue service's own sample media, played by the player over HTTP.
 
-#include "CatalogueServer.h"
-#include "MediaPlayer.h"
-#include "PlayerTestSupport.h"
+#include "components/player/MediaPlayer.h"
+#include "server/CatalogueServer.h"
+#include "tests/player/PlayerTestSupport.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -16,7 +16,8 @@ using playertest::waitUntil;
 
 namespace {
 
-class CatalogueMediaTest : public ::testing::Test {
+class CatalogueMediaTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -36,7 +37,7 @@ protected:
         server.stop();
     }
 
-    bool prepare(const QString& path, int timeoutMs = 8000)
+    bool prepare(const QString &path, int timeoutMs = 8000)
     {
         delegate.notices.clear();
         player->reset();
@@ -50,19 +51,20 @@ protected:
     QString base;
     QWidget carrier;
     RecordingDelegate delegate;
-    MediaPlayer* player = nullptr;
+    MediaPlayer *player = nullptr;
 };
 
 TEST_F(CatalogueMediaTest, SampleFilmsPlayAndSeek)
 {
-    struct Film {
-        const char* path;
+    struct Film
+    {
+        const char *path;
         qint64 durationMs;
     };
-    for (const Film f : {Film{"/TundraStage/media/v01.mp4", 12000}, Film{"/TundraStage/media/v03.mp4", 30000}}) {
+    for (const Film f : {Film {"/TundraStage/media/v01.mp4", 12000}, Film {"/TundraStage/media/v03.mp4", 30000}}) {
         SCOPED_TRACE(f.path);
         ASSERT_TRUE(prepare(f.path));
-        ASSERT_EQ(delegate.names(), QStringList{"didPrepared"});
+        ASSERT_EQ(delegate.names(), QStringList {"didPrepared"});
         EXPECT_NEAR(player->getDuration(), f.durationMs, 200);
         player->seekTo(f.durationMs - 600);
         ASSERT_TRUE(delegate.waitFor("seekComplete"));
@@ -71,20 +73,20 @@ TEST_F(CatalogueMediaTest, SampleFilmsPlayAndSeek)
         EXPECT_GT(player->surface()->frameCount(), 0u);
     }
     ASSERT_TRUE(prepare("/TundraStage/media/none.mp4"));
-    EXPECT_EQ(delegate.names(), QStringList{"error"});
+    EXPECT_EQ(delegate.names(), QStringList {"error"});
 }
 
 TEST_F(CatalogueMediaTest, ThrottledFilmBuffers)
 {
     // The film carries about 40 KB a second; it arrives at a third of that.
-    delegate.probe = [&](const QString& name) {
+    delegate.probe = [&](const QString &name) {
         if (name == "bufferingStart")
             player->pause();
         else if (name == "bufferingEnd")
             player->start();
     };
     ASSERT_TRUE(prepare("/TundraStage/media/v01.mp4?throttle=15000", 10000));
-    ASSERT_EQ(delegate.names(), QStringList{"didPrepared"});
+    ASSERT_EQ(delegate.names(), QStringList {"didPrepared"});
     player->start();
     ASSERT_TRUE(delegate.waitFor("bufferingStart", 10000));
     ASSERT_TRUE(delegate.waitFor("bufferingEnd", 15000));
@@ -95,11 +97,11 @@ TEST_F(CatalogueMediaTest, ThrottledFilmBuffers)
 TEST_F(CatalogueMediaTest, LiveChannelPlays)
 {
     ASSERT_TRUE(prepare("/TundraStage/live/11/index.m3u8"));
-    ASSERT_EQ(delegate.names(), QStringList{"didPrepared"});
+    ASSERT_EQ(delegate.names(), QStringList {"didPrepared"});
     const quint64 before = player->surface()->frameCount();
     player->start();
     EXPECT_TRUE(waitUntil([&] { return player->surface()->frameCount() > before + 10; }, 5000));
     EXPECT_EQ(delegate.count("error"), 0);
 }
 
-}  // namespace
+} // namespace

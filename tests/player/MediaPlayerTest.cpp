@@ -1,5 +1,5 @@
-#include "MediaPlayer.h"
-#include "PlayerTestSupport.h"
+#include "components/player/MediaPlayer.h"
+#include "tests/player/PlayerTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,8 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class MediaPlayerTest : public ::testing::Test {
+class MediaPlayerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,7 +39,7 @@ protected:
         player->unSetupPlayer();
     }
 
-    void prepareFile(const QString& name)
+    void prepareFile(const QString &name)
     {
         player->setDataSource(QUrl::fromLocalFile(mediaPath(name)));
         player->prepareAsync();
@@ -47,19 +48,18 @@ protected:
     // Waits until one of the preparation's two outcomes has been reported.
     bool waitPrepared(int timeoutMs = 5000)
     {
-        return waitUntil([&] { return delegate.count("didPrepared") + delegate.count("error") > 0; },
-                         timeoutMs);
+        return waitUntil([&] { return delegate.count("didPrepared") + delegate.count("error") > 0; }, timeoutMs);
     }
 
     QTemporaryDir home;
     std::unique_ptr<QWidget> carrier;
     RecordingDelegate delegate;
-    MediaPlayer* player = nullptr;
+    MediaPlayer *player = nullptr;
 };
 
 TEST_F(MediaPlayerTest, SetUpAsksForPreferencesAndDrawsIntoTheCarrier)
 {
-    MediaPlayer* p = MediaPlayer::sharedInstance();
+    MediaPlayer *p = MediaPlayer::sharedInstance();
     EXPECT_EQ(p, player);
     RecordingDelegate other;
     QWidget second;
@@ -77,7 +77,7 @@ TEST_F(MediaPlayerTest, SetUpAsksForPreferencesAndDrawsIntoTheCarrier)
     second.resize(120, 60);
     EXPECT_EQ(p->surface()->geometry(), QRect(0, 0, 120, 60));
     // The earlier carrier got rid of its surface.
-    EXPECT_TRUE(carrier->findChildren<components::VideoSurface*>().isEmpty());
+    EXPECT_TRUE(carrier->findChildren<components::VideoSurface *>().isEmpty());
 }
 
 TEST_F(MediaPlayerTest, PreparesHoldsOnTheFirstFrameThenPlays)
@@ -94,7 +94,7 @@ TEST_F(MediaPlayerTest, PreparesHoldsOnTheFirstFrameThenPlays)
     EXPECT_EQ(player->getBufferProgress(), 100);
 
     // The first frame is drawn while the player holds still.
-    components::VideoSurface* surface = player->surface();
+    components::VideoSurface *surface = player->surface();
     ASSERT_TRUE(waitUntil([&] { return surface->frameCount() > 0; }));
     const QImage first = surface->currentImage();
     ASSERT_FALSE(first.isNull());
@@ -139,9 +139,10 @@ TEST_F(MediaPlayerTest, ControlsBeforePreparationDoNothing)
     EXPECT_THAT(delegate.names(), ElementsAre("error"));
 }
 
-struct BadSource {
-    const char* label;
-    std::function<void(MediaPlayer*, int closedPort)> give;
+struct BadSource
+{
+    const char *label;
+    std::function<void(MediaPlayer *, int closedPort)> give;
 };
 
 TEST_F(MediaPlayerTest, SourcesThatCannotPlayEndInOneErrorNotice)
@@ -154,17 +155,25 @@ TEST_F(MediaPlayerTest, SourcesThatCannotPlayEndInOneErrorNotice)
     }
     const QString base = server.baseUrl();
     const std::vector<BadSource> cases = {
-        {"missing file", [](MediaPlayer* p, int) { p->setDataSource(QUrl::fromLocalFile(mediaPath("nope.mp4"))); }},
-        {"not media", [](MediaPlayer* p, int) { p->setDataSource(QUrl::fromLocalFile(QStringLiteral(PLAYER_TEST_MEDIA))); }},
-        {"http 404", [base](MediaPlayer* p, int) { p->setDataSource(QUrl(base + "/media/nope.mp4")); }},
-        {"refused", [](MediaPlayer* p, int port) { p->setDataSource(QUrl(QStringLiteral("http://127.0.0.1:%1/a.mp4").arg(port))); }},
-        {"playlist naming a local file", [base](MediaPlayer* p, int) { p->setDataSource(QUrl(base + "/local.m3u")); }},
-        {"other scheme", [](MediaPlayer* p, int) { p->setDataSource(QUrl("ytdl://example")); }},
-        {"empty segment list", [](MediaPlayer* p, int) { p->setDataSegmentsSource(mediaPath("segments"), {}); }},
-        {"segment outside the folder", [](MediaPlayer* p, int) { p->setDataSegmentsSource(mediaPath("segments"), {"../clip3s.mp4"}); }},
-        {"missing segment", [](MediaPlayer* p, int) { p->setDataSegmentsSource(mediaPath("segments"), {"seg0.mp4", "none.mp4"}); }},
+        {"missing file", [](MediaPlayer *p, int) { p->setDataSource(QUrl::fromLocalFile(mediaPath("nope.mp4"))); }},
+        {"not media",
+         [](MediaPlayer *p, int) { p->setDataSource(QUrl::fromLocalFile(QStringLiteral(PLAYER_TEST_MEDIA))); }},
+        {"http 404", [base](MediaPlayer *p, int) { p->setDataSource(QUrl(base + "/media/nope.mp4")); }},
+        {"refused",
+         [](MediaPlayer *p, int port) {
+             p->setDataSource(QUrl(QStringLiteral("http://127.0.0.1:%1/a.mp4").arg(port)));
+         }},
+        {"playlist naming a local file", [base](MediaPlayer *p, int) { p->setDataSource(QUrl(base + "/local.m3u")); }},
+        {"other scheme", [](MediaPlayer *p, int) { p->setDataSource(QUrl("ytdl://example")); }},
+        {"empty segment list", [](MediaPlayer *p, int) { p->setDataSegmentsSource(mediaPath("segments"), {}); }},
+        {"segment outside the folder",
+         [](MediaPlayer *p, int) { p->setDataSegmentsSource(mediaPath("segments"), {"../clip3s.mp4"}); }},
+        {"missing segment",
+         [](MediaPlayer *p, int) {
+             p->setDataSegmentsSource(mediaPath("segments"), {"seg0.mp4", "none.mp4"});
+         }},
     };
-    for (const BadSource& c : cases) {
+    for (const BadSource &c : cases) {
         SCOPED_TRACE(c.label);
         delegate.notices.clear();
         player->reset();
@@ -176,7 +185,7 @@ TEST_F(MediaPlayerTest, SourcesThatCannotPlayEndInOneErrorNotice)
         player->prepareAsync();
         ASSERT_TRUE(delegate.waitFor("didPrepared"));
         EXPECT_THAT(delegate.names(), ElementsAre("error", "didPrepared"));
-        EXPECT_FALSE(delegate.notices[1].arg.toString().isEmpty());  // after the preferences
+        EXPECT_FALSE(delegate.notices[1].arg.toString().isEmpty()); // after the preferences
     }
 }
 
@@ -205,7 +214,7 @@ TEST_F(MediaPlayerTest, PlaysAnAddressOverHttp)
     ASSERT_TRUE(waitPrepared());
     ASSERT_THAT(delegate.names(), ElementsAre("didPrepared"));
     EXPECT_NEAR(player->getDuration(), 3000, 100);
-    player->seekTo(2000);  // a range request
+    player->seekTo(2000); // a range request
     ASSERT_TRUE(delegate.waitFor("seekComplete"));
     player->start();
     ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
@@ -218,7 +227,7 @@ TEST_F(MediaPlayerTest, SlowStreamReportsBuffering)
     // The clip needs about 50 KB a second; the server sends a quarter of that.
     int progressWhileBuffering = -1;
     bool playingWhileBuffering = true;
-    delegate.probe = [&](const QString& name) {
+    delegate.probe = [&](const QString &name) {
         if (name == "bufferingStart") {
             progressWhileBuffering = player->getBufferProgress();
             // What the title page does: hold still until the buffer has refilled.
@@ -288,7 +297,7 @@ TEST_F(MediaPlayerTest, TearDownFollowsTheCarrierAndTheDelegate)
     carrier.reset();
     EXPECT_FALSE(player->isSetUp());
     EXPECT_EQ(player->surface(), nullptr);
-    player->prepareAsync();  // not set up: nothing happens
+    player->prepareAsync(); // not set up: nothing happens
     EXPECT_FALSE(player->isPrepared());
 }
 
@@ -296,23 +305,23 @@ TEST_F(MediaPlayerTest, FillModeDecidesWhereThePictureGoes)
 {
     // A 16:9 picture in a square carrier: fitted it leaves bars above and below.
     carrier->resize(160, 160);
-    struct Case {
+    struct Case
+    {
         int mode;
         bool topRowBlack;
     };
-    for (const Case c : {Case{components::VideoFillModeFit, true}, Case{components::VideoFillModeStretch, false},
-                         Case{components::VideoFillModeCrop, false}}) {
+    for (const Case c : {Case {components::VideoFillModeFit, true}, Case {components::VideoFillModeStretch, false},
+                         Case {components::VideoFillModeCrop, false}}) {
         SCOPED_TRACE(c.mode);
         player->reset();
         delegate.notices.clear();
         player->setVideoFillMode(c.mode);
         prepareFile("clip3s.mp4");
         ASSERT_TRUE(waitPrepared());
-        components::VideoSurface* surface = player->surface();
+        components::VideoSurface *surface = player->surface();
         ASSERT_TRUE(waitUntil([&] {
             const QImage img = surface->currentImage();
-            return !img.isNull() && img.size() == QSize(160, 160) &&
-                   (img.pixel(80, 80) & 0xffffff) != 0;
+            return !img.isNull() && img.size() == QSize(160, 160) && (img.pixel(80, 80) & 0xffffff) != 0;
         }));
         const QImage img = surface->currentImage();
         const bool black = (img.pixel(40, 2) & 0xffffff) == 0 && (img.pixel(120, 2) & 0xffffff) == 0;
@@ -327,15 +336,16 @@ TEST(MediaPlayerPaths, SegmentListsAndAddresses)
               QStringLiteral("edl://%8%/m/a.mp4;%12%/m/b,c;d.mp4"));
     // Lengths count bytes, not characters.
     EXPECT_EQ(components::segmentsPath("/m", {"段.mp4"}), QStringLiteral("edl://%10%/m/段.mp4"));
-    for (const QStringList& bad : {QStringList{}, QStringList{""}, QStringList{".."}, QStringList{"a/../../b"},
-                                   QStringList{"a.mp4", "/etc/passwd"}})
+    for (const QStringList &bad : {QStringList {}, QStringList {""}, QStringList {".."}, QStringList {"a/../../b"},
+                                   QStringList {"a.mp4", "/etc/passwd"}})
         EXPECT_TRUE(components::segmentsPath("/m", bad).isEmpty()) << bad.join('|').toStdString();
 
-    for (const char* ok : {"http://127.0.0.1:8080/v.mp4", "https://host/p/index.m3u8", "file:///tmp/a.mp4"})
+    for (const char *ok : {"http://127.0.0.1:8080/v.mp4", "https://host/p/index.m3u8", "file:///tmp/a.mp4"})
         EXPECT_TRUE(components::isAllowedAddress(QUrl(ok))) << ok;
-    for (const char* bad : {"", "v.mp4", "/tmp/a.mp4", "ytdl://x", "edl://%3%/a;", "lavf://file:/a", "av://v4l2:/dev/video0",
-                            "memory://abc", "fd://3", "smb://host/a", "ftp://host/a", "http:///nohost"})
+    for (const char *bad :
+         {"", "v.mp4", "/tmp/a.mp4", "ytdl://x", "edl://%3%/a;", "lavf://file:/a", "av://v4l2:/dev/video0",
+          "memory://abc", "fd://3", "smb://host/a", "ftp://host/a", "http:///nohost"})
         EXPECT_FALSE(components::isAllowedAddress(QUrl(bad))) << bad;
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
-#include "KVRplayVideoView.h"
-#include "PlayerTestSupport.h"
+#include "playback/KVRplayVideoView.h"
+#include "tests/player/PlayerTestSupport.h"
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/TestSupport.h"
+#include "platform/ui/ViewController.h"
 #include "resources/Images.h"
 #include "shell/PlayerPopups.h"
 
@@ -22,33 +22,35 @@ using ::testing::IsEmpty;
 
 namespace {
 
-bool sameImage(const QPixmap& shown, const QString& name)
+bool sameImage(const QPixmap &shown, const QString &name)
 {
     return !shown.isNull() && shown.toImage() == resources::image(name).toImage();
 }
 
 // A delegate that records the operations it implements, by name.
-struct Recorder {
+struct Recorder
+{
     KVRplayVideoViewDelegate delegate;
     QStringList calls;
-    QList<QObject*> senders;
+    QList<QObject *> senders;
 
-    Recorder& control(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*op, const QString& name)
+    Recorder &control(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*op, const QString &name)
     {
-        delegate.*op = [this, name](KVRplayVideoView*, QObject* sender) {
+        delegate.*op = [this, name](KVRplayVideoView *, QObject *sender) {
             calls << name;
             senders << sender;
         };
         return *this;
     }
-    Recorder& notice(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*op, const QString& name)
+    Recorder &notice(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*op, const QString &name)
     {
-        delegate.*op = [this, name](KVRplayVideoView*, components::MediaPlayer*, const QVariant&) { calls << name; };
+        delegate.*op = [this, name](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { calls << name; };
         return *this;
     }
 };
 
-class PlayVideoViewTest : public ::testing::Test {
+class PlayVideoViewTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,15 +71,16 @@ protected:
     QTemporaryDir home;
     platform::VirtualClock clock;
     QWidget window;
-    KVRplayVideoView* view = nullptr;
+    KVRplayVideoView *view = nullptr;
 };
 
 TEST_F(PlayVideoViewTest, LaysOutThePortraitLook)
 {
     const qreal w = 375, h = 211;
-    struct Case {
-        const char* element;
-        QWidget* widget;
+    struct Case
+    {
+        const char *element;
+        QWidget *widget;
         QRectF frame;
     };
     const std::vector<Case> cases = {
@@ -97,16 +100,16 @@ TEST_F(PlayVideoViewTest, LaysOutThePortraitLook)
         {"btnFullScreen", view->btnFullScreen(), {w - 41, 0, 40, 40}},
         {"prompt", view->prompt(), {0, h * 0.5 + 40, w, 20}},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(platform::frameOf(c.widget), c.frame) << c.element;
 
     // From the bottom up: surface, control bar, top bar, banner container.
-    QList<QWidget*> order;
-    for (QObject* child : view->children())
-        if (auto* w = qobject_cast<QWidget*>(child))
+    QList<QWidget *> order;
+    for (QObject *child : view->children())
+        if (auto *w = qobject_cast<QWidget *>(child))
             order << w;
-    EXPECT_THAT(order, ElementsAre(view->VideoView(), view->operationView(), view->backandshare(),
-                                   view->adViewBanner()));
+    EXPECT_THAT(order,
+                ElementsAre(view->VideoView(), view->operationView(), view->backandshare(), view->adViewBanner()));
     EXPECT_EQ(view->prompt()->parentWidget(), view->VideoView());
 
     // What shows at creation.
@@ -132,7 +135,7 @@ TEST_F(PlayVideoViewTest, NextButtonMovesTheControlsOnce)
     EXPECT_EQ(view->btnNext(), nullptr);
     view->setIsMultiset(true);
     ASSERT_NE(view->btnNext(), nullptr);
-    platform::Button* next = view->btnNext();
+    platform::Button *next = view->btnNext();
     EXPECT_EQ(platform::frameOf(next), QRectF(42, 0, 40, 40));
     EXPECT_EQ(platform::frameOf(view->currentTime()), QRectF(87, 5, 42, 30));
     EXPECT_EQ(platform::frameOf(view->slider()), QRectF(131, 5, 375 - 221, 30));
@@ -189,8 +192,9 @@ TEST_F(PlayVideoViewTest, ControlsReachOnlyTheOperationsTheDelegateHas)
         .control(&D::KVRplayVideoViewWithsliderdownChanged, "sliderDown");
     view->setDelegate(&r.delegate);
 
-    struct Case {
-        platform::Control* control;
+    struct Case
+    {
+        platform::Control *control;
         unsigned event;
         QStringList expected;
     };
@@ -210,18 +214,18 @@ TEST_F(PlayVideoViewTest, ControlsReachOnlyTheOperationsTheDelegateHas)
         // Letting go of the thumb away from the bar is not a release.
         {view->slider(), platform::TouchUpOutside, {}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         r.calls.clear();
         r.senders.clear();
         c.control->sendActionsForControlEvents(c.event);
         EXPECT_EQ(r.calls, c.expected) << c.control->metaObject()->className() << " " << c.event;
-        for (QObject* sender : r.senders)
+        for (QObject *sender : r.senders)
             EXPECT_EQ(sender, c.control);
     }
 
     // A real drag of the thumb: let go far below the bar, it ends without a release.
     r.calls.clear();
-    platform::Slider* slider = view->slider();
+    platform::Slider *slider = view->slider();
     const QPointF thumb = slider->thumbRect().center();
     platform::testing::press(slider, thumb);
     platform::testing::moveTo(slider, thumb + QPointF(30, 0));
@@ -258,13 +262,13 @@ TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
     platform::testing::tap(view->VideoView(), middle);
     EXPECT_THAT(r.calls, IsEmpty());
     platform::testing::advance(400);
-    EXPECT_EQ(r.calls, QStringList{"single"});
+    EXPECT_EQ(r.calls, QStringList {"single"});
 
     // A double tap is never also a single tap.
     r.calls.clear();
     platform::testing::doubleTap(view->VideoView(), middle);
     platform::testing::advance(1000);
-    EXPECT_EQ(r.calls, QStringList{"double"});
+    EXPECT_EQ(r.calls, QStringList {"double"});
 
     // A pan reports each of its steps.
     r.calls.clear();
@@ -279,17 +283,18 @@ TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
     platform::testing::flush();
     platform::testing::tap(view->name());
     platform::testing::advance(400);
-    EXPECT_EQ(r.calls, QStringList{"back"});
+    EXPECT_EQ(r.calls, QStringList {"back"});
 }
 
 TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
 {
     Recorder r;
     using D = KVRplayVideoViewDelegate;
-    components::MediaPlayer* player = view->myMedia();
+    components::MediaPlayer *player = view->myMedia();
     QString imageWhenForwarded;
-    r.delegate.KVRplayVideoViewWithplayClick = [&](KVRplayVideoView* v, QObject*) {
-        imageWhenForwarded = sameImage(v->btnPlay()->imageForState(platform::StateNormal), "全屏播放-播放") ? "play" : "pause";
+    r.delegate.KVRplayVideoViewWithplayClick = [&](KVRplayVideoView *v, QObject *) {
+        imageWhenForwarded
+            = sameImage(v->btnPlay()->imageForState(platform::StateNormal), "全屏播放-播放") ? "play" : "pause";
         if (player->isPlaying())
             player->pause();
         else
@@ -322,11 +327,10 @@ TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
         .notice(&D::KVRplayVideoViewWithmediaPlayerplaybackComplete, "complete")
         .notice(&D::KVRplayVideoViewWithmediaPlayerseekComplete, "seek");
     int preferences = 0;
-    r.delegate.KVRplayVideoViewWithmediaPlayersetupPlayerPreference = [&](KVRplayVideoView*, components::MediaPlayer*) {
-        ++preferences;
-    };
+    r.delegate.KVRplayVideoViewWithmediaPlayersetupPlayerPreference
+        = [&](KVRplayVideoView *, components::MediaPlayer *) { ++preferences; };
     view->setDelegate(&r.delegate);
-    components::MediaPlayer* player = view->myMedia();
+    components::MediaPlayer *player = view->myMedia();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->carrierView(), view->VideoView());
     EXPECT_EQ(player->bufferSize(), 0x80000);
@@ -341,7 +345,7 @@ TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
 
     view->setDataUrl(QUrl::fromLocalFile(mediaPath("missing.mp4")).toString());
     ASSERT_TRUE(waitUntil([&] { return !r.calls.isEmpty(); }));
-    EXPECT_EQ(r.calls, QStringList{"error"});
+    EXPECT_EQ(r.calls, QStringList {"error"});
     EXPECT_EQ(preferences, 1);
 
     r.calls.clear();
@@ -351,7 +355,7 @@ TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
     player->seekTo(1800);
     player->start();
     ASSERT_TRUE(waitUntil([&] { return r.calls.contains("complete"); }, 4000));
-    EXPECT_EQ(r.calls, (QStringList{"prepared", "seek", "complete"}));
+    EXPECT_EQ(r.calls, (QStringList {"prepared", "seek", "complete"}));
 
     // After release the view plays nothing.
     view->setRelease();
@@ -364,7 +368,7 @@ TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
 TEST_F(PlayVideoViewTest, ReleaseLeavesAnotherViewsPlayerAlone)
 {
     KVRplayVideoView second(QRectF(0, 0, 375, 211), &window);
-    components::MediaPlayer* player = second.myMedia();
+    components::MediaPlayer *player = second.myMedia();
     EXPECT_EQ(player->carrierView(), second.VideoView());
     view->setRelease();
     EXPECT_TRUE(player->isSetUp());
@@ -393,22 +397,22 @@ TEST_F(PlayVideoViewTest, LoadingPopUps)
     EXPECT_FALSE(view->prompt()->isHidden());
 
     // The buffering ring: percentages as the label shows them.
-    view->setprogressf(0.5);  // nothing shown: nothing happens
+    view->setprogressf(0.5); // nothing shown: nothing happens
     view->stopLoadingProVideoView();
     view->showLoadingProVideoView();
-    sonViewMovie* ring = sonViewMovie::current();
+    sonViewMovie *ring = sonViewMovie::current();
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->parentWidget(), view->VideoView());
     EXPECT_EQ(platform::frameOf(ring->borderView()), QRectF(375 * 0.5 - 45, 211 * 0.5 - 40, 90, 90));
     EXPECT_EQ(ring->label()->text(), QString());
-    for (const auto& [fraction, text] : std::vector<std::pair<double, QString>>{
-             {0.05, " 5%"}, {0.42, "42%"}, {1.0, "100%"}, {0.0, " 0%"}}) {
+    for (const auto &[fraction, text] :
+         std::vector<std::pair<double, QString>> {{0.05, " 5%"}, {0.42, "42%"}, {1.0, "100%"}, {0.0, " 0%"}}) {
         view->setprogressf(fraction);
         EXPECT_EQ(ring->label()->text(), text) << fraction;
     }
     // A second ring replaces the first, which fades away; the new one stays.
     view->showLoadingProVideoView();
-    sonViewMovie* newer = sonViewMovie::current();
+    sonViewMovie *newer = sonViewMovie::current();
     EXPECT_NE(newer, ring);
     platform::testing::advance(1000);
     EXPECT_EQ(sonViewMovie::current(), newer);
@@ -417,4 +421,4 @@ TEST_F(PlayVideoViewTest, LoadingPopUps)
     view->stopLoadingProVideoView();
 }
 
-}  // namespace
+} // namespace

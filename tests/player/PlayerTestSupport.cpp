@@ -1,4 +1,4 @@
-#include "PlayerTestSupport.h"
+#include "tests/player/PlayerTestSupport.h"
 
 #include <httplib.h>
 
@@ -12,12 +12,12 @@
 
 namespace playertest {
 
-QString mediaPath(const QString& name)
+QString mediaPath(const QString &name)
 {
     return QStringLiteral(PLAYER_TEST_MEDIA "/") + name;
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -34,33 +34,33 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 QStringList RecordingDelegate::names() const
 {
     QStringList out;
-    for (const Notice& n : notices)
+    for (const Notice &n : notices)
         if (!n.name.endsWith(QLatin1String("Preference")))
             out << n.name;
     return out;
 }
 
-int RecordingDelegate::count(const QString& name) const
+int RecordingDelegate::count(const QString &name) const
 {
-    return int(std::count_if(notices.begin(), notices.end(),
-                             [&](const Notice& n) { return n.name == name; }));
+    return int(std::count_if(notices.begin(), notices.end(), [&](const Notice &n) { return n.name == name; }));
 }
 
-bool RecordingDelegate::waitFor(const QString& name, int timeoutMs)
+bool RecordingDelegate::waitFor(const QString &name, int timeoutMs)
 {
     return waitUntil([&] { return count(name) > 0; }, timeoutMs);
 }
 
-void RecordingDelegate::add(const QString& name, const QVariant& arg)
+void RecordingDelegate::add(const QString &name, const QVariant &arg)
 {
     notices.append({name, arg});
     if (probe)
         probe(name);
 }
 
-MediaServer::MediaServer() : m_server(std::make_unique<httplib::Server>())
+MediaServer::MediaServer()
+    : m_server(std::make_unique<httplib::Server>())
 {
-    m_server->Get(R"(/media/([A-Za-z0-9_.]+))", [](const httplib::Request& req, httplib::Response& res) {
+    m_server->Get(R"(/media/([A-Za-z0-9_.]+))", [](const httplib::Request &req, httplib::Response &res) {
         QFile file(mediaPath(QString::fromStdString(req.matches[1])));
         if (!file.open(QIODevice::ReadOnly)) {
             res.status = 404;
@@ -69,20 +69,20 @@ MediaServer::MediaServer() : m_server(std::make_unique<httplib::Server>())
         auto body = std::make_shared<std::string>(file.readAll().toStdString());
         const long throttle = req.has_param("throttle") ? std::stol(req.get_param_value("throttle")) : 0;
         if (throttle <= 0) {
-            res.set_content(*body, "video/mp4");  // ranges are handled by the server
+            res.set_content(*body, "video/mp4"); // ranges are handled by the server
             return;
         }
         // Ten slices a second of throttle/10 bytes each.
         const size_t slice = size_t(std::max(1L, throttle / 10));
         res.set_content_provider(body->size(), "video/mp4",
-                                 [body, slice](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 [body, slice](size_t offset, size_t length, httplib::DataSink &sink) {
                                      const size_t n = std::min(slice, length);
                                      std::this_thread::sleep_for(std::chrono::milliseconds(100));
                                      return sink.write(body->data() + offset, n);
                                  });
     });
     // A playlist that names a file on this machine: an address must never reach local files.
-    m_server->Get("/local.m3u", [](const httplib::Request&, httplib::Response& res) {
+    m_server->Get("/local.m3u", [](const httplib::Request &, httplib::Response &res) {
         res.set_content("#EXTM3U\nfile://" + mediaPath("clip3s.mp4").toStdString() + "\n", "audio/x-mpegurl");
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
@@ -103,9 +103,9 @@ QString MediaServer::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-}  // namespace playertest
+} // namespace playertest
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaPlayer.h"
+#include "components/player/MediaPlayer.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -20,17 +20,19 @@ class Server;
 
 namespace playertest {
 
-QString mediaPath(const QString& name);
+QString mediaPath(const QString &name);
 
 // Runs the event loop until `done` holds or `timeoutMs` of real time have passed (the media
 // plays in real time); true when `done` held.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 // Records every notice of the player by name, with its argument.
-class RecordingDelegate : public QObject, public components::MediaPlayerDelegate {
+class RecordingDelegate : public QObject, public components::MediaPlayerDelegate
+{
     Q_OBJECT
 public:
-    struct Notice {
+    struct Notice
+    {
         QString name;
         QVariant arg;
     };
@@ -38,29 +40,30 @@ public:
 
     // The names in order, leaving out the requests for preferences.
     QStringList names() const;
-    int count(const QString& name) const;
-    bool waitFor(const QString& name, int timeoutMs = 5000);
+    int count(const QString &name) const;
+    bool waitFor(const QString &name, int timeoutMs = 5000);
     // The state of the player as it was when a notice arrived, filled by a probe.
-    std::function<void(const QString&)> probe;
+    std::function<void(const QString &)> probe;
 
-    void setupManagerPreference(components::MediaPlayer*) override { add("setupManagerPreference", {}); }
-    void setupPlayerPreference(components::MediaPlayer*) override { add("setupPlayerPreference", {}); }
-    void didPrepared(components::MediaPlayer*, const QVariant& a) override { add("didPrepared", a); }
-    void playbackComplete(components::MediaPlayer*, const QVariant& a) override { add("playbackComplete", a); }
-    void error(components::MediaPlayer*, const QVariant& a) override { add("error", a); }
-    void seekComplete(components::MediaPlayer*, const QVariant& a) override { add("seekComplete", a); }
-    void notSeekable(components::MediaPlayer*, const QVariant& a) override { add("notSeekable", a); }
-    void bufferingStart(components::MediaPlayer*, const QVariant& a) override { add("bufferingStart", a); }
-    void bufferingUpdate(components::MediaPlayer*, const QVariant& a) override { add("bufferingUpdate", a); }
-    void bufferingEnd(components::MediaPlayer*, const QVariant& a) override { add("bufferingEnd", a); }
+    void setupManagerPreference(components::MediaPlayer *) override { add("setupManagerPreference", {}); }
+    void setupPlayerPreference(components::MediaPlayer *) override { add("setupPlayerPreference", {}); }
+    void didPrepared(components::MediaPlayer *, const QVariant &a) override { add("didPrepared", a); }
+    void playbackComplete(components::MediaPlayer *, const QVariant &a) override { add("playbackComplete", a); }
+    void error(components::MediaPlayer *, const QVariant &a) override { add("error", a); }
+    void seekComplete(components::MediaPlayer *, const QVariant &a) override { add("seekComplete", a); }
+    void notSeekable(components::MediaPlayer *, const QVariant &a) override { add("notSeekable", a); }
+    void bufferingStart(components::MediaPlayer *, const QVariant &a) override { add("bufferingStart", a); }
+    void bufferingUpdate(components::MediaPlayer *, const QVariant &a) override { add("bufferingUpdate", a); }
+    void bufferingEnd(components::MediaPlayer *, const QVariant &a) override { add("bufferingEnd", a); }
 
 private:
-    void add(const QString& name, const QVariant& arg);
+    void add(const QString &name, const QVariant &arg);
 };
 
 // A small HTTP server on a free loopback port serving the test clips from the media folder,
 // with range requests; "?throttle=N" sends at most N bytes per second.
-class MediaServer {
+class MediaServer
+{
 public:
     MediaServer();
     ~MediaServer();
@@ -73,4 +76,4 @@ private:
     int m_port = 0;
 };
 
-}  // namespace playertest
+} // namespace playertest

@@ -1,4 +1,4 @@
-#include "Images.h"
+#include "resources/Images.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -13,26 +13,64 @@ namespace {
 // Every image name the screens load from the bundle.
 const QStringList kScreenNames = {
     // tab strip and the home footer button
-    "推荐", "推荐-选中效果", "分类", "分类-选中效果", "我的", "我的-选中效果",
+    "推荐",
+    "推荐-选中效果",
+    "分类",
+    "分类-选中效果",
+    "我的",
+    "我的-选中效果",
     // navigation bars, search box and field, edit buttons
-    "tou", "搜索-结果-返回按钮", "搜索-图标", "搜索-清除按钮", "最近-删除",
+    "tou",
+    "搜索-结果-返回按钮",
+    "搜索-图标",
+    "搜索-清除按钮",
+    "最近-删除",
     // home promotion strip
-    "hot_point", "adinput",
+    "hot_point",
+    "adinput",
     // placeholders and the share picture
-    "默认加载图", "默认加载", "央视内容页", "分享图标",
+    "默认加载图",
+    "默认加载",
+    "央视内容页",
+    "分享图标",
     // title page bottom bar and source button
-    "影片-底部收藏", "影片-底部收藏-选中效果", "更多.jpg", "其他.png",
+    "影片-底部收藏",
+    "影片-底部收藏-选中效果",
+    "更多.jpg",
+    "其他.png",
     // on-demand and live player overlays, pop-ups and the share panel
-    "全屏播放-返回按钮", "全屏播放-收藏按钮", "全屏播放-收藏按钮-点击效果", "全屏播放-更多",
-    "全屏播放-选集列表", "全屏播放-播放", "全屏播放-暂停", "全屏播放-下一曲", "全屏播放-播放进度按钮",
-    "影片-全屏播放", "全屏播放-静音", "全屏播放-有声", "全屏播放-快进", "全屏播放-快退",
-    "更多-屏幕亮度-大", "更多-屏幕亮度-小",
+    "全屏播放-返回按钮",
+    "全屏播放-收藏按钮",
+    "全屏播放-收藏按钮-点击效果",
+    "全屏播放-更多",
+    "全屏播放-选集列表",
+    "全屏播放-播放",
+    "全屏播放-暂停",
+    "全屏播放-下一曲",
+    "全屏播放-播放进度按钮",
+    "影片-全屏播放",
+    "全屏播放-静音",
+    "全屏播放-有声",
+    "全屏播放-快进",
+    "全屏播放-快退",
+    "更多-屏幕亮度-大",
+    "更多-屏幕亮度-小",
     // share targets
-    "新浪", "QQ", "空间", "微信", "朋友圈",
+    "新浪",
+    "QQ",
+    "空间",
+    "微信",
+    "朋友圈",
     // personal tab rows
-    "观看记录", "我的-我的收藏", "我的-分享出去", "我的-系统消息", "我的-设置",
+    "观看记录",
+    "我的-我的收藏",
+    "我的-分享出去",
+    "我的-系统消息",
+    "我的-设置",
     // empty states and the application icon
-    "最近-空状态", "收藏-空状态", "AppIcon",
+    "最近-空状态",
+    "收藏-空状态",
+    "AppIcon",
 };
 
 int opaquePixels(const QImage &img)
@@ -62,14 +100,18 @@ QColor inkColour(const QImage &img)
 bool near(const QColor &a, const QColor &b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 struct WarningTrap
 {
     static inline QStringList seen;
     QtMessageHandler previous;
-    WarningTrap() { seen.clear(); previous = qInstallMessageHandler(&WarningTrap::handle); }
+    WarningTrap()
+    {
+        seen.clear();
+        previous = qInstallMessageHandler(&WarningTrap::handle);
+    }
     ~WarningTrap() { qInstallMessageHandler(previous); }
     static void handle(QtMsgType type, const QMessageLogContext &, const QString &msg)
     {
@@ -120,9 +162,16 @@ TEST(Images, BundleHoldsNothingButWorkingDrawings)
 TEST(Images, UnknownNamesGiveNothing)
 {
     const QStringList unknown = {
-        "", "不存在的图片", "推荐 ", "其他",            // near misses of real names
-        "../images/推荐", "/推荐", "images/推荐", ".", "..", // attempts to walk the resource tree
-        "tab-home.svg",                                  // the drawing's file, not its screen name
+        "",
+        "不存在的图片",
+        "推荐 ",
+        "其他", // near misses of real names
+        "../images/推荐",
+        "/推荐",
+        "images/推荐",
+        ".",
+        "..", // attempts to walk the resource tree
+        "tab-home.svg", // the drawing's file, not its screen name
     };
     for (const QString &name : unknown) {
         SCOPED_TRACE(name.toStdString());
@@ -152,9 +201,14 @@ TEST(Images, StateVariantsShareTheirSize)
         {"全屏播放-快进", "全屏播放-快退"},
         {"全屏播放-快进", "更多-屏幕亮度-大"}, // the seek and brightness pop-ups share one icon view
         {"全屏播放-更多", "全屏播放-选集列表"}, // these two swap places on rotation
-        {"新浪", "QQ"}, {"新浪", "空间"}, {"新浪", "微信"}, {"新浪", "朋友圈"},
-        {"观看记录", "我的-我的收藏"}, {"观看记录", "我的-分享出去"},
-        {"观看记录", "我的-系统消息"}, {"观看记录", "我的-设置"},
+        {"新浪", "QQ"},
+        {"新浪", "空间"},
+        {"新浪", "微信"},
+        {"新浪", "朋友圈"},
+        {"观看记录", "我的-我的收藏"},
+        {"观看记录", "我的-分享出去"},
+        {"观看记录", "我的-系统消息"},
+        {"观看记录", "我的-设置"},
     };
     for (const auto &[a, b] : pairs) {
         SCOPED_TRACE((a + " / " + b).toStdString());
@@ -166,23 +220,23 @@ TEST(Images, StateVariantsShareTheirSize)
 TEST(Images, ImagesFitTheirControls)
 {
     const std::vector<std::pair<QString, QSize>> limits = {
-        {"推荐", {30, 34}},                    // tab button image area above a 12-point title
-        {"搜索-结果-返回按钮", {30, 44}},      // back item beside its title
-        {"搜索-图标", {15, 15}},               // search box and field icon
-        {"搜索-清除按钮", {25, 25}},           // clear button
-        {"最近-删除", {40, 25}},               // navigation bar edit button
-        {"tou", {160, 44}},                    // navigation bar logo
-        {"全屏播放-返回按钮", {30, 40}},       // top bar buttons
+        {"推荐", {30, 34}}, // tab button image area above a 12-point title
+        {"搜索-结果-返回按钮", {30, 44}}, // back item beside its title
+        {"搜索-图标", {15, 15}}, // search box and field icon
+        {"搜索-清除按钮", {25, 25}}, // clear button
+        {"最近-删除", {40, 25}}, // navigation bar edit button
+        {"tou", {160, 44}}, // navigation bar logo
+        {"全屏播放-返回按钮", {30, 40}}, // top bar buttons
         {"全屏播放-更多", {30, 40}},
         {"全屏播放-收藏按钮", {30, 40}},
-        {"全屏播放-播放", {40, 40}},           // control bar buttons
+        {"全屏播放-播放", {40, 40}}, // control bar buttons
         {"全屏播放-下一曲", {40, 40}},
         {"影片-全屏播放", {40, 40}},
-        {"全屏播放-有声", {30, 30}},           // live player's sound button
-        {"全屏播放-播放进度按钮", {30, 30}},   // slider thumb
-        {"全屏播放-快进", {30, 30}},           // pop-up icon
+        {"全屏播放-有声", {30, 30}}, // live player's sound button
+        {"全屏播放-播放进度按钮", {30, 30}}, // slider thumb
+        {"全屏播放-快进", {30, 30}}, // pop-up icon
         {"更多-屏幕亮度-小", {15, 15}},
-        {"其他.png", {20, 20}},                // source button logo
+        {"其他.png", {20, 20}}, // source button logo
     };
     for (const auto &[name, limit] : limits) {
         SCOPED_TRACE(name.toStdString());
@@ -198,14 +252,27 @@ TEST(Images, ColoursFollowTheirPlace)
 {
     const QColor accent(46, 148, 220), tabGrey(135, 135, 135), white(255, 255, 255);
     const std::vector<std::pair<QString, QColor>> cases = {
-        {"推荐", tabGrey}, {"分类", tabGrey}, {"我的", tabGrey},
-        {"分类-选中效果", accent}, {"我的-选中效果", accent},
-        {"影片-底部收藏", accent}, {"影片-底部收藏-选中效果", accent},
-        {"观看记录", accent}, {"我的-设置", accent},
-        {"全屏播放-返回按钮", white}, {"全屏播放-播放", white}, {"全屏播放-暂停", white},
-        {"全屏播放-下一曲", white}, {"全屏播放-更多", white}, {"全屏播放-选集列表", white},
-        {"影片-全屏播放", white}, {"全屏播放-静音", white}, {"全屏播放-有声", white},
-        {"全屏播放-快进", white}, {"全屏播放-快退", white}, {"更多-屏幕亮度-大", white},
+        {"推荐", tabGrey},
+        {"分类", tabGrey},
+        {"我的", tabGrey},
+        {"分类-选中效果", accent},
+        {"我的-选中效果", accent},
+        {"影片-底部收藏", accent},
+        {"影片-底部收藏-选中效果", accent},
+        {"观看记录", accent},
+        {"我的-设置", accent},
+        {"全屏播放-返回按钮", white},
+        {"全屏播放-播放", white},
+        {"全屏播放-暂停", white},
+        {"全屏播放-下一曲", white},
+        {"全屏播放-更多", white},
+        {"全屏播放-选集列表", white},
+        {"影片-全屏播放", white},
+        {"全屏播放-静音", white},
+        {"全屏播放-有声", white},
+        {"全屏播放-快进", white},
+        {"全屏播放-快退", white},
+        {"更多-屏幕亮度-大", white},
     };
     for (const auto &[name, colour] : cases) {
         SCOPED_TRACE(name.toStdString());

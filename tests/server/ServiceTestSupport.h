@@ -3,7 +3,7 @@
 // A small client of the catalogue service for the tests: builds signed form requests, posts them
 // over real HTTP and decrypts the replies with OpenSSL on its own (not through the server's code).
 
-#include "CatalogueServer.h"
+#include "server/CatalogueServer.h"
 #include "service/DesKeyDefaults.h"
 
 #include <httplib.h>
@@ -79,8 +79,8 @@ inline std::optional<std::string> desDecrypt(const std::string &base64Body, cons
         OSSL_PROVIDER_load(c, "default");
         return c;
     }();
-    const auto decoded =
-        QByteArray::fromBase64Encoding(QByteArray::fromStdString(base64Body), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(base64Body),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QByteArray bytes = decoded.decoded;
@@ -107,7 +107,8 @@ inline std::optional<std::string> desDecrypt(const std::string &base64Body, cons
     return out;
 }
 
-struct Answer {
+struct Answer
+{
     int status = 0;
     std::string contentType;
     std::string body;
@@ -119,9 +120,14 @@ struct Answer {
     std::string error() const { return envelope.value("Error").toString().toStdString(); }
 };
 
-class ServiceClient {
+class ServiceClient
+{
 public:
-    explicit ServiceClient(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(30); }
+    explicit ServiceClient(int port)
+        : http_("127.0.0.1", port)
+    {
+        http_.set_read_timeout(30);
+    }
 
     Answer post(const std::string &endpoint, const Fields &fields)
     {
@@ -154,13 +160,15 @@ private:
 };
 
 // A service on a free loopback port with a clock that the test moves.
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public ::testing::Test
+{
 protected:
     void SetUp() override { startService({}); }
 
     void startService(CatalogueServer::Options options)
     {
-        options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(nowSeconds.load())); };
+        options.clock
+            = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(nowSeconds.load())); };
         server = std::make_unique<CatalogueServer>(std::move(options));
         ASSERT_GT(server->start(), 0) << server->lastError();
         client = std::make_unique<ServiceClient>(server->port());
@@ -175,7 +183,7 @@ protected:
         return "/TundraStage" + address.toStdString();
     }
 
-    std::atomic<long long> nowSeconds{1'760'000'000};
+    std::atomic<long long> nowSeconds {1'760'000'000};
     std::unique_ptr<CatalogueServer> server;
     std::unique_ptr<ServiceClient> client;
 };

@@ -1,7 +1,7 @@
 // What the service serves besides the endpoints, and the sample catalogue behind the screens:
 // the stepwise address exchange, video ranges, the live loop, pictures and information pages.
 
-#include "ServiceTestSupport.h"
+#include "tests/server/ServiceTestSupport.h"
 
 #include <QFile>
 #include <QSet>
@@ -12,7 +12,8 @@
 namespace corvanta::server::test {
 namespace {
 
-class MediaRoutes : public ServiceTest {
+class MediaRoutes : public ServiceTest
+{
 protected:
     std::string videoFile(const char *name) const
     {
@@ -30,8 +31,8 @@ protected:
         std::string data;
         pagesFetched = 0;
         for (int guard = 0; guard < 10; ++guard) {
-            const Answer answer =
-                client->call("other", "getThirdVideoRequest", {{"Id", "e1"}, {"Url", url}, {"Step", step}, {"Data", data}});
+            const Answer answer = client->call("other", "getThirdVideoRequest",
+                                               {{"Id", "e1"}, {"Url", url}, {"Step", step}, {"Data", data}});
             if (!answer.isPost())
                 return std::nullopt;
             const int count = answer.data().value("Step").toString().toInt();
@@ -41,7 +42,8 @@ protected:
             ++pagesFetched;
             data = page->body;
             if (count < 2) {
-                const Answer parsed = client->call("other", "parseVideoUrl", {{"Id", "e1"}, {"Url", url}, {"Data", data}});
+                const Answer parsed
+                    = client->call("other", "parseVideoUrl", {{"Id", "e1"}, {"Url", url}, {"Data", data}});
                 if (!parsed.isPost())
                     return std::nullopt;
                 return parsed.data().value("Url").toString();
@@ -69,11 +71,12 @@ protected:
 
 TEST_F(MediaRoutes, StepwiseExchangeTakesOneOrThreePasses)
 {
-    struct Case {
+    struct Case
+    {
         const char *title;
         int passes;
     };
-    for (const Case &c : {Case{"1005", 1}, Case{"1006", 3}}) {
+    for (const Case &c : {Case {"1005", 1}, Case {"1006", 3}}) {
         SCOPED_TRACE(c.title);
         const QStringList marked = markedAddresses(c.title);
         ASSERT_EQ(marked.size(), 1);
@@ -103,11 +106,13 @@ TEST_F(MediaRoutes, StepwiseExchangeTakesOneOrThreePasses)
 TEST_F(MediaRoutes, ExchangeRefusesPagesThatWereNotFetched)
 {
     const std::string url = markedAddresses("1006").front().toStdString();
-    const Answer first = client->call("other", "getThirdVideoRequest", {{"Id", "e"}, {"Url", url}, {"Step", ""}, {"Data", ""}});
+    const Answer first
+        = client->call("other", "getThirdVideoRequest", {{"Id", "e"}, {"Url", url}, {"Step", ""}, {"Data", ""}});
     ASSERT_EQ(first.data().value("Step").toString(), "3");
     const std::string page1 = client->get(pathOf(first.data().value("Url").toString()))->body;
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *method;
         Fields fields;
@@ -132,7 +137,9 @@ TEST_F(MediaRoutes, ExchangeRefusesPagesThatWereNotFetched)
     }
     // The right text moves on.
     EXPECT_EQ(client->call("other", "getThirdVideoRequest", {{"Id", "e"}, {"Url", url}, {"Step", "2"}, {"Data", page1}})
-                  .data().value("Step").toString(),
+                  .data()
+                  .value("Step")
+                  .toString(),
               "2");
 }
 
@@ -140,7 +147,8 @@ TEST_F(MediaRoutes, VideoFilesAnswerRangeRequests)
 {
     const std::string whole = videoFile("v01.mp4");
     ASSERT_GT(whole.size(), 10000u);
-    struct Case {
+    struct Case
+    {
         std::string range;
         size_t from;
         size_t length;
@@ -231,8 +239,8 @@ TEST_F(MediaRoutes, LivePlaylistAdvancesWithTheClock)
         if ((p[1] & 0x40) && payload + 19 <= 188 && pes[0] == 0 && pes[1] == 0 && pes[2] == 1 && pes[3] == 0xe0) {
             const unsigned char *t = pes + ((pes[7] >> 6) == 3 ? 14 : 9); // DTS when present, else PTS
             using Ticks = long long;
-            const Ticks time = (Ticks(t[0] >> 1) & 7) << 30 | Ticks(t[1]) << 22 | Ticks(t[2] >> 1) << 15 | Ticks(t[3]) << 7
-                | Ticks(t[4] >> 1);
+            const Ticks time = (Ticks(t[0] >> 1) & 7) << 30 | Ticks(t[1]) << 22 | Ticks(t[2] >> 1) << 15
+                | Ticks(t[3]) << 7 | Ticks(t[4] >> 1);
             EXPECT_GT(time, lastVideoTime) << "video unit " << videoUnits;
             lastVideoTime = time;
             ++videoUnits;
@@ -355,7 +363,7 @@ TEST_F(MediaRoutes, SampleCatalogueHasWhatTheScreensShow)
     QSet<int> linkTypes;
     for (const QJsonValue &ad : ads)
         linkTypes.insert(ad.toObject().value("LinkType").toInt());
-    EXPECT_EQ(linkTypes, (QSet<int>{1, 2, 3}));
+    EXPECT_EQ(linkTypes, (QSet<int> {1, 2, 3}));
     // Params are escaped JSON text that parses once the backslashes before quotes are gone.
     const QString params = ads.at(2).toObject().value("Params").toString();
     EXPECT_TRUE(params.contains("\\\""));
@@ -376,8 +384,8 @@ TEST_F(MediaRoutes, SampleCatalogueHasWhatTheScreensShow)
             EXPECT_FALSE(client->call("recommend", "getMoreVideo", {{"Type", id}, {"Page", "1"}}).list().isEmpty());
         }
     }
-    EXPECT_EQ(columns, (QSet<int>{2, 3}));
-    EXPECT_EQ(hasMore, (QSet<bool>{true, false}));
+    EXPECT_EQ(columns, (QSet<int> {2, 3}));
+    EXPECT_EQ(hasMore, (QSet<bool> {true, false}));
     EXPECT_TRUE(controls.contains("MoreAndMoreViewController"));
     EXPECT_TRUE(controls.contains("ClassDetailsViewController"));
     EXPECT_TRUE(welfare);
@@ -387,31 +395,35 @@ TEST_F(MediaRoutes, SampleCatalogueHasWhatTheScreensShow)
         for (const QJsonValue &title :
              client->call("recommend", "getMoreVideo", {{"Type", "1"}, {"Page", std::to_string(page)}}).list())
             shares.insert(title.toObject().contains("Share") ? title.toObject().value("Share").toString() : "absent");
-    EXPECT_EQ(shares, (QSet<QString>{"absent", "0", "1", "2"}));
+    EXPECT_EQ(shares, (QSet<QString> {"absent", "0", "1", "2"}));
 
-    struct TitleCase {
+    struct TitleCase
+    {
         const char *id;
         int episodes;
         const char *rootCategory;
     };
-    for (const TitleCase &c : {TitleCase{"1001", 45, "电视剧"}, TitleCase{"1002", 21, "电视剧"},
-                               TitleCase{"1003", 30, "综艺"}, TitleCase{"1004", 1, "电影"}}) {
+    for (const TitleCase &c : {TitleCase {"1001", 45, "电视剧"}, TitleCase {"1002", 21, "电视剧"},
+                               TitleCase {"1003", 30, "综艺"}, TitleCase {"1004", 1, "电影"}}) {
         SCOPED_TRACE(c.id);
         const QJsonObject detail = client->call("recommend", "getVideoDetail", {{"Id", c.id}, {"Type", "0"}}).data();
         EXPECT_EQ(detail.value("VideoDetailList").toArray().size(), c.episodes);
-        EXPECT_EQ(detail.value("VideoType").toObject().value("Parent").toObject().value("Name").toString(), c.rootCategory);
+        EXPECT_EQ(detail.value("VideoType").toObject().value("Parent").toObject().value("Name").toString(),
+                  c.rootCategory);
     }
     QSet<int> sourceCounts;
     bool invalid = false;
     for (const char *id : {"1001", "1002", "2001", "2002", "2003"})
-        for (const QJsonValue &episode :
-             client->call("recommend", "getVideoDetail", {{"Id", id}, {"Type", "0"}}).data().value("VideoDetailList").toArray()) {
+        for (const QJsonValue &episode : client->call("recommend", "getVideoDetail", {{"Id", id}, {"Type", "0"}})
+                                             .data()
+                                             .value("VideoDetailList")
+                                             .toArray()) {
             const QJsonArray urls = episode.toObject().value("Urls").toArray();
             sourceCounts.insert(urls.size());
             for (const QJsonValue &url : urls)
                 invalid |= url.toObject().value("Invalid").toString() == "1";
         }
-    EXPECT_EQ(sourceCounts, (QSet<int>{1, 2, 3}));
+    EXPECT_EQ(sourceCounts, (QSet<int> {1, 2, 3}));
     EXPECT_TRUE(invalid);
 
     // Categories: child categories and hot types point into the tree, topics list titles.
@@ -419,9 +431,10 @@ TEST_F(MediaRoutes, SampleCatalogueHasWhatTheScreensShow)
     ASSERT_FALSE(children.isEmpty());
     EXPECT_TRUE(children.at(0).toObject().value("Id").isDouble());
     const QString child = QString::number(children.at(0).toObject().value("Id").toInt());
-    EXPECT_FALSE(client->call("class", "getVideoList", {{"Page", "1"}, {"VideoType", child.toStdString()}, {"Order", "1"}})
-                     .list()
-                     .isEmpty());
+    EXPECT_FALSE(
+        client->call("class", "getVideoList", {{"Page", "1"}, {"VideoType", child.toStdString()}, {"Order", "1"}})
+            .list()
+            .isEmpty());
     EXPECT_FALSE(client->call("other", "getIntersection", {{"Id", "2"}}).list().isEmpty());
 }
 

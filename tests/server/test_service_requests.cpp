@@ -1,7 +1,7 @@
 // The service endpoints over real HTTP: every request kind, signatures, the encrypted envelope,
 // paging, favourites, start-up settings, the fault switches and the test control.
 
-#include "ServiceTestSupport.h"
+#include "tests/server/ServiceTestSupport.h"
 
 #include <QJsonValue>
 
@@ -34,10 +34,12 @@ bool everyItemHas(const QJsonArray &items, std::initializer_list<const char *> k
 
 bool allTexts(const QJsonArray &items)
 {
-    return !items.isEmpty() && std::all_of(items.begin(), items.end(), [](const QJsonValue &v) { return v.isString(); });
+    return !items.isEmpty()
+        && std::all_of(items.begin(), items.end(), [](const QJsonValue &v) { return v.isString(); });
 }
 
-struct KindCase {
+struct KindCase
+{
     const char *name;
     const char *endpoint;
     const char *method;
@@ -49,81 +51,209 @@ struct KindCase {
 const std::vector<KindCase> &kindCases()
 {
     static const std::vector<KindCase> cases = {
-        {"getUid", "user", "getUid", {},
+        {"getUid",
+         "user",
+         "getUid",
+         {},
          [](const Answer &a) {
-             return hasKeys(a.data(), {"Uid", "ShareUrl", "ShareContent", "CommentUrl", "NoticeContent", "TuiGuang",
-                                       "IOSDownLoad"});
+             return hasKeys(
+                 a.data(),
+                 {"Uid", "ShareUrl", "ShareContent", "CommentUrl", "NoticeContent", "TuiGuang", "IOSDownLoad"});
          }},
-        {"getUserBanner", "user", "getUserBanner", {}, [](const Answer &a) { return everyItemHas(a.list(), {"Picture", "Url"}); }},
-        {"getAdList", "recommend", "getAdList", {}, [](const Answer &a) { return everyItemHas(a.list(), {"Picture", "Url"}); }},
-        {"suggestSearch", "user", "suggestSearch", {{"Key", "星河"}, {"Page", "1"}},
+        {"getUserBanner",
+         "user",
+         "getUserBanner",
+         {},
          [](const Answer &a) {
-             return allTexts(a.list())
-                 && std::all_of(a.list().begin(), a.list().end(),
-                                [](const QJsonValue &v) { return v.toString().startsWith("星河"); });
+             return everyItemHas(a.list(), {"Picture", "Url"});
          }},
-        {"search", "user", "search", {{"Key", "长河"}, {"Type", "0"}, {"VideoType", "0"}, {"Page", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name", "Picture", "VideoType"}); }},
+        {"getAdList",
+         "recommend",
+         "getAdList",
+         {},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Picture", "Url"});
+         }},
+        {"suggestSearch",
+         "user",
+         "suggestSearch",
+         {{"Key", "星河"}, {"Page", "1"}},
+         [](const Answer &a) {
+             return allTexts(a.list()) && std::all_of(a.list().begin(), a.list().end(), [](const QJsonValue &v) {
+                        return v.toString().startsWith("星河");
+                    });
+         }},
+        {"search",
+         "user",
+         "search",
+         {{"Key", "长河"}, {"Type", "0"}, {"VideoType", "0"}, {"Page", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name", "Picture", "VideoType"});
+         }},
         {"getHotSearch", "user", "getHotSearch", {}, [](const Answer &a) { return allTexts(a.list()); }},
-        {"guessLike", "user", "guessLike", {{"VideoId", ""}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name", "Picture"}); }},
-        {"getCollectedVideo", "user", "getCollectedVideo", {{"Page", "1"}},
-         [](const Answer &a) { return a.data().value("data").isArray(); }},
-        {"getWatchHistory", "user", "getWatchHistory", {{"Page", "1"}},
-         [](const Answer &a) { return a.data().value("data").isArray(); }},
-        {"getScoreCollect", "user", "getScoreCollect", {{"VideoId", "1001"}, {"ThirdType", "0"}, {"Type", "1"}},
-         [](const Answer &a) { return a.isPost(); }},
-        {"isCollect", "recommend", "isCollect", {{"Id", "1002"}, {"ThirdType", "0"}},
-         [](const Answer &a) { return !a.isPost() && !a.error().empty(); }},
-        {"getHomeAd", "recommend", "getHomeAd", {},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Picture", "LinkType", "Params"}); }},
-        {"getHomeType", "recommend", "getHomeType", {},
+        {"guessLike",
+         "user",
+         "guessLike",
+         {{"VideoId", ""}},
          [](const Answer &a) {
-             return everyItemHas(a.list(), {"Name", "Id", "HasMore", "Columns", "HomeVideoList", "IosControl", "Params"});
+             return everyItemHas(a.list(), {"Id", "Name", "Picture"});
          }},
-        {"getMoreVideo", "recommend", "getMoreVideo", {{"Type", "1"}, {"Page", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name", "Picture"}); }},
-        {"getHomeMoreVideo", "recommend", "getHomeMoreVideo", {{"Page", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name"}); }},
-        {"getVideoDetail", "recommend", "getVideoDetail", {{"Id", "1001"}, {"Type", "0"}},
+        {"getCollectedVideo",
+         "user",
+         "getCollectedVideo",
+         {{"Page", "1"}},
+         [](const Answer &a) { return a.data().value("data").isArray(); }},
+        {"getWatchHistory",
+         "user",
+         "getWatchHistory",
+         {{"Page", "1"}},
+         [](const Answer &a) { return a.data().value("data").isArray(); }},
+        {"getScoreCollect",
+         "user",
+         "getScoreCollect",
+         {{"VideoId", "1001"}, {"ThirdType", "0"}, {"Type", "1"}},
+         [](const Answer &a) { return a.isPost(); }},
+        {"isCollect",
+         "recommend",
+         "isCollect",
+         {{"Id", "1002"}, {"ThirdType", "0"}},
+         [](const Answer &a) { return !a.isPost() && !a.error().empty(); }},
+        {"getHomeAd",
+         "recommend",
+         "getHomeAd",
+         {},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Picture", "LinkType", "Params"});
+         }},
+        {"getHomeType",
+         "recommend",
+         "getHomeType",
+         {},
+         [](const Answer &a) {
+             return everyItemHas(a.list(),
+                                 {"Name", "Id", "HasMore", "Columns", "HomeVideoList", "IosControl", "Params"});
+         }},
+        {"getMoreVideo",
+         "recommend",
+         "getMoreVideo",
+         {{"Type", "1"}, {"Page", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name", "Picture"});
+         }},
+        {"getHomeMoreVideo",
+         "recommend",
+         "getHomeMoreVideo",
+         {{"Page", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name"});
+         }},
+        {"getVideoDetail",
+         "recommend",
+         "getVideoDetail",
+         {{"Id", "1001"}, {"Type", "0"}},
          [](const Answer &a) {
              return hasKeys(a.data(), {"Id", "Name", "Introduction", "VideoType", "VideoDetailList"})
                  && a.envelope.value("Extra").isArray()
                  && everyItemHas(a.data().value("VideoDetailList").toArray(), {"Id", "Name", "Tag", "Urls"});
          }},
-        {"getFirstChildType", "class", "getFirstChildType", {{"ParentId", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Name", "Id"}); }},
-        {"getHotType", "class", "getHotType", {},
+        {"getFirstChildType",
+         "class",
+         "getFirstChildType",
+         {{"ParentId", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Name", "Id"});
+         }},
+        {"getHotType",
+         "class",
+         "getHotType",
+         {},
          [](const Answer &a) {
              return everyItemHas(a.list(), {"Type"})
-                 && hasKeys(a.list().at(0).toObject().value("Type").toObject().value("Parent").toObject(), {"Name", "Id"});
+                 && hasKeys(a.list().at(0).toObject().value("Type").toObject().value("Parent").toObject(),
+                            {"Name", "Id"});
          }},
-        {"getVideoList by order", "class", "getVideoList", {{"Page", "1"}, {"VideoType", "201"}, {"Order", "2"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name"}); }},
-        {"getClass", "class", "getClass", {}, [](const Answer &a) { return everyItemHas(a.list(), {"Icon", "Name", "Id"}); }},
-        {"getVideoList by type", "class", "getVideoList", {{"VideoType", "2"}, {"Page", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name"}); }},
-        {"getHotStars", "class", "getHotStars", {{"Page", "1"}}, [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name"}); }},
-        {"getVideoList by star", "class", "getVideoList", {{"StarId", "1"}, {"Page", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name"}); }},
+        {"getVideoList by order",
+         "class",
+         "getVideoList",
+         {{"Page", "1"}, {"VideoType", "201"}, {"Order", "2"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name"});
+         }},
+        {"getClass",
+         "class",
+         "getClass",
+         {},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Icon", "Name", "Id"});
+         }},
+        {"getVideoList by type",
+         "class",
+         "getVideoList",
+         {{"VideoType", "2"}, {"Page", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name"});
+         }},
+        {"getHotStars",
+         "class",
+         "getHotStars",
+         {{"Page", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name"});
+         }},
+        {"getVideoList by star",
+         "class",
+         "getVideoList",
+         {{"StarId", "1"}, {"Page", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name"});
+         }},
         {"advice", "other", "advice", {{"Content", "播放很流畅"}}, [](const Answer &a) { return a.isPost(); }},
-        {"getNotice", "other", "getNotice", {}, [](const Answer &a) { return hasKeys(a.data(), {"Content", "Url"}); }},
-        {"getThirdVideoRequest", "other", "getThirdVideoRequest",
+        {"getNotice",
+         "other",
+         "getNotice",
+         {},
+         [](const Answer &a) {
+             return hasKeys(a.data(), {"Content", "Url"});
+         }},
+        {"getThirdVideoRequest",
+         "other",
+         "getThirdVideoRequest",
          {{"Id", "100501"}, {"Url", "/outside/qiyun/v/880101.html"}, {"Step", ""}, {"Data", ""}},
          [](const Answer &a) { return a.data().value("Url").isString() && a.data().value("Step").toString() == "1"; }},
-        {"parseVideoUrl", "other", "parseVideoUrl",
+        {"parseVideoUrl",
+         "other",
+         "parseVideoUrl",
          {{"Id", "100501"}, {"Url", "/outside/qiyun/v/880101.html"}, {"Data", "wrong page"}},
          [](const Answer &a) { return !a.isPost() && !a.error().empty(); }},
-        {"getClass on zhibo", "zhibo", "getClass", {}, [](const Answer &a) { return everyItemHas(a.list(), {"Icon", "Name", "Id"}); }},
-        {"getZhiBoList", "zhibo", "getZhiBoList", {{"Id", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Name", "Id", "NowProgram", "Picture"}); }},
-        {"getZhiBoDetail", "zhibo", "getZhiBoDetail", {{"Id", "11"}},
+        {"getClass on zhibo",
+         "zhibo",
+         "getClass",
+         {},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Icon", "Name", "Id"});
+         }},
+        {"getZhiBoList",
+         "zhibo",
+         "getZhiBoList",
+         {{"Id", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Name", "Id", "NowProgram", "Picture"});
+         }},
+        {"getZhiBoDetail",
+         "zhibo",
+         "getZhiBoDetail",
+         {{"Id", "11"}},
          [](const Answer &a) {
              return hasKeys(a.data(), {"ZhiboUrl", "ZhiboProgram", "NowProgram"})
                  && a.data().value("ZhiboUrl").toArray().at(0).toObject().value("Url").isString();
          }},
-        {"getIntersection", "other", "getIntersection", {{"Id", "1"}},
-         [](const Answer &a) { return everyItemHas(a.list(), {"Id", "Name", "Picture"}); }},
+        {"getIntersection",
+         "other",
+         "getIntersection",
+         {{"Id", "1"}},
+         [](const Answer &a) {
+             return everyItemHas(a.list(), {"Id", "Name", "Picture"});
+         }},
     };
     return cases;
 }
@@ -139,7 +269,8 @@ TEST_F(ServiceRequests, EveryKindAnswersWhatItsCallersRead)
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(answer.contentType, "text/plain; charset=utf-8");
         ASSERT_FALSE(answer.envelope.isEmpty()) << "reply does not decrypt to a JSON object";
-        EXPECT_TRUE(kind.readsWhatCallersRead(answer)) << answer.envelope.value("Data").toVariant().toString().toStdString();
+        EXPECT_TRUE(kind.readsWhatCallersRead(answer))
+            << answer.envelope.value("Data").toVariant().toString().toStdString();
     }
     // The server saw every request, in order, with its endpoint and fields.
     const auto received = server->requests();
@@ -164,7 +295,8 @@ TEST_F(ServiceRequests, ThreeVideoListKindsAreToldApartByTheirFields)
 
 TEST_F(ServiceRequests, BadRequestsGetAnErrorReplyNeverACrash)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *endpoint;
         Fields fields;
@@ -176,7 +308,9 @@ TEST_F(ServiceRequests, BadRequestsGetAnErrorReplyNeverACrash)
     Fields noSign = signedRequest("getHomeAd", {});
     noSign.erase("Sign");
     Fields uidSignedGetUid = signedRequest("getUid", {});
-    uidSignedGetUid["Sign"] = md5("getUid" "u-test" "1");
+    uidSignedGetUid["Sign"] = md5("getUid"
+                                  "u-test"
+                                  "1");
     Fields changedUid = signedRequest("getNotice", {});
     changedUid["Uid"] = "someone-else";
     Fields noUid = signedRequest("getNotice", {});
@@ -189,7 +323,12 @@ TEST_F(ServiceRequests, BadRequestsGetAnErrorReplyNeverACrash)
         {"user id changed after signing", "other", changedUid},
         {"missing user id", "other", noUid},
         {"unknown method", "other", signedRequest("getEverything", {})},
-        {"missing method", "other", [] { Fields f = signedRequest("getNotice", {}); f.erase("Method"); return f; }()},
+        {"missing method", "other",
+         [] {
+             Fields f = signedRequest("getNotice", {});
+             f.erase("Method");
+             return f;
+         }()},
         {"method on the wrong endpoint", "user", signedRequest("getHomeAd", {})},
         {"getClass on the user endpoint", "user", signedRequest("getClass", {})},
         {"missing kind field", "recommend", signedRequest("getVideoDetail", {{"Id", "1001"}})},
@@ -198,7 +337,8 @@ TEST_F(ServiceRequests, BadRequestsGetAnErrorReplyNeverACrash)
         {"page zero", "recommend", signedRequest("getMoreVideo", {{"Type", "1"}, {"Page", "0"}})},
         {"page not a number", "recommend", signedRequest("getMoreVideo", {{"Type", "1"}, {"Page", "2x"}})},
         {"negative page", "user", signedRequest("getCollectedVideo", {{"Page", "-1"}})},
-        {"unknown search type", "user", signedRequest("search", {{"Key", "a"}, {"Type", "7"}, {"VideoType", "7"}, {"Page", "1"}})},
+        {"unknown search type", "user",
+         signedRequest("search", {{"Key", "a"}, {"Type", "7"}, {"VideoType", "7"}, {"Page", "1"}})},
         {"favourite of an unknown title", "user",
          signedRequest("getScoreCollect", {{"VideoId", "1001,nope"}, {"ThirdType", "0,0"}, {"Type", "1"}})},
         {"favourite with an unknown type", "user",
@@ -219,8 +359,9 @@ TEST_F(ServiceRequests, BadRequestsGetAnErrorReplyNeverACrash)
     // A GET on an endpoint is refused the same way, and the service still answers afterwards.
     auto get = client->get("/TundraStage/API/user");
     ASSERT_TRUE(get);
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(desDecrypt(get->body).value_or(""))).object().value("IsPost"),
-              QJsonValue(false));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(desDecrypt(get->body).value_or(""))).object().value("IsPost"),
+        QJsonValue(false));
     EXPECT_TRUE(client->call("other", "getNotice").isPost());
 }
 
@@ -265,12 +406,13 @@ TEST_F(ServiceRequests, RepliesDecryptWithTheKeyAndIvSettings)
 
 TEST_F(ServiceRequests, PagesHoldTwelveItemsAndAPagePastTheEndIsEmpty)
 {
-    struct Case {
+    struct Case
+    {
         const char *page;
         int items;
     };
     // The first home section lists all 34 titles.
-    for (const Case &c : {Case{"1", 12}, Case{"3", 10}, Case{"4", 0}, Case{"99999999999999999999", 0}}) {
+    for (const Case &c : {Case {"1", 12}, Case {"3", 10}, Case {"4", 0}, Case {"99999999999999999999", 0}}) {
         SCOPED_TRACE(c.page);
         const Answer answer = client->call("recommend", "getMoreVideo", {{"Type", "1"}, {"Page", c.page}});
         EXPECT_TRUE(answer.isPost());
@@ -285,25 +427,24 @@ TEST_F(ServiceRequests, PagesHoldTwelveItemsAndAPagePastTheEndIsEmpty)
 
 TEST_F(ServiceRequests, SearchTypesLookInDifferentPlacesAndPage)
 {
-    struct Case {
+    struct Case
+    {
         const char *key;
         const char *type;
         const char *page;
         int items;
     };
     const std::vector<Case> cases = {
-        {"星河", "0", "1", 6},   // names
-        {"综艺", "0", "1", 5},   // category names: the variety titles
-        {"演员", "1", "1", 12},  // main actors, over three pages
-        {"演员", "1", "3", 4},
-        {"坚持", "2", "1", 12},  // descriptions
-        {"没有这样的片子", "0", "1", 0},
-        {"", "0", "1", 0},
+        {"星河", "0", "1", 6}, // names
+        {"综艺", "0", "1", 5}, // category names: the variety titles
+        {"演员", "1", "1", 12}, // main actors, over three pages
+        {"演员", "1", "3", 4},           {"坚持", "2", "1", 12}, // descriptions
+        {"没有这样的片子", "0", "1", 0}, {"", "0", "1", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " type " + c.type + " page " + c.page);
-        const Answer answer =
-            client->call("user", "search", {{"Key", c.key}, {"Type", c.type}, {"VideoType", c.type}, {"Page", c.page}});
+        const Answer answer = client->call("user", "search",
+                                           {{"Key", c.key}, {"Type", c.type}, {"VideoType", c.type}, {"Page", c.page}});
         EXPECT_TRUE(answer.isPost());
         EXPECT_EQ(answer.list().size(), c.items);
     }
@@ -345,7 +486,8 @@ TEST_F(ServiceRequests, FavouritesSurviveARestartWithAStateFolder)
     options.stateDir = stateDir;
     server.reset();
     startService(options);
-    ASSERT_TRUE(client->call("user", "getScoreCollect", {{"VideoId", "1004"}, {"ThirdType", "0"}, {"Type", "1"}}).isPost());
+    ASSERT_TRUE(
+        client->call("user", "getScoreCollect", {{"VideoId", "1004"}, {"ThirdType", "0"}, {"Type", "1"}}).isPost());
     server.reset();
     startService(options);
     EXPECT_TRUE(client->call("recommend", "isCollect", {{"Id", "1004"}, {"ThirdType", "0"}}).isPost());
@@ -459,13 +601,18 @@ TEST_F(ServiceRequests, TestControlOverHttp)
     auto form = [](const Fields &fields) { return formBody(fields); };
     const char *formType = "application/x-www-form-urlencoded";
 
-    ASSERT_EQ(control.Post("/__control/fault", form({{"Method", "getNotice"}, {"Kind", "IsPostFalse"}}), formType)->status, 200);
-    EXPECT_EQ(control.Post("/__control/fault", form({{"Method", "getNotice"}, {"Kind", "Nonsense"}}), formType)->status, 400);
-    ASSERT_EQ(control.Post("/__control/setting", form({{"Key", "IOSDownLoad"}, {"Value", "0"}}), formType)->status, 200);
+    ASSERT_EQ(
+        control.Post("/__control/fault", form({{"Method", "getNotice"}, {"Kind", "IsPostFalse"}}), formType)->status,
+        200);
+    EXPECT_EQ(control.Post("/__control/fault", form({{"Method", "getNotice"}, {"Kind", "Nonsense"}}), formType)->status,
+              400);
+    ASSERT_EQ(control.Post("/__control/setting", form({{"Key", "IOSDownLoad"}, {"Value", "0"}}), formType)->status,
+              200);
     EXPECT_FALSE(client->call("other", "getNotice").isPost());
     EXPECT_EQ(client->call("user", "getUid").data().value("IOSDownLoad").toString(), "0");
 
-    const QJsonArray seen = QJsonDocument::fromJson(QByteArray::fromStdString(control.Get("/__control/requests")->body)).array();
+    const QJsonArray seen
+        = QJsonDocument::fromJson(QByteArray::fromStdString(control.Get("/__control/requests")->body)).array();
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen.at(0).toObject().value("endpoint").toString(), "other");
     EXPECT_EQ(seen.at(0).toObject().value("fields").toObject().value("Method").toString(), "getNotice");

@@ -1,10 +1,10 @@
-#include "RequestKinds.h"
-#include "TestSupport.h"
+#include "tests/service/RequestKinds.h"
+#include "tests/service/TestSupport.h"
 
-#include <CatalogueServer.h>
-#include <HttpClient.h>
-#include <KVRNetInterface.h>
-#include <NSStringKVR.h>
+#include "components/http/HttpClient.h"
+#include "server/CatalogueServer.h"
+#include "service/KVRNetInterface.h"
+#include "service/NSStringKVR.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,25 +108,32 @@ TEST_F(ServiceNetwork, SignedRequestsAreAnswered)
     client->getUserWithDevice(device.value_or(QString()), QStringLiteral("1"), uid.completion());
     ASSERT_TRUE(waitUntil([&] { return uid.calls > 0; }));
     ASSERT_TRUE(uid.ok);
-    EXPECT_EQ(uid.message, std::nullopt);  // no message on success
+    EXPECT_EQ(uid.message, std::nullopt); // no message on success
     EXPECT_TRUE(uid.reply.value(QStringLiteral("Data")).toObject().contains(QStringLiteral("Uid")));
 }
 
 TEST_F(ServiceNetwork, CompletionValuesFollowTheReply)
 {
-    struct Case { const char *what; Fault fault; bool ok; OptionalText message; bool anyMessage; };
-    Fault plainWithCharset{FaultKind::WrongContentType};
+    struct Case
+    {
+        const char *what;
+        Fault fault;
+        bool ok;
+        OptionalText message;
+        bool anyMessage;
+    };
+    Fault plainWithCharset {FaultKind::WrongContentType};
     plainWithCharset.contentType = "Text/Plain; charset=GBK";
-    Fault json{FaultKind::WrongContentType};
+    Fault json {FaultKind::WrongContentType};
     json.contentType = "application/json";
     const Case cases[] = {
-        {"healthy", Fault{}, true, std::nullopt, false},
+        {"healthy", Fault {}, true, std::nullopt, false},
         {"content type with parameters", plainWithCharset, true, std::nullopt, false},
-        {"IsPost false", Fault{FaultKind::IsPostFalse}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
-        {"IsPost \"0\"", Fault{FaultKind::IsPostZeroText}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
-        {"undecodable body", Fault{FaultKind::Undecodable}, false, std::nullopt, false},
-        {"error page", Fault{FaultKind::ErrorPage500}, false, std::nullopt, true},
-        {"text/html", Fault{FaultKind::WrongContentType}, false, std::nullopt, true},
+        {"IsPost false", Fault {FaultKind::IsPostFalse}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
+        {"IsPost \"0\"", Fault {FaultKind::IsPostZeroText}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
+        {"undecodable body", Fault {FaultKind::Undecodable}, false, std::nullopt, false},
+        {"error page", Fault {FaultKind::ErrorPage500}, false, std::nullopt, true},
+        {"text/html", Fault {FaultKind::WrongContentType}, false, std::nullopt, true},
         {"application/json", json, false, std::nullopt, true},
     };
     for (const Case &c : cases) {
@@ -172,7 +179,7 @@ TEST_F(ServiceNetwork, RefusedConnectionIsATransportFailure)
 
 TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
 {
-    Fault slow{FaultKind::Slow};
+    Fault slow {FaultKind::Slow};
     slow.delay = std::chrono::milliseconds(5000);
     server.setFault("getNotice", slow);
     Outcome outcome;
@@ -186,7 +193,7 @@ TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
 
 TEST_F(ServiceNetwork, RequestsTimeOutAfterTenSeconds)
 {
-    server.setFault("getNotice", Fault{FaultKind::Slow});  // answers after 11 s
+    server.setFault("getNotice", Fault {FaultKind::Slow}); // answers after 11 s
     QElapsedTimer clock;
     clock.start();
     Outcome outcome;
@@ -208,7 +215,7 @@ public:
         m_server.Get("/page", [](const httplib::Request &request, httplib::Response &response) {
             response.set_content("{\"page\":\"中文\"}", request.get_param_value("type").c_str());
         });
-        m_server.set_keep_alive_max_count(1);  // close after each answer, so stop() need not wait
+        m_server.set_keep_alive_max_count(1); // close after each answer, so stop() need not wait
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -231,19 +238,27 @@ TEST(PageFetch, AcceptsExactlyItsContentTypes)
 {
     PageServer pages;
     KVRNetInterface *client = KVRNetInterface::startInterface();
-    struct Case { const char *type; bool accepted; };
+    struct Case
+    {
+        const char *type;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"text/html", true}, {"application/json", true}, {"text/plain", true}, {"text/xml", true},
-        {"text/h323", true}, {"text/asa", true}, {"text/asp", true}, {"text/css", true},
-        {"text/x-ms-odc", true}, {"text/vnd.rn-realtext", true}, {"text/x-vcard", true},
-        {"text/html; charset=gbk", true},
-        {"image/png", false}, {"application/octet-stream", false}, {"text/javascript", false},
+        {"text/html", true},        {"application/json", true},
+        {"text/plain", true},       {"text/xml", true},
+        {"text/h323", true},        {"text/asa", true},
+        {"text/asp", true},         {"text/css", true},
+        {"text/x-ms-odc", true},    {"text/vnd.rn-realtext", true},
+        {"text/x-vcard", true},     {"text/html; charset=gbk", true},
+        {"image/png", false},       {"application/octet-stream", false},
+        {"text/javascript", false},
     };
     for (const Case &c : cases) {
         int calls = 0;
         bool ok = false;
         OptionalText page, message;
-        client->geturlWithUrl(pages.url(QStringLiteral("/page?type=")) + QString::fromLatin1(QUrl::toPercentEncoding(c.type)),
+        client->geturlWithUrl(pages.url(QStringLiteral("/page?type="))
+                                  + QString::fromLatin1(QUrl::toPercentEncoding(c.type)),
                               [&](bool success, const OptionalText &p, const OptionalText &m) {
                                   ++calls;
                                   ok = success;
@@ -253,7 +268,7 @@ TEST(PageFetch, AcceptsExactlyItsContentTypes)
         ASSERT_TRUE(waitUntil([&] { return calls > 0; })) << c.type;
         EXPECT_EQ(ok, c.accepted) << c.type;
         if (c.accepted) {
-            EXPECT_EQ(page, OptionalText(QStringLiteral("{\"page\":\"中文\"}"))) << c.type;  // unparsed text
+            EXPECT_EQ(page, OptionalText(QStringLiteral("{\"page\":\"中文\"}"))) << c.type; // unparsed text
             EXPECT_EQ(message, OptionalText(QStringLiteral("请求成功"))) << c.type;
         } else {
             EXPECT_EQ(page, std::nullopt) << c.type;
@@ -263,10 +278,11 @@ TEST(PageFetch, AcceptsExactlyItsContentTypes)
 
     int calls = 0;
     bool ok = true;
-    client->geturlWithUrl(pages.url(QStringLiteral("/missing")), [&](bool success, const OptionalText &, const OptionalText &) {
-        ++calls;
-        ok = success;
-    });
+    client->geturlWithUrl(pages.url(QStringLiteral("/missing")),
+                          [&](bool success, const OptionalText &, const OptionalText &) {
+                              ++calls;
+                              ok = success;
+                          });
     ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
     EXPECT_FALSE(ok);
 }

@@ -1,6 +1,6 @@
-#include <KVRHomeVideoModel.h>
-#include <KVRVideoDetailModel.h>
-#include <KVRVideoInfoModel.h>
+#include "service/KVRHomeVideoModel.h"
+#include "service/KVRVideoDetailModel.h"
+#include "service/KVRVideoInfoModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,11 +22,11 @@ TEST(TitleRecord, FillsTextsAndKeepsTheFirstCategory)
         "VideoType":{"Id":"3","Name":"电影","Parent":{"Id":"1","Name":"全部"}}})"));
     EXPECT_EQ(title->movieId(), OptionalText(QStringLiteral("7")));
     EXPECT_EQ(title->Name(), OptionalText(QStringLiteral("A")));
-    EXPECT_EQ(title->Score(), OptionalText(QStringLiteral("8.5")));   // number read as its decimal text
+    EXPECT_EQ(title->Score(), OptionalText(QStringLiteral("8.5"))); // number read as its decimal text
     EXPECT_EQ(title->Year(), OptionalText(QStringLiteral("2019")));
-    EXPECT_EQ(title->Tag(), std::nullopt);                            // a list is not a text
-    EXPECT_EQ(title->Share(), OptionalText(QString()));               // empty stays distinct from absent
-    EXPECT_EQ(title->Picture(), std::nullopt);                        // null is absent
+    EXPECT_EQ(title->Tag(), std::nullopt); // a list is not a text
+    EXPECT_EQ(title->Share(), OptionalText(QString())); // empty stays distinct from absent
+    EXPECT_EQ(title->Picture(), std::nullopt); // null is absent
     EXPECT_TRUE(title->CanSave());
     ASSERT_TRUE(title->VideoType());
     EXPECT_EQ(title->VideoType()->Name(), OptionalText(QStringLiteral("电影")));
@@ -36,7 +36,7 @@ TEST(TitleRecord, FillsTextsAndKeepsTheFirstCategory)
     const auto category = title->VideoType();
     title->setDataVideo(json(R"({"Id":"8","VideoType":{"Id":"9","Name":"剧集"},"CanSave":"0"})"));
     EXPECT_EQ(title->movieId(), OptionalText(QStringLiteral("8")));
-    EXPECT_EQ(title->Name(), std::nullopt);  // a second fill without Name makes it absent
+    EXPECT_EQ(title->Name(), std::nullopt); // a second fill without Name makes it absent
     EXPECT_FALSE(title->CanSave());
     EXPECT_EQ(title->VideoType(), category);
     EXPECT_EQ(title->VideoType()->Id(), OptionalText(QStringLiteral("3")));
@@ -57,8 +57,9 @@ TEST(TitleRecord, MissingOrMalformedNestedValuesGiveEmptyRecords)
 TEST(TitleRecord, CanSaveReading)
 {
     const std::pair<const char *, bool> cases[] = {
-        {R"({"CanSave":"1"})", true}, {R"({"CanSave":"true"})", true}, {R"({"CanSave":true})", true},
-        {R"({"CanSave":2})", true}, {R"({"CanSave":"0"})", false}, {R"({"CanSave":"false"})", false},
+        {R"({"CanSave":"1"})", true},   {R"({"CanSave":"true"})", true},
+        {R"({"CanSave":true})", true},  {R"({"CanSave":2})", true},
+        {R"({"CanSave":"0"})", false},  {R"({"CanSave":"false"})", false},
         {R"({"CanSave":null})", false}, {R"({})", false},
     };
     for (const auto &[text, expected] : cases)
@@ -67,7 +68,8 @@ TEST(TitleRecord, CanSaveReading)
 
 TEST(HomeTile, KeepsTheFirstTitle)
 {
-    auto tile = KVRHomeVideoModel::initWithDict(json(R"({"Id":"t1","Picture":"/p.jpg","Video":{"Id":"5","Name":"B"}})"));
+    auto tile
+        = KVRHomeVideoModel::initWithDict(json(R"({"Id":"t1","Picture":"/p.jpg","Video":{"Id":"5","Name":"B"}})"));
     EXPECT_EQ(tile->Picture(), OptionalText(QStringLiteral("/p.jpg")));
     ASSERT_TRUE(tile->infoVideo());
     const auto first = tile->infoVideo();

@@ -1,9 +1,9 @@
-#include "RequestKinds.h"
+#include "tests/service/RequestKinds.h"
 
-#include <HttpClient.h>
-#include <NSStringKVR.h>
+#include "components/http/HttpClient.h"
+#include "service/NSStringKVR.h"
 
-#include "TestSupport.h"
+#include "tests/service/TestSupport.h"
 
 #include <QDateTime>
 
@@ -23,10 +23,10 @@ Args argumentsFor(const requestkinds::Kind &kind)
 
 KVRParameters expectedParameters(const requestkinds::Kind &kind, const Args &args)
 {
-    KVRParameters expected{{QStringLiteral("Method"), QString::fromLatin1(kind.method)},
-                           {QStringLiteral("Platform"), QStringLiteral("ios")},
-                           {QStringLiteral("Version"), QStringLiteral("13")},
-                           {QStringLiteral("Package"), QStringLiteral("com.velto.zorplex-ios")}};
+    KVRParameters expected {{QStringLiteral("Method"), QString::fromLatin1(kind.method)},
+                            {QStringLiteral("Platform"), QStringLiteral("ios")},
+                            {QStringLiteral("Version"), QStringLiteral("13")},
+                            {QStringLiteral("Package"), QStringLiteral("com.velto.zorplex-ios")}};
     QString system;
     for (size_t i = 0; i < kind.argumentFields.size(); ++i) {
         const QString field = QString::fromLatin1(kind.argumentFields[i]);
@@ -56,8 +56,9 @@ TEST(Requests, SignDependsOnlyOnMethodUserAndSystem)
 
     const auto a = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("U"), QStringLiteral("1"), QStringLiteral("x"),
                                                         QString(), QString(), QStringLiteral("1"));
-    const auto b = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("U"), QStringLiteral("2"), QStringLiteral("y"),
-                                                        QStringLiteral("3"), QStringLiteral("page"), QStringLiteral("1"));
+    const auto b
+        = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("U"), QStringLiteral("2"), QStringLiteral("y"),
+                                               QStringLiteral("3"), QStringLiteral("page"), QStringLiteral("1"));
     EXPECT_EQ(a.value(QStringLiteral("Sign")), b.value(QStringLiteral("Sign")));
     const auto c = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("V"), QStringLiteral("1"), QStringLiteral("x"),
                                                         QString(), QString(), QStringLiteral("1"));
@@ -84,12 +85,11 @@ TEST(Requests, SpecialFieldPlacement)
 
 TEST(FormEncoding, SortsFieldsAndEncodesValues)
 {
-    const QMap<QString, QString> fields{{QStringLiteral("b"), QStringLiteral("x y")},
-                                        {QStringLiteral("a"), QStringLiteral("1/2?3&4=5")},
-                                        {QStringLiteral("B"), QStringLiteral("中-._~+")},
-                                        {QStringLiteral("Empty"), QString()}};
-    EXPECT_EQ(components::encodeForm(fields),
-              QByteArray("B=%E4%B8%AD-._~%2B&Empty=&a=1/2?3%264%3D5&b=x%20y"));
+    const QMap<QString, QString> fields {{QStringLiteral("b"), QStringLiteral("x y")},
+                                         {QStringLiteral("a"), QStringLiteral("1/2?3&4=5")},
+                                         {QStringLiteral("B"), QStringLiteral("中-._~+")},
+                                         {QStringLiteral("Empty"), QString()}};
+    EXPECT_EQ(components::encodeForm(fields), QByteArray("B=%E4%B8%AD-._~%2B&Empty=&a=1/2?3%264%3D5&b=x%20y"));
     EXPECT_EQ(components::mediaTypeOf("Text/Plain ; charset=utf-8"), QStringLiteral("text/plain"));
 }
 
@@ -109,7 +109,13 @@ TEST(Client, HelpersParseAndTellTheTime)
 
 TEST(Client, DecodedBodyGivesTheCompletionValues)
 {
-    struct Case { const char *what; QByteArray body; bool ok; OptionalText message; };
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        bool ok;
+        OptionalText message;
+    };
     using testsupport::encryptReply;
     const Case cases[] = {
         {"IsPost true without Data", encryptReply(R"({"IsPost":true})"), true, QStringLiteral("请求成功")},

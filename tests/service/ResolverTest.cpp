@@ -1,9 +1,9 @@
-#include "TestSupport.h"
+#include "tests/service/TestSupport.h"
 
-#include <CatalogueServer.h>
-#include <KVRNetInterface.h>
-#include <KVRsharedManger.h>
-#include <PlayAddressResolver.h>
+#include "playback/PlayAddressResolver.h"
+#include "server/CatalogueServer.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,7 +38,12 @@ struct Result
 };
 
 // The marked addresses of the bundled catalogue with their pass counts and targets.
-struct MarkedAddress { QString url; size_t passes; QString target; };
+struct MarkedAddress
+{
+    QString url;
+    size_t passes;
+    QString target;
+};
 
 std::vector<MarkedAddress> markedAddresses(const QString &base)
 {
@@ -46,7 +51,8 @@ std::vector<MarkedAddress> markedAddresses(const QString &base)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     std::vector<MarkedAddress> marked;
-    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("resolutions")).toArray();
+    const QJsonArray list
+        = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("resolutions")).toArray();
     for (const QJsonValue &item : list) {
         const QJsonObject entry = item.toObject();
         QString url = entry.value(QStringLiteral("Url")).toString();
@@ -132,14 +138,13 @@ TEST_F(Resolution, UnknownAddressEndsSilently)
 {
     PlayAddressResolver resolver;
     Result result;
-    resolver.dealWithUrlWithId(QStringLiteral("e1"), QStringLiteral("/nowhere.html"), false, QString(),
-                               QString(), result.completion());
+    resolver.dealWithUrlWithId(QStringLiteral("e1"), QStringLiteral("/nowhere.html"), false, QString(), QString(),
+                               result.completion());
     ASSERT_TRUE(waitUntil([&] { return !exchange().empty(); }));
     // A healthy exchange afterwards completes; the failed one never called back.
     PlayAddressResolver other;
     Result done;
-    other.dealWithUrlWithId(QStringLiteral("e2"), oneStepAddress(),
-                            false, QString(), QString(), done.completion());
+    other.dealWithUrlWithId(QStringLiteral("e2"), oneStepAddress(), false, QString(), QString(), done.completion());
     ASSERT_TRUE(waitUntil([&] { return done.calls > 0; }));
     EXPECT_EQ(result.calls, 0);
     EXPECT_EQ(exchange().size(), 3u);
@@ -150,13 +155,12 @@ TEST_F(Resolution, DestroyedResolverNeverCallsBack)
     Result result;
     {
         auto resolver = std::make_unique<PlayAddressResolver>();
-        resolver->dealWithUrlWithId(QStringLiteral("gone"), oneStepAddress(),
-                                    false, QString(), QString(), result.completion());
+        resolver->dealWithUrlWithId(QStringLiteral("gone"), oneStepAddress(), false, QString(), QString(),
+                                    result.completion());
     }
     PlayAddressResolver other;
     Result done;
-    other.dealWithUrlWithId(QStringLiteral("kept"), oneStepAddress(),
-                            false, QString(), QString(), done.completion());
+    other.dealWithUrlWithId(QStringLiteral("kept"), oneStepAddress(), false, QString(), QString(), done.completion());
     ASSERT_TRUE(waitUntil([&] { return done.calls > 0; }));
     EXPECT_EQ(result.calls, 0);
     size_t ofGone = 0;
@@ -172,23 +176,25 @@ class ScriptedService
 public:
     explicit ScriptedService(QJsonValue step, QString pagePath, QJsonObject parseData)
     {
-        m_server.Post("/TundraStage/API/other", [this, step, pagePath, parseData](const httplib::Request &request,
-                                                                                  httplib::Response &response) {
-            const std::string method = request.get_param_value("Method");
-            {
-                std::lock_guard lock(m_mutex);
-                m_methods.push_back(method);
-            }
-            QJsonObject data = parseData;
-            if (method == "getThirdVideoRequest")
-                data = QJsonObject{{QStringLiteral("Url"), url(pagePath)}, {QStringLiteral("Step"), step}};
-            const QJsonObject reply{{QStringLiteral("IsPost"), true}, {QStringLiteral("Data"), data}};
-            response.set_content(testsupport::encryptReply(QJsonDocument(reply).toJson()).toStdString(), "text/plain");
-        });
+        m_server.Post(
+            "/TundraStage/API/other",
+            [this, step, pagePath, parseData](const httplib::Request &request, httplib::Response &response) {
+                const std::string method = request.get_param_value("Method");
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_methods.push_back(method);
+                }
+                QJsonObject data = parseData;
+                if (method == "getThirdVideoRequest")
+                    data = QJsonObject {{QStringLiteral("Url"), url(pagePath)}, {QStringLiteral("Step"), step}};
+                const QJsonObject reply {{QStringLiteral("IsPost"), true}, {QStringLiteral("Data"), data}};
+                response.set_content(testsupport::encryptReply(QJsonDocument(reply).toJson()).toStdString(),
+                                     "text/plain");
+            });
         m_server.Get("/page", [](const httplib::Request &, httplib::Response &response) {
             response.set_content("<html>page</html>", "text/html");
         });
-        m_server.set_keep_alive_max_count(1);  // close after each answer, so stop() need not wait
+        m_server.set_keep_alive_max_count(1); // close after each answer, so stop() need not wait
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -217,23 +223,28 @@ private:
 
 TEST(ResolutionScripted, StepValuesBelowTwoGoStraightToParsing)
 {
-    const QJsonValue steps[] = {QJsonValue(1), QJsonValue(0), QJsonValue(-3), QJsonValue(QStringLiteral("1")),
-                                QJsonValue(QStringLiteral("abc")), QJsonValue(QJsonValue::Null)};
+    const QJsonValue steps[] = {QJsonValue(1),
+                                QJsonValue(0),
+                                QJsonValue(-3),
+                                QJsonValue(QStringLiteral("1")),
+                                QJsonValue(QStringLiteral("abc")),
+                                QJsonValue(QJsonValue::Null)};
     for (const QJsonValue &step : steps) {
-        ScriptedService service(step, QStringLiteral("/page"), QJsonObject{{QStringLiteral("Url"), QStringLiteral("/play.mp4")}});
+        ScriptedService service(step, QStringLiteral("/page"),
+                                QJsonObject {{QStringLiteral("Url"), QStringLiteral("/play.mp4")}});
         PlayAddressResolver resolver;
         Result result;
         resolver.dealWithUrlWithId(QStringLiteral("e"), QStringLiteral("/marked"), true, QString(), QString(),
                                    result.completion());
         ASSERT_TRUE(waitUntil([&] { return result.calls > 0; }));
         EXPECT_EQ(result.address, OptionalText(QStringLiteral("/play.mp4")));
-        EXPECT_EQ(service.methods(), (std::vector<std::string>{"getThirdVideoRequest", "parseVideoUrl"}));
+        EXPECT_EQ(service.methods(), (std::vector<std::string> {"getThirdVideoRequest", "parseVideoUrl"}));
     }
 }
 
 TEST(ResolutionScripted, ParseReplyWithoutAddressCompletesWithNone)
 {
-    ScriptedService service(QJsonValue(1), QStringLiteral("/page"), QJsonObject{});
+    ScriptedService service(QJsonValue(1), QStringLiteral("/page"), QJsonObject {});
     PlayAddressResolver resolver;
     Result result;
     resolver.dealWithUrlWithId(QStringLiteral("e"), QStringLiteral("/marked"), false, QString(), QString(),
@@ -244,7 +255,7 @@ TEST(ResolutionScripted, ParseReplyWithoutAddressCompletesWithNone)
 
 TEST(ResolutionScripted, FailingPageFetchStopsTheExchange)
 {
-    ScriptedService service(QJsonValue(3), QStringLiteral("/missing"), QJsonObject{});
+    ScriptedService service(QJsonValue(3), QStringLiteral("/missing"), QJsonObject {});
     PlayAddressResolver resolver;
     Result result;
     bool fetchAnswered = false;
@@ -252,12 +263,13 @@ TEST(ResolutionScripted, FailingPageFetchStopsTheExchange)
                                result.completion());
     // The same failing page, fetched by hand, tells when the resolver's fetch has failed too.
     ASSERT_TRUE(waitUntil([&] { return !service.methods().empty(); }));
-    KVRNetInterface::startInterface()->geturlWithUrl(service.url(QStringLiteral("/missing")),
-                                                     [&](bool, const OptionalText &, const OptionalText &) { fetchAnswered = true; });
+    KVRNetInterface::startInterface()->geturlWithUrl(
+        service.url(QStringLiteral("/missing")),
+        [&](bool, const OptionalText &, const OptionalText &) { fetchAnswered = true; });
     ASSERT_TRUE(waitUntil([&] { return fetchAnswered; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(result.calls, 0);
-    EXPECT_EQ(service.methods(), std::vector<std::string>{"getThirdVideoRequest"});
+    EXPECT_EQ(service.methods(), std::vector<std::string> {"getThirdVideoRequest"});
 }
 
 } // namespace

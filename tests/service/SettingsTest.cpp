@@ -1,9 +1,9 @@
-#include <AppSettings.h>
+#include "service/AppSettings.h"
 
-#include <BundleIdentifier.h>
-#include <Container.h>
-#include <PropertyList.h>
-#include <UserDefaults.h>
+#include "platform/foundation/BundleIdentifier.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,12 +63,13 @@ TEST(StartupSettings, GetUidWriterStoresAndRemoves)
     AppSettings::setText(SettingsKey::uid, QStringLiteral("old"));
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
     const QJsonObject data = QJsonDocument::fromJson(R"({"ShareUrl":"http://s/x","ShareContent":" 分享 ",
-        "CommentUrl":"","NoticeContent":null,"TuiGuang":12,"Extra":"x"})").object();
+        "CommentUrl":"","NoticeContent":null,"TuiGuang":12,"Extra":"x"})")
+                                 .object();
     AppSettings::storeStartupSettings(data);
 
     const QVariantMap disk = storedOnDisk();
-    EXPECT_FALSE(disk.contains(QStringLiteral("uid")));           // absent Uid removes the stored one
-    EXPECT_FALSE(disk.contains(QStringLiteral("IOSDownLoad")));   // switch off
+    EXPECT_FALSE(disk.contains(QStringLiteral("uid"))); // absent Uid removes the stored one
+    EXPECT_FALSE(disk.contains(QStringLiteral("IOSDownLoad"))); // switch off
     EXPECT_FALSE(disk.contains(QStringLiteral("NoticeContent"))); // null is not stored
     EXPECT_FALSE(disk.contains(QStringLiteral("Extra")));
     EXPECT_EQ(disk.value(QStringLiteral("ShareContent")), QVariant(QStringLiteral(" 分享 ")));
@@ -81,8 +82,8 @@ TEST(StartupSettings, GetUidWriterStoresAndRemoves)
 TEST(StartupSettings, FeatureSwitch)
 {
     const std::pair<OptionalText, bool> cases[] = {
-        {QStringLiteral("1"), true}, {QStringLiteral("2"), true}, {QStringLiteral("yes"), true},
-        {QString(), true}, {QStringLiteral(" 0"), true}, {QStringLiteral("0"), false}, {std::nullopt, false},
+        {QStringLiteral("1"), true},  {QStringLiteral("2"), true},  {QStringLiteral("yes"), true}, {QString(), true},
+        {QStringLiteral(" 0"), true}, {QStringLiteral("0"), false}, {std::nullopt, false},
     };
     for (const auto &[value, on] : cases) {
         AppSettings::setText(SettingsKey::IOSDownLoad, value);

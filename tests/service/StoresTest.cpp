@@ -1,8 +1,8 @@
-#include <FileManage.h>
+#include "service/FileManage.h"
 
-#include <AtomicFile.h>
-#include <Container.h>
-#include <PropertyList.h>
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,7 +33,7 @@ QString writeRaw(const QString &name, const QByteArray &content)
 
 TEST(PropertyList, RoundTripsEveryValueTypeInBothFormats)
 {
-    const QVariantMap tree{
+    const QVariantMap tree {
         {QStringLiteral("text"), QStringLiteral("中文 & <xml>")},
         {QStringLiteral("empty"), QString()},
         {QStringLiteral("int"), qint64(-42)},
@@ -42,7 +42,8 @@ TEST(PropertyList, RoundTripsEveryValueTypeInBothFormats)
         {QStringLiteral("flag"), true},
         {QStringLiteral("bytes"), QByteArray("\x00\x01\xff", 3)},
         {QStringLiteral("date"), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)},
-        {QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two"), QVariantMap{{QStringLiteral("k"), false}}}},
+        {QStringLiteral("list"),
+         QVariantList {qint64(1), QStringLiteral("two"), QVariantMap {{QStringLiteral("k"), false}}}},
     };
     for (auto format : {platform::PropertyList::Format::Xml, platform::PropertyList::Format::Binary}) {
         const auto back = platform::PropertyList::fromData(platform::PropertyList::toData(tree, format));
@@ -53,9 +54,9 @@ TEST(PropertyList, RoundTripsEveryValueTypeInBothFormats)
 
 TEST(PropertyList, BrokenFilesReadAsAbsent)
 {
-    const QByteArray xml = platform::PropertyList::toData(QVariantList{QStringLiteral("a"), QStringLiteral("b")});
-    const QByteArray bin = platform::PropertyList::toData(QVariantList{QStringLiteral("a")},
-                                                          platform::PropertyList::Format::Binary);
+    const QByteArray xml = platform::PropertyList::toData(QVariantList {QStringLiteral("a"), QStringLiteral("b")});
+    const QByteArray bin
+        = platform::PropertyList::toData(QVariantList {QStringLiteral("a")}, platform::PropertyList::Format::Binary);
     const std::pair<const char *, QByteArray> broken[] = {
         {"truncated xml", xml.left(xml.size() / 2)},
         {"truncated binary", bin.left(bin.size() - 10)},
@@ -69,7 +70,7 @@ TEST(PropertyList, BrokenFilesReadAsAbsent)
         EXPECT_TRUE(FileManage::readPlistFile(path).isEmpty()) << what;
     }
     const QString dictPath = writeRaw(QStringLiteral("dict.plist"),
-                                      platform::PropertyList::toData(QVariantMap{{QStringLiteral("a"), 1}}));
+                                      platform::PropertyList::toData(QVariantMap {{QStringLiteral("a"), 1}}));
     EXPECT_FALSE(platform::PropertyList::readList(dictPath).has_value());
     EXPECT_TRUE(FileManage::readPlistFile(dictPath).isEmpty());
     EXPECT_FALSE(platform::PropertyList::readList(FileManage::cachesPath(QStringLiteral("missing.plist"))).has_value());
@@ -84,15 +85,17 @@ TEST(LocalStores, CachesDirectoryIsInTheContainer)
 TEST(LocalStores, FindTheLastAnswersTheNewestRecordOrTheDefault)
 {
     const QString path = FileManage::cachesPath(QStringLiteral("historyMovie.plist"));
-    const QVariantList defaults{QStringLiteral("1"), 0.0};
+    const QVariantList defaults {QStringLiteral("1"), 0.0};
     EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), defaults);
 
-    platform::PropertyList::write(path, QVariantList{
-        QVariantMap{{QStringLiteral("movieId"), QStringLiteral("A")}, {QStringLiteral("whichNum"), QStringLiteral("5")},
-                    {QStringLiteral("CurrentTime"), qint64(120000)}},
-        QVariantMap{{QStringLiteral("movieId"), QStringLiteral("A")}, {QStringLiteral("whichNum"), QStringLiteral("2")},
-                    {QStringLiteral("CurrentTime"), qint64(1)}}});
-    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), (QVariantList{QStringLiteral("5"), qint64(120000)}));
+    platform::PropertyList::write(path,
+                                  QVariantList {QVariantMap {{QStringLiteral("movieId"), QStringLiteral("A")},
+                                                             {QStringLiteral("whichNum"), QStringLiteral("5")},
+                                                             {QStringLiteral("CurrentTime"), qint64(120000)}},
+                                                QVariantMap {{QStringLiteral("movieId"), QStringLiteral("A")},
+                                                             {QStringLiteral("whichNum"), QStringLiteral("2")},
+                                                             {QStringLiteral("CurrentTime"), qint64(1)}}});
+    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), (QVariantList {QStringLiteral("5"), qint64(120000)}));
     EXPECT_EQ(FileManage::findTheLast(QStringLiteral("B"), path), defaults);
 }
 
@@ -101,8 +104,8 @@ TEST(LocalStores, ReadAndDelete)
     const QString path = FileManage::cachesPath(QStringLiteral("x.plist"));
     QVariantList list = FileManage::readPlistFile(path);
     EXPECT_TRUE(list.isEmpty());
-    list.append(QStringLiteral("added"));  // the caller may add to it
-    FileManage::deleteFile(path);          // missing: nothing happens
+    list.append(QStringLiteral("added")); // the caller may add to it
+    FileManage::deleteFile(path); // missing: nothing happens
     platform::PropertyList::write(path, list);
     EXPECT_EQ(FileManage::readPlistFile(path), list);
     FileManage::deleteFile(path);
@@ -116,9 +119,11 @@ TEST(DownloadList, GroupingLookupsAndUpdates)
     FileManage::addFileContentRangeToFile(path, QStringLiteral("1"), 5, 10);
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    FileManage::writeMovieInfoDic(record(qint64(1), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(100)}}), path);
+    FileManage::writeMovieInfoDic(
+        record(qint64(1), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(100)}}), path);
     FileManage::writeMovieInfoDic(record(qint64(2), QStringLiteral("B")), path);
-    FileManage::writeMovieInfoDic(record(qint64(3), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(50)}}), path);
+    FileManage::writeMovieInfoDic(
+        record(qint64(3), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(50)}}), path);
     // Same Id again: replaced in place, length kept.
     FileManage::writeMovieInfoDic(record(qint64(2), QStringLiteral("B"), {{QStringLiteral("IsFinish"), true}}), path);
     const QVariantList stored = FileManage::readPlistFile(path);
@@ -136,7 +141,7 @@ TEST(DownloadList, GroupingLookupsAndUpdates)
     // Ids are compared through their decimal text.
     EXPECT_TRUE(FileManage::checkTheId(QStringLiteral("3"), path));
     EXPECT_EQ(FileManage::checkTheCurrentDic(record(QStringLiteral("3"), QString()), groups),
-              (QVariantList{qint64(0), qint64(1), QStringLiteral("3")}));
+              (QVariantList {qint64(0), qint64(1), QStringLiteral("3")}));
     EXPECT_FALSE(FileManage::checkTheCurrentDic(record(qint64(9), QString()), groups).has_value());
     EXPECT_EQ(FileManage::deleteTheDictonary(record(QStringLiteral("2"), QString()), stored).size(), 2);
 

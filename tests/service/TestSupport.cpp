@@ -1,6 +1,6 @@
-#include "TestSupport.h"
+#include "tests/service/TestSupport.h"
 
-#include <DesKeyDefaults.h>
+#include "service/DesKeyDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "tests/service/TestSupport.h"
 
-#include <NSStringKVR.h>
-#include <ReplyValue.h>
+#include "service/NSStringKVR.h"
+#include "service/ReplyValue.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,7 +14,11 @@ namespace {
 struct EnvGuard
 {
     QByteArray name;
-    explicit EnvGuard(const char *n, const QByteArray &value) : name(n) { qputenv(n, value); }
+    explicit EnvGuard(const char *n, const QByteArray &value)
+        : name(n)
+    {
+        qputenv(n, value);
+    }
     ~EnvGuard() { qunsetenv(name.constData()); }
 };
 
@@ -41,7 +45,11 @@ TEST(Decrypt, FailuresGiveEmptyTextAndBadUtf8GivesAbsent)
 {
     const QByteArray good = testsupport::encryptReply("{\"IsPost\":1}");
     const QByteArray cipher = QByteArray::fromBase64(good);
-    struct Case { const char *what; QString body; };
+    struct Case
+    {
+        const char *what;
+        QString body;
+    };
     const Case failures[] = {
         {"empty body", QString()},
         {"not base64", QStringLiteral("***not base64***")},
@@ -71,7 +79,11 @@ TEST(JudgeUrl, MapsStoredAddresses)
     const QString cloud = QStringLiteral("http://v.cloudvid.net");
     ASSERT_EQ(cloud.size(), 21);
     const QString resolverTail = QStringLiteral("?ref=zorplex&format=HIGH&f=android&v=2.2.0");
-    struct Case { QString in; OptionalText out; };
+    struct Case
+    {
+        QString in;
+        OptionalText out;
+    };
     const Case cases[] = {
         {cloud + QStringLiteral("/a.mp4"), cloud + QStringLiteral("/a.mp4")},
         // Exactly the prefix is not longer than it: it begins with "http" and is wrapped.
@@ -100,21 +112,42 @@ TEST(DeviceIdentifier, IsStableUpperCaseUuidText)
     const OptionalText first = NSStringKVR::DeviceIdentifier();
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(*first).hasMatch()) << first->toStdString();
+                    .match(*first)
+                    .hasMatch())
+        << first->toStdString();
     EXPECT_EQ(NSStringKVR::DeviceIdentifier(), first);
 }
 
 TEST(ReplyValue, BooleanReading)
 {
-    struct Case { QJsonValue value; bool expected; };
+    struct Case
+    {
+        QJsonValue value;
+        bool expected;
+    };
     const Case cases[] = {
-        {true, true}, {false, false}, {1, true}, {0, false}, {-2.5, true}, {0.0, false},
-        {QStringLiteral("1"), true}, {QStringLiteral("true"), true}, {QStringLiteral("Yes"), true},
-        {QStringLiteral("  +007"), true}, {QStringLiteral("-0009"), true}, {QStringLiteral("T"), true},
-        {QStringLiteral("0"), false}, {QStringLiteral("false"), false}, {QStringLiteral("000"), false},
-        {QStringLiteral(""), false}, {QStringLiteral("no"), false}, {QStringLiteral("0x1"), false},
-        {QJsonValue(QJsonValue::Null), false}, {QJsonValue(QJsonValue::Undefined), false},
-        {QJsonArray{1}, false}, {QJsonObject{{QStringLiteral("a"), 1}}, false},
+        {true, true},
+        {false, false},
+        {1, true},
+        {0, false},
+        {-2.5, true},
+        {0.0, false},
+        {QStringLiteral("1"), true},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("Yes"), true},
+        {QStringLiteral("  +007"), true},
+        {QStringLiteral("-0009"), true},
+        {QStringLiteral("T"), true},
+        {QStringLiteral("0"), false},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("000"), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("no"), false},
+        {QStringLiteral("0x1"), false},
+        {QJsonValue(QJsonValue::Null), false},
+        {QJsonValue(QJsonValue::Undefined), false},
+        {QJsonArray {1}, false},
+        {QJsonObject {{QStringLiteral("a"), 1}}, false},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(ReplyValue::boolValue(cases[i].value), cases[i].expected) << "case " << i;
@@ -126,15 +159,25 @@ TEST(ReplyValue, TextAndIntegerReadings)
     EXPECT_EQ(ReplyValue::text(QJsonValue(42)), OptionalText(QStringLiteral("42")));
     EXPECT_EQ(ReplyValue::text(QJsonValue(qint64(12345678901234))), OptionalText(QStringLiteral("12345678901234")));
     EXPECT_EQ(ReplyValue::text(QJsonValue(8.5)), OptionalText(QStringLiteral("8.5")));
-    EXPECT_EQ(ReplyValue::text(QJsonValue(QJsonArray{QStringLiteral("a")})), std::nullopt);
+    EXPECT_EQ(ReplyValue::text(QJsonValue(QJsonArray {QStringLiteral("a")})), std::nullopt);
     EXPECT_EQ(ReplyValue::text(QJsonValue(QJsonValue::Null)), std::nullopt);
     EXPECT_EQ(ReplyValue::text(QJsonValue(true)), std::nullopt);
 
-    struct Case { QJsonValue value; qint64 expected; };
+    struct Case
+    {
+        QJsonValue value;
+        qint64 expected;
+    };
     const Case cases[] = {
-        {QStringLiteral("3"), 3}, {3, 3}, {2.9, 2}, {-1, -1}, {QStringLiteral(" -4x"), -4},
-        {QStringLiteral("abc"), 0}, {QJsonValue(QJsonValue::Null), 0}, {QJsonValue(QJsonValue::Undefined), 0},
-        {QJsonArray{5}, 0},
+        {QStringLiteral("3"), 3},
+        {3, 3},
+        {2.9, 2},
+        {-1, -1},
+        {QStringLiteral(" -4x"), -4},
+        {QStringLiteral("abc"), 0},
+        {QJsonValue(QJsonValue::Null), 0},
+        {QJsonValue(QJsonValue::Undefined), 0},
+        {QJsonArray {5}, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReplyValue::integerValue(c.value), c.expected);

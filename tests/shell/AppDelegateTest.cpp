@@ -1,19 +1,19 @@
-#include "AppDelegate.h"
-#include "ClassifyViewController.h"
-#include "MainTabBarController.h"
-#include "MineViewController.h"
-#include "RecommendViewController.h"
-#include "ShellFixture.h"
+#include "app/AppDelegate.h"
+#include "app/MainTabBarController.h"
+#include "catalogue/ClassifyViewController.h"
+#include "catalogue/RecommendViewController.h"
+#include "tests/shell/ShellFixture.h"
+#include "user/MineViewController.h"
 
-#include "Analytics.h"
-#include "Container.h"
-#include "PushClient.h"
-#include "ShareKit.h"
-#include "KVRsharedManger.h"
-#include "PropertyList.h"
-#include "Reachability.h"
-#include "UserDefaults.h"
+#include "components/analytics/Analytics.h"
+#include "components/push/PushClient.h"
+#include "components/reachability/Reachability.h"
+#include "components/share/ShareKit.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/overlays/ProgressDisplay.h"
+#include "service/KVRsharedManger.h"
 
 #include <QFile>
 
@@ -31,7 +31,10 @@ struct NoticeLog
 class NetScreen : public QObject, public KVRNetDelegateRecommend, public KVRNetDelegateClass, public KVRNetDelegateMine
 {
 public:
-    NetScreen(std::string name, NoticeLog &log) : m_name(std::move(name)), m_log(log) {}
+    NetScreen(std::string name, NoticeLog &log)
+        : m_name(std::move(name))
+        , m_log(log)
+    {}
     void updateNet(qint64 status) override
     {
         m_log.entries.push_back(m_name + ":" + std::to_string(status) + "/stored "
@@ -87,7 +90,8 @@ TEST_F(AppDelegateTest, LaunchInstallsTheShellAndRegistersOnlyTheLoadedTab)
     EXPECT_EQ(delegate->reachability()->hostName(), QStringLiteral("127.0.0.1"));
 
     // Only the home tab has loaded, so only it is registered.
-    EXPECT_EQ(dynamic_cast<RecommendViewController *>(delegate->KNetdelegateRecommend()), delegate->main()->recommend());
+    EXPECT_EQ(dynamic_cast<RecommendViewController *>(delegate->KNetdelegateRecommend()),
+              delegate->main()->recommend());
     EXPECT_EQ(delegate->KNetdelegateClass(), nullptr);
     EXPECT_EQ(delegate->KNetdelegateMine(), nullptr);
     EXPECT_EQ(delegate->Kdelegate(), nullptr);
@@ -111,20 +115,21 @@ TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)
     delegate->setKNetdelegateRecommend(&home);
     ASSERT_NE(network, nullptr);
     network->report(components::ReachableViaWiFi);
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"home:3/stored 3", "mine:3/stored 3"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string> {"home:3/stored 3", "mine:3/stored 3"}));
     EXPECT_EQ(delegate->window()->statusBarNetwork(), platform::StatusBarNetwork::WiFi);
 
     delegate->setKNetdelegateClass(&categories);
     log.entries.clear();
     network->report(components::ReachableViaWWAN);
     network->report(components::ReachableViaWWAN); // equal reports are passed on as well
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"home:2/stored 2", "categories:2/stored 2", "mine:2/stored 2",
-                                                     "home:2/stored 2", "categories:2/stored 2", "mine:2/stored 2"}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string> {"home:2/stored 2", "categories:2/stored 2", "mine:2/stored 2",
+                                         "home:2/stored 2", "categories:2/stored 2", "mine:2/stored 2"}));
     EXPECT_EQ(platform::ProgressDisplay::currentMessage(), nullptr);
 
     log.entries.clear();
     network->report(components::NotReachable);
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"home:1/stored 1", "categories:1/stored 1", "mine:1/stored 1"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string> {"home:1/stored 1", "categories:1/stored 1", "mine:1/stored 1"}));
     platform::ProgressDisplay *popup = platform::ProgressDisplay::currentMessage();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->mode(), platform::ProgressDisplay::Mode::Error);
@@ -147,7 +152,7 @@ TEST_F(AppDelegateTest, TheFirstReportFollowsTheStartOfTheMonitor)
     delegate->NetworkMonitoring();
     EXPECT_TRUE(log.entries.empty());
     QCoreApplication::processEvents();
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"home:2/stored 2"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string> {"home:2/stored 2"}));
 }
 
 TEST_F(AppDelegateTest, SlotsHoldTheirTargetsWithoutOwningThem)
@@ -194,12 +199,12 @@ TEST_F(AppDelegateTest, TerminationClearsTheRunningFlagOfEveryDownload)
 
     QVariantList records;
     for (int i = 0; i < 3; ++i) {
-        records.append(QVariantMap{{QStringLiteral("Id"), qint64(100 + i)},
-                                   {QStringLiteral("movieId"), QStringLiteral("m%1").arg(i)},
-                                   {QStringLiteral("IsFinish"), i == 0},
-                                   {QStringLiteral("IsDownLoad"), i != 1},
-                                   {QStringLiteral("HaveLoad"), qint64(10 * i)},
-                                   {QStringLiteral("TotalFileSize"), qint64(1000)}});
+        records.append(QVariantMap {{QStringLiteral("Id"), qint64(100 + i)},
+                                    {QStringLiteral("movieId"), QStringLiteral("m%1").arg(i)},
+                                    {QStringLiteral("IsFinish"), i == 0},
+                                    {QStringLiteral("IsDownLoad"), i != 1},
+                                    {QStringLiteral("HaveLoad"), qint64(10 * i)},
+                                    {QStringLiteral("TotalFileSize"), qint64(1000)}});
     }
     ASSERT_TRUE(platform::PropertyList::write(path, records));
     delegate->willTerminate(app.get());

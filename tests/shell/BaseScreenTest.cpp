@@ -1,13 +1,13 @@
-#include "KVRBaseViewController.h"
-#include "ShellFixture.h"
+#include "shell/KVRBaseViewController.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "AppSettings.h"
-#include "Container.h"
-#include "PropertyList.h"
-#include "ShareKit.h"
-#include "UserDefaults.h"
+#include "components/share/ShareKit.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/TestSupport.h"
+#include "service/AppSettings.h"
 
 #include <QFile>
 
@@ -15,13 +15,16 @@ using components::ShareTarget;
 
 namespace {
 class BaseScreenTest : public ShellFixture
-{
-};
+{};
 } // namespace
 
 TEST_F(BaseScreenTest, ShareSheetTargetsFollowTheFeatureSwitch)
 {
-    const struct { std::optional<QString> value; QList<ShareTarget> targets; } cases[] = {
+    const struct
+    {
+        std::optional<QString> value;
+        QList<ShareTarget> targets;
+    } cases[] = {
         {std::nullopt, {ShareTarget::SinaWeibo, ShareTarget::WeChatTimeline}},
         {QStringLiteral("0"), {ShareTarget::SinaWeibo, ShareTarget::WeChatTimeline}},
         {QStringLiteral("1"), {ShareTarget::SinaWeibo, ShareTarget::QZone, ShareTarget::WeChatTimeline}},
@@ -29,7 +32,8 @@ TEST_F(BaseScreenTest, ShareSheetTargetsFollowTheFeatureSwitch)
     };
     for (const auto &c : cases) {
         AppSettings::setText(SettingsKey::IOSDownLoad, c.value);
-        EXPECT_EQ(KVRBaseViewController::shareSheetTargets(), c.targets) << c.value.value_or(QStringLiteral("<absent>")).toStdString();
+        EXPECT_EQ(KVRBaseViewController::shareSheetTargets(), c.targets)
+            << c.value.value_or(QStringLiteral("<absent>")).toStdString();
     }
 
     launch();
@@ -45,7 +49,8 @@ TEST_F(BaseScreenTest, IsWiFiIsOnAndStoredOnAFreshInstallation)
     KVRBaseViewController screen;
     EXPECT_FALSE(platform::UserDefaults::standard().contains(QStringLiteral("isWiFi")));
     EXPECT_TRUE(screen.isWiFi());
-    EXPECT_EQ(platform::UserDefaults::standard().objectForKey(QStringLiteral("isWiFi")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(platform::UserDefaults::standard().objectForKey(QStringLiteral("isWiFi")).toString(),
+              QStringLiteral("1"));
     screen.setIsWiFi(false);
     EXPECT_FALSE(screen.isWiFi());
 }
@@ -57,14 +62,15 @@ TEST_F(BaseScreenTest, SharedItemsListKeepsEachItemOnce)
     EXPECT_TRUE(screen.writeAndReadHistoryShareToFile(QVariant()).isEmpty());
     EXPECT_TRUE(QFile::exists(path)); // created, empty
 
-    const QVariantMap first{{QStringLiteral("Id"), QStringLiteral("7")}, {QStringLiteral("Name"), QStringLiteral("甲")}};
-    const QVariantMap second{{QStringLiteral("Id"), QStringLiteral("8")}};
+    const QVariantMap first {{QStringLiteral("Id"), QStringLiteral("7")},
+                             {QStringLiteral("Name"), QStringLiteral("甲")}};
+    const QVariantMap second {{QStringLiteral("Id"), QStringLiteral("8")}};
     screen.writeAndReadHistoryShareToFile(first);
     screen.writeAndReadHistoryShareToFile(first);
     const QVariantList list = screen.writeAndReadHistoryShareToFile(second);
-    EXPECT_EQ(list, (QVariantList{first, second}));
-    EXPECT_EQ(platform::PropertyList::readList(path), std::optional<QVariantList>(QVariantList{first, second}));
-    EXPECT_EQ(screen.writeAndReadHistoryShareToFile(QVariant()), (QVariantList{first, second}));
+    EXPECT_EQ(list, (QVariantList {first, second}));
+    EXPECT_EQ(platform::PropertyList::readList(path), std::optional<QVariantList>(QVariantList {first, second}));
+    EXPECT_EQ(screen.writeAndReadHistoryShareToFile(QVariant()), (QVariantList {first, second}));
 }
 
 TEST_F(BaseScreenTest, ScreensAreWhitePortraitAndShowTheirPopups)

@@ -1,7 +1,7 @@
-#include "ImageLoader.h"
-#include "ImageViewLoading.h"
-#include "PictureServer.h"
-#include "TestSupport.h"
+#include "components/imageloader/ImageLoader.h"
+#include "components/imageloader/ImageViewLoading.h"
+#include "tests/shell/PictureServer.h"
+#include "tests/shell/TestSupport.h"
 
 #include <QDir>
 
@@ -53,7 +53,11 @@ TEST_F(ImageLoaderTest, PicturesAreCachedInTheCachesDirectoryAndGoWithIt)
 TEST_F(ImageLoaderTest, FailuresCompleteWithNoImageAndCacheNothing)
 {
     ImageLoader loader;
-    const struct { QString url; const char *what; } cases[] = {
+    const struct
+    {
+        QString url;
+        const char *what;
+    } cases[] = {
         {server.url("/missing"), "status 404"},
         {server.url("/broken"), "body that is not a picture"},
         {QStringLiteral("http://127.0.0.1:1/pic.png"), "refused connection"},

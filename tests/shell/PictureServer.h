@@ -18,12 +18,15 @@ class PictureServer
 public:
     PictureServer()
     {
-        m_server.Get(R"((?:/TundraStage)?/pic/(\w+)\.png)", [this](const httplib::Request &req, httplib::Response &res) {
-            count(req.path);
-            const std::string name = req.matches[1];
-            const QColor colour = name == "red" ? QColor(Qt::red) : name == "blue" ? QColor(Qt::blue) : QColor(Qt::green);
-            res.set_content(png(colour, m_version.load()), "image/png");
-        });
+        m_server.Get(R"((?:/TundraStage)?/pic/(\w+)\.png)",
+                     [this](const httplib::Request &req, httplib::Response &res) {
+                         count(req.path);
+                         const std::string name = req.matches[1];
+                         const QColor colour = name == "red" ? QColor(Qt::red)
+                             : name == "blue"                ? QColor(Qt::blue)
+                                                             : QColor(Qt::green);
+                         res.set_content(png(colour, m_version.load()), "image/png");
+                     });
         m_server.Get("/broken", [this](const httplib::Request &req, httplib::Response &res) {
             count(req.path);
             res.set_content("not a picture", "image/png");
@@ -46,7 +49,10 @@ public:
         m_thread.join();
     }
 
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path)); }
+    QString url(const char *path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
+    }
     int hits(const std::string &path)
     {
         std::lock_guard lock(m_mutex);
@@ -76,7 +82,7 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
-    std::atomic<int> m_version{0};
+    std::atomic<int> m_version {0};
     std::mutex m_mutex;
     std::map<std::string, int> m_hits;
 };

@@ -1,5 +1,5 @@
-#include "Reachability.h"
-#include "TestSupport.h"
+#include "components/reachability/Reachability.h"
+#include "tests/shell/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +53,19 @@ TEST(Reachability, SourceFactoryMakesTheHostMonitorDrivable)
 
 TEST(Reachability, WirelessIsToldFromInterfacesThatAreUp)
 {
-    struct Iface { const char *name; const char *state; bool wireless; };
-    struct Case { const char *what; std::vector<Iface> ifaces; bool wifi; bool anyUp; };
+    struct Iface
+    {
+        const char *name;
+        const char *state;
+        bool wireless;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Iface> ifaces;
+        bool wifi;
+        bool anyUp;
+    };
     const std::vector<Case> cases = {
         {"wired only", {{"lo", "unknown", false}, {"eth0", "up", false}}, false, true},
         {"wireless up", {{"eth0", "down", false}, {"wlan0", "up", true}}, true, true},

@@ -1,5 +1,5 @@
-#include "KVRSengmentedControl.h"
-#include "ShellFixture.h"
+#include "shell/KVRSengmentedControl.h"
+#include "tests/shell/ShellFixture.h"
 
 #include "platform/overlays/AlertView.h"
 #include "platform/ui/ScrollView.h"
@@ -54,7 +54,7 @@ TEST_F(SegmentedBarTest, FourSegmentsFitAndOnlyTheLineMoves)
     EXPECT_TRUE(recorder.indexes.empty()); // the first selection is not reported
 
     platform::testing::tap(control->array4Btn().at(3));
-    EXPECT_EQ(recorder.indexes, std::vector<qint64>{3}); // at once, before the animation
+    EXPECT_EQ(recorder.indexes, std::vector<qint64> {3}); // at once, before the animation
     platform::testing::advance(KVRSengmentedControl::kLineMs + 20);
     EXPECT_DOUBLE_EQ(lineX(control), 245);
     EXPECT_DOUBLE_EQ(offset(control), 0);
@@ -66,7 +66,11 @@ TEST_F(SegmentedBarTest, TenSegmentsScrollThenMoveTheLine)
 {
     KVRSengmentedControl *control = bar(10, 375, 80);
     EXPECT_EQ(control->scrollView()->contentSize(), QSizeF(800, 40));
-    const struct { int index; qreal offset; } steps[] = {{1, 0}, {5, 280}, {8, 480}};
+    const struct
+    {
+        int index;
+        qreal offset;
+    } steps[] = {{1, 0}, {5, 280}, {8, 480}};
     for (const auto &step : steps) {
         const qreal lineBefore = lineX(control);
         control->changeSegmentedControlWithIndex(step.index);
@@ -78,7 +82,7 @@ TEST_F(SegmentedBarTest, TenSegmentsScrollThenMoveTheLine)
         platform::testing::advance(KVRSengmentedControl::kLineMs + 20);
         EXPECT_DOUBLE_EQ(lineX(control), step.index * 80 + 5) << step.index;
     }
-    EXPECT_EQ(recorder.indexes, (std::vector<qint64>{1, 5, 8}));
+    EXPECT_EQ(recorder.indexes, (std::vector<qint64> {1, 5, 8}));
 }
 
 TEST_F(SegmentedBarTest, FiveFittingSegmentsStillScrollByTheMinimumWidth)
@@ -88,7 +92,7 @@ TEST_F(SegmentedBarTest, FiveFittingSegmentsStillScrollByTheMinimumWidth)
     platform::testing::tap(control->array4Btn().at(2));
     platform::testing::advance(KVRSengmentedControl::kScrollMs + KVRSengmentedControl::kLineMs + 40);
     EXPECT_DOUBLE_EQ(offset(control), 60);
-    EXPECT_EQ(recorder.indexes, std::vector<qint64>{2});
+    EXPECT_EQ(recorder.indexes, std::vector<qint64> {2});
 }
 
 TEST_F(SegmentedBarTest, AnIndexPastTheEndShowsTheAlertAndSelectsNothing)
@@ -108,7 +112,7 @@ TEST_F(SegmentedBarTest, AnIndexPastTheEndShowsTheAlertAndSelectsNothing)
     EXPECT_TRUE(control->array4Btn().at(0)->isSelected());
 
     control->changeSegmentedControlWithIndex(0);
-    EXPECT_EQ(recorder.indexes, std::vector<qint64>{0});
+    EXPECT_EQ(recorder.indexes, std::vector<qint64> {0});
 }
 
 TEST_F(SegmentedBarTest, SeparatorsOnlyWhenAskedAndThereAreSeveralSegments)

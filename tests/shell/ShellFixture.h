@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AppDelegate.h"
-#include "TestSupport.h"
+#include "app/AppDelegate.h"
+#include "tests/shell/TestSupport.h"
 
-#include "KVRsharedManger.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
+#include "service/KVRsharedManger.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "Adapter.h"
-#include "KVRBaseViewController.h"
-#include "KVRSengmentedControl.h"
-#include "KVRViewMovie.h"
-#include "PlayerPopups.h"
-#include "UIImageViewKVR.h"
+#include "shell/Adapter.h"
+#include "shell/KVRBaseViewController.h"
+#include "shell/KVRSengmentedControl.h"
+#include "shell/KVRViewMovie.h"
+#include "shell/PlayerPopups.h"
+#include "shell/UIImageViewKVR.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,7 +12,11 @@
 
 TEST(Adapter, RatioFollowsTheLongerSideWithAFloorForSmallScreens)
 {
-    const struct { QSizeF bounds; double ratio; } cases[] = {
+    const struct
+    {
+        QSizeF bounds;
+        double ratio;
+    } cases[] = {
         {{375, 667}, 1.0},
         {{320, 568}, 568.0 / 667.0},
         {{568, 320}, 568.0 / 667.0}, // landscape: the longer side counts
@@ -31,15 +35,17 @@ TEST(SegmentedBarGeometry, WidthsAndScrollOffsets)
     EXPECT_DOUBLE_EQ(KVRSengmentedControl::segmentWidth(375, 10, 80), 80);
     EXPECT_DOUBLE_EQ(KVRSengmentedControl::segmentWidth(375, 5, 60), 75);
 
-    const struct { int i, n; qreal m, x; std::optional<qreal> offset; } cases[] = {
+    const struct
+    {
+        int i, n;
+        qreal m, x;
+        std::optional<qreal> offset;
+    } cases[] = {
         {3, 4, 60, 240, std::nullopt}, // fewer than five segments never scroll
-        {0, 10, 80, 0, 0.0},
-        {1, 10, 80, 80, 0.0},
-        {5, 10, 80, 400, 280.0},
-        {7, 10, 80, 560, 440.0},
-        {8, 10, 80, 640, 480.0},
-        {9, 10, 80, 720, 480.0},
-        {2, 5, 60, 150, 60.0}, // segments wider than the minimum: still moved by its rule
+        {0, 10, 80, 0, 0.0},           {1, 10, 80, 80, 0.0},    {5, 10, 80, 400, 280.0}, {7, 10, 80, 560, 440.0},
+        {8, 10, 80, 640, 480.0},       {9, 10, 80, 720, 480.0}, {2, 5, 60, 150, 60.0}, // segments wider than the
+                                                                                       // minimum: still moved by its
+                                                                                       // rule
     };
     for (const auto &c : cases)
         EXPECT_EQ(KVRSengmentedControl::contentOffsetFor(c.i, c.n, c.m, c.x), c.offset) << c.i << " of " << c.n;
@@ -87,7 +93,11 @@ TEST(DictionaryWithJsonString, OnlyAJsonObjectGivesADictionary)
 TEST(PictureAddress, ServicePathsWebAddressesAndShortTexts)
 {
     qputenv("CORVANTA_SERVICE", "http://127.0.0.1:18080");
-    const struct { OptionalText in; std::optional<QString> out; } cases[] = {
+    const struct
+    {
+        OptionalText in;
+        std::optional<QString> out;
+    } cases[] = {
         {QStringLiteral("/upload/a.jpg"), QStringLiteral("http://127.0.0.1:18080/TundraStage/upload/a.jpg")},
         {QStringLiteral("upload/a.jpg"), QStringLiteral("http://127.0.0.1:18080/TundraStageupload/a.jpg")},
         {QStringLiteral("http://127.0.0.1:9/p.png"), QStringLiteral("http://127.0.0.1:9/p.png")},
@@ -98,13 +108,18 @@ TEST(PictureAddress, ServicePathsWebAddressesAndShortTexts)
         {std::nullopt, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(UIImageViewKVR::pictureAddress(c.in), c.out) << c.in.value_or(QStringLiteral("<absent>")).toStdString();
+        EXPECT_EQ(UIImageViewKVR::pictureAddress(c.in), c.out)
+            << c.in.value_or(QStringLiteral("<absent>")).toStdString();
     qunsetenv("CORVANTA_SERVICE");
 }
 
 TEST(ScoreText, TagOverridesScore)
 {
-    const struct { OptionalText tag, score; QString text; } cases[] = {
+    const struct
+    {
+        OptionalText tag, score;
+        QString text;
+    } cases[] = {
         {QStringLiteral("独播"), QStringLiteral("8.1"), QStringLiteral("独播")},
         {QString(), QStringLiteral("8.1"), QString()}, // an empty tag is still shown
         {std::nullopt, QStringLiteral("8.1"), QStringLiteral("评分:8.1")},

@@ -1,8 +1,8 @@
-#include "KVRBaseViewController.h"
-#include "KVRNavigationController.h"
-#include "MainTabBarController.h"
-#include "ShellFixture.h"
-#include "TabBarView.h"
+#include "app/KVRNavigationController.h"
+#include "app/MainTabBarController.h"
+#include "app/TabBarView.h"
+#include "shell/KVRBaseViewController.h"
+#include "tests/shell/ShellFixture.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

@@ -1,10 +1,10 @@
-#include "KVRRecommendCollectionCell.h"
-#include "KVRViewMovie.h"
-#include "PictureServer.h"
-#include "KVRpromptsView.h"
-#include "KVRsearchBtn.h"
-#include "PlayerPopups.h"
-#include "ShellFixture.h"
+#include "shell/KVRRecommendCollectionCell.h"
+#include "shell/KVRViewMovie.h"
+#include "shell/KVRpromptsView.h"
+#include "shell/KVRsearchBtn.h"
+#include "shell/PlayerPopups.h"
+#include "tests/shell/PictureServer.h"
+#include "tests/shell/ShellFixture.h"
 
 #include "platform/overlays/RingProgressView.h"
 #include "platform/ui/TestSupport.h"
@@ -162,7 +162,8 @@ TEST_F(WidgetsTest, SearchBoxAndNoticeBar)
     EXPECT_EQ(search.vi()->frame(), QRectF(175, 7.5, 15, 15));
     EXPECT_FALSE(search.vi()->image().isNull());
 
-    struct Listener : QObject, KVRpromptsViewDelegate {
+    struct Listener : QObject, KVRpromptsViewDelegate
+    {
         void KVRpromptsViewBtnClick(KVRpromptsView *, platform::Button *) override { ++taps; }
         int taps = 0;
     } listener;

@@ -38,7 +38,8 @@ const QColor kAccent(46, 148, 220);
 const QColor kPage(238, 238, 238);
 
 // Icons drawn here so the gallery needs no image files.
-QPixmap icon(const QColor& color, int size, int kind) {
+QPixmap icon(const QColor &color, int size, int kind)
+{
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -47,20 +48,20 @@ QPixmap icon(const QColor& color, int size, int kind) {
     p.setBrush(color);
     const QRectF r(2, 2, size - 4, size - 4);
     switch (kind) {
-    case 0:  // play triangle
+    case 0: // play triangle
         p.drawPolygon(QPolygonF({r.topLeft(), QPointF(r.right(), r.center().y()), r.bottomLeft()}));
         break;
-    case 1:  // house
-        p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
-                                 QPointF(r.left(), r.center().y())}));
+    case 1: // house
+        p.drawPolygon(QPolygonF(
+            {QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()), QPointF(r.left(), r.center().y())}));
         p.drawRect(QRectF(r.left() + r.width() / 5, r.center().y(), r.width() * 3 / 5, r.height() / 2));
         break;
-    case 2:  // grid
+    case 2: // grid
         for (int i = 0; i < 4; ++i)
             p.drawRect(QRectF(r.left() + (i % 2) * r.width() / 2 + 1, r.top() + (i / 2) * r.height() / 2 + 1,
                               r.width() / 2 - 2, r.height() / 2 - 2));
         break;
-    default:  // person
+    default: // person
         p.drawEllipse(QRectF(r.center().x() - r.width() / 5, r.top(), r.width() * 2 / 5, r.height() * 2 / 5));
         p.drawPie(QRectF(r.left(), r.center().y(), r.width(), r.height()), 0, 180 * 16);
         break;
@@ -68,7 +69,8 @@ QPixmap icon(const QColor& color, int size, int kind) {
     return pm;
 }
 
-QPixmap poster(int index, QSizeF size) {
+QPixmap poster(int index, QSizeF size)
+{
     QPixmap pm(size.toSize());
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, size.height());
@@ -79,53 +81,57 @@ QPixmap poster(int index, QSizeF size) {
 }
 
 // A plain screen with a grey page background.
-class Screen : public ViewController {
+class Screen : public ViewController
+{
 public:
-    explicit Screen(const QString& title) { setTitle(title); }
+    explicit Screen(const QString &title) { setTitle(title); }
 
 protected:
     void viewDidLoad() override { view()->setBackgroundColor(kPage); }
 };
 
-class LandscapeScreen : public ViewController {
+class LandscapeScreen : public ViewController
+{
 public:
     bool shouldAutorotate() const override { return false; }
     InterfaceOrientationMask supportedInterfaceOrientations() const override { return OrientationMaskLandscapeRight; }
-    InterfaceOrientation preferredInterfaceOrientationForPresentation() const override {
+    InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
+    {
         return InterfaceOrientation::LandscapeRight;
     }
     bool prefersStatusBarHidden() const override { return true; }
 
 protected:
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         view()->setBackgroundColor(Qt::black);
         // Laid out against the bounds the view has now; the flexible edges follow the turn.
         const QRectF b = view()->bounds();
-        auto* bar = new View(QRectF(0, b.height() - 50, b.width(), 50));
+        auto *bar = new View(QRectF(0, b.height() - 50, b.width(), 50));
         bar->setBackgroundColor(QColor(0, 0, 0, 160));
         bar->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
         view()->addSubview(bar);
-        auto* play = new Button(QRectF(10, 10, 30, 30));
+        auto *play = new Button(QRectF(10, 10, 30, 30));
         play->setImage(icon(Qt::white, 24, 0));
         bar->addSubview(play);
-        auto* slider = new Slider(QRectF(50, 10, b.width() - 187, 30));
+        auto *slider = new Slider(QRectF(50, 10, b.width() - 187, 30));
         slider->setMinimumTrackTintColor(QColor(66, 212, 46));
         slider->setValue(0.35f);
         slider->setAutoresizingMask(FlexibleWidth);
         bar->addSubview(slider);
-        auto* time = new Label(QRectF(b.width() - 127, 10, 120, 30));
+        auto *time = new Label(QRectF(b.width() - 127, 10, 120, 30));
         time->setText(QStringLiteral("12:08/45:30"));
         time->setTextColor(Qt::white);
         time->setFont(systemFont(13));
         time->setAutoresizingMask(FlexibleLeftMargin);
         bar->addSubview(time);
-        auto* close = new Button(ButtonType::System);
+        auto *close = new Button(ButtonType::System);
         close->setFrame(QRectF(10, 10, 80, 30));
         close->setTitle(QStringLiteral("返回"));
         close->setTitleColor(Qt::white);
-        close->addTarget([this](Control*) { dismissViewController(true); }, TouchUpInside);
+        close->addTarget([this](Control *) { dismissViewController(true); }, TouchUpInside);
         view()->addSubview(close);
-        auto* title = new Label(QRectF(100, 10, b.width() - 200, 30));
+        auto *title = new Label(QRectF(100, 10, b.width() - 200, 30));
         title->setAutoresizingMask(FlexibleWidth);
         title->setText(QStringLiteral("直播 · 中央一台 正在播出：新闻联播"));
         title->setTextColor(Qt::white);
@@ -134,59 +140,67 @@ protected:
     }
 };
 
-class ControlsScreen : public Screen {
+class ControlsScreen : public Screen
+{
 public:
-    ControlsScreen() : Screen(QStringLiteral("控件")) { tabBarItem()->setTitle(QStringLiteral("控件")); }
-    std::function<void(const QString&)> demo;
+    ControlsScreen()
+        : Screen(QStringLiteral("控件"))
+    {
+        tabBarItem()->setTitle(QStringLiteral("控件"));
+    }
+    std::function<void(const QString &)> demo;
 
 protected:
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         Screen::viewDidLoad();
         const qreal w = 375;
-        auto* scroll = new ScrollView(view()->bounds());
+        auto *scroll = new ScrollView(view()->bounds());
         scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         view()->addSubview(scroll);
 
         // A paged carousel with its page indicator, advancing every 5 seconds.
-        auto* carousel = new ScrollView(QRectF(0, 0, w, 150));
+        auto *carousel = new ScrollView(QRectF(0, 0, w, 150));
         carousel->setPagingEnabled(true);
         carousel->setShowsHorizontalScrollIndicator(false);
         carousel->setContentSize(QSizeF(3 * w, 0));
         for (int i = 0; i < 3; ++i) {
-            auto* page = new ImageView(QRectF(i * w, 0, w, 150));
+            auto *page = new ImageView(QRectF(i * w, 0, w, 150));
             page->setImage(poster(i + 3, QSizeF(w, 150)));
             carousel->addSubview(page);
-            auto* caption = new Label(QRectF(i * w + 12, 118, w - 24, 24));
-            caption->setText(QStringList{QStringLiteral("热播推荐：西游记"), QStringLiteral("独家首播：山海情"),
-                                         QStringLiteral("经典重温：红楼梦")}[i]);
+            auto *caption = new Label(QRectF(i * w + 12, 118, w - 24, 24));
+            caption->setText(QStringList {QStringLiteral("热播推荐：西游记"), QStringLiteral("独家首播：山海情"),
+                                          QStringLiteral("经典重温：红楼梦")}[i]);
             caption->setTextColor(Qt::white);
             caption->setFont(systemFont(15, true));
             carousel->addSubview(caption);
         }
         scroll->addSubview(carousel);
-        auto* dots = new PageControl;
+        auto *dots = new PageControl;
         dots->setFrame(QRectF(0, 128, w, 20));
         dots->setNumberOfPages(3);
         dots->setCurrentPageIndicatorTintColor(QColor(49, 240, 13));
         dots->setPageIndicatorTintColor(QColor(54, 162, 225));
         dots->setUserInteractionEnabled(false);
         scroll->addSubview(dots);
-        QObject::connect(carousel, &ScrollView::didScroll, dots, [dots, w](QPointF o) {
-            dots->setCurrentPage(int(o.x() / w + 0.5));
-        });
-        Scheduler::shared().schedule(5000, true, [carousel, w] {
-            const qreal next = carousel->contentOffset().x() + w;
-            Animation::animate(500, [&] { carousel->setContentOffset(QPointF(next >= 3 * w ? 0 : next, 0)); });
-        }, carousel);
+        QObject::connect(carousel, &ScrollView::didScroll, dots,
+                         [dots, w](QPointF o) { dots->setCurrentPage(int(o.x() / w + 0.5)); });
+        Scheduler::shared().schedule(
+            5000, true,
+            [carousel, w] {
+                const qreal next = carousel->contentOffset().x() + w;
+                Animation::animate(500, [&] { carousel->setContentOffset(QPointF(next >= 3 * w ? 0 : next, 0)); });
+            },
+            carousel);
 
         qreal y = 160;
-        auto* heading = new Label(QRectF(12, y, 200, 24));
+        auto *heading = new Label(QRectF(12, y, 200, 24));
         heading->setText(QStringLiteral("标签与按钮"));
         heading->setTextColor(kAccent);
         heading->setFont(systemFont(16, true));
         scroll->addSubview(heading);
         y += 30;
-        auto* text = new Label(QRectF(12, y, w - 24, 40));
+        auto *text = new Label(QRectF(12, y, w - 24, 40));
         text->setNumberOfLines(2);
         text->setFont(systemFont(13));
         text->setTextColor(QColor(102, 102, 102));
@@ -195,7 +209,7 @@ protected:
         scroll->addSubview(text);
         y += 48;
 
-        auto* custom = new Button(QRectF(12, y, 110, 36));
+        auto *custom = new Button(QRectF(12, y, 110, 36));
         custom->setBackgroundColor(kAccent);
         custom->setCornerRadius(5);
         custom->setImage(icon(Qt::white, 18, 0));
@@ -203,7 +217,7 @@ protected:
         custom->setFont(systemFont(15));
         custom->setTitleEdgeInsets({0, 6, 0, 0});
         scroll->addSubview(custom);
-        auto* outline = new Button(QRectF(132, y, 110, 36));
+        auto *outline = new Button(QRectF(132, y, 110, 36));
         outline->setBorderColor(kAccent);
         outline->setBorderWidth(1);
         outline->setCornerRadius(18);
@@ -211,15 +225,15 @@ protected:
         outline->setTitle(QStringLiteral("已收藏"), StateSelected);
         outline->setTitleColor(kAccent);
         outline->setFont(systemFont(15));
-        outline->addTarget([outline](Control*) { outline->setSelected(!outline->isSelected()); }, TouchUpInside);
+        outline->addTarget([outline](Control *) { outline->setSelected(!outline->isSelected()); }, TouchUpInside);
         scroll->addSubview(outline);
-        auto* system = new Button(ButtonType::System);
+        auto *system = new Button(ButtonType::System);
         system->setFrame(QRectF(252, y, 110, 36));
         system->setTitle(QStringLiteral("系统按钮"));
         scroll->addSubview(system);
         y += 48;
 
-        auto* field = new TextField(QRectF(12, y, w - 24, 34));
+        auto *field = new TextField(QRectF(12, y, w - 24, 34));
         field->setBorderStyle(TextBorderStyle::RoundedRect);
         field->setPlaceholder(QStringLiteral("请输入影片名称"));
         field->setPlaceholderColor(QColor(170, 170, 170));
@@ -229,22 +243,22 @@ protected:
         scroll->addSubview(field);
         y += 46;
 
-        auto* slider = new Slider(QRectF(12, y, w - 100, 30));
+        auto *slider = new Slider(QRectF(12, y, w - 100, 30));
         slider->setMinimumTrackTintColor(QColor(66, 212, 46));
         slider->setValue(0.4f);
         scroll->addSubview(slider);
-        auto* toggle = new Switch;
+        auto *toggle = new Switch;
         toggle->setFrame(QRectF(w - 12 - 51, y, 51, 31));
         toggle->setOn(true);
         scroll->addSubview(toggle);
         y += 42;
 
-        auto* ring = new View(QRectF(12, y, 60, 60));
+        auto *ring = new View(QRectF(12, y, 60, 60));
 #ifdef GALLERY_HAS_OVERLAYS
         delete ring;
-        auto* progress = new RingProgressView(QRectF(12, y, 60, 60));
+        auto *progress = new RingProgressView(QRectF(12, y, 60, 60));
         progress->setProgress(0.65);
-        auto* percent = new Label(QRectF(0, 0, 40, 20));
+        auto *percent = new Label(QRectF(0, 0, 40, 20));
         percent->setText(QStringLiteral("65%"));
         percent->setFont(systemFont(12));
         percent->setTextAlignment(TextAlignment::Center);
@@ -257,13 +271,13 @@ protected:
         ring->setBorderColor(kAccent);
         scroll->addSubview(ring);
 #endif
-        auto* avatar = new ImageView(QRectF(84, y, 60, 60));
+        auto *avatar = new ImageView(QRectF(84, y, 60, 60));
         avatar->setImage(poster(9, QSizeF(60, 90)));
         avatar->setContentMode(ContentMode::ScaleAspectFill);
         avatar->setCornerRadius(30);
         avatar->setClipsToBounds(true);
         scroll->addSubview(avatar);
-        auto* badge = new Label(QRectF(132, y, 18, 18));
+        auto *badge = new Label(QRectF(132, y, 18, 18));
         badge->setBackgroundColor(Qt::red);
         badge->setCornerRadius(9);
         badge->setClipsToBounds(true);
@@ -274,19 +288,25 @@ protected:
         scroll->addSubview(badge);
         y += 72;
 
-        const QList<std::pair<QString, QString>> demos = {
-            {QStringLiteral("提示框"), "alert"}, {QStringLiteral("成功提示"), "success"},
-            {QStringLiteral("加载中"), "spinner"}, {QStringLiteral("推入页面"), "push"},
-            {QStringLiteral("横屏播放"), "landscape"}};
+        const QList<std::pair<QString, QString>> demos = {{QStringLiteral("提示框"), "alert"},
+                                                          {QStringLiteral("成功提示"), "success"},
+                                                          {QStringLiteral("加载中"), "spinner"},
+                                                          {QStringLiteral("推入页面"), "push"},
+                                                          {QStringLiteral("横屏播放"), "landscape"}};
         for (int i = 0; i < demos.size(); ++i) {
-            auto* b = new Button(QRectF(12 + (i % 3) * 118, y + (i / 3) * 44, 110, 36));
+            auto *b = new Button(QRectF(12 + (i % 3) * 118, y + (i / 3) * 44, 110, 36));
             b->setBackgroundColor(Qt::white);
             b->setCornerRadius(4);
             b->setTitle(demos[i].first);
             b->setTitleColor(QColor(51, 51, 51));
             b->setFont(systemFont(14));
             const QString name = demos[i].second;
-            b->addTarget([this, name](Control*) { if (demo) demo(name); }, TouchUpInside);
+            b->addTarget(
+                [this, name](Control *) {
+                    if (demo)
+                        demo(name);
+                },
+                TouchUpInside);
             scroll->addSubview(b);
         }
         y += 96;
@@ -295,17 +315,23 @@ protected:
 };
 
 #ifdef GALLERY_HAS_LISTS
-class ListScreen : public Screen, public TableViewDataSource, public TableViewDelegate {
+class ListScreen : public Screen, public TableViewDataSource, public TableViewDelegate
+{
 public:
-    ListScreen() : Screen(QStringLiteral("列表")) { tabBarItem()->setTitle(QStringLiteral("列表")); }
-    int numberOfSections(TableView*) override { return 2; }
-    int numberOfRows(TableView*, int section) override { return section == 0 ? 3 : 12; }
-    TableViewCell* cellForRow(TableView* table, const IndexPath& ip) override {
-        TableViewCell* cell = table->dequeueReusableCell(QStringLiteral("row"));
+    ListScreen()
+        : Screen(QStringLiteral("列表"))
+    {
+        tabBarItem()->setTitle(QStringLiteral("列表"));
+    }
+    int numberOfSections(TableView *) override { return 2; }
+    int numberOfRows(TableView *, int section) override { return section == 0 ? 3 : 12; }
+    TableViewCell *cellForRow(TableView *table, const IndexPath &ip) override
+    {
+        TableViewCell *cell = table->dequeueReusableCell(QStringLiteral("row"));
         if (!cell)
             cell = new TableViewCell(TableViewCellStyle::Subtitle, QStringLiteral("row"));
-        static const QStringList names = {QStringLiteral("观看历史"), QStringLiteral("我的收藏"),
-                                          QStringLiteral("消息中心")};
+        static const QStringList names
+            = {QStringLiteral("观看历史"), QStringLiteral("我的收藏"), QStringLiteral("消息中心")};
         if (ip.section == 0) {
             cell->textLabel()->setText(names[ip.row]);
             cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
@@ -318,12 +344,13 @@ public:
         cell->imageView()->setImage(icon(kAccent, 28, ip.row % 4));
         return cell;
     }
-    std::optional<qreal> heightForRow(TableView*, const IndexPath&) override { return 56; }
+    std::optional<qreal> heightForRow(TableView *, const IndexPath &) override { return 56; }
 
 protected:
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         Screen::viewDidLoad();
-        auto* table = new TableView(view()->bounds(), TableViewStyle::Grouped);
+        auto *table = new TableView(view()->bounds(), TableViewStyle::Grouped);
         table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         table->setDataSource(this);
         table->setDelegate(this);
@@ -333,33 +360,39 @@ protected:
 };
 #endif
 
-class GridScreen : public Screen {
+class GridScreen : public Screen
+{
 public:
-    GridScreen() : Screen(QStringLiteral("网格")) { tabBarItem()->setTitle(QStringLiteral("网格")); }
+    GridScreen()
+        : Screen(QStringLiteral("网格"))
+    {
+        tabBarItem()->setTitle(QStringLiteral("网格"));
+    }
 
 protected:
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         Screen::viewDidLoad();
-        auto* scroll = new ScrollView(view()->bounds());
+        auto *scroll = new ScrollView(view()->bounds());
         scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         view()->addSubview(scroll);
-        const QStringList names = {QStringLiteral("西游记"), QStringLiteral("红楼梦"), QStringLiteral("水浒传"),
+        const QStringList names = {QStringLiteral("西游记"),   QStringLiteral("红楼梦"), QStringLiteral("水浒传"),
                                    QStringLiteral("三国演义"), QStringLiteral("山海情"), QStringLiteral("觉醒年代"),
                                    QStringLiteral("大江大河"), QStringLiteral("人世间"), QStringLiteral("琅琊榜")};
         const qreal spacing = 8, itemW = (375 - 4 * spacing) / 3, itemH = itemW * 1.45 + 24;
         for (int i = 0; i < 12; ++i) {
             const qreal x = spacing + (i % 3) * (itemW + spacing);
             const qreal y = spacing + (i / 3) * (itemH + spacing);
-            auto* image = new ImageView(QRectF(x, y, itemW, itemW * 1.45));
+            auto *image = new ImageView(QRectF(x, y, itemW, itemW * 1.45));
             image->setImage(poster(i, QSizeF(itemW, itemW * 1.45)));
             scroll->addSubview(image);
-            auto* score = new Label(QRectF(x, y + itemW * 1.45 - 20, itemW - 4, 20));
+            auto *score = new Label(QRectF(x, y + itemW * 1.45 - 20, itemW - 4, 20));
             score->setText(QString::number(7.0 + (i % 5) * 0.4, 'f', 1));
             score->setTextColor(QColor(255, 170, 0));
             score->setFont(systemFont(13, true));
             score->setTextAlignment(TextAlignment::Right);
             scroll->addSubview(score);
-            auto* name = new Label(QRectF(x, y + itemW * 1.45 + 2, itemW, 20));
+            auto *name = new Label(QRectF(x, y + itemW * 1.45 + 2, itemW, 20));
             name->setText(names[i % names.size()]);
             name->setFont(systemFont(13));
             name->setTextAlignment(TextAlignment::Center);
@@ -369,21 +402,27 @@ protected:
     }
 };
 
-class PushedScreen : public Screen {
+class PushedScreen : public Screen
+{
 public:
-    PushedScreen() : Screen(QStringLiteral("影片详情")) { setHidesBottomBarWhenPushed(true); }
+    PushedScreen()
+        : Screen(QStringLiteral("影片详情"))
+    {
+        setHidesBottomBarWhenPushed(true);
+    }
 
 protected:
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         Screen::viewDidLoad();
-        auto* player = new ImageView(QRectF(0, 0, 375, 211));
+        auto *player = new ImageView(QRectF(0, 0, 375, 211));
         player->setImage(poster(5, QSizeF(375, 211)));
         view()->addSubview(player);
-        auto* name = new Label(QRectF(12, 220, 351, 28));
+        auto *name = new Label(QRectF(12, 220, 351, 28));
         name->setText(QStringLiteral("西游记（1986）"));
         name->setFont(systemFont(18, true));
         view()->addSubview(name);
-        auto* info = new Label(QRectF(12, 250, 351, 60));
+        auto *info = new Label(QRectF(12, 250, 351, 60));
         info->setNumberOfLines(0);
         info->setFont(systemFont(13));
         info->setTextColor(QColor(120, 120, 120));
@@ -393,35 +432,36 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv)
+{
     Application app(argc, argv);
     QString show = QStringLiteral("controls");
     const QStringList args = QCoreApplication::arguments();
     if (const int i = args.indexOf(QStringLiteral("--show")); i >= 0 && i + 1 < args.size())
         show = args[i + 1];
 
-    NavigationBar::Appearance& look = NavigationBar::appearance();
+    NavigationBar::Appearance &look = NavigationBar::appearance();
     look.barTintColor = QColor(34, 34, 34);
     look.titleColor = QColor(207, 207, 207);
     look.titleFont = systemFont(19);
     look.tintColor = QColor(207, 207, 207);
 
     app.launch();
-    auto* tabs = new TabBarController;
-    auto* controls = new ControlsScreen;
+    auto *tabs = new TabBarController;
+    auto *controls = new ControlsScreen;
     controls->tabBarItem()->setImage(icon(QColor(135, 135, 135), 26, 1));
     controls->tabBarItem()->setSelectedImage(icon(QColor(25, 137, 244), 26, 1));
-    auto* navControls = new NavigationController(controls);
-    QList<ViewController*> tabsList{navControls};
+    auto *navControls = new NavigationController(controls);
+    QList<ViewController *> tabsList {navControls};
 #ifdef GALLERY_HAS_LISTS
-    auto* list = new ListScreen;
+    auto *list = new ListScreen;
     list->tabBarItem()->setImage(icon(QColor(135, 135, 135), 26, 3));
     list->tabBarItem()->setSelectedImage(icon(QColor(25, 137, 244), 26, 3));
     tabsList.append(new NavigationController(list));
 #endif
-    auto* grid = new GridScreen;
+    auto *grid = new GridScreen;
     grid->tabBarItem()->setImage(icon(QColor(135, 135, 135), 26, 2));
     grid->tabBarItem()->setSelectedImage(icon(QColor(25, 137, 244), 26, 2));
     tabsList.append(new NavigationController(grid));
@@ -429,7 +469,7 @@ int main(int argc, char** argv) {
     tabs->tabBar()->setTintColor(QColor(25, 137, 244));
     app.keyWindow()->setRootViewController(tabs);
 
-    controls->demo = [&](const QString& name) {
+    controls->demo = [&](const QString &name) {
         if (name == "push") {
             navControls->pushViewController(new PushedScreen, true);
         } else if (name == "landscape") {
@@ -437,8 +477,9 @@ int main(int argc, char** argv) {
         }
 #ifdef GALLERY_HAS_OVERLAYS
         else if (name == "alert") {
-            auto* alert = new AlertView(QStringLiteral("提示"), QStringLiteral("当前网络不可用，是否继续使用流量播放？"),
-                                        nullptr, QStringLiteral("取消"), {QStringLiteral("继续")});
+            auto *alert
+                = new AlertView(QStringLiteral("提示"), QStringLiteral("当前网络不可用，是否继续使用流量播放？"),
+                                nullptr, QStringLiteral("取消"), {QStringLiteral("继续")});
             alert->show();
         } else if (name == "success") {
             ProgressDisplay::showSuccess(QStringLiteral("收藏成功"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KVRBaseViewController.h"
-#include "KVRNotices.h"
+#include "shell/KVRBaseViewController.h"
+#include "shell/KVRNotices.h"
 
 // The root screen of the categories tab. It registers for network changes when its view loads.
 class ClassifyViewController : public KVRBaseViewController, public KVRNetDelegateClass

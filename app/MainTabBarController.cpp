@@ -1,21 +1,19 @@
-#include "MainTabBarController.h"
+#include "app/MainTabBarController.h"
 
-#include "ClassifyViewController.h"
-#include "KVRNavigationController.h"
-#include "MineViewController.h"
-#include "RecommendViewController.h"
-#include "Images.h"
-#include "UIImageKVR.h"
+#include "app/KVRNavigationController.h"
+#include "catalogue/ClassifyViewController.h"
+#include "catalogue/RecommendViewController.h"
+#include "resources/Images.h"
+#include "shell/UIImageKVR.h"
+#include "user/MineViewController.h"
 
 #include "platform/ui/Control.h"
-
 
 const QColor MainTabBarController::kTopLineBlue(46, 148, 220);
 
 MainTabBarController::MainTabBarController(QObject *parent)
     : platform::TabBarController(parent)
-{
-}
+{}
 
 MainTabBarController::~MainTabBarController() = default;
 
@@ -59,7 +57,8 @@ void MainTabBarController::addSubView()
 {
     if (!m_recommend)
         m_recommend = new RecommendViewController;
-    addChildViewController(m_recommend, QStringLiteral("推荐"), QStringLiteral("推荐"), QStringLiteral("推荐-选中效果"));
+    addChildViewController(m_recommend, QStringLiteral("推荐"), QStringLiteral("推荐"),
+                           QStringLiteral("推荐-选中效果"));
     m_classify = new ClassifyViewController;
     addChildViewController(m_classify, QStringLiteral("分类"), QStringLiteral("分类"), QStringLiteral("分类-选中效果"));
     m_mine = new MineViewController;

@@ -1,16 +1,15 @@
-#include "RecommendViewController.h"
+#include "catalogue/RecommendViewController.h"
 
-#include "AppDelegate.h"
+#include "shell/KVRApplicationSlots.h"
 
 RecommendViewController::RecommendViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{
-}
+{}
 
 void RecommendViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    if (AppDelegate *app = AppDelegate::current())
+    if (KVRApplicationSlots *app = KVRApplicationSlots::current())
         app->setKNetdelegateRecommend(this);
 }
 

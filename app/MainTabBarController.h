@@ -1,15 +1,15 @@
 #pragma once
 
-#include "TabBarView.h"
+#include "app/TabBarView.h"
 
 #include "platform/ui/TabBarController.h"
 
 #include <QPixmap>
 #include <QPointer>
 
-#include "ClassifyViewController.h"
-#include "MineViewController.h"
-#include "RecommendViewController.h"
+#include "catalogue/ClassifyViewController.h"
+#include "catalogue/RecommendViewController.h"
+#include "user/MineViewController.h"
 
 // The three-tab shell: home, categories and the personal tab, each on its own navigation
 // stack, with a strip of buttons that mirrors the tab items.

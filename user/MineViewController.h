@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KVRBaseViewController.h"
-#include "KVRNotices.h"
+#include "shell/KVRBaseViewController.h"
+#include "shell/KVRNotices.h"
 
 // The root screen of the personal tab. When its view loads it registers for network changes
 // and for stored push messages.

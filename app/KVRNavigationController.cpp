@@ -1,7 +1,7 @@
-#include "KVRNavigationController.h"
+#include "app/KVRNavigationController.h"
 
-#include "UIBarButtonItemKVR.h"
-#include "UIImageKVR.h"
+#include "shell/UIBarButtonItemKVR.h"
+#include "shell/UIImageKVR.h"
 
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
@@ -11,8 +11,7 @@ const QColor KVRNavigationController::kBarBackground(34, 34, 34);
 
 KVRNavigationController::KVRNavigationController(platform::ViewController *root, QObject *parent)
     : platform::NavigationController(root, parent)
-{
-}
+{}
 
 void KVRNavigationController::viewDidLoad()
 {

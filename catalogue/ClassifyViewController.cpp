@@ -1,16 +1,15 @@
-#include "ClassifyViewController.h"
+#include "catalogue/ClassifyViewController.h"
 
-#include "AppDelegate.h"
+#include "shell/KVRApplicationSlots.h"
 
 ClassifyViewController::ClassifyViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{
-}
+{}
 
 void ClassifyViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    if (AppDelegate *app = AppDelegate::current())
+    if (KVRApplicationSlots *app = KVRApplicationSlots::current())
         app->setKNetdelegateClass(this);
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "KVRNotices.h"
-#include "ReplyValue.h"
-#include "WeakSlot.h"
+#include "service/ReplyValue.h"
+#include "shell/KVRApplicationSlots.h"
 
-#include "platform/ui/ViewController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +20,7 @@ class Reachability;
 
 // The application object: launches the application, installs the tab shell and is the hub
 // through which life-cycle and network notices reach the screens registered in its slots.
-class AppDelegate : public QObject, public platform::ApplicationDelegate
+class AppDelegate : public QObject, public platform::ApplicationDelegate, public KVRApplicationSlots
 {
     Q_OBJECT
 public:
@@ -32,9 +31,11 @@ public:
     static AppDelegate *current();
 
     // Platform callbacks.
-    bool didFinishLaunchingWithOptions(platform::Application *application, const platform::LaunchOptions &options) override;
+    bool didFinishLaunchingWithOptions(platform::Application *application,
+                                       const platform::LaunchOptions &options) override;
     bool openURL(platform::Application *application, const QUrl &url, const QString &sourceApplication) override;
-    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *application, const QByteArray &token) override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *application,
+                                                          const QByteArray &token) override;
     void willResignActive(platform::Application *application) override;
     void didBecomeActive(platform::Application *application) override;
     void willTerminate(platform::Application *application) override;
@@ -54,20 +55,6 @@ public:
     // else the built-in download-page address.
     static QString shareLinkAddress();
 
-    // Slots: each holds at most one target, without owning it.
-    KVRPushDelegate *Kdelegate() const { return m_Kdelegate.get(); }
-    void setKdelegate(KVRPushDelegate *target) { m_Kdelegate.set(target); }
-    KVRNetDelegateRecommend *KNetdelegateRecommend() const { return m_KNetdelegateRecommend.get(); }
-    void setKNetdelegateRecommend(KVRNetDelegateRecommend *target) { m_KNetdelegateRecommend.set(target); }
-    KVRNetDelegateClass *KNetdelegateClass() const { return m_KNetdelegateClass.get(); }
-    void setKNetdelegateClass(KVRNetDelegateClass *target) { m_KNetdelegateClass.set(target); }
-    KVRNetDelegateRecently *KNetdelegateRecently() const { return m_KNetdelegateRecently.get(); }
-    void setKNetdelegateRecently(KVRNetDelegateRecently *target) { m_KNetdelegateRecently.set(target); }
-    KVRNetDelegateMine *KNetdelegateMine() const { return m_KNetdelegateMine.get(); }
-    void setKNetdelegateMine(KVRNetDelegateMine *target) { m_KNetdelegateMine.set(target); }
-    KVRBacktoApplicationsDelegate *KBackAppDelegate() const { return m_KBackAppDelegate.get(); }
-    void setKBackAppDelegate(KVRBacktoApplicationsDelegate *target) { m_KBackAppDelegate.set(target); }
-
     platform::Window *window() const { return m_window; }
     MainTabBarController *main() const;
     components::Reachability *reachability() const { return m_reachability; }
@@ -77,12 +64,6 @@ public:
     static constexpr const char *kNoNetworkMessage = "当前网络不可用!";
 
 private:
-    WeakSlot<KVRPushDelegate> m_Kdelegate;
-    WeakSlot<KVRNetDelegateRecommend> m_KNetdelegateRecommend;
-    WeakSlot<KVRNetDelegateClass> m_KNetdelegateClass;
-    WeakSlot<KVRNetDelegateRecently> m_KNetdelegateRecently;
-    WeakSlot<KVRNetDelegateMine> m_KNetdelegateMine;
-    WeakSlot<KVRBacktoApplicationsDelegate> m_KBackAppDelegate;
     QPointer<platform::Window> m_window;
     QPointer<MainTabBarController> m_main;
     components::Reachability *m_reachability = nullptr;

@@ -1,18 +1,18 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "KVRBaseViewController.h"
-#include "MainTabBarController.h"
+#include "app/MainTabBarController.h"
+#include "shell/KVRBaseViewController.h"
 
-#include "Analytics.h"
-#include "AppSettings.h"
-#include "Container.h"
-#include "KVRsharedManger.h"
-#include "PropertyList.h"
-#include "PushClient.h"
-#include "Reachability.h"
-#include "ServiceConfig.h"
-#include "ShareKit.h"
+#include "components/analytics/Analytics.h"
+#include "components/push/PushClient.h"
+#include "components/reachability/Reachability.h"
+#include "components/share/ShareKit.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/overlays/ProgressDisplay.h"
+#include "service/AppSettings.h"
+#include "service/KVRsharedManger.h"
+#include "service/ServiceConfig.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -32,8 +32,7 @@ constexpr int kRemoteNotificationTypes = 7;
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -53,7 +52,8 @@ QString AppDelegate::probeHost()
     return QUrl(ServiceConfig::baseAddress()).host();
 }
 
-bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *application, const platform::LaunchOptions &options)
+bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *application,
+                                                const platform::LaunchOptions &options)
 {
     setUpAnalyticsAndShare();
     setUpPushClient(options);

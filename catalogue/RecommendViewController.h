@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KVRBaseViewController.h"
-#include "KVRNotices.h"
+#include "shell/KVRBaseViewController.h"
+#include "shell/KVRNotices.h"
 
 // The root screen of the home tab. It registers for network changes when its view loads.
 class RecommendViewController : public KVRBaseViewController, public KVRNetDelegateRecommend

@@ -1,16 +1,15 @@
-#include "MineViewController.h"
+#include "user/MineViewController.h"
 
-#include "AppDelegate.h"
+#include "shell/KVRApplicationSlots.h"
 
 MineViewController::MineViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{
-}
+{}
 
 void MineViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    if (AppDelegate *app = AppDelegate::current()) {
+    if (KVRApplicationSlots *app = KVRApplicationSlots::current()) {
         app->setKNetdelegateMine(this);
         app->setKdelegate(this);
     }
@@ -22,5 +21,4 @@ void MineViewController::updateNet(qint64 status)
 }
 
 void MineViewController::updateMessge()
-{
-}
+{}

@@ -1,4 +1,4 @@
-#include "TabBarView.h"
+#include "app/TabBarView.h"
 
 #include "platform/ui/Label.h"
 
@@ -61,8 +61,7 @@ QRectF tabbutton::imageRectForContentRect(const QRectF &contentRect) const
 
 TabBarView::TabBarView(const QRectF &frame, QWidget *parent)
     : platform::View(frame, parent)
-{
-}
+{}
 
 void TabBarView::createBarButtonWithItem(platform::TabBarItem *item)
 {
