@@ -2,7 +2,7 @@
 
 #include "components/player/MediaPlayer.h"
 #include "server/CatalogueServer.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/playback/PlayerTestSupport.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #include "playback/KVRplayVideoView.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/playback/PlayerTestSupport.h"
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"

@@ -1,5 +1,5 @@
 #include "components/player/MediaPlayer.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/playback/PlayerTestSupport.h"
 
 #include <QDir>
 #include <QFile>

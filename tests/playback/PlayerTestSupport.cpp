@@ -1,4 +1,4 @@
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/playback/PlayerTestSupport.h"
 
 #include <httplib.h>
 
