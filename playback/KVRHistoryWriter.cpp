@@ -1,0 +1,265 @@
+#include "playback/KVRHistoryWriter.h"
+
+#include "playback/KVRBlockingFetch.h"
+#include "shell/UIImageViewKVR.h"
+
+#include "service/FileManage.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+const QString kHistoryFile = QStringLiteral("historyMovie.plist");
+const QString kLoadListFile = QStringLiteral("locationMovie.plist");
+
+void insertText(QVariantMap &map, const QString &key, const OptionalText &value)
+{
+    if (value)
+        map.insert(key, *value);
+}
+
+QVariantMap categoryDictionary(const VideoTypeModel &category)
+{
+    QVariantMap map;
+    if (category.Parent())
+        map.insert(QStringLiteral("Parent"), category.Parent()->toVariantMap());
+    insertText(map, QStringLiteral("Name"), category.Name());
+    insertText(map, QStringLiteral("Id"), category.Id());
+    insertText(map, QStringLiteral("Createtime"), category.Createtime());
+    insertText(map, QStringLiteral("Icon"), category.Icon());
+    return map;
+}
+
+OptionalText idOf(const QVariant &record)
+{
+    return ReplyValue::text(record.toMap().value(QStringLiteral("Id")));
+}
+
+QVariantList loadList()
+{
+    return FileManage::readPlistFile(FileManage::cachesPath(kLoadListFile));
+}
+
+bool isMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+KVRHistoryWriter &KVRHistoryWriter::shared()
+{
+    static KVRHistoryWriter writer;
+    return writer;
+}
+
+QString KVRHistoryWriter::historyPath()
+{
+    return FileManage::cachesPath(kHistoryFile);
+}
+
+std::optional<QVariantMap> KVRHistoryWriter::buildRecord(const KVRHistorySnapshot &page)
+{
+    if (page.playError || !page.Model)
+        return std::nullopt;
+    const KVRVideoInfoModel &title = *page.Model;
+    const KVRVideoDetailListSingleModel *episode = page.Singletype.get();
+    if (episode && !episode->Urls().isEmpty()) {
+        bool allInvalid = true;
+        for (const auto &url : episode->Urls())
+            allInvalid = allInvalid && url && url->Invalid() == QStringLiteral("1");
+        if (allInvalid)
+            return std::nullopt;
+    }
+    if (!title.Name() || !page.currentURLString)
+        return std::nullopt;
+
+    QVariantMap record;
+    if (page.dataResult && page.dataResult->VideoType())
+        insertText(record, QStringLiteral("VideoTypeName"), page.dataResult->VideoType()->Name());
+    if (page.episodeCount > 0)
+        record.insert(QStringLiteral("TotalNum"), qint64(page.episodeCount));
+    if (title.VideoType())
+        record.insert(QStringLiteral("VideoType"), categoryDictionary(*title.VideoType()));
+    record.insert(QStringLiteral("Name"), *title.Name());
+    if (title.CanSave())
+        record.insert(QStringLiteral("CanSave"), true);
+    if (episode)
+        insertText(record, QStringLiteral("Id"), episode->Id());
+    record.insert(QStringLiteral("ComplexFlag"), page.ComplexFlag);
+    insertText(record, QStringLiteral("movieId"), title.movieId());
+    insertText(record, QStringLiteral("thirdType"), title.ThirdType());
+    record.insert(QStringLiteral("URLString"), *page.currentURLString);
+    record.insert(QStringLiteral("TotalTime"), page.TimeNumber);
+    record.insert(QStringLiteral("CurrentTime"), page.currentTimeNumber);
+    record.insert(QStringLiteral("whichNum"), page.historyRecord);
+    if (episode)
+        insertText(record, QStringLiteral("Tag"), episode->Tag());
+    return record;
+}
+
+QVariantList KVRHistoryWriter::mergedHistory(QVariantList stored, const QVariantMap &record)
+{
+    // A list that already holds ten records loses its oldest one first, as it always has;
+    // a list that somehow holds more is cut back to the same length.
+    if (stored.size() >= kMaximumRecords)
+        stored = stored.mid(0, kMaximumRecords - 1);
+    if (const OptionalText id = idOf(record)) {
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            if (idOf(stored.at(i)) == id) {
+                stored.removeAt(i);
+                break;
+            }
+        }
+    }
+    stored.prepend(record);
+    return stored;
+}
+
+bool KVRHistoryWriter::writeRecord(const QVariantMap &record, const QString &path)
+{
+    const QVariantList merged = mergedHistory(FileManage::readPlistFile(path), record);
+    return platform::PropertyList::write(path, QVariant(merged));
+}
+
+void KVRHistoryWriter::recordHistoryToFile(const KVRHistorySnapshot &page)
+{
+    std::optional<QVariantMap> record = buildRecord(page);
+    if (!record)
+        return;
+    Job job;
+    job.record = std::move(*record);
+    job.path = historyPath();
+    const OptionalText &picture = page.Model->Picture();
+    if (picture && !picture->isEmpty()) {
+        job.posterAddress = UIImageViewKVR::pictureAddress(picture).value_or(*picture);
+        job.posterRequired = true;
+    } else {
+        if (!page.imagedata.isEmpty())
+            job.imagedata = page.imagedata;
+        job.posterRequired = page.isFromRecent;
+    }
+    enqueue(std::move(job));
+}
+
+void KVRHistoryWriter::enqueue(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+        if (m_draining)
+            return;
+        m_draining = true;
+    }
+    platform::Scheduler::shared().runInBackground(platform::Priority::Default, [this] { drain(); });
+}
+
+void KVRHistoryWriter::drain()
+{
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty()) {
+                m_draining = false;
+                m_idle.notify_all();
+                return;
+            }
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        run(job);
+    }
+}
+
+void KVRHistoryWriter::run(const Job &job)
+{
+    QVariantMap record = job.record;
+    std::optional<QByteArray> poster = job.posterAddress ? fetchPoster(*job.posterAddress) : job.imagedata;
+    if (poster && poster->isEmpty())
+        poster.reset();
+    if (job.posterRequired && !poster)
+        return;
+    if (poster)
+        record.insert(QStringLiteral("Picture"), *poster);
+    record.insert(QStringLiteral("IsDownLoad"), ifIsInLoadList(idOf(record)));
+    writeRecord(record, job.path);
+}
+
+std::optional<QByteArray> KVRHistoryWriter::fetchPoster(const QString &address)
+{
+    PosterFetcher fetcher;
+    {
+        std::lock_guard lock(m_mutex);
+        fetcher = m_fetcher;
+    }
+    return fetcher ? fetcher(address) : KVRFetchBytesBlocking(address);
+}
+
+bool KVRHistoryWriter::isIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_draining && m_queue.empty();
+}
+
+void KVRHistoryWriter::waitUntilIdle()
+{
+    if (platform::VirtualClock *clock = platform::VirtualClock::current(); clock && isMainThread()) {
+        while (!isIdle())
+            clock->runPending();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_draining && m_queue.empty(); });
+}
+
+void KVRHistoryWriter::setPosterFetcher(PosterFetcher fetcher)
+{
+    std::lock_guard lock(m_mutex);
+    m_fetcher = std::move(fetcher);
+}
+
+QStringList KVRHistoryWriter::readCacheFileFromId(const OptionalText &movieId)
+{
+    QStringList ids;
+    if (!movieId)
+        return ids;
+    for (const QVariant &entry : loadList()) {
+        const QVariantMap map = entry.toMap();
+        if (ReplyValue::text(map.value(QStringLiteral("movieId"))) == movieId)
+            ids.append(ReplyValue::text(map.value(QStringLiteral("Id"))).value_or(QString()));
+    }
+    return ids;
+}
+
+bool KVRHistoryWriter::ifIsInLoadList(const OptionalText &episodeId)
+{
+    if (!episodeId)
+        return false;
+    for (const QVariant &entry : loadList()) {
+        if (idOf(entry) == episodeId)
+            return true;
+    }
+    return false;
+}
+
+bool KVRHistoryWriter::checkIsDownLoadFinish(const OptionalText &episodeId)
+{
+    if (!episodeId)
+        return false;
+    for (const QVariant &entry : loadList()) {
+        if (idOf(entry) == episodeId)
+            return ReplyValue::boolValue(entry.toMap().value(QStringLiteral("IsFinish")));
+    }
+    return false;
+}
+
+bool KVRHistoryWriter::isInArray(const QStringList &array, const QString &text)
+{
+    return array.contains(text);
+}

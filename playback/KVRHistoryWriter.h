@@ -1,0 +1,112 @@
+#pragma once
+
+#include "service/KVRVideoDetailListSingleModel.h"
+#include "service/KVRVideoDetailModel.h"
+#include "service/KVRVideoInfoModel.h"
+#include "service/ReplyValue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// What the title page knows about the episode being watched when it asks for a history
+// record. The page fills it on the main thread; the writer copies what it needs at once,
+// so the page may change or go away while the record is being written.
+struct KVRHistorySnapshot
+{
+    bool playError = false; // the last attempt ended in an error
+    std::shared_ptr<KVRVideoDetailListSingleModel> Singletype; // the current episode
+    std::shared_ptr<KVRVideoDetailModel> dataResult; // the title's detail
+    qsizetype episodeCount = 0; // number of episodes (urlArray)
+    std::shared_ptr<KVRVideoInfoModel> Model; // the title
+    bool ComplexFlag = false; // the address needed the exchange
+    bool isFromRecent = false; // page opened from the history
+    QByteArray imagedata; // poster bytes the page holds (empty: none)
+    OptionalText currentURLString; // stored address being played
+    qint64 TimeNumber = 0; // duration, ms
+    qint64 currentTimeNumber = 0; // position reached, ms
+    QString historyRecord = QStringLiteral("1"); // 1-based episode number
+};
+
+// The watch history "historyMovie.plist" in the caches directory: a list of records, newest
+// first, at most ten, at most one per episode "Id".
+//
+// Records are written one at a time, in the order they were asked for, on a background
+// queue: the page's leave and the application's background notice may both ask in quick
+// succession, and neither record is lost. Every write replaces the file atomically, so a
+// reader (or a crash) sees either the old or the new list.
+class KVRHistoryWriter
+{
+public:
+    static constexpr int kMaximumRecords = 10;
+
+    // Fetches the poster's bytes from an address, blocking; nothing when none arrived.
+    using PosterFetcher = std::function<std::optional<QByteArray>(const QString &address)>;
+
+    static KVRHistoryWriter &shared();
+    static QString historyPath(); // "historyMovie.plist" in the caches directory
+
+    // Writes the record of the snapshot's episode, if it deserves one: not after a playback
+    // error, not when every address of the episode is invalid, not without a title name or
+    // an address started, not without a poster when one is expected. Returns at once; the
+    // poster fetch and the file write run on the writer's queue.
+    void recordHistoryToFile(const KVRHistorySnapshot &page);
+
+    // True when no write is queued or running.
+    bool isIdle() const;
+    // Blocks until every write asked for so far has finished. Not for the main thread while
+    // a virtual clock is installed (the queue then runs on the main thread's clock).
+    void waitUntilIdle();
+
+    // Replaces the poster fetch (tests); an empty function restores the HTTP fetch.
+    void setPosterFetcher(PosterFetcher fetcher);
+
+    // The record of the snapshot without its "Picture" and "IsDownLoad" keys, or nothing
+    // when no record is to be written.
+    static std::optional<QVariantMap> buildRecord(const KVRHistorySnapshot &page);
+    // The list after adding a record to the stored list: when it already holds ten or more,
+    // the oldest goes; then the first record with the same "Id" goes; the new record leads.
+    static QVariantList mergedHistory(QVariantList stored, const QVariantMap &record);
+    // Reads the file at the path (unreadable counts as empty), merges the record and
+    // replaces the file atomically. Synchronous; false when the file could not be written.
+    static bool writeRecord(const QVariantMap &record, const QString &path);
+
+    // The download list "locationMovie.plist", read afresh at each call.
+    // The "Id" texts of its records for the title, in file order.
+    static QStringList readCacheFileFromId(const OptionalText &movieId);
+    // Whether a record of the list has this episode id.
+    static bool ifIsInLoadList(const OptionalText &episodeId);
+    // Whether the first record with this episode id is complete ("IsFinish").
+    static bool checkIsDownLoadFinish(const OptionalText &episodeId);
+    static bool isInArray(const QStringList &array, const QString &text);
+
+private:
+    KVRHistoryWriter() = default;
+    struct Job
+    {
+        QVariantMap record;
+        QString path;
+        std::optional<QString> posterAddress; // fetch the poster from here
+        std::optional<QByteArray> imagedata; // else use these bytes
+        bool posterRequired = false; // no poster, no record
+    };
+    void enqueue(Job job);
+    void drain();
+    void run(const Job &job);
+    std::optional<QByteArray> fetchPoster(const QString &address);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::deque<Job> m_queue;
+    bool m_draining = false;
+    PosterFetcher m_fetcher;
+};
