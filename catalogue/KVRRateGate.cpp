@@ -1,0 +1,49 @@
+#include "catalogue/KVRRateGate.h"
+
+#include "catalogue/ShareApplicationContrller.h"
+#include "playback/PlayViewController.h"
+#include "shell/KVRBaseViewController.h"
+
+#include "service/AppSettings.h"
+
+#include "platform/ui/NavigationController.h"
+
+KVRRateGate::Outcome KVRRateGate::decide(const OptionalText &share, const OptionalText &commentUrl,
+                                         const OptionalText &isEvaluation)
+{
+    if (KVRBaseViewController::stringIsNullOrEmpty(share) || *share == QStringLiteral("0"))
+        return Outcome::OpenTitle;
+    if (*share != QStringLiteral("1"))
+        return Outcome::Nothing;
+    if (KVRBaseViewController::stringIsNullOrEmpty(commentUrl))
+        return Outcome::OpenTitle;
+    return isEvaluation.value_or(QStringLiteral("0")) == QStringLiteral("0") ? Outcome::RateFirst : Outcome::OpenTitle;
+}
+
+KVRRateGate::Outcome KVRRateGate::openTitle(platform::ViewController *opener, std::shared_ptr<KVRVideoInfoModel> model)
+{
+    auto *page = new PlayViewController;
+    page->setModel(std::move(model));
+    const OptionalText share = page->Model() ? page->Model()->Share() : std::nullopt;
+    const OptionalText commentUrl = AppSettings::text(SettingsKey::CommentUrl);
+    OptionalText isEvaluation = AppSettings::text(SettingsKey::isEvaluation);
+    const Outcome outcome = decide(share, commentUrl, isEvaluation);
+    if (outcome == Outcome::RateFirst && !isEvaluation)
+        AppSettings::setText(SettingsKey::isEvaluation, QStringLiteral("0"));
+
+    platform::NavigationController *stack = opener ? opener->navigationController() : nullptr;
+    if (outcome == Outcome::Nothing || !stack) {
+        delete page;
+        return stack ? outcome : Outcome::Nothing;
+    }
+    if (outcome == Outcome::OpenTitle) {
+        stack->pushViewController(page, true);
+        return outcome;
+    }
+    auto *rate = new ShareApplicationContrller;
+    rate->setClassController(opener);
+    rate->setModel(page->Model());
+    delete page;
+    stack->pushViewController(rate, true);
+    return outcome;
+}
