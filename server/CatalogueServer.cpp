@@ -9,11 +9,14 @@
 
 #include <QJsonDocument>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -27,6 +30,8 @@ constexpr const char *kReplyType = "text/plain; charset=utf-8";
 constexpr const char *kHtmlType = "text/html; charset=utf-8";
 constexpr int kLiveSegmentSeconds = 4;
 constexpr int kLiveWindow = 3;
+constexpr int kListenBacklog = 1024;
+constexpr size_t kRecordedRequests = 1000;
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
@@ -163,11 +168,12 @@ struct CatalogueServer::Impl
     std::unique_ptr<ReplyCipher> cipher;
     std::unique_ptr<httplib::Server> http;
     std::thread listener;
+    socket_t listening = INVALID_SOCKET; // the listening socket, once bound
     std::atomic<int> port {-1};
     LiveLoop live; // the looped segments behind every channel
 
     mutable std::mutex mutex; // guards the fields below
-    std::vector<ReceivedRequest> received;
+    std::deque<ReceivedRequest> received; // the latest kRecordedRequests, when recording
     std::map<std::string, Fault> faults;
     std::string lastError;
 
@@ -227,7 +233,11 @@ struct CatalogueServer::Impl
         Fault fault;
         {
             std::lock_guard lock(mutex);
-            received.push_back({endpoint, fields});
+            if (options.recordRequests) {
+                if (received.size() >= kRecordedRequests)
+                    received.pop_front();
+                received.push_back({endpoint, fields});
+            }
             if (const auto method = fields.find("Method"); method != fields.end())
                 if (const auto it = faults.find(method->second); it != faults.end())
                     fault = it->second;
@@ -500,9 +510,15 @@ int CatalogueServer::start(int port)
     d.http->new_task_queue = [] { return new httplib::ThreadPool(16); };
     // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
     // server bind a port that is already in use and take part of its connections.
-    d.http->set_socket_options([](socket_t socket) {
+    d.listening = INVALID_SOCKET;
+    d.http->set_socket_options([&d](socket_t socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // Answers go out as headers and body in two writes; without this the body of a small
+        // answer can wait for the peer's delayed acknowledgement (up to 40 ms). Accepted
+        // connections take it from the listening socket.
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        d.listening = socket;
     });
     // One request per connection: an idle kept-alive connection would hold a worker, and so
     // stop(), for up to the keep-alive timeout.
@@ -516,6 +532,10 @@ int CatalogueServer::start(int port)
         d.http.reset();
         return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     }
+    // The library listens with a backlog of 5: many clients connecting at once would see
+    // refused connections and retry a second later. Listening again raises it.
+    if (d.listening != INVALID_SOCKET)
+        ::listen(d.listening, kListenBacklog);
     d.port = bound;
     {
         std::lock_guard lock(d.stopMutex);
@@ -564,7 +584,7 @@ std::string CatalogueServer::lastError() const
 std::vector<ReceivedRequest> CatalogueServer::requests() const
 {
     std::lock_guard lock(impl_->mutex);
-    return impl_->received;
+    return {impl_->received.begin(), impl_->received.end()};
 }
 
 void CatalogueServer::clearRequests()

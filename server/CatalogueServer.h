@@ -35,6 +35,9 @@ public:
         std::string mediaDir; // empty: the media generated at build time (compiled-in path)
         std::string stateDir; // empty: favourites only in memory; else kept in <stateDir>/favourites.json
         bool testControl = false; // serve the /__control/ endpoints
+        // Keep the latest 1,000 service requests for requests() and /__control/requests. The
+        // command-line service keeps them only with its test control on.
+        bool recordRequests = true;
         // The clock behind live playlists and programme guides; empty: the system clock.
         std::function<std::chrono::system_clock::time_point()> clock;
     };
@@ -54,7 +57,7 @@ public:
     std::string baseUrl() const; // "http://127.0.0.1:<port>"
     std::string lastError() const;
 
-    std::vector<ReceivedRequest> requests() const; // in arrival order
+    std::vector<ReceivedRequest> requests() const; // the latest 1,000, in arrival order
     void clearRequests();
     void setFault(const std::string &method, Fault fault); // that service method on every endpoint
     void clearFaults();

@@ -54,6 +54,8 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // Requests are kept for the test control's request list only.
+    options.recordRequests = options.testControl;
     corvanta::server::CatalogueServer server(options);
     if (server.start(port) < 0) {
         std::cerr << "corvanta-catalogue: " << server.lastError() << '\n';
