@@ -157,7 +157,15 @@ qint64 integerValue(const QVariant &value)
 
 OptionalText textAt(const QJsonObject &dict, const char *key)
 {
-    return text(dict.value(QLatin1String(key)));
+    // Read in place: a list reply reads thousands of these, and a copied value costs a
+    // reference count on the whole parsed reply each time.
+    const auto found = dict.constFind(QLatin1String(key));
+    if (found == dict.constEnd())
+        return std::nullopt;
+    const QJsonValueConstRef value = *found;
+    if (value.isString())
+        return value.toString();
+    return text(QJsonValue(value));
 }
 
 QJsonObject objectAt(const QJsonObject &dict, const char *key)

@@ -1,6 +1,14 @@
-// Decoding a large catalogue reply (decrypt, parse, fill the title records) against
-// OpenSSL's raw DES-CBC decryption of the same bytes. The decode should take at most
-// twice the raw decryption's time.
+// Decoding a catalogue reply (base64, DES-CBC decryption, JSON parse, filling the title records)
+// against two peers on the same bytes in the same run:
+//   raw DES   OpenSSL's DES-CBC decryption of the cipher text alone;
+//   stock Qt  QByteArray::fromBase64, the same DES, QJsonDocument::fromJson, no records.
+// Replies of about 0.1, 1 and 10 MB of JSON. Each repetition times the three once per size, in
+// an order that rotates from one repetition to the next; the ratios are taken repetition by
+// repetition and printed as min / median / max. Aim: decode within 1.6 times raw DES.
+//
+//   bench_service [--reps N] [--stages]    (default 30 repetitions)
+//
+// --stages prints, instead, the median time of each step of the decode at each size.
 
 #include "service/DesKeyDefaults.h"
 #include "service/KVRNetInterface.h"
@@ -12,11 +20,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,105 +69,228 @@ const Cipher &cipher()
     return c;
 }
 
-// About 1 MB of JSON: a list reply of a few thousand title objects.
-const QByteArray &replyBody()
+QJsonObject title(int i)
 {
-    static const QByteArray body = [] {
-        QJsonArray titles;
-        for (int i = 0; i < 3000; ++i) {
-            titles.append(QJsonObject {
-                {QStringLiteral("Id"), QString::number(100000 + i)},
-                {QStringLiteral("Name"), QStringLiteral("标题 %1 第二季").arg(i)},
-                {QStringLiteral("Picture"), QStringLiteral("/upload/poster/%1.jpg").arg(i)},
-                {QStringLiteral("Introduction"), QStringLiteral("一个关于远方和归途的故事，第 %1 部。").arg(i)},
-                {QStringLiteral("Duration"), QStringLiteral("01:45:00")},
-                {QStringLiteral("MainActor"), QStringLiteral("演员甲 / 演员乙")},
-                {QStringLiteral("Year"), 2000 + i % 24},
-                {QStringLiteral("Score"), QStringLiteral("8.%1").arg(i % 10)},
-                {QStringLiteral("Tag"), QStringLiteral("更新至%1集").arg(i % 40)},
-                {QStringLiteral("ThirdType"), QStringLiteral("2")},
-                {QStringLiteral("CanSave"), QStringLiteral("1")},
-                {QStringLiteral("Share"), QStringLiteral("0")},
-                {QStringLiteral("Createtime"), QStringLiteral("2024-05-01 12:00:00")},
-                {QStringLiteral("VideoType"),
-                 QJsonObject {{QStringLiteral("Id"), QStringLiteral("3")},
-                              {QStringLiteral("Name"), QStringLiteral("电影")}}},
-            });
-        }
-        const QJsonObject reply {{QStringLiteral("IsPost"), true},
-                                 {QStringLiteral("Data"), QJsonObject {{QStringLiteral("data"), titles}}}};
-        const QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
-        return cipher().run(json, true).toBase64();
-    }();
-    return body;
+    return QJsonObject {
+        {QStringLiteral("Id"), QString::number(100000 + i)},
+        {QStringLiteral("Name"), QStringLiteral("标题 %1 第二季").arg(i)},
+        {QStringLiteral("Picture"), QStringLiteral("/upload/poster/%1.jpg").arg(i)},
+        {QStringLiteral("Introduction"), QStringLiteral("一个关于远方和归途的故事，第 %1 部。").arg(i)},
+        {QStringLiteral("Duration"), QStringLiteral("01:45:00")},
+        {QStringLiteral("MainActor"), QStringLiteral("演员甲 / 演员乙")},
+        {QStringLiteral("Year"), 2000 + i % 24},
+        {QStringLiteral("Score"), QStringLiteral("8.%1").arg(i % 10)},
+        {QStringLiteral("Tag"), QStringLiteral("更新至%1集").arg(i % 40)},
+        {QStringLiteral("ThirdType"), QStringLiteral("2")},
+        {QStringLiteral("CanSave"), QStringLiteral("1")},
+        {QStringLiteral("Share"), QStringLiteral("0")},
+        {QStringLiteral("Createtime"), QStringLiteral("2024-05-01 12:00:00")},
+        {QStringLiteral("VideoType"),
+         QJsonObject {{QStringLiteral("Id"), QStringLiteral("3")}, {QStringLiteral("Name"), QStringLiteral("电影")}}},
+    };
 }
 
-double g_rawSeconds = 0;
-double g_decodeSeconds = 0;
-
-void RawDesDecrypt(benchmark::State &state)
+// A list reply of as many title objects as make about `bytes` of JSON.
+struct Reply
 {
-    const QByteArray cipherText = QByteArray::fromBase64(replyBody());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(cipher().run(cipherText, false));
-    state.SetBytesProcessed(state.iterations() * cipherText.size());
+    qsizetype jsonBytes = 0;
+    int titles = 0;
+    QByteArray body; // base64 of the DES cipher text, as the service sends it
+    QByteArray cipherText;
+};
+
+Reply makeReply(qsizetype bytes)
+{
+    const qsizetype perTitle = QJsonDocument(QJsonArray {title(0)}).toJson(QJsonDocument::Compact).size();
+    Reply reply;
+    reply.titles = int(std::max<qsizetype>(1, bytes / perTitle));
+    QJsonArray titles;
+    for (int i = 0; i < reply.titles; ++i)
+        titles.append(title(i));
+    const QJsonObject object {{QStringLiteral("IsPost"), true},
+                              {QStringLiteral("Data"), QJsonObject {{QStringLiteral("data"), titles}}}};
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    reply.jsonBytes = json.size();
+    reply.cipherText = cipher().run(json, true);
+    reply.body = reply.cipherText.toBase64();
+    return reply;
 }
 
-void DecodeReply(benchmark::State &state)
+// The thread's CPU time: the work is single-threaded, and on a shared machine the wall time
+// mostly measures waiting for a processor.
+struct CpuClock
 {
-    const QByteArray body = replyBody();
-    for (auto _ : state) {
-        std::vector<std::shared_ptr<KVRVideoInfoModel>> titles;
-        KVRNetInterface::deliverBody(body, [&](bool ok, const QJsonObject &reply, const OptionalText &) {
-            if (!ok)
-                return;
-            const QJsonArray list
-                = reply.value(QLatin1String("Data")).toObject().value(QLatin1String("data")).toArray();
-            titles.reserve(list.size());
-            for (const QJsonValue &item : list)
-                titles.push_back(KVRVideoInfoModel::initWithDict(item.toObject()));
-        });
-        if (titles.size() != 3000)
-            state.SkipWithError("reply did not decode");
-        benchmark::DoNotOptimize(titles);
-        // Releasing the records belongs to the screen that later drops them, not to decoding.
-        state.PauseTiming();
-        titles.clear();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * QByteArray::fromBase64(body).size());
-}
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<CpuClock, duration>;
+    static time_point now()
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const double perIteration = run.GetAdjustedRealTime();
-            if (run.benchmark_name() == "RawDesDecrypt")
-                g_rawSeconds = perIteration;
-            else if (run.benchmark_name() == "DecodeReply")
-                g_decodeSeconds = perIteration;
-        }
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec));
     }
 };
 
-} // namespace
+volatile qsizetype g_sink = 0;
 
-BENCHMARK(RawDesDecrypt)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeReply)->Unit(benchmark::kMillisecond);
+void rawDes(const Reply &reply)
+{
+    g_sink = cipher().run(reply.cipherText, false).size();
+}
+
+void stockQt(const Reply &reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(cipher().run(QByteArray::fromBase64(reply.body), false));
+    g_sink = document.object().size();
+}
+
+// The application's path: the reply as a completion receives it, then one record per title.
+// Releasing the records is left out of the time (it belongs to the screen that drops them).
+std::vector<std::shared_ptr<KVRVideoInfoModel>> g_records;
+void decode(const Reply &reply)
+{
+    KVRNetInterface::deliverBody(reply.body, [](bool ok, const QJsonObject &object, const OptionalText &) {
+        if (!ok)
+            return;
+        const QJsonArray list = ReplyValue::listAt(ReplyValue::objectAt(object, "Data"), "data");
+        g_records.reserve(size_t(list.size()));
+        for (const QJsonValue &item : list)
+            g_records.push_back(KVRVideoInfoModel::initWithDict(item.toObject()));
+    });
+}
+
+double secondsOf(const std::function<void(const Reply &)> &work, const Reply &reply, int inner)
+{
+    double total = 0;
+    for (int i = 0; i < inner; ++i) {
+        const auto begin = CpuClock::now();
+        work(reply);
+        total += std::chrono::duration<double>(CpuClock::now() - begin).count();
+        g_records.clear();
+    }
+    return total / inner;
+}
+
+struct Spread
+{
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+double msSince(CpuClock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(CpuClock::now() - begin).count();
+}
+
+// The decode's steps one by one: decryption, JSON parse, filling the records, releasing.
+void printStages(const char *name, const Reply &reply, int reps)
+{
+    std::vector<double> decrypt, parse, fill, release;
+    for (int rep = 0; rep < reps; ++rep) {
+        auto begin = CpuClock::now();
+        const QByteArray plain = NSStringKVR::decryptBytes(reply.body);
+        decrypt.push_back(msSince(begin));
+        begin = CpuClock::now();
+        QJsonObject object = QJsonDocument::fromJson(plain).object();
+        parse.push_back(msSince(begin));
+        begin = CpuClock::now();
+        const QJsonArray list = ReplyValue::listAt(ReplyValue::objectAt(object, "Data"), "data");
+        for (const QJsonValue &item : list)
+            g_records.push_back(KVRVideoInfoModel::initWithDict(item.toObject()));
+        fill.push_back(msSince(begin));
+        begin = CpuClock::now();
+        g_records.clear();
+        object = QJsonObject();
+        release.push_back(msSince(begin));
+    }
+    std::printf("%s: decrypt %.2f ms, parse %.2f ms, records %.2f ms, release %.2f ms (medians)\n", name,
+                spread(decrypt).median, spread(parse).median, spread(fill).median, spread(release).median);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::printf("reply body: %lld bytes of base64\n", static_cast<long long>(replyBody().size()));
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_rawSeconds > 0 && g_decodeSeconds > 0)
-        std::printf("decode / raw DES time ratio: %.2f (goal: at most 2.00)\n", g_decodeSeconds / g_rawSeconds);
-    benchmark::Shutdown();
+    int reps = 30;
+    bool stages = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
+            reps = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--stages") == 0)
+            stages = true;
+        else {
+            std::fprintf(stderr, "usage: bench_service [--reps N] [--stages]\n");
+            return 2;
+        }
+    }
+
+    struct Size
+    {
+        const char *name;
+        Reply reply;
+        int inner; // timings averaged per sample, so that a sample lasts a few ms at least
+        std::vector<double> raw, qt, ours;
+    };
+    std::vector<Size> sizes;
+    sizes.push_back({"0.1 MB", makeReply(100 * 1000), 20, {}, {}, {}});
+    sizes.push_back({"1 MB", makeReply(1000 * 1000), 3, {}, {}, {}});
+    sizes.push_back({"10 MB", makeReply(10 * 1000 * 1000), 1, {}, {}, {}});
+
+    if (stages) {
+        for (const Size &size : sizes)
+            printStages(size.name, size.reply, std::max(reps / size.inner, 3) * size.inner / 3);
+        return 0;
+    }
+
+    const std::function<void(const Reply &)> work[3] = {rawDes, stockQt, decode};
+    for (Size &size : sizes) {
+        // A warm-up, and a check that the decode fills every record.
+        decode(size.reply);
+        if (g_records.size() != size_t(size.reply.titles)) {
+            std::fprintf(stderr, "the %s reply did not decode\n", size.name);
+            return 1;
+        }
+        g_records.clear();
+        rawDes(size.reply);
+        stockQt(size.reply);
+    }
+    for (int rep = 0; rep < reps; ++rep) {
+        for (Size &size : sizes) {
+            double seconds[3];
+            for (int k = 0; k < 3; ++k) {
+                const int which = (k + rep) % 3;
+                seconds[which] = secondsOf(work[which], size.reply, size.inner);
+            }
+            size.raw.push_back(seconds[0]);
+            size.qt.push_back(seconds[1]);
+            size.ours.push_back(seconds[2]);
+        }
+    }
+
+    std::printf("%d repetitions, each timing the three in turn (order rotating); min / median / max\n", reps);
+    for (const Size &size : sizes) {
+        std::vector<double> toRaw, toQt, qtToRaw;
+        for (int i = 0; i < reps; ++i) {
+            toRaw.push_back(size.ours[i] / size.raw[i]);
+            toQt.push_back(size.ours[i] / size.qt[i]);
+            qtToRaw.push_back(size.qt[i] / size.raw[i]);
+        }
+        const Spread r = spread(size.raw), q = spread(size.qt), o = spread(size.ours);
+        const Spread a = spread(toRaw), b = spread(toQt), c = spread(qtToRaw);
+        std::printf("%s (%lld bytes of JSON, %d titles):\n", size.name, static_cast<long long>(size.reply.jsonBytes),
+                    size.reply.titles);
+        std::printf(
+            "  time ms   raw DES %.2f / %.2f / %.2f   stock Qt %.2f / %.2f / %.2f   decode %.2f / %.2f / %.2f\n",
+            r.min * 1e3, r.median * 1e3, r.max * 1e3, q.min * 1e3, q.median * 1e3, q.max * 1e3, o.min * 1e3,
+            o.median * 1e3, o.max * 1e3);
+        std::printf("  decode / raw DES   %.2f / %.2f / %.2f  (aim: at most 1.60)\n", a.min, a.median, a.max);
+        std::printf("  decode / stock Qt  %.2f / %.2f / %.2f\n", b.min, b.median, b.max);
+        std::printf("  stock Qt / raw DES %.2f / %.2f / %.2f\n", c.min, c.median, c.max);
+    }
     return 0;
 }
