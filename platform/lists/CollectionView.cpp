@@ -84,6 +84,25 @@ void CollectionView::reloadData()
     relayout();
 }
 
+void CollectionView::insertItems(const std::vector<IndexPath> &indexPaths)
+{
+    if (!m_loaded || !m_dataSource) {
+        reloadData();
+        return;
+    }
+    // Appended when every new item lies at or past the old end of its section and the
+    // sections themselves are unchanged.
+    const int sections = std::max(0, m_dataSource->numberOfSections(this));
+    bool appended = sections == m_layout.numberOfSections();
+    for (const IndexPath &p : indexPaths)
+        if (p.section >= m_layout.numberOfSections() || p.item() < m_layout.numberOfItems(p.section))
+            appended = false;
+    if (appended)
+        relayout();
+    else
+        reloadData();
+}
+
 void CollectionView::relayout()
 {
     m_loaded = true;

@@ -87,6 +87,9 @@ public:
 
     // Asks the data source again; the selection is cleared.
     void reloadData();
+    // Items were added to the data source. Added at the end of their sections, the cells shown
+    // stay as they are and only newly visible items are asked for; anything else reloads.
+    void insertItems(const std::vector<IndexPath> &indexPaths);
 
     int numberOfSections() const { return m_layout.numberOfSections(); }
     int numberOfItems(int section) const { return m_layout.numberOfItems(section); }

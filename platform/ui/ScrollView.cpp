@@ -120,8 +120,11 @@ void ScrollView::setScrollEnabled(bool enabled)
 
 void ScrollView::setContentSize(const QSizeF &size)
 {
+    const bool changed = size != m_contentSize;
     m_contentSize = size;
     applyOffset();
+    if (changed)
+        emit contentSizeChanged(size);
 }
 
 void ScrollView::setContentInset(const EdgeInsets &inset)
@@ -248,6 +251,12 @@ void ScrollView::handlePan()
     if (state != GestureState::Ended && state != GestureState::Cancelled)
         return;
     m_dragging = false;
+    {
+        QPointer<ScrollView> self(this);
+        emit willEndDragging();
+        if (!self)
+            return;
+    }
     QPointF target;
     if (m_paging) {
         // The page the view mostly shows, or the next one in the direction of a quick flick.

@@ -70,6 +70,10 @@ public:
 
 signals:
     void didScroll(QPointF offset);
+    // The user lifted the finger, before the view settles (a pull control may change the
+    // insets here so that the settling keeps it in view).
+    void willEndDragging();
+    void contentSizeChanged(QSizeF size);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

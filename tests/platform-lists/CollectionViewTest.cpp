@@ -152,3 +152,29 @@ TEST_F(GridFixture, AGridInsideAListShowsAllItemsAndLeavesDragsToTheList)
 }
 
 } // namespace
+
+TEST_F(GridFixture, AppendingItemsKeepsTheShownCellsAndAsksOnlyForNewOnesInView)
+{
+    items.count = 3;
+    CollectionView *grid = makeGrid(window.get(), QRectF(0, 0, 375, 667), posterLayout(375));
+    window->show();
+    grid->reloadData();
+    const std::vector<CollectionViewCell *> before = grid->visibleCells();
+    ASSERT_EQ(before.size(), 3u);
+
+    items.count = 33;
+    std::vector<IndexPath> added;
+    for (int i = 3; i < 33; ++i)
+        added.push_back(IndexPath::forItem(i, 0));
+    grid->insertItems(added);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(grid->cellForItem(IndexPath::forItem(i, 0)), before[size_t(i)]);
+    EXPECT_GT(grid->visibleCells().size(), 3u);
+    EXPECT_EQ(grid->numberOfItems(0), 33);
+    EXPECT_GT(grid->contentHeight(), 667);
+
+    // Items that are not at the end make it a reload.
+    items.count = 34;
+    grid->insertItems({IndexPath::forItem(0, 0)});
+    EXPECT_EQ(grid->numberOfItems(0), 34);
+}

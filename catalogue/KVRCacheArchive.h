@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The cached lists of the catalogue screens (home ads and sections, hot words, categories):
+// each a reply tree exactly as the service sent it, kept as a binary property list in the
+// caches directory and rewritten whole after every successful answer.
+//
+// The tree may hold lists, dictionaries, texts, numbers and booleans. Whole numbers are kept as
+// integers and read back as such; a null is left out (a dictionary loses the key, a list the
+// element), since property lists have no null.
+class KVRCacheArchive
+{
+public:
+    // Writes `tree` to the caches directory under `fileName` (a plain file name), replacing the
+    // file atomically: a reader sees the old or the new tree, never a part. False when it failed
+    // (the old file then stays).
+    static bool write(const QString &fileName, const QJsonValue &tree);
+    // The tree stored under `fileName`; nothing when the file is absent or unreadable.
+    static std::optional<QJsonValue> read(const QString &fileName);
+    // The same for a stored list; nothing when the file holds something else.
+    static std::optional<QJsonArray> readArray(const QString &fileName);
+    // Full path of the archive (in the caches directory).
+    static QString pathFor(const QString &fileName);
+};

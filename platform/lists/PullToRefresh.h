@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace platform {
+
+class ScrollView;
+class Label;
+class ActivityIndicatorView;
+
+enum class RefreshState {
+    Idle, // at rest, or pulled less than the threshold
+    Pulling, // pulled past the threshold: lifting the finger starts refreshing
+    Refreshing, // the action runs until endRefreshing()
+};
+
+// A pull control riding on the edge of a list, grid or scroll view. It places itself just
+// outside the content, shows a state text (and a spinner while refreshing), and while
+// refreshing widens the scroll view's inset by its height so it stays in view. Its action is
+// called when a pull past the threshold is released or when refreshing is begun from code; a
+// pull or a call while it is refreshing starts nothing.
+class RefreshControl : public View
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kHeight = 54;
+
+    ~RefreshControl() override;
+
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+    // Shows the control as refreshing and calls the action (nothing when already refreshing).
+    void beginRefreshing();
+    // Back to rest; the scroll view gives up the room it kept for the control.
+    void endRefreshing();
+    bool isRefreshing() const { return m_state == RefreshState::Refreshing; }
+    RefreshState state() const { return m_state; }
+    QString stateText() const;
+    bool isSpinning() const;
+
+    ScrollView *scrollView() const { return m_scroll; }
+
+protected:
+    RefreshControl(ScrollView *scroll, std::function<void()> action);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // How far the content is pulled beyond this control's edge (positive past the edge).
+    virtual qreal pulledDistance() const = 0;
+    virtual void place() = 0;
+    // Widens (or gives back) the scroll view's inset on this control's edge.
+    virtual void setInsetWidened(bool widened) = 0;
+    // Scrolls so that the control is shown in full (begin) or the rest position (end).
+    virtual void revealForRefreshing() = 0;
+    virtual void settleAfterRefreshing() = 0;
+    virtual QString textFor(RefreshState state) const = 0;
+
+    void setState(RefreshState state);
+
+    QPointer<ScrollView> m_scroll;
+    qreal m_widenedBy = 0;
+
+private:
+    void scrolled();
+    void released();
+
+    std::function<void()> m_action;
+    RefreshState m_state = RefreshState::Idle;
+    Label *m_label = nullptr;
+    ActivityIndicatorView *m_spinner = nullptr;
+};
+
+// Above the content: pulled down past the top, it refreshes.
+class RefreshHeader : public RefreshControl
+{
+    Q_OBJECT
+public:
+    // Attaches a header to the scroll view (owned by it).
+    static RefreshHeader *attach(ScrollView *scroll, std::function<void()> action);
+
+protected:
+    using RefreshControl::RefreshControl;
+    qreal pulledDistance() const override;
+    void place() override;
+    void setInsetWidened(bool widened) override;
+    void revealForRefreshing() override;
+    void settleAfterRefreshing() override;
+    QString textFor(RefreshState state) const override;
+};
+
+// Below the content: pulled up past the end, it loads more.
+class LoadMoreFooter : public RefreshControl
+{
+    Q_OBJECT
+public:
+    static LoadMoreFooter *attach(ScrollView *scroll, std::function<void()> action);
+
+protected:
+    using RefreshControl::RefreshControl;
+    qreal pulledDistance() const override;
+    void place() override;
+    void setInsetWidened(bool widened) override;
+    void revealForRefreshing() override;
+    void settleAfterRefreshing() override;
+    QString textFor(RefreshState state) const override;
+
+private:
+    qreal contentBottom() const;
+};
+
+} // namespace platform

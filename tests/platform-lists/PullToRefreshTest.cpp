@@ -1,0 +1,148 @@
+#include "platform/lists/PullToRefresh.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace platform;
+namespace t = platform::testing;
+
+namespace {
+
+struct PullFixture : ::testing::Test
+{
+    VirtualClock clock;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    ScrollView *scroll = nullptr;
+    RefreshHeader *header = nullptr;
+    LoadMoreFooter *footer = nullptr;
+    int refreshes = 0;
+    int loads = 0;
+
+    PullFixture()
+    {
+        window->resize(375, 667);
+        scroll = new ScrollView(QRectF(0, 0, 375, 600), window.get());
+        scroll->setContentSize(QSizeF(375, 1500));
+        header = RefreshHeader::attach(scroll, [this] { ++refreshes; });
+        footer = LoadMoreFooter::attach(scroll, [this] { ++loads; });
+        window->show();
+        t::flush();
+    }
+    // Drags the content by `dy` points (positive pulls it down) from the middle of the view.
+    void drag(qreal dy)
+    {
+        const qreal from = dy > 0 ? 100 : 550;
+        t::pan(scroll, QPointF(187, from), QPointF(187, from + dy), 600, 20);
+        t::advance(400); // let the view settle
+    }
+    bool headerInView() const { return header->isVisible() && header->frame().bottom() > 0; }
+};
+
+} // namespace
+
+TEST_F(PullFixture, APullPastTheThresholdRefreshesAndKeepsTheHeaderInViewUntilTold)
+{
+    drag(60); // follows at half speed past the top: 30 points, short of the threshold
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(scroll->contentOffset().y(), 0);
+    EXPECT_EQ(header->state(), RefreshState::Idle);
+
+    // Midway through a long pull the text tells the user to let go.
+    t::press(scroll, QPointF(187, 100));
+    t::moveTo(scroll, QPointF(187, 300), 400);
+    EXPECT_EQ(header->state(), RefreshState::Pulling);
+    EXPECT_EQ(header->stateText(), QStringLiteral("松开立即刷新"));
+    t::release(scroll, QPointF(187, 300));
+    t::advance(400);
+
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(header->isRefreshing());
+    EXPECT_TRUE(header->isSpinning());
+    EXPECT_EQ(header->stateText(), QStringLiteral("正在刷新数据中..."));
+    EXPECT_EQ(scroll->contentOffset().y(), -RefreshControl::kHeight);
+    EXPECT_TRUE(headerInView());
+
+    // Pulling again while refreshing starts nothing.
+    drag(300);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(header->isRefreshing());
+
+    header->endRefreshing();
+    t::advance(400);
+    EXPECT_FALSE(header->isRefreshing());
+    EXPECT_FALSE(header->isSpinning());
+    EXPECT_EQ(header->stateText(), QStringLiteral("下拉可以刷新"));
+    EXPECT_EQ(scroll->contentOffset().y(), 0);
+    EXPECT_FALSE(headerInView());
+    EXPECT_EQ(scroll->contentInset().top, 0);
+}
+
+TEST_F(PullFixture, RefreshingFromCodeCallsTheActionOnceAndShowsTheHeader)
+{
+    header->beginRefreshing();
+    EXPECT_EQ(refreshes, 1);
+    header->beginRefreshing(); // already refreshing: not restarted
+    EXPECT_EQ(refreshes, 1);
+    t::advance(400);
+    EXPECT_TRUE(headerInView());
+    EXPECT_EQ(scroll->contentOffset().y(), -RefreshControl::kHeight);
+
+    // An end inside the action (a failure answered at once) leaves it at rest.
+    header->endRefreshing();
+    header->setAction([this] {
+        ++refreshes;
+        header->endRefreshing();
+    });
+    header->beginRefreshing();
+    t::advance(400);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_FALSE(header->isRefreshing());
+    EXPECT_EQ(scroll->contentOffset().y(), 0);
+}
+
+TEST_F(PullFixture, APullUpPastTheEndLoadsMoreOnceAndKeepsTheFooterUntilTold)
+{
+    scroll->setContentOffset(QPointF(0, 900)); // the end of the content
+    drag(-40); // 20 points past the end: not enough
+    EXPECT_EQ(loads, 0);
+    drag(-200);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(footer->isRefreshing());
+    EXPECT_EQ(footer->stateText(), QStringLiteral("正在加载更多的数据..."));
+    EXPECT_EQ(scroll->contentOffset().y(), 900 + RefreshControl::kHeight);
+    EXPECT_LT(footer->frame().top(), scroll->height());
+
+    drag(-200);
+    EXPECT_EQ(loads, 1);
+
+    // More content arrives: the footer moves below it and gives back its room when it stops.
+    scroll->setContentSize(QSizeF(375, 2100));
+    EXPECT_EQ(footer->frame().top(), 2100 - scroll->contentOffset().y());
+    footer->endRefreshing();
+    t::advance(400);
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+    EXPECT_EQ(scroll->contentOffset().y(), 900 + RefreshControl::kHeight);
+}
+
+TEST_F(PullFixture, AShortOrEmptyListStillLoadsMoreAndBothControlsCanRunTogether)
+{
+    scroll->setContentSize(QSizeF(375, 0));
+    header->beginRefreshing();
+    t::advance(400);
+    drag(-200);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(header->isRefreshing());
+    EXPECT_TRUE(footer->isRefreshing());
+    footer->endRefreshing();
+    header->endRefreshing();
+    t::advance(400);
+    EXPECT_EQ(scroll->contentOffset().y(), 0);
+    EXPECT_EQ(scroll->contentInset().top, 0);
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+}
