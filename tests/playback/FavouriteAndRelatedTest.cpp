@@ -1,0 +1,283 @@
+#include "playback/KVRFavouriteModel.h"
+#include "playback/KVRGuessLikeView.h"
+
+#include "server/CatalogueServer.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
+
+#include "platform/ui/TestSupport.h"
+#include "shell/KVRRecommendCollectionCell.h"
+#include "shell/KVRViewMovie.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using corvanta::server::Fault;
+using corvanta::server::FaultKind;
+using State = KVRFavouriteModel::State;
+
+namespace {
+
+bool runUntil(const std::function<bool()> &done, int boundMs = 15000)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// The local service with a fresh favourites store, and the client pointed at it.
+class FavouriteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        previousHome = qgetenv("CORVANTA_HOME");
+        previousService = qgetenv("CORVANTA_SERVICE");
+        qputenv("CORVANTA_HOME", home.path().toUtf8());
+        const int port = service.start();
+        ASSERT_GT(port, 0);
+        qputenv("CORVANTA_SERVICE", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+        KVRsharedManger::startManger()->setUid(QStringLiteral("fav-user"));
+    }
+    void TearDown() override
+    {
+        qputenv("CORVANTA_SERVICE", previousService);
+        qputenv("CORVANTA_HOME", previousHome);
+    }
+
+    // The Type of every getScoreCollect the service received.
+    QStringList toggleTypes() const
+    {
+        QStringList types;
+        for (const auto &request : service.requests())
+            if (request.fields.count("Method") && request.fields.at("Method") == "getScoreCollect")
+                types << QString::fromStdString(request.fields.at("Type"));
+        return types;
+    }
+    // Runs until the model has seen as many answers as it sent.
+    void settle(KVRFavouriteModel &model, int answers)
+    {
+        ASSERT_TRUE(runUntil([&] { return heard >= answers; })) << "no answer";
+        (void)model;
+    }
+    void watch(KVRFavouriteModel &model)
+    {
+        QObject::connect(&model, &KVRFavouriteModel::stateChanged, &model, [this](State) { ++changes; });
+    }
+
+    QTemporaryDir home;
+    QByteArray previousHome, previousService;
+    corvanta::server::CatalogueServer service;
+    int heard = 0;
+    int changes = 0;
+};
+
+} // namespace
+
+TEST_F(FavouriteTest, CheckAndToggleKeepOneStateForBothButtons)
+{
+    KVRFavouriteModel model;
+    model.setTitle(QStringLiteral("1001"), QStringLiteral("0"));
+    EXPECT_EQ(model.state(), State::Unknown);
+    EXPECT_NE(model.tag(), KVRFavouriteModel::kFavouriteTag);
+    EXPECT_NE(model.tag(), KVRFavouriteModel::kNotFavouriteTag);
+
+    model.checkIsCollected();
+    ASSERT_TRUE(runUntil([&] { return model.state() != State::Unknown; }));
+    EXPECT_EQ(model.state(), State::NotFavourite);
+    EXPECT_EQ(model.tag(), 999);
+    EXPECT_EQ(KVRFavouriteModel::bottomBarImage(model.state()), QStringLiteral("影片-底部收藏"));
+    EXPECT_EQ(KVRFavouriteModel::playerImage(model.state()), QStringLiteral("全屏播放-收藏按钮"));
+
+    model.CollectClick();
+    ASSERT_TRUE(runUntil([&] { return model.state() == State::Favourite; }));
+    EXPECT_EQ(model.tag(), 998);
+    EXPECT_EQ(KVRFavouriteModel::bottomBarImage(model.state()), QStringLiteral("影片-底部收藏-选中效果"));
+    EXPECT_EQ(KVRFavouriteModel::playerImage(model.state()), QStringLiteral("全屏播放-收藏按钮-点击效果"));
+
+    // The service keeps it: a new page finds the title a favourite.
+    KVRFavouriteModel again;
+    again.setTitle(QStringLiteral("1001"), QStringLiteral("0"));
+    again.checkIsCollected();
+    ASSERT_TRUE(runUntil([&] { return again.state() != State::Unknown; }));
+    EXPECT_EQ(again.state(), State::Favourite);
+
+    model.CollectClick();
+    ASSERT_TRUE(runUntil([&] { return model.state() == State::NotFavourite; }));
+    EXPECT_EQ(toggleTypes(), QStringList({"1", "0"}));
+}
+
+// A tap before the isCollect answer asks to add the title. The isCollect answer, older than the
+// tap, arrives last and does not undo what the user did, even when it disagrees (here the
+// favourite was removed meanwhile from another device of the same user).
+TEST_F(FavouriteTest, TapBeforeTheAnswerAddsAndTheOlderAnswerDoesNotUndoIt)
+{
+    service.setFault("isCollect", Fault {FaultKind::Slow, std::chrono::milliseconds(600)});
+    KVRFavouriteModel model;
+    model.setTitle(QStringLiteral("1002"), QStringLiteral("0"));
+    QList<State> seen;
+    QObject::connect(&model, &KVRFavouriteModel::stateChanged, &model, [&](State s) { seen << s; });
+    model.checkIsCollected();
+    model.CollectClick();
+    ASSERT_TRUE(runUntil([&] { return model.state() == State::Favourite; }));
+    EXPECT_EQ(toggleTypes(), QStringList({"1"}));
+
+    bool removed = false;
+    KVRNetInterface::startInterface()->getScoreCollectWithUid(
+        QStringLiteral("fav-user"), QStringLiteral("1002"), QStringLiteral("0"), QStringLiteral("0"),
+        QStringLiteral("1"), [&](bool success, const QJsonObject &, const OptionalText &) { removed = success; });
+    ASSERT_TRUE(runUntil([&] { return removed; }));
+    // The slow isCollect answer ("not a favourite") comes in now.
+    runUntil([] { return false; }, 1000);
+    EXPECT_EQ(model.state(), State::Favourite);
+    EXPECT_EQ(seen, QList<State>({State::Favourite}));
+}
+
+TEST_F(FavouriteTest, AnswersForAnEarlierTitleOrAGonePageAreDropped)
+{
+    service.setFault("isCollect", Fault {FaultKind::Slow, std::chrono::milliseconds(300)});
+    auto model = std::make_unique<KVRFavouriteModel>();
+    model->setTitle(QStringLiteral("1001"), QStringLiteral("0"));
+    model->checkIsCollected();
+    // A related title is picked before the answer: the new title's state stays unknown.
+    model->setTitle(QStringLiteral("1003"), QStringLiteral("0"));
+    runUntil([] { return false; }, 600);
+    EXPECT_EQ(model->state(), State::Unknown);
+
+    model->checkIsCollected();
+    model.reset(); // the page is left while the request is out
+    runUntil([] { return false; }, 600);
+    SUCCEED();
+}
+
+// Every fault of the local service: isCollect faults mean "not a favourite", getScoreCollect
+// faults change nothing.
+TEST_F(FavouriteTest, ServiceFaults)
+{
+    struct Case
+    {
+        const char *name;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"error page", Fault {FaultKind::ErrorPage500}},
+        {"undecodable", Fault {FaultKind::Undecodable}},
+        {"IsPost false", Fault {FaultKind::IsPostFalse}},
+        {"IsPost \"0\"", Fault {FaultKind::IsPostZeroText}},
+        {"other content type", Fault {FaultKind::WrongContentType}},
+        {"slow past the timeout", Fault {FaultKind::Slow, std::chrono::milliseconds(11000)}},
+    };
+    // Each case on its own title, all at once, so that the slow ones wait together.
+    struct Running
+    {
+        std::unique_ptr<KVRFavouriteModel> check;
+        std::unique_ptr<KVRFavouriteModel> toggle;
+    };
+    std::vector<Running> running;
+    const QStringList titles = {"1001", "1002", "1003", "1004", "1005", "1006"};
+    // The toggles start from a known favourite.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Running r {std::make_unique<KVRFavouriteModel>(), std::make_unique<KVRFavouriteModel>()};
+        r.toggle->setTitle(titles[int(i)], QStringLiteral("0"));
+        r.toggle->CollectClick();
+        running.push_back(std::move(r));
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(running.begin(), running.end(),
+                           [](const Running &r) { return r.toggle->state() == State::Favourite; });
+    }));
+
+    int answered = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        service.clearFaults();
+        service.setFault("isCollect", cases[i].fault);
+        service.setFault("getScoreCollect", cases[i].fault);
+        Running &r = running[i];
+        r.check->setTitle(titles[int(i)], QStringLiteral("0")); // a favourite, yet the answer fails
+        QObject::connect(r.check.get(), &KVRFavouriteModel::stateChanged, r.check.get(), [&](State) { ++answered; });
+        r.check->checkIsCollected();
+        r.toggle->CollectClick();
+        // The fault applies to requests received while it is set: wait until both have arrived.
+        const size_t expected = (i + 1) * 2 + std::size(cases);
+        ASSERT_TRUE(runUntil([&] { return service.requests().size() >= expected; }));
+    }
+    service.clearFaults();
+    ASSERT_TRUE(runUntil([&] { return answered == int(std::size(cases)); }, 20000));
+    runUntil([] { return false; }, 200);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(running[i].check->state(), State::NotFavourite);
+        EXPECT_EQ(running[i].toggle->state(), State::Favourite);
+    }
+}
+
+// ---- The related titles under the episodes. ----
+
+namespace {
+
+QList<QJsonObject> relatedTitles(int count)
+{
+    QList<QJsonObject> list;
+    for (int i = 0; i < count; ++i)
+        list << QJsonObject {{"Id", QString::number(2000 + i)},
+                             {"Name", QStringLiteral("片名%1").arg(i)},
+                             {"Score", "8.5"},
+                             {"Picture", "/upload/poster/p.jpg"}};
+    return list;
+}
+
+class PickRecorder : public QObject, public KVRGuessLikeViewDelegate
+{
+public:
+    QList<QPair<int, QString>> picks;
+    void guessLikeViewDidPick(KVRGuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel> title) override
+    {
+        picks.append({index, title->movieId().value_or(QString())});
+    }
+};
+
+} // namespace
+
+TEST(RelatedTitles, GridSizeFromTheCount)
+{
+    const QSizeF item = KVRGuessLikeView::itemSize(375);
+    EXPECT_NEAR(item.width(), 116.6667, 1e-3);
+    EXPECT_NEAR(item.height(), 185.1667, 1e-3);
+    struct Case
+    {
+        int count;
+        int rows;
+    };
+    for (const Case c : {Case {0, 0}, Case {1, 1}, Case {3, 1}, Case {7, 3}, Case {9, 3}}) {
+        SCOPED_TRACE(c.count);
+        KVRGuessLikeView footer(relatedTitles(c.count), 375);
+        EXPECT_EQ(footer.guessLikeNum(), c.count);
+        EXPECT_NEAR(footer.frame().height(), c.rows * (5 + item.height()) + 35, 1);
+        EXPECT_NEAR(footer.collectionView1()->frame().height(), c.rows * (5 + item.height()), 1);
+        EXPECT_EQ(footer.collectionView1()->numberOfItems(0), c.count);
+        EXPECT_EQ(footer.backgroundColor(), QColor(238, 238, 238));
+        EXPECT_NE(platform::testing::findViewWithText(&footer, QStringLiteral("猜你喜欢"), false), nullptr);
+    }
+}
+
+TEST(RelatedTitles, PickReportsTheTitle)
+{
+    QWidget window;
+    auto *footer = new KVRGuessLikeView(relatedTitles(7), 375, &window);
+    window.resize(375, int(footer->frame().height()));
+    window.show();
+    PickRecorder owner;
+    footer->setDelegate(&owner);
+    auto *cell = qobject_cast<KVRRecommendCollectionCell *>(footer->collectionView1()->cellForItem({0, 4}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NE(platform::testing::findViewWithText(cell, QStringLiteral("片名4"), false), nullptr);
+    footer->collectionView1()->tapItem({0, 4});
+    ASSERT_EQ(owner.picks.size(), 1);
+    EXPECT_EQ(owner.picks[0], qMakePair(4, QStringLiteral("2004")));
+}
