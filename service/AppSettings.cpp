@@ -40,9 +40,13 @@ void AppSettings::storeStartupSettings(const QJsonObject &data)
         {SettingsKey::TuiGuang, "TuiGuang"},
         {SettingsKey::IOSDownLoad, "IOSDownLoad"},
     };
-    for (const auto &[key, field] : fields)
-        setText(key, ReplyValue::text(data.value(QLatin1String(field))));
-    store().synchronize();
+    // One replacement of the file for the whole answer.
+    QVariantMap changes;
+    for (const auto &[key, field] : fields) {
+        const OptionalText value = ReplyValue::text(data.value(QLatin1String(field)));
+        changes.insert(keyText(key), value ? QVariant(*value) : QVariant());
+    }
+    store().setObjects(changes);
 }
 
 bool AppSettings::isDownloadSwitchOn()

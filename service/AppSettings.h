@@ -32,7 +32,7 @@ public:
     // The getUid writer: from the reply's Data object, "uid" (from Uid), "ShareUrl",
     // "ShareContent", "CommentUrl", "NoticeContent", "TuiGuang" and "IOSDownLoad" in
     // this order, unchanged; a value that is absent (or not a text or number) removes
-    // its key. Then the store is synchronised.
+    // its key. The store's file is replaced once for all seven.
     static void storeStartupSettings(const QJsonObject &data);
 
     // The feature switch: on exactly when "IOSDownLoad" is stored and is not "0".

@@ -5,11 +5,16 @@
 #include "platform/foundation/Container.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,41 @@ bool hasId(const QVariant &record, const QString &idText)
 {
     const OptionalText id = ReplyValue::text(record.toMap().value(kId));
     return id && *id == idText;
+}
+
+// Values that compare equal as variants (a text with a text, numbers by value) share a key.
+QByteArray groupKey(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return 's' + value.toString().toUtf8();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return 'i' + QByteArray::number(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return 'i' + QByteArray::number(value.toLongLong());
+        return 'u' + QByteArray::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (number == std::floor(number) && std::abs(number) < 9.0e15)
+            return 'i' + QByteArray::number(qint64(number));
+        return 'd' + QByteArray::number(number, 'g', 17);
+    }
+    default: {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << value;
+        return 'o' + bytes;
+    }
+    }
 }
 
 void writeList(const QString &path, const QVariantList &list)
@@ -108,8 +148,11 @@ qint64 FileManage::freeDiskSpace()
 qint64 FileManage::readFilesSizeByMovieIdInArray(const QVariantList &records)
 {
     qint64 total = 0;
-    for (const QVariant &record : records)
-        total += ReplyValue::integerValue(record.toMap().value(QStringLiteral("TotalFileSize")));
+    for (const QVariant &record : records) {
+        const qint64 size = ReplyValue::integerValue(record.toMap().value(QStringLiteral("TotalFileSize")));
+        if (__builtin_add_overflow(total, size, &total))
+            total = size > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
     return total;
 }
 
@@ -164,21 +207,30 @@ qint64 FileManage::fileSizeForPath(const QString &path)
 
 QVariantList FileManage::readLoadPlistFile(const QString &path)
 {
-    QVariantList remaining = readPlistFile(path);
-    QVariantList groups;
-    while (!remaining.isEmpty()) {
-        const QVariant first = remaining.takeFirst();
-        const QVariant movieId = first.toMap().value(QStringLiteral("movieId"));
-        QVariantList group {first};
-        for (qsizetype i = 0; i < remaining.size();) {
-            if (movieId.isValid() && remaining.at(i).toMap().value(QStringLiteral("movieId")) == movieId)
-                group.append(remaining.takeAt(i));
-            else
-                ++i;
+    // One pass: each record joins the group of the first record with an equal movieId.
+    const QVariantList records = readPlistFile(path);
+    std::vector<QVariantList> groups;
+    QHash<QByteArray, size_t> groupOf;
+    for (const QVariant &record : records) {
+        const QVariant movieId = record.toMap().value(QStringLiteral("movieId"));
+        if (!movieId.isValid()) {
+            groups.push_back({record});
+            continue;
         }
-        groups.append(QVariant(group));
+        const QByteArray key = groupKey(movieId);
+        const auto found = groupOf.constFind(key);
+        if (found != groupOf.cend()) {
+            groups[*found].append(record);
+        } else {
+            groupOf.insert(key, groups.size());
+            groups.push_back({record});
+        }
     }
-    return groups;
+    QVariantList result;
+    result.reserve(qsizetype(groups.size()));
+    for (QVariantList &group : groups)
+        result.append(QVariant(std::move(group)));
+    return result;
 }
 
 void FileManage::writeMovieInfoDic(const QVariantMap &record, const QString &path)

@@ -13,7 +13,9 @@
 class FileManage
 {
 public:
-    // The caches directory of the container, and a store's path inside it.
+    // The caches directory of the container, and a store's path inside it. A name that is
+    // empty or holds "/", "\\", ".." or NUL (an id from the service) gives an empty path,
+    // which reads as a missing file and is never written or deleted.
     static QString cachesDirectory();
     static QString cachesPath(const QString &fileName);
 
@@ -32,6 +34,7 @@ public:
     // Total and free bytes of the file system that holds the application's container.
     static qint64 totalDiskSpace();
     static qint64 freeDiskSpace();
+    // Saturates at the largest (or smallest) qint64 instead of overflowing.
     static qint64 readFilesSizeByMovieIdInArray(const QVariantList &records);
     // [group index, index within the group, Id text] of the first record with the
     // record's Id, scanning the groups in order.

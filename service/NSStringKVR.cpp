@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -172,16 +173,39 @@ OptionalText NSStringKVR::decryptData(const QByteArray &body)
     return text;
 }
 
-OptionalText NSStringKVR::judgeNSStringUrl(const QString &address)
+namespace {
+
+// An address on the video cloud: the cloud's scheme and host exactly (either in any case),
+// then a path, query or fragment, and nothing that a parser could read as another host
+// (user information, a longer host name, a port).
+bool isCloudAddress(const QString &address)
 {
     const QString prefix = ServiceConfig::cloudPrefix();
-    if (address.size() > prefix.size() && address.startsWith(prefix))
+    if (address.size() <= prefix.size() || !address.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QChar next = address.at(prefix.size());
+    if (next != QLatin1Char('/') && next != QLatin1Char('?') && next != QLatin1Char('#'))
+        return false;
+    const QUrl cloud(prefix);
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == cloud.scheme() && url.host() == cloud.host() && url.port() == cloud.port()
+        && url.userInfo().isEmpty();
+}
+
+} // namespace
+
+OptionalText NSStringKVR::judgeNSStringUrl(const QString &address)
+{
+    if (isCloudAddress(address))
         return address;
     if (address.size() < 5)
         return std::nullopt;
-    if (address.startsWith(QLatin1String("http")))
-        return ServiceConfig::resolverAddress() + QStringLiteral("/hack/flv/download?url=") + address
+    if (address.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        // Encoded, so that "&", "#" or a line break in the address cannot add parameters.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(address));
+        return ServiceConfig::resolverAddress() + QStringLiteral("/hack/flv/download?url=") + encoded
             + QStringLiteral("?ref=") + ServiceConfig::resolverReferrer()
             + QStringLiteral("&format=HIGH&f=android&v=2.2.0");
+    }
     return ServiceConfig::baseAddress() + QStringLiteral("/TundraStage") + address;
 }

@@ -1,6 +1,8 @@
 #include "components/push/PushChannel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
@@ -31,6 +33,8 @@ bool PushChannel::open(const QString &containerFolder)
     close();
     QDir().mkpath(containerFolder);
     const QString path = push_wire::channelPath(containerFolder);
+    if (!push_wire::preparePrivateFolder(QFileInfo(path).absolutePath()))
+        return false;
     // A channel of the same container that answers belongs to a running instance, which keeps
     // it; a socket file nobody answers on is left over from a process that was killed.
     {
@@ -51,6 +55,9 @@ bool PushChannel::open(const QString &containerFolder)
     m_server = server;
     m_path = path;
     connect(m_server, &QLocalServer::newConnection, this, &PushChannel::acceptConnections);
+    // The socket file goes when the application ends (closing the server removes it).
+    if (auto *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, m_server, [this] { close(); });
     return true;
 }
 

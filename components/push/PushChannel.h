@@ -13,15 +13,19 @@ class QLocalSocket;
 namespace components {
 
 // Listens on the channel and hands each valid frame on, on the main thread. Connections from
-// another user are refused: the socket file is the user's alone and the peer's uid is checked.
+// another user are refused: the socket lives in a folder of the user's own (mode 0700), the
+// socket file is the user's alone and the peer's uid is checked. The socket file is removed
+// when the channel closes, and when the application quits.
 class PushChannel : public QObject
 {
     Q_OBJECT
 public:
     // A sender that has not delivered its whole frame by then is cut off (scheduler time).
-    static constexpr int kReadDeadlineMs = 5000;
-    // Senders served at once; more are turned away until one is done.
-    static constexpr int kMaxOpenConnections = 16;
+    static constexpr int kReadDeadlineMs = 1000;
+    // Senders served at once; more are turned away until one is done. Far above what senders
+    // need, and each silent one is cut within the read deadline, so holding the channel shut
+    // takes a program hundreds of new connections every second.
+    static constexpr int kMaxOpenConnections = 512;
 
     explicit PushChannel(QObject *parent = nullptr);
     ~PushChannel() override;

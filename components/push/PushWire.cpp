@@ -11,12 +11,18 @@
 #include <QLocalSocket>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace components {
 
 namespace {
+
+// sockaddr_un holds at most this many bytes of a path (one more for the terminating NUL).
+constexpr qsizetype kMaxSocketPathBytes = 107;
 
 QString runtimeFolder()
 {
@@ -27,6 +33,12 @@ QString runtimeFolder()
             return runtime;
     }
     return QDir::tempPath();
+}
+
+QString canonicalFolder(const QString &containerFolder)
+{
+    const QString folder = QFileInfo(containerFolder).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(QDir(containerFolder).absolutePath()) : folder;
 }
 
 } // namespace
@@ -52,15 +64,35 @@ namespace push_wire {
 
 QString channelPath(const QString &containerFolder)
 {
-    QString folder = QFileInfo(containerFolder).canonicalFilePath();
-    if (folder.isEmpty())
-        folder = QDir::cleanPath(QDir(containerFolder).absolutePath());
+    const QString folder = canonicalFolder(containerFolder);
+    const QString inContainer = folder + QStringLiteral("/Library/Push/channel");
+    if (QFile::encodeName(inContainer).size() <= kMaxSocketPathBytes)
+        return inContainer;
+    // A container path too long for a socket address: the user's own folder in the runtime
+    // (or temporary) folder, one channel per container.
     const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QStringLiteral("%1.push-%2-%3")
-                             .arg(QLatin1String(platform::kBundleIdentifier))
-                             .arg(::geteuid())
-                             .arg(QString::fromLatin1(digest));
-    return QDir(runtimeFolder()).filePath(name);
+    return QDir(runtimeFolder())
+        .filePath(QStringLiteral("corvanta-push-%1/%2-%3")
+                      .arg(::geteuid())
+                      .arg(QLatin1String(platform::kBundleIdentifier), QString::fromLatin1(digest)));
+}
+
+bool preparePrivateFolder(const QString &folder)
+{
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    // Never through a link, and only a folder of this user; its mode is made private.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {};
+    const bool owned = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && ((info.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return owned;
 }
 
 QByteArray frame(const QByteArray &json)

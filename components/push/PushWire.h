@@ -32,10 +32,15 @@ struct Envelope
     QVariantMap body;
 };
 
-// The channel's name for one container folder of the current user: the application's
-// identifier, the user id and a digest of the container's path, in the user's runtime folder
-// (XDG_RUNTIME_DIR) when there is one, else the temporary folder.
+// The channel's socket for one container folder of the current user: "Library/Push/channel"
+// in the container, or, when that path is too long for a socket address, a file named after
+// the application and a digest of the container's path in the user's own folder
+// "corvanta-push-<uid>" of the runtime folder (XDG_RUNTIME_DIR) or the temporary folder.
 QString channelPath(const QString &containerFolder);
+// Creates the folder (mode 0700) when missing; true when it is a real folder (no link) owned
+// by the current user, whose mode is then private. Nobody else can then bind or replace the
+// channel in it.
+bool preparePrivateFolder(const QString &folder);
 
 // Length prefix plus the JSON text; empty when the text would exceed kMaxFrameBytes.
 QByteArray frame(const QByteArray &json);

@@ -34,9 +34,24 @@ QString Container::preferencesDirectory()
     return ensured(root() + QStringLiteral("/Library/Preferences"));
 }
 
+bool Container::isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0)) && !name.contains(QLatin1String("..")) && name != QLatin1String(".");
+}
+
 QString Container::pathInCaches(const QString &fileName)
 {
+    if (!isPlainFileName(fileName))
+        return {};
     return cachesDirectory() + QLatin1Char('/') + fileName;
+}
+
+QString Container::pathInCaches(const QString &folderName, const QString &fileName)
+{
+    if (!isPlainFileName(folderName) || !isPlainFileName(fileName))
+        return {};
+    return cachesDirectory() + QLatin1Char('/') + folderName + QLatin1Char('/') + fileName;
 }
 
 } // namespace platform

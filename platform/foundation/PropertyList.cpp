@@ -4,11 +4,15 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -29,7 +33,7 @@ struct PlistHolder
 
 QVariant toVariant(plist_t node, int depth)
 {
-    if (!node || depth > 512)
+    if (!node || depth > PropertyList::kMaxDepth)
         return {};
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -47,13 +51,13 @@ QVariant toVariant(plist_t node, int depth)
         plist_get_real_val(node, &value);
         return QVariant(value);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char *value = nullptr;
-        plist_get_string_val(node, &value);
-        QString text = value ? QString::fromUtf8(value) : QString(QLatin1String(""));
-        std::free(value);
-        return QVariant(text);
+    case PLIST_STRING: {
+        // By length: the library's copying getter asserts on an embedded NUL.
+        uint64_t length = 0;
+        const char *value = plist_get_string_ptr(node, &length);
+        if (!value || length > uint64_t(std::numeric_limits<qsizetype>::max()))
+            return QVariant(QString(QLatin1String("")));
+        return QVariant(QString::fromUtf8(value, qsizetype(length)));
     }
     case PLIST_DATA: {
         char *value = nullptr;
@@ -101,6 +105,276 @@ QVariant toVariant(plist_t node, int depth)
     default:
         return {};
     }
+}
+
+// The library parses recursively and turns shared references into copies, and its text
+// getters assert on an embedded NUL. So before a byte of a file reaches it, the file's
+// structure is walked here without recursion: a binary list's object table must be sound
+// (every offset and reference in range), free of cycles, no deeper than kMaxDepth, not
+// expanding into more than kMaxExpandedNodes values, and hold no string with a NUL; an XML
+// list must hold no NUL byte and nest its arrays and dictionaries no deeper than kMaxDepth.
+constexpr uint64_t kMaxExpandedNodes = uint64_t(1) << 22;
+
+class BinaryCheck
+{
+public:
+    explicit BinaryCheck(const QByteArray &data)
+        : m_data(reinterpret_cast<const unsigned char *>(data.constData()))
+        , m_size(uint64_t(data.size()))
+    {}
+
+    bool run()
+    {
+        if (m_size < 8 + 32)
+            return false;
+        const unsigned char *trailer = m_data + m_size - 32;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        m_objects = be(trailer + 8, 8);
+        const uint64_t root = be(trailer + 16, 8);
+        m_tableOffset = be(trailer + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return false;
+        // Every object takes at least one byte before the offset table.
+        if (m_objects == 0 || m_objects > m_size || root >= m_objects || m_tableOffset < 8
+            || m_tableOffset >= m_size - 32)
+            return false;
+        if (m_objects > (m_size - 32 - m_tableOffset) / m_offsetSize)
+            return false;
+        return walk(root);
+    }
+
+private:
+    struct Object
+    {
+        int kind = 0; // 0 leaf, 1 container
+        uint64_t refs = 0; // position of the first child reference
+        uint64_t count = 0; // number of child references
+    };
+
+    struct Frame
+    {
+        uint64_t index;
+        Object object;
+        uint64_t next = 0;
+        uint32_t height = 1;
+        uint64_t expanded = 1;
+    };
+
+    static constexpr uint32_t kActive = std::numeric_limits<uint32_t>::max();
+
+    uint64_t be(const unsigned char *p, unsigned width) const
+    {
+        uint64_t value = 0;
+        for (unsigned i = 0; i < width; ++i)
+            value = (value << 8) | p[i];
+        return value;
+    }
+
+    bool inRange(uint64_t position, uint64_t length) const
+    {
+        return position <= m_tableOffset && length <= m_tableOffset - position;
+    }
+
+    // The count of a marker whose low nibble is 0xF: an integer object follows.
+    bool count(uint64_t &position, unsigned nibble, uint64_t &result) const
+    {
+        if (nibble != 0xF) {
+            result = nibble;
+            return true;
+        }
+        if (!inRange(position, 1))
+            return false;
+        const unsigned char marker = m_data[position++];
+        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3)
+            return false;
+        const unsigned width = 1u << (marker & 0x0F);
+        if (!inRange(position, width))
+            return false;
+        result = be(m_data + position, width);
+        position += width;
+        return true;
+    }
+
+    bool describe(uint64_t index, Object &object) const
+    {
+        uint64_t position = be(m_data + m_tableOffset + index * m_offsetSize, m_offsetSize);
+        if (position < 8 || !inRange(position, 1))
+            return false;
+        const unsigned char marker = m_data[position++];
+        const unsigned nibble = marker & 0x0F;
+        uint64_t n = 0;
+        switch (marker >> 4) {
+        case 0x5: // ASCII text
+            if (!count(position, nibble, n) || !inRange(position, n))
+                return false;
+            return std::memchr(m_data + position, 0, n) == nullptr;
+        case 0x6: // UTF-16 text
+            if (!count(position, nibble, n) || n > m_size / 2 || !inRange(position, n * 2))
+                return false;
+            for (uint64_t i = 0; i < n; ++i) {
+                if (m_data[position + 2 * i] == 0 && m_data[position + 2 * i + 1] == 0)
+                    return false;
+            }
+            return true;
+        case 0xA: // array
+        case 0xC: // set
+        case 0xD: // dictionary: keys, then values
+            if (!count(position, nibble, n) || n > m_size)
+                return false;
+            if ((marker >> 4) == 0xD)
+                n *= 2;
+            if (n > m_size / m_refSize || !inRange(position, n * m_refSize))
+                return false;
+            object.kind = 1;
+            object.refs = position;
+            object.count = n;
+            return true;
+        default:
+            return true; // scalars: the library checks their sizes itself
+        }
+    }
+
+    bool walk(uint64_t root)
+    {
+        std::vector<uint32_t> height(m_objects, 0);
+        std::vector<uint64_t> expanded(m_objects, 0);
+        std::vector<Frame> stack;
+        auto enter = [&](uint64_t index) {
+            Frame frame {index, {}};
+            if (!describe(index, frame.object))
+                return false;
+            if (stack.size() >= size_t(PropertyList::kMaxDepth))
+                return false;
+            height[index] = kActive;
+            stack.push_back(frame);
+            return true;
+        };
+        if (!enter(root))
+            return false;
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next < top.object.count) {
+                const uint64_t child = be(m_data + top.object.refs + top.next * m_refSize, m_refSize);
+                ++top.next;
+                if (child >= m_objects)
+                    return false;
+                if (height[child] == kActive)
+                    return false; // a cycle
+                if (height[child] != 0) {
+                    if (stack.size() + height[child] > size_t(PropertyList::kMaxDepth))
+                        return false;
+                    top.height = std::max(top.height, height[child] + 1);
+                    top.expanded += expanded[child];
+                    if (top.expanded > kMaxExpandedNodes)
+                        return false;
+                    continue;
+                }
+                if (!enter(child))
+                    return false;
+                continue;
+            }
+            const Frame done = top;
+            stack.pop_back();
+            height[done.index] = done.height;
+            expanded[done.index] = done.expanded;
+            if (!stack.empty()) {
+                Frame &parent = stack.back();
+                parent.height = std::max(parent.height, done.height + 1);
+                parent.expanded += done.expanded;
+                if (parent.expanded > kMaxExpandedNodes)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    const unsigned char *m_data;
+    uint64_t m_size;
+    unsigned m_offsetSize = 0;
+    unsigned m_refSize = 0;
+    uint64_t m_objects = 0;
+    uint64_t m_tableOffset = 0;
+};
+
+bool xmlIsSafe(const QByteArray &data)
+{
+    if (data.contains('\0'))
+        return false;
+    const auto element = [](QByteArrayView rest, const char *name) {
+        const qsizetype length = qsizetype(std::strlen(name));
+        if (!rest.startsWith(QByteArrayView(name, length)) || rest.size() == length)
+            return false;
+        const char after = rest.at(length);
+        return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\r';
+    };
+    const QByteArrayView text(data);
+    int depth = 0;
+    qsizetype at = 0;
+    while ((at = text.indexOf('<', at)) >= 0) {
+        const QByteArrayView rest = text.sliced(at + 1);
+        const char *closer = ">";
+        if (rest.startsWith("!--"))
+            closer = "-->";
+        else if (rest.startsWith("![CDATA["))
+            closer = "]]>";
+        const qsizetype end = text.indexOf(closer, at + 1);
+        if (end < 0)
+            return true; // unterminated: the parser refuses it
+        const bool closing = rest.startsWith('/');
+        const QByteArrayView name = closing ? rest.sliced(1) : rest;
+        if (element(name, "array") || element(name, "dict")) {
+            if (closing)
+                --depth;
+            else if (text.at(end - 1) != '/' && ++depth > PropertyList::kMaxDepth)
+                return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+bool structureIsSafe(const QByteArray &data, bool binary)
+{
+    return binary ? BinaryCheck(data).run() : xmlIsSafe(data);
+}
+
+// Top-level kinds that a store may hold; a file of another kind than the one written over
+// it was not readable as that store.
+int kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return 1;
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Before a store replaces a file that it could not read, the file is kept beside it (the
+// last such file only), so that one bad byte never silently costs the user the store.
+void keepUnreadable(const QString &path, const QVariant &replacement)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    std::optional<QVariant> stored;
+    if (file.open(QIODevice::ReadOnly)) {
+        stored = PropertyList::fromData(file.readAll());
+        file.close();
+    }
+    if (stored && kindOf(*stored) == kindOf(replacement))
+        return;
+    const QString kept = path + QStringLiteral(".corrupt");
+    QFile::remove(kept);
+    if (QFile::rename(path, kept))
+        qWarning("Unreadable store %s kept as %s before it is replaced", qPrintable(path), qPrintable(kept));
+    else
+        qWarning("Unreadable store %s could not be kept aside; it is replaced", qPrintable(path));
 }
 
 plist_t fromVariant(const QVariant &value)
@@ -170,7 +444,10 @@ std::optional<QVariant> PropertyList::fromData(const QByteArray &data)
         return std::nullopt;
     PlistHolder holder;
     const auto length = static_cast<uint32_t>(data.size());
-    if (plist_is_binary(data.constData(), length))
+    const bool binary = plist_is_binary(data.constData(), length);
+    if (!structureIsSafe(data, binary))
+        return std::nullopt;
+    if (binary)
         plist_from_bin(data.constData(), length, &holder.node);
     else
         plist_from_xml(data.constData(), length, &holder.node);
@@ -234,6 +511,7 @@ bool PropertyList::write(const QString &path, const QVariant &value, Format form
     const QByteArray data = toData(value, format);
     if (data.isEmpty())
         return false;
+    keepUnreadable(path, value);
     return writeFileAtomically(path, data);
 }
 

@@ -57,6 +57,18 @@ void UserDefaults::removeObjectForKey(const QString &key)
         synchronize();
 }
 
+void UserDefaults::setObjects(const QVariantMap &changes)
+{
+    load();
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().isValid())
+            m_values.insert(it.key(), it.value());
+        else
+            m_values.remove(it.key());
+    }
+    synchronize();
+}
+
 bool UserDefaults::contains(const QString &key)
 {
     load();

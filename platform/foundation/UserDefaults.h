@@ -25,6 +25,9 @@ public:
     // An invalid value removes the key.
     void setObject(const QString &key, const QVariant &value);
     void removeObjectForKey(const QString &key);
+    // Sets several keys with one replacement of the file (invalid values remove their key),
+    // so that a process ended in between never leaves half of them stored.
+    void setObjects(const QVariantMap &changes);
     bool contains(const QString &key);
     QVariantMap dictionaryRepresentation();
     // Writes the current values to the file; false when the write failed.

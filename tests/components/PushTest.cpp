@@ -6,7 +6,9 @@
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/ViewController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -256,6 +258,7 @@ TEST(PushChannelTest, LeftoverAtTheChannelPathIsReplaced)
     for (const auto &[name, leave] : leftovers) {
         TempHome home;
         const QString path = components::push_wire::channelPath(home.path());
+        ASSERT_TRUE(components::push_wire::preparePrivateFolder(QFileInfo(path).absolutePath()));
         ASSERT_TRUE(leave(path)) << name;
         PushChannel channel;
         ASSERT_TRUE(channel.open(home.path())) << name;
@@ -267,27 +270,31 @@ TEST(PushChannelTest, LeftoverAtTheChannelPathIsReplaced)
     }
 }
 
-TEST_F(PushTest, IdleSendersAreCutOffAndCannotCrowdOutOthers)
+TEST_F(PushTest, SilentSendersDoNotHoldPushesOff)
 {
     platform::VirtualClock clock;
     QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
-    std::vector<std::unique_ptr<QLocalSocket>> idle;
-    for (int i = 0; i < PushChannel::kMaxOpenConnections; ++i) {
-        idle.push_back(std::make_unique<QLocalSocket>());
-        idle.back()->connectToServer(client.channelPath());
-        ASSERT_TRUE(idle.back()->waitForConnected(2000));
-        idle.back()->write(QByteArray(2, '\0')); // half a length prefix, then nothing
-        idle.back()->flush();
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(client.channelPath());
+        ASSERT_TRUE(silent.back()->waitForConnected(2000));
+        silent.back()->write(QByteArray(2, '\0')); // half a length prefix, then nothing
+        silent.back()->flush();
     }
     const QByteArray good = framed(R"({"kind":"notification","body":{"type":4}})");
     QJsonObject reply = sendRaw(client.channelPath(), good);
-    EXPECT_TRUE(reply.value(QStringLiteral("error")).toString().contains(QLatin1String("too many")));
+    EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool())
+        << reply.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_EQ(notifications.size(), 1);
 
+    // Each silent sender is cut after about a second.
+    EXPECT_LE(PushChannel::kReadDeadlineMs, 1000);
     clock.advance(PushChannel::kReadDeadlineMs - 1);
-    for (auto &socket : idle)
+    for (auto &socket : silent)
         EXPECT_FALSE(socket->waitForReadyRead(0)) << "cut off too early";
     clock.advance(1);
-    for (auto &socket : idle) {
+    for (auto &socket : silent) {
         QByteArray answer;
         ASSERT_TRUE(serveUntil([&] {
             answer += socket->readAll();
@@ -296,7 +303,46 @@ TEST_F(PushTest, IdleSendersAreCutOffAndCannotCrowdOutOthers)
     }
     reply = sendRaw(client.channelPath(), good);
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
-    EXPECT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications.size(), 2);
+}
+
+TEST(PushChannelTest, SocketLivesInAPrivateFolderAndGoesAtClose)
+{
+    TempHome home;
+    const QString path = components::push_wire::channelPath(home.path());
+    const QString folder = QFileInfo(path).absolutePath();
+    EXPECT_TRUE(folder.startsWith(QFileInfo(home.path()).canonicalFilePath())) << folder.toStdString();
+    // A folder left open to others is made private; a link in its place is refused.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    {
+        PushChannel channel;
+        ASSERT_TRUE(channel.open(home.path()));
+        EXPECT_EQ(QFileInfo(folder).permissions()
+                      & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                         | QFile::ExeOther),
+                  QFile::Permissions());
+        EXPECT_TRUE(QFileInfo::exists(path));
+        channel.close();
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    TempHome elsewhere;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+    PushChannel channel;
+    EXPECT_FALSE(channel.open(home.path()));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    // A container path too long for a socket address gets a channel in a folder of the user's own.
+    TempHome base;
+    const QString deep = base.path() + QStringLiteral("/") + QString(120, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString longPath = components::push_wire::channelPath(deep);
+    EXPECT_LE(QFile::encodeName(longPath).size(), 107);
+    EXPECT_TRUE(QFileInfo(longPath).absolutePath().endsWith(QStringLiteral("/corvanta-push-%1").arg(::geteuid())));
+    PushChannel longChannel;
+    ASSERT_TRUE(longChannel.open(deep));
+    EXPECT_EQ(QFileInfo(QFileInfo(longPath).absolutePath()).ownerId(), ::geteuid());
 }
 
 TEST_F(PushTest, RegistrationIssuesOneTokenOnTheMainQueue)

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +80,11 @@ TEST(JudgeUrl, MapsStoredAddresses)
     const QString base = QStringLiteral("http://127.0.0.1:8080");
     const QString cloud = QStringLiteral("http://v.cloudvid.net");
     ASSERT_EQ(cloud.size(), 21);
+    const QString resolver = QStringLiteral("http://api.flvresolve.net/hack/flv/download?url=");
     const QString resolverTail = QStringLiteral("?ref=zorplex&format=HIGH&f=android&v=2.2.0");
+    const auto resolved = [&](const QString &address) {
+        return OptionalText(resolver + QString::fromLatin1(QUrl::toPercentEncoding(address)) + resolverTail);
+    };
     struct Case
     {
         QString in;
@@ -86,11 +92,21 @@ TEST(JudgeUrl, MapsStoredAddresses)
     };
     const Case cases[] = {
         {cloud + QStringLiteral("/a.mp4"), cloud + QStringLiteral("/a.mp4")},
+        {QStringLiteral("HTTP://V.CloudVid.NET/a.mp4"), QStringLiteral("HTTP://V.CloudVid.NET/a.mp4")},
         // Exactly the prefix is not longer than it: it begins with "http" and is wrapped.
-        {cloud, QStringLiteral("http://api.flvresolve.net/hack/flv/download?url=") + cloud + resolverTail},
+        {cloud, resolved(cloud)},
+        // Addresses that begin with the prefix's text but name another host.
+        {cloud + QStringLiteral("@other.host/a.mp4"), resolved(cloud + QStringLiteral("@other.host/a.mp4"))},
+        {cloud + QStringLiteral(".other.host/a.mp4"), resolved(cloud + QStringLiteral(".other.host/a.mp4"))},
+        {cloud + QStringLiteral(":81/a.mp4"), resolved(cloud + QStringLiteral(":81/a.mp4"))},
+        {QStringLiteral("http://user@v.cloudvid.net/a.mp4"),
+         resolved(QStringLiteral("http://user@v.cloudvid.net/a.mp4"))},
+        // The resolver's query cannot be given more parameters.
         {QStringLiteral("http://x.y/v?a=1&b=2"),
-         QStringLiteral("http://api.flvresolve.net/hack/flv/download?url=http://x.y/v?a=1&b=2") + resolverTail},
-        {QStringLiteral("HTTP://x.y/v"), base + QStringLiteral("/TundraStageHTTP://x.y/v")},
+         resolver + QStringLiteral("http%3A%2F%2Fx.y%2Fv%3Fa%3D1%26b%3D2") + resolverTail},
+        {QStringLiteral("http://x.y/v#f\r\nX: 1"),
+         resolver + QStringLiteral("http%3A%2F%2Fx.y%2Fv%23f%0D%0AX%3A%201") + resolverTail},
+        {QStringLiteral("HTTP://x.y/v"), resolved(QStringLiteral("HTTP://x.y/v"))},
         {QStringLiteral("/upload/a.mp4"), base + QStringLiteral("/TundraStage/upload/a.mp4")},
         {QStringLiteral("/a.mp"), base + QStringLiteral("/TundraStage/a.mp")},
         {QStringLiteral("/a.m"), std::nullopt},

@@ -1,0 +1,309 @@
+// Stored files as a corrupted disk or another program could leave them: no store may stop
+// the process, lose the user's file without keeping it, or read them as anything but empty.
+#include "service/AppSettings.h"
+#include "service/FileManage.h"
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// A binary property list from its objects (already encoded, references as 4-byte numbers).
+QByteArray binaryList(const std::vector<QByteArray> &objects, quint32 root = 0)
+{
+    QByteArray out("bplist00");
+    std::vector<quint32> offsets;
+    for (const QByteArray &object : objects) {
+        offsets.push_back(quint32(out.size()));
+        out += object;
+    }
+    const quint32 table = quint32(out.size());
+    const auto be = [](quint64 value, int width) {
+        QByteArray bytes(width, '\0');
+        for (int i = width - 1; i >= 0; --i, value >>= 8)
+            bytes[i] = char(value & 0xff);
+        return bytes;
+    };
+    for (quint32 offset : offsets)
+        out += be(offset, 4);
+    out += QByteArray(6, '\0') + char(4) + char(4) + be(objects.size(), 8) + be(root, 8) + be(table, 8);
+    return out;
+}
+
+QByteArray ref(quint32 index)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 3; i >= 0; --i, index >>= 8)
+        bytes[i] = char(index & 0xff);
+    return bytes;
+}
+
+QByteArray ascii(const QByteArray &text)
+{
+    return char(0x50 | text.size()) + text;
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray out(1, char(0x60 | text.size()));
+    for (QChar c : text)
+        out += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xff));
+    return out;
+}
+
+QByteArray deepBinary(int depth)
+{
+    std::vector<QByteArray> objects;
+    for (int i = 0; i + 1 < depth; ++i)
+        objects.push_back(QByteArray(1, char(0xA1)) + ref(quint32(i + 1)));
+    objects.push_back(QByteArray(1, char(0xA0)));
+    return binaryList(objects);
+}
+
+QByteArray deepXml(int depth)
+{
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<array>").repeated(depth)
+        + QByteArray("</array>").repeated(depth) + "</plist>";
+}
+
+struct Hostile
+{
+    const char *what;
+    QByteArray content;
+};
+
+// Hostile files for a store whose top level is a dictionary (dict = true) or an array.
+std::vector<Hostile> hostileFiles(bool dict)
+{
+    // The settings file that stopped the application: {"uid": "\u0000"} as UTF-16.
+    const QByteArray nulValue = QByteArray::fromHex(
+        "62706c6973743030d1010253756964610000080b0f00000000000001010000000000000003000000000000000000000000000000"
+        "12");
+    const QByteArray nulKey
+        = binaryList({QByteArray(1, char(0xD1)) + ref(1) + ref(2), utf16(QStringLiteral("u") + QChar(0)), ascii("v")});
+    const QByteArray nulXml = dict ? QByteArray("<plist><dict><key>uid</key><string>a\0b</string></dict></plist>", 62)
+                                   : QByteArray("<plist><array><string>a\0b</string></array></plist>", 50);
+    const QByteArray good
+        = platform::PropertyList::toData(dict ? QVariant(QVariantMap {{QStringLiteral("k"), QStringLiteral("v")}})
+                                              : QVariant(QVariantList {QVariantMap {{QStringLiteral("Id"), 1}}}),
+                                         platform::PropertyList::Format::Binary);
+    const QByteArray otherType = platform::PropertyList::toData(
+        dict ? QVariant(QVariantList {QStringLiteral("a")}) : QVariant(QVariantMap {{QStringLiteral("a"), 1}}));
+    // An array holding itself, and arrays that hold the next one twice, 40 times over.
+    const QByteArray cycle = binaryList({QByteArray(1, char(0xA1)) + ref(0)});
+    std::vector<QByteArray> doubling;
+    for (quint32 i = 0; i < 40; ++i)
+        doubling.push_back(QByteArray(1, char(0xA2)) + ref(i + 1) + ref(i + 1));
+    doubling.push_back(ascii("x"));
+    return {
+        {"U+0000 in a UTF-16 text",
+         dict ? nulValue : binaryList({QByteArray(1, char(0xA1)) + ref(1), utf16(QString(QChar(0)))})},
+        {"U+0000 in a key", nulKey},
+        {"raw NUL in an XML text", nulXml},
+        {"100,000-deep binary nesting", deepBinary(100000)},
+        {"100,000-deep XML nesting", deepXml(100000)},
+        {"a reference cycle", cycle},
+        {"references doubling 40 times", binaryList(doubling)},
+        {"truncated", good.left(good.size() - 7)},
+        {"wrong top-level type", otherType},
+    };
+}
+
+void writeRaw(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray readRaw(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(HostileStores, SettingsStoreReadsEmptyAndKeepsTheFile)
+{
+    const QString path = platform::UserDefaults::standard().filePath();
+    for (const Hostile &file : hostileFiles(true)) {
+        QFile::remove(path + QStringLiteral(".corrupt"));
+        writeRaw(path, file.content);
+        platform::UserDefaults defaults(path);
+        EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty()) << file.what;
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".corrupt"))) << file.what;
+        defaults.setObject(QStringLiteral("uid"), QStringLiteral("U1"));
+        EXPECT_EQ(readRaw(path + QStringLiteral(".corrupt")), file.content) << file.what;
+        EXPECT_EQ(platform::PropertyList::readMap(path).value_or(QVariantMap()),
+                  (QVariantMap {{QStringLiteral("uid"), QStringLiteral("U1")}}))
+            << file.what;
+        // Only the last unreadable file is kept; a readable one is replaced without a copy.
+        defaults.setObject(QStringLiteral("uid"), QStringLiteral("U2"));
+        EXPECT_EQ(readRaw(path + QStringLiteral(".corrupt")), file.content) << file.what;
+    }
+}
+
+TEST(HostileStores, ListStoresReadEmptyAndKeepTheFile)
+{
+    const QString history = FileManage::cachesPath(QStringLiteral("historyMovie.plist"));
+    const QString downloads = FileManage::cachesPath(QStringLiteral("locationMovie.plist"));
+    const QVariantMap record {{QStringLiteral("Id"), 7}, {QStringLiteral("movieId"), QStringLiteral("m")}};
+    for (const Hostile &file : hostileFiles(false)) {
+        for (const QString &path : {history, downloads}) {
+            writeRaw(path, file.content);
+            EXPECT_TRUE(FileManage::readPlistFile(path).isEmpty()) << file.what;
+            EXPECT_EQ(FileManage::findTheLast(QStringLiteral("m"), path), (QVariantList {QStringLiteral("1"), 0.0}))
+                << file.what;
+            EXPECT_TRUE(FileManage::readLoadPlistFile(path).isEmpty()) << file.what;
+            EXPECT_FALSE(FileManage::checkTheId(QStringLiteral("7"), path)) << file.what;
+            // A look-up never replaces the file; the first write keeps it beside the new one.
+            FileManage::updateTheDictonary(QStringLiteral("7"), path, QStringLiteral("HaveLoad"), 1);
+            EXPECT_EQ(readRaw(path), file.content) << file.what;
+            FileManage::writeMovieInfoDic(record, path);
+            EXPECT_EQ(readRaw(path + QStringLiteral(".corrupt")), file.content) << file.what;
+            EXPECT_EQ(FileManage::readPlistFile(path), QVariantList {record}) << file.what;
+        }
+    }
+}
+
+TEST(HostileStores, NestingWithinTheLimitStillReads)
+{
+    for (const QByteArray &content :
+         {deepBinary(platform::PropertyList::kMaxDepth - 2), deepXml(platform::PropertyList::kMaxDepth - 2)}) {
+        const auto value = platform::PropertyList::fromData(content);
+        ASSERT_TRUE(value.has_value());
+        int depth = 0;
+        for (QVariant at = *value; at.typeId() == QMetaType::QVariantList; at = at.toList().value(0))
+            ++depth;
+        EXPECT_EQ(depth, platform::PropertyList::kMaxDepth - 2);
+    }
+}
+
+// The settings of one getUid answer reach the file in one replacement.
+TEST(HostileStores, OneAnswerIsOneReplacement)
+{
+    const QString path = platform::UserDefaults::standard().filePath();
+    platform::UserDefaults::standard().setObject(QStringLiteral("isWiFi"), QStringLiteral("1"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(QFileInfo(path).absolutePath()).constData(), IN_MOVED_TO), 0);
+    AppSettings::storeStartupSettings(QJsonObject {{QStringLiteral("Uid"), QStringLiteral("U9")},
+                                                   {QStringLiteral("ShareUrl"), QStringLiteral("s")},
+                                                   {QStringLiteral("IOSDownLoad"), QStringLiteral("1")}});
+    int replacements = 0;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len && QFile::decodeName(event->name) == QFileInfo(path).fileName())
+                ++replacements;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(AppSettings::text(SettingsKey::uid), OptionalText(QStringLiteral("U9")));
+    EXPECT_EQ(AppSettings::text(SettingsKey::isWiFi), OptionalText(QStringLiteral("1")));
+}
+
+// A replacement left by a killed process goes at the next write; one still being written by
+// a live process (this one) stays.
+TEST(HostileStores, LeftoverReplacementsAreRemoved)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 deadPid = ended.processId() > 0 ? ended.processId() : 999999;
+    const QString path = FileManage::cachesPath(QStringLiteral("Share.plist"));
+    const QString dead = path + QStringLiteral(".tmp-%1-0123456789abcdef").arg(deadPid);
+    const QString live = path + QStringLiteral(".tmp-%1-feedfeedfeedfeed").arg(::getpid());
+    const QString other = FileManage::cachesPath(QStringLiteral("other.plist.tmp-%1-00").arg(deadPid));
+    for (const QString &leftover : {dead, live, other})
+        writeRaw(leftover, "partial");
+    ASSERT_TRUE(platform::PropertyList::write(path, QVariantList {QStringLiteral("a")}));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(QDir(FileManage::cachesDirectory()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(HostileStores, CachePathsStayInTheCachesFolder)
+{
+    const QString refused[] = {QString(),
+                               QStringLiteral("."),
+                               QStringLiteral(".."),
+                               QStringLiteral("a/b"),
+                               QStringLiteral("1001/../../x"),
+                               QStringLiteral("..\\x"),
+                               QStringLiteral("/etc/passwd"),
+                               QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                               QStringLiteral("x..")};
+    for (const QString &name : refused) {
+        EXPECT_TRUE(platform::Container::pathInCaches(name).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(FileManage::cachesPath(name).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(platform::Container::pathInCaches(QStringLiteral("DownLoad"), name).isEmpty())
+            << name.toStdString();
+        EXPECT_TRUE(platform::Container::pathInCaches(name, QStringLiteral("1.mp4")).isEmpty()) << name.toStdString();
+    }
+    const QString caches = platform::Container::cachesDirectory();
+    EXPECT_EQ(FileManage::cachesPath(QStringLiteral("historyMovie.plist")),
+              caches + QStringLiteral("/historyMovie.plist"));
+    EXPECT_EQ(platform::Container::pathInCaches(QStringLiteral("图片.v1.png")),
+              caches + QStringLiteral("/图片.v1.png"));
+    EXPECT_EQ(platform::Container::pathInCaches(QStringLiteral("DownLoad"), QStringLiteral("1001.mp4")),
+              caches + QStringLiteral("/DownLoad/1001.mp4"));
+
+    // A delete through a refused name touches nothing.
+    const QString outside = QDir(platform::Container::root()).filePath(QStringLiteral("x"));
+    writeRaw(outside, "keep");
+    FileManage::deleteFile(FileManage::cachesPath(QStringLiteral("1001/../../x")));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+TEST(HostileStores, DownloadSizesSaturateAndGroupInOnePass)
+{
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const auto sized = [](const QVariant &size) { return QVariantMap {{QStringLiteral("TotalFileSize"), size}}; };
+    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(max - 5), sized(10)}), max);
+    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(max), sized(max), sized(-3)}), max - 3);
+    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(-max), sized(-max)}),
+              std::numeric_limits<qint64>::min());
+    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(4), QVariantMap(), sized(QStringLiteral("6"))}), 10);
+
+    // Titles A, 1 (number), B, "1" (text), A, 1.0, none, none: equal ids group as variants do.
+    const auto rec = [](int id, const QVariant &movieId) {
+        QVariantMap map {{QStringLiteral("Id"), id}};
+        if (movieId.isValid())
+            map.insert(QStringLiteral("movieId"), movieId);
+        return QVariant(map);
+    };
+    const QVariantList records {rec(1, QStringLiteral("A")), rec(2, qint64(1)),           rec(3, QStringLiteral("B")),
+                                rec(4, QStringLiteral("1")), rec(5, QStringLiteral("A")), rec(6, 1.0),
+                                rec(7, QVariant()),          rec(8, QVariant())};
+    const QString path = FileManage::cachesPath(QStringLiteral("locationMovie.plist"));
+    ASSERT_TRUE(platform::PropertyList::write(path, records));
+    const QVariantList groups = FileManage::readLoadPlistFile(path);
+    std::vector<std::vector<qint64>> ids;
+    for (const QVariant &group : groups) {
+        ids.emplace_back();
+        for (const QVariant &member : group.toList())
+            ids.back().push_back(member.toMap().value(QStringLiteral("Id")).toLongLong());
+    }
+    EXPECT_EQ(ids, (std::vector<std::vector<qint64>> {{1, 5}, {2, 6}, {3}, {4}, {7}, {8}}));
+}
+
+} // namespace
