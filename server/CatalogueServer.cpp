@@ -1,6 +1,7 @@
 #include "server/CatalogueServer.h"
 
 #include "server/Catalogue.h"
+#include "server/GuardedHttp.h"
 #include "server/LiveLoop.h"
 #include "server/ReplyCipher.h"
 #include "server/ServiceMethods.h"
@@ -32,56 +33,12 @@ constexpr int kLiveSegmentSeconds = 4;
 constexpr int kLiveWindow = 3;
 constexpr int kListenBacklog = 1024;
 constexpr size_t kRecordedRequests = 1000;
+constexpr long long kMinThrottle = 10000; // bytes a second
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
     for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// application/x-www-form-urlencoded body → fields; a repeated name keeps its first value.
-Fields parseForm(std::string_view body)
-{
-    Fields fields;
-    while (!body.empty()) {
-        const size_t amp = body.find('&');
-        const std::string_view pair = body.substr(0, amp);
-        body = amp == std::string_view::npos ? std::string_view() : body.substr(amp + 1);
-        if (pair.empty())
-            continue;
-        const size_t eq = pair.find('=');
-        const std::string name = percentDecode(pair.substr(0, eq));
-        const std::string value = eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1));
-        fields.emplace(name, value);
-    }
-    return fields;
 }
 
 std::string htmlEscaped(std::string_view text)
@@ -279,15 +236,31 @@ struct CatalogueServer::Impl
             response.status = 404;
             return;
         }
+        // Only the satisfiable ranges, merged, reach the answer (the request's own object is
+        // not const: the library hands it to the handler by const reference only).
+        auto &ranges = const_cast<httplib::Ranges &>(request.ranges);
+        if (!ranges.empty()) {
+            const auto satisfiable = satisfiableRanges(ranges, content->size());
+            if (!satisfiable) {
+                ranges.clear();
+                response.status = 416;
+                response.set_header("Content-Range", "bytes */" + std::to_string(content->size()));
+                return;
+            }
+            ranges = *satisfiable;
+        }
         const long long rate = positiveNumber(request.get_param_value("throttle"));
         if (rate == 0) {
             response.set_content(*content, "video/mp4");
             return;
         }
-        // Sends a tenth of the rate every tenth of a second.
-        const size_t chunk = static_cast<size_t>(std::max(1LL, rate / 10));
+        // Sends a tenth of the rate every tenth of a second; never slower than kMinThrottle,
+        // so that a download cannot hold a worker for hours.
+        const size_t chunk = static_cast<size_t>(std::max(kMinThrottle, rate) / 10);
         response.set_content_provider(content->size(), "video/mp4",
                                       [this, content, chunk](size_t offset, size_t length, httplib::DataSink &sink) {
+                                          if (offset >= content->size() || length > content->size() - offset)
+                                              return false;
                                           const size_t n = std::min(chunk, length);
                                           if (!sink.write(content->data() + offset, n))
                                               return false;
@@ -506,8 +479,7 @@ int CatalogueServer::start(int port)
     }
 
     d.live = d.loadLiveLoop();
-    d.http = std::make_unique<httplib::Server>();
-    d.http->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    d.http = std::make_unique<GuardedServer>();
     // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
     // server bind a port that is already in use and take part of its connections.
     d.listening = INVALID_SOCKET;

@@ -346,9 +346,11 @@ Reply getThirdVideoRequest(const Fields &fields, CallContext &context)
     if (!step.empty() || !raw(fields, "Data").empty()) {
         int count = 0;
         const auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), count);
+        // A step outside 1 .. passes - 1 names no pass (and could overflow the subtraction).
+        if (error != std::errc() || end != step.data() + step.size() || count < 1 || count >= resolution->passes)
+            return Reply::failure("解析失败");
         pass = resolution->passes - count + 1;
-        if (error != std::errc() || end != step.data() + step.size() || pass < 2 || pass > resolution->passes
-            || raw(fields, "Data") != exchangePageText(url, pass - 1))
+        if (raw(fields, "Data") != exchangePageText(url, pass - 1))
             return Reply::failure("解析失败");
     }
     return Reply::success(
