@@ -170,7 +170,8 @@ void KVRplayVideoView::addVideoPlay()
     if (m_myMedia)
         return;
     m_myMedia = components::MediaPlayer::sharedInstance();
-    m_myMedia->setBufferSize(kBufferSize);
+    // The view plays with the standard buffer, whatever an earlier user of the player set.
+    m_myMedia->setBufferSize(components::MediaPlayer::defaultBufferSize);
     m_myMedia->setupPlayer(m_VideoView, this);
     // The player's volume is the system volume, which the title page's pans change.
     platform::SystemVolume *volume = platform::SystemVolume::shared();

@@ -148,8 +148,6 @@ public:
     void bufferingUpdate(components::MediaPlayer *player, const QVariant &arg) override;
     void bufferingEnd(components::MediaPlayer *player, const QVariant &arg) override;
 
-    static constexpr qint64 kBufferSize = 0x80000;
-
 protected:
     void layoutSubviews() override;
 

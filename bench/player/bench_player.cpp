@@ -11,6 +11,7 @@
 //    but draws nothing).
 
 #include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
 #include "playback/KVRplayVideoView.h"
 
 #include <QApplication>
@@ -106,7 +107,7 @@ int main(int argc, char **argv)
     QWidget carrier;
     carrier.resize(375, 211);
     carrier.show();
-    components::MediaPlayer *player = components::MediaPlayer::sharedInstance();
+    auto *player = dynamic_cast<components::MpvMediaPlayer *>(components::MediaPlayer::sharedInstance());
     player->setAudioOutput(QStringLiteral("null"));
     player->setBufferSize(components::MediaPlayer::defaultBufferSize);
 

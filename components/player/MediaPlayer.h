@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,14 +7,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
-
-#include <atomic>
-#include <memory>
-
-struct mpv_handle;
-struct mpv_render_context;
-struct mpv_event;
-struct mpv_event_property;
 
 namespace components {
 
@@ -116,156 +107,87 @@ enum VideoFillMode : int {
     VideoFillModeStretch = 4, // fills the view, aspect not kept
 };
 
-// The widget the player draws into. It is created as the bottom-most child of the carrier
-// view, follows the carrier's size and lets touches through to the carrier.
-class VideoSurface : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit VideoSurface(QWidget *carrier);
-    ~VideoSurface() override;
-
-    // Video frames drawn into the surface since it was created (redraws not counted).
-    quint64 frameCount() const { return m_frameCount; }
-    // A copy of the picture as last drawn (black before the first frame).
-    QImage currentImage() const;
-
-signals:
-    void frameDrawn();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    friend class MediaPlayer;
-    // Renders the player's current frame into the buffer; false when nothing could be drawn.
-    bool renderFrom(mpv_render_context *context);
-    void clear();
-
-    struct Buffer;
-    std::unique_ptr<Buffer> m_buffer;
-    quint64 m_frameCount = 0;
-};
-
-// The media player: one shared instance on libmpv. Set it up on a carrier view with a
-// delegate, give it a source, prepare it, then start, pause, seek and read its position. Reset
-// before a new source; tear it down when the carrier goes away. Main thread only.
-//
-// It is embedded safely: no configuration files, scripts or external programs, no user input
-// bindings, only file, http and https addresses (HLS playlists included), and a network
-// timeout.
+// The media player the player views depend on. One instance is shared: sharedInstance() gives
+// the one installed with setSharedInstance() (tests install a scripted player), else the
+// production one on libmpv, made on first use. Set it up on a carrier view with a delegate,
+// give it a source, prepare it, then start, pause, seek and read its position. Reset before a
+// new source; tear it down when the carrier goes away. Main thread only.
 class MediaPlayer : public QObject
 {
-    Q_OBJECT
 public:
     static MediaPlayer *sharedInstance();
-    ~MediaPlayer() override;
+    // Installs `player` (not owned) as the shared instance; null goes back to the production
+    // player.
+    static void setSharedInstance(MediaPlayer *player);
+
+    ~MediaPlayer() override = default;
 
     static constexpr qint64 defaultBufferSize = 0x80000;
-    static constexpr int networkTimeoutSeconds = 10;
 
-    // Bytes of demuxed data held ahead; takes effect at the next set-up.
-    void setBufferSize(qint64 bytes);
-    qint64 bufferSize() const { return m_bufferSize; }
+    // Bytes of data held ahead; takes effect at the next set-up.
+    virtual void setBufferSize(qint64 bytes) = 0;
+    virtual qint64 bufferSize() const = 0;
     // The audio output driver, e.g. "null"; empty means the default. Takes effect at set-up.
-    void setAudioOutput(const QString &driver) { m_audioOutput = driver; }
+    virtual void setAudioOutput(const QString &driver) = 0;
 
-    // Creates the player drawing into `carrier` and reporting to `delegate` (held, not owned),
+    // Sets the player up drawing into `carrier` and reporting to `delegate` (held, not owned),
     // asking the delegate for its preferences on the way. False when the player cannot be
-    // created. A second set-up first tears the previous one down. When the carrier is
-    // destroyed the player tears itself down.
-    bool setupPlayer(QWidget *carrier, MediaPlayerDelegate *delegate);
-    void unSetupPlayer();
-    bool isSetUp() const { return m_mpv != nullptr; }
-    QWidget *carrierView() const { return m_carrier; }
-    VideoSurface *surface() const { return m_surface; }
+    // set up. A second set-up first tears the previous one down. When the carrier is destroyed
+    // the player tears itself down.
+    virtual bool setupPlayer(QWidget *carrier, MediaPlayerDelegate *delegate) = 0;
+    virtual void unSetupPlayer() = 0;
+    virtual bool isSetUp() const = 0;
+    virtual QWidget *carrierView() const = 0;
 
     // The item to prepare next: one address, or files of one directory played as one item.
-    void setDataSource(const QUrl &url);
-    void setDataSegmentsSource(const QString &directory, const QStringList &fileList);
+    virtual void setDataSource(const QUrl &url) = 0;
+    virtual void setDataSegmentsSource(const QString &directory, const QStringList &fileList) = 0;
     // Opens the item in the background; ends in exactly one didPrepared or error notice.
     // Once prepared the player holds still on the first frame until start().
-    void prepareAsync();
+    virtual void prepareAsync() = 0;
 
-    void start();
-    void pause();
-    bool isPlaying() const;
-    bool isPrepared() const { return m_state == State::Prepared; }
-    void seekTo(qint64 msec);
-    qint64 getCurrentPosition() const;
-    qint64 getDuration() const;
+    virtual void start() = 0;
+    virtual void pause() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual bool isPrepared() const = 0;
+    virtual void seekTo(qint64 msec) = 0;
+    virtual qint64 getCurrentPosition() const = 0;
+    virtual qint64 getDuration() const = 0;
     // How full the buffer is, 0-100: the refill while playback waits for data, else 100.
-    int getBufferProgress() const;
+    virtual int getBufferProgress() const = 0;
 
-    void setVideoFillMode(int mode);
-    int videoFillMode() const { return m_fillMode; }
+    virtual void setVideoFillMode(int mode) = 0;
+    virtual int videoFillMode() const = 0;
 
     // Output volume 0-1, following the platform's system volume.
-    void setVolume(double volume);
-    double volume() const { return m_volume; }
+    virtual void setVolume(double volume) = 0;
+    virtual double volume() const = 0;
 
     // Stops the item and forgets the source; pending notices of it are dropped.
-    void reset();
+    virtual void reset() = 0;
 
-private:
-    enum class State { Idle, Preparing, Prepared, Ended };
-    friend class VideoSurface;
+protected:
+    MediaPlayer() = default;
 
-    // The delegate, or null once a QObject delegate has been destroyed.
+    // The delegate given at set-up, or null once a QObject delegate has been destroyed.
     MediaPlayerDelegate *delegate() const
     {
         return m_delegateIsObject && m_delegateObject.isNull() ? nullptr : m_delegate;
     }
+    void setDelegate(MediaPlayerDelegate *delegate)
+    {
+        m_delegate = delegate;
+        m_delegateObject = dynamic_cast<QObject *>(delegate);
+        m_delegateIsObject = !m_delegateObject.isNull();
+    }
 
-    explicit MediaPlayer(QObject *parent = nullptr);
-    void scheduleEvents();
-    void drainEvents();
-    void scheduleRender();
-    void renderFrame();
-    void handleEvent(const mpv_event &event);
-    void handlePropertyChange(const mpv_event_property &property);
-    void failPreparation(const QString &message);
-    // The item ended: no more of its notices, and nothing after it plays.
-    void finishItem();
-    void applyFillMode();
-    double doubleProperty(const char *name, double fallback) const;
-
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-    QPointer<QWidget> m_carrier;
-    QPointer<VideoSurface> m_surface;
+private:
     MediaPlayerDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject; // set when the delegate is a QObject, to see it go
     bool m_delegateIsObject = false;
-    QMetaObject::Connection m_carrierGone;
-
-    qint64 m_bufferSize = defaultBufferSize;
-    QString m_audioOutput;
-    int m_fillMode = VideoFillModeFit;
-    double m_volume = 1.0;
-
-    // The source to open next: an mpv path, or empty with m_sourceError set when rejected.
-    QString m_source;
-    QString m_sourceError;
-    State m_state = State::Idle;
-    quint64 m_generation = 0; // bumped by every reset and preparation; stale notices drop
-    qint64 m_entryId = -1; // mpv playlist entry of the item being prepared or played
-    bool m_entryStarted = false;
-    bool m_seeking = false;
-    bool m_buffering = false;
-    int m_bufferPercent = 100;
-    qint64 m_droppedFrames = 0;
-
-    std::atomic<bool> m_eventsQueued {false};
-    std::atomic<bool> m_renderQueued {false};
-    bool m_redrawWanted = false; // main thread only
 };
 
-// Builds the libmpv path that plays `fileList` from `directory` as one item (an EDL list of
-// absolute paths). Empty when the list is empty or a name is not a plain file name.
-QString segmentsPath(const QString &directory, const QStringList &fileList);
-// True for the addresses the player accepts: file, http and https.
-bool isAllowedAddress(const QUrl &url);
+// Makes the production player (the libmpv one); called once, on first use of sharedInstance().
+MediaPlayer *makeProductionMediaPlayer();
 
 } // namespace components

@@ -1,6 +1,6 @@
 // The local catalogue service's own sample media, played by the player over HTTP.
 
-#include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
 #include "server/CatalogueServer.h"
 #include "tests/playback/PlayerTestSupport.h"
 
@@ -26,7 +26,8 @@ protected:
         ASSERT_GT(server.start(0), 0) << server.lastError();
         base = QString::fromStdString(server.baseUrl());
         carrier.resize(320, 180);
-        player = MediaPlayer::sharedInstance();
+        player = playertest::mpvPlayer();
+        ASSERT_NE(player, nullptr);
         player->setAudioOutput(QStringLiteral("null"));
         ASSERT_TRUE(player->setupPlayer(&carrier, &delegate));
     }
@@ -51,7 +52,7 @@ protected:
     QString base;
     QWidget carrier;
     RecordingDelegate delegate;
-    MediaPlayer *player = nullptr;
+    components::MpvMediaPlayer *player = nullptr;
 };
 
 TEST_F(CatalogueMediaTest, SampleFilmsPlayAndSeek)

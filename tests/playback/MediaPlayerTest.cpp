@@ -1,4 +1,4 @@
-#include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
 #include "tests/playback/PlayerTestSupport.h"
 
 #include <QDir>
@@ -26,7 +26,8 @@ protected:
         qputenv("CORVANTA_HOME", home.path().toUtf8());
         carrier = std::make_unique<QWidget>();
         carrier->resize(160, 90);
-        player = MediaPlayer::sharedInstance();
+        player = playertest::mpvPlayer();
+        ASSERT_NE(player, nullptr);
         player->setAudioOutput(QStringLiteral("null"));
         player->setBufferSize(MediaPlayer::defaultBufferSize);
         ASSERT_TRUE(player->setupPlayer(carrier.get(), &delegate));
@@ -54,13 +55,13 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<QWidget> carrier;
     RecordingDelegate delegate;
-    MediaPlayer *player = nullptr;
+    components::MpvMediaPlayer *player = nullptr;
 };
 
 TEST_F(MediaPlayerTest, SetUpAsksForPreferencesAndDrawsIntoTheCarrier)
 {
-    MediaPlayer *p = MediaPlayer::sharedInstance();
-    EXPECT_EQ(p, player);
+    components::MpvMediaPlayer *p = player;
+    EXPECT_EQ(MediaPlayer::sharedInstance(), p);
     RecordingDelegate other;
     QWidget second;
     second.resize(100, 50);

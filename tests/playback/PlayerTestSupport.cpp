@@ -17,6 +17,11 @@ QString mediaPath(const QString &name)
     return QStringLiteral(PLAYER_TEST_MEDIA "/") + name;
 }
 
+components::MpvMediaPlayer *mpvPlayer()
+{
+    return dynamic_cast<components::MpvMediaPlayer *>(components::MediaPlayer::sharedInstance());
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;

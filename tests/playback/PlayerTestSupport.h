@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -21,6 +22,9 @@ class Server;
 namespace playertest {
 
 QString mediaPath(const QString &name);
+
+// The shared player as the libmpv player (the real-media tests), or null when another is installed.
+components::MpvMediaPlayer *mpvPlayer();
 
 // Runs the event loop until `done` holds or `timeoutMs` of real time have passed (the media
 // plays in real time); true when `done` held.

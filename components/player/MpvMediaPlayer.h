@@ -1,0 +1,153 @@
+#pragma once
+
+#include "components/player/MediaPlayer.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+struct mpv_event_property;
+
+namespace components {
+
+class MpvMediaPlayer;
+
+// The widget the player draws into. It is created as the bottom-most child of the carrier
+// view, follows the carrier's size and lets touches through to the carrier.
+class VideoSurface : public QWidget
+{
+    Q_OBJECT
+public:
+    VideoSurface(QWidget *carrier, MpvMediaPlayer *player);
+    ~VideoSurface() override;
+
+    // Video frames drawn into the surface since it was created (redraws not counted).
+    quint64 frameCount() const { return m_frameCount; }
+    // A copy of the picture as last drawn (black before the first frame).
+    QImage currentImage() const;
+
+signals:
+    void frameDrawn();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend class MpvMediaPlayer;
+    // Renders the player's current frame into the buffer; false when nothing could be drawn.
+    bool renderFrom(mpv_render_context *context);
+    void clear();
+
+    struct Buffer;
+    std::unique_ptr<Buffer> m_buffer;
+    quint64 m_frameCount = 0;
+    QPointer<MpvMediaPlayer> m_player;
+};
+
+// The production media player on libmpv, drawing in software into a VideoSurface.
+//
+// It is embedded safely: no configuration files, scripts or external programs, no user input
+// bindings, only file, http and https addresses (HLS playlists included), and a network
+// timeout.
+class MpvMediaPlayer : public MediaPlayer
+{
+    Q_OBJECT
+public:
+    MpvMediaPlayer();
+    ~MpvMediaPlayer() override;
+
+    static constexpr int networkTimeoutSeconds = 10;
+
+    void setBufferSize(qint64 bytes) override;
+    qint64 bufferSize() const override { return m_bufferSize; }
+    void setAudioOutput(const QString &driver) override { m_audioOutput = driver; }
+
+    bool setupPlayer(QWidget *carrier, MediaPlayerDelegate *delegate) override;
+    void unSetupPlayer() override;
+    bool isSetUp() const override { return m_mpv != nullptr; }
+    QWidget *carrierView() const override { return m_carrier; }
+    VideoSurface *surface() const { return m_surface; }
+
+    void setDataSource(const QUrl &url) override;
+    void setDataSegmentsSource(const QString &directory, const QStringList &fileList) override;
+    void prepareAsync() override;
+
+    void start() override;
+    void pause() override;
+    bool isPlaying() const override;
+    bool isPrepared() const override { return m_state == State::Prepared; }
+    void seekTo(qint64 msec) override;
+    qint64 getCurrentPosition() const override;
+    qint64 getDuration() const override;
+    int getBufferProgress() const override;
+
+    void setVideoFillMode(int mode) override;
+    int videoFillMode() const override { return m_fillMode; }
+
+    void setVolume(double volume) override;
+    double volume() const override { return m_volume; }
+
+    void reset() override;
+
+private:
+    enum class State { Idle, Preparing, Prepared, Ended };
+    friend class VideoSurface;
+
+    void scheduleEvents();
+    void drainEvents();
+    void scheduleRender();
+    void renderFrame();
+    void handleEvent(const mpv_event &event);
+    void handlePropertyChange(const mpv_event_property &property);
+    void failPreparation(const QString &message);
+    // The item ended: no more of its notices, and nothing after it plays.
+    void finishItem();
+    void applyFillMode();
+    double doubleProperty(const char *name, double fallback) const;
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    QPointer<QWidget> m_carrier;
+    QPointer<VideoSurface> m_surface;
+    QMetaObject::Connection m_carrierGone;
+
+    qint64 m_bufferSize = defaultBufferSize;
+    QString m_audioOutput;
+    int m_fillMode = VideoFillModeFit;
+    double m_volume = 1.0;
+
+    // The source to open next: an mpv path, or empty with m_sourceError set when rejected.
+    QString m_source;
+    QString m_sourceError;
+    State m_state = State::Idle;
+    quint64 m_generation = 0; // bumped by every reset and preparation; stale notices drop
+    qint64 m_entryId = -1; // mpv playlist entry of the item being prepared or played
+    bool m_entryStarted = false;
+    bool m_seeking = false;
+    bool m_buffering = false;
+    int m_bufferPercent = 100;
+    qint64 m_droppedFrames = 0;
+
+    std::atomic<bool> m_eventsQueued {false};
+    std::atomic<bool> m_renderQueued {false};
+    bool m_redrawWanted = false; // main thread only
+};
+
+// Builds the libmpv path that plays `fileList` from `directory` as one item (an EDL list of
+// absolute paths). Empty when the list is empty or a name is not a plain file name.
+QString segmentsPath(const QString &directory, const QStringList &fileList);
+// True for the addresses the player accepts: file, http and https.
+bool isAllowedAddress(const QUrl &url);
+
+} // namespace components
