@@ -1,32 +1,38 @@
-// Start-up and playback cost of the media player component, measured against the mpv
-// command-line player on the same file in the same run.
+// The media player component against a minimal client of libmpv's own API in the same process,
+// on the same file, with the same software render path and the options that matter (demuxer
+// cache size, hardware decoding off, null audio output). Both run on the application's normal
+// event loop; nothing polls.
 //
-//   bench_player [file] [--runs N] [--seconds S]
+//   bench_player [file] [--pairs N] [--seconds S] [--cpu-pairs M]
 //
-// 1. First frame: from prepareAsync() to the first video frame drawn into the carrier view,
-//    against the wall time of `mpv --vo=null --ao=null --frames=1 file` (a whole process
-//    start, so the peer pays its own set-up too; the set-up of ours is printed beside it).
-// 2. CPU time of S seconds of playback in the on-demand player view (375 x 211, its controls
-//    shown), against the CPU time of `mpv --vo=null --ao=null --length=S file` (which decodes
-//    but draws nothing).
+// 1. First frame (N pairs, default 31, the order alternating): from a player that does not
+//    exist yet to its first video frame drawn into a 375 x 211 view: set-up, open, decode and
+//    draw. Prints both times and their ratio component / libmpv (min / median / max).
+// 2. Playback CPU (M pairs, default 3, of S seconds, default 5): the process's CPU time while
+//    the on-demand player view (375 x 211 in a 375 x 667 window, its controls shown) plays,
+//    against the minimal client drawing into a view of the same size in a same-sized window.
 
 #include "components/player/MediaPlayer.h"
-#include "components/player/MpvMediaPlayer.h"
 #include "playback/KVRplayVideoView.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -38,52 +44,322 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double childrenCpuSeconds()
+struct Spread
 {
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+    double min, median, max;
+};
 
-double median(std::vector<double> values)
+Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return {values.front(), values[values.size() / 2], values.back()};
 }
+
+// Runs the event loop until `finished` is emitted by `sender` or `timeoutMs` pass.
+template <typename Sender, typename Signal> bool waitFor(const Sender *sender, Signal finished, int timeoutMs)
+{
+    QEventLoop loop;
+    bool done = false;
+    QObject::connect(sender, finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done;
+}
+
+// The minimal libmpv client: one handle, the software renderer drawing into a buffer the size
+// of the widget, wake-ups and render updates handed to the main thread.
+class MpvClient : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MpvClient(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {}
+    ~MpvClient() override { close(); }
+
+    quint64 frames = 0;
+    bool failed = false;
+    QElapsedTimer *clock = nullptr;
+    double setUpMs = 0, loadedMs = 0;
+
+    bool open(const QString &file, bool paused)
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        m_mpv = mpv_create();
+        if (!m_mpv)
+            return false;
+        const QByteArray cache = QByteArray::number(components::MediaPlayer::defaultBufferSize);
+        mpv_set_option_string(m_mpv, "config", "no");
+        mpv_set_option_string(m_mpv, "vo", "libmpv");
+        mpv_set_option_string(m_mpv, "hwdec", "no");
+        mpv_set_option_string(m_mpv, "ao", "null");
+        mpv_set_option_string(m_mpv, "demuxer-max-bytes", cache.constData());
+        mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", cache.constData());
+        mpv_set_option_string(m_mpv, "pause", paused ? "yes" : "no");
+        if (mpv_initialize(m_mpv) < 0)
+            return false;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
+            return false;
+        mpv_set_wakeup_callback(
+            m_mpv,
+            [](void *self) {
+                QMetaObject::invokeMethod(static_cast<MpvClient *>(self), &MpvClient::drain, Qt::QueuedConnection);
+            },
+            this);
+        mpv_render_context_set_update_callback(
+            m_render,
+            [](void *self) {
+                QMetaObject::invokeMethod(static_cast<MpvClient *>(self), &MpvClient::render, Qt::QueuedConnection);
+            },
+            this);
+        if (clock)
+            setUpMs = double(clock->nsecsElapsed()) / 1e6;
+        const QByteArray path = file.toUtf8();
+        const char *command[] = {"loadfile", path.constData(), nullptr};
+        return mpv_command(m_mpv, command) >= 0;
+    }
+
+    void setPaused(bool paused)
+    {
+        int flag = paused ? 1 : 0;
+        mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    }
+
+    void close()
+    {
+        if (m_render) {
+            mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+            mpv_render_context_free(m_render);
+            m_render = nullptr;
+        }
+        if (m_mpv) {
+            mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+            mpv_terminate_destroy(m_mpv);
+            m_mpv = nullptr;
+        }
+    }
+
+signals:
+    void frameDrawn();
+    void failure();
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (m_image.isNull())
+            painter.fillRect(rect(), Qt::black);
+        else
+            painter.drawImage(rect(), m_image);
+    }
+
+private:
+    void drain()
+    {
+        while (m_mpv) {
+            mpv_event *event = mpv_wait_event(m_mpv, 0);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            if (event->event_id == MPV_EVENT_FILE_LOADED && clock)
+                loadedMs = double(clock->nsecsElapsed()) / 1e6;
+            if (event->event_id == MPV_EVENT_END_FILE
+                && static_cast<mpv_event_end_file *>(event->data)->reason == MPV_END_FILE_REASON_ERROR) {
+                failed = true;
+                emit failure();
+            }
+        }
+    }
+
+    void render()
+    {
+        if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+            return;
+        const QSize size = this->size() * devicePixelRatioF();
+        if (m_image.size() != size)
+            m_image = QImage(size, QImage::Format_RGB32);
+        int dims[2] = {size.width(), size.height()};
+        char format[] = "bgr0";
+        size_t stride = size_t(m_image.bytesPerLine());
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, dims},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(m_render, params) < 0)
+            return;
+        ++frames;
+        update();
+        emit frameDrawn();
+    }
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    QImage m_image;
+};
+
+// Where a first frame's time went: set-up done, file loaded, frame drawn (ms from the start).
+struct Steps
+{
+    double setUp = 0, loaded = 0, drawn = -1;
+};
 
 class Delegate : public components::MediaPlayerDelegate
 {
 public:
     bool prepared = false;
     bool failed = false;
-    bool complete = false;
-    void didPrepared(components::MediaPlayer *, const QVariant &) override { prepared = true; }
+    QElapsedTimer *clock = nullptr;
+    double preparedMs = 0;
+    void didPrepared(components::MediaPlayer *, const QVariant &) override
+    {
+        prepared = true;
+        if (clock)
+            preparedMs = double(clock->nsecsElapsed()) / 1e6;
+    }
     void error(components::MediaPlayer *, const QVariant &) override { failed = true; }
-    void playbackComplete(components::MediaPlayer *, const QVariant &) override { complete = true; }
 };
 
-// Runs the event loop until done() or timeoutMs have passed.
-template <typename F> bool spin(F done, int timeoutMs)
+// Counts the frames the component's video surface reports (its frameDrawn() signal; the
+// surface is the carrier's child that has one).
+class FrameCounter : public QObject
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    Q_OBJECT
+public:
+    quint64 frames = 0;
+    bool attach(QWidget *carrier)
+    {
+        for (QWidget *child : carrier->findChildren<QWidget *>())
+            if (child->metaObject()->indexOfSignal("frameDrawn()") >= 0)
+                return connect(child, SIGNAL(frameDrawn()), this, SLOT(count()));
+        return false;
     }
-    return true;
+public slots:
+    void count()
+    {
+        ++frames;
+        emit counted();
+    }
+signals:
+    void counted();
+};
+
+Steps componentFirstFrame(const QString &file)
+{
+    QWidget carrier;
+    carrier.resize(375, 211);
+    carrier.show();
+    Delegate delegate;
+    FrameCounter counter;
+    QElapsedTimer clock;
+    delegate.clock = &clock;
+    clock.start();
+    Steps steps;
+    components::MediaPlayer *player = components::MediaPlayer::sharedInstance();
+    if (!player->setupPlayer(&carrier, &delegate) || !counter.attach(&carrier))
+        return steps;
+    steps.setUp = double(clock.nsecsElapsed()) / 1e6;
+    player->setDataSource(QUrl::fromLocalFile(file));
+    player->prepareAsync();
+    const bool drawn = waitFor(&counter, &FrameCounter::counted, 10000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    player->reset();
+    player->unSetupPlayer();
+    steps.loaded = delegate.preparedMs;
+    steps.drawn = drawn && delegate.prepared && !delegate.failed ? ms : -1;
+    return steps;
 }
 
-double runMpv(const QStringList &args)
+Steps libmpvFirstFrame(const QString &file)
 {
+    MpvClient client;
+    client.resize(375, 211);
+    client.show();
     QElapsedTimer clock;
+    client.clock = &clock;
     clock.start();
-    QProcess mpv;
-    mpv.start(QStringLiteral("mpv"), args);
-    mpv.waitForFinished(60000);
-    return double(clock.nsecsElapsed()) / 1e6;
+    Steps steps;
+    if (!client.open(file, true))
+        return steps;
+    const bool drawn = waitFor(&client, &MpvClient::frameDrawn, 10000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    client.close();
+    steps.setUp = client.setUpMs;
+    steps.loaded = client.loadedMs;
+    steps.drawn = drawn && !client.failed ? ms : -1;
+    return steps;
+}
+
+// Runs the event loop for `seconds`; the process CPU seconds spent meanwhile.
+double cpuWhile(int seconds)
+{
+    const double before = processCpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return processCpuSeconds() - before;
+}
+
+struct Playback
+{
+    double cpu = -1;
+    quint64 frames = 0;
+};
+
+Playback componentPlayback(const QString &file, int seconds)
+{
+    QWidget window;
+    window.resize(375, 667);
+    auto *view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
+    window.show();
+    QEventLoop preparing;
+    bool prepared = false;
+    KVRplayVideoViewDelegate delegate;
+    delegate.KVRplayVideoViewWithmediaPlayerdidPrepared
+        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) {
+              prepared = true;
+              preparing.quit();
+          };
+    delegate.KVRplayVideoViewWithmediaPlayererror
+        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { preparing.quit(); };
+    view->setDelegate(&delegate);
+    view->setDataUrl(QUrl::fromLocalFile(file).toString());
+    QTimer::singleShot(10000, &preparing, &QEventLoop::quit);
+    preparing.exec();
+    Playback result;
+    components::MediaPlayer *player = components::MediaPlayer::sharedInstance();
+    FrameCounter counter;
+    if (prepared && player->carrierView() && counter.attach(player->carrierView())) {
+        view->stopLoadingPrompt();
+        player->start();
+        result.cpu = cpuWhile(seconds);
+        result.frames = counter.frames;
+    }
+    view->setRelease();
+    delete view;
+    return result;
+}
+
+Playback libmpvPlayback(const QString &file, int seconds)
+{
+    QWidget window;
+    window.resize(375, 667);
+    auto *client = new MpvClient(&window);
+    client->setGeometry(0, 0, 375, 211);
+    window.show();
+    Playback result;
+    if (client->open(file, true) && waitFor(client, &MpvClient::frameDrawn, 10000)) {
+        const quint64 before = client->frames;
+        client->setPaused(false);
+        result.cpu = cpuWhile(seconds);
+        result.frames = client->frames - before;
+    }
+    client->close();
+    return result;
 }
 
 } // namespace
@@ -92,94 +368,82 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QString file = QStringLiteral(BENCH_PLAYER_SAMPLE);
-    int runs = 10;
-    int seconds = 10;
+    int pairs = 31;
+    int seconds = 5;
+    int cpuPairs = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = args[++i].toInt();
+        if (args[i] == QLatin1String("--pairs") && i + 1 < args.size())
+            pairs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
-            seconds = args[++i].toInt();
+            seconds = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--cpu-pairs") && i + 1 < args.size())
+            cpuPairs = std::max(0, args[++i].toInt());
         else
             file = args[i];
     }
-
-    QWidget carrier;
-    carrier.resize(375, 211);
-    carrier.show();
-    auto *player = dynamic_cast<components::MpvMediaPlayer *>(components::MediaPlayer::sharedInstance());
+    components::MediaPlayer *player = components::MediaPlayer::sharedInstance();
     player->setAudioOutput(QStringLiteral("null"));
     player->setBufferSize(components::MediaPlayer::defaultBufferSize);
 
-    // --- first frame -------------------------------------------------------------------
-    std::vector<double> setupMs, firstFrameMs, mpvMs;
-    for (int run = 0; run < runs; ++run) {
-        Delegate delegate;
-        QElapsedTimer clock;
-        clock.start();
-        if (!player->setupPlayer(&carrier, &delegate)) {
-            std::fprintf(stderr, "player set-up failed\n");
-            return 1;
-        }
-        setupMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        components::VideoSurface *surface = player->surface();
-        clock.restart();
-        player->setDataSource(QUrl::fromLocalFile(file));
-        player->prepareAsync();
-        if (!spin([&] { return surface->frameCount() > 0 || delegate.failed; }, 10000) || delegate.failed) {
-            std::fprintf(stderr, "no first frame\n");
-            return 1;
-        }
-        firstFrameMs.push_back(double(clock.nsecsElapsed()) / 1e6);
-        player->reset();
-        player->unSetupPlayer();
-
-        mpvMs.push_back(runMpv({"--no-config", "--vo=null", "--ao=null", "--frames=1", file}));
-    }
-    const double ours = median(firstFrameMs);
-    const double peer = median(mpvMs);
-    std::printf("first frame (median of %d): component %.1f ms (+ set-up %.1f ms), mpv command line %.1f ms\n", runs,
-                ours, median(setupMs), peer);
-    std::printf("first frame ratio component/mpv: %.2f (aim: at most 1.20); with set-up: %.2f\n", ours / peer,
-                (ours + median(setupMs)) / peer);
-
-    // --- CPU of playback in the view ---------------------------------------------------------
-    QWidget window;
-    window.resize(375, 667);
-    auto *view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
-    window.show();
-    bool prepared = false, failed = false, complete = false;
-    KVRplayVideoViewDelegate delegate;
-    delegate.KVRplayVideoViewWithmediaPlayerdidPrepared
-        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { prepared = true; };
-    delegate.KVRplayVideoViewWithmediaPlayererror
-        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { failed = true; };
-    delegate.KVRplayVideoViewWithmediaPlayerplaybackComplete
-        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { complete = true; };
-    view->setDelegate(&delegate);
-    view->setDataUrl(QUrl::fromLocalFile(file).toString());
-    if (!spin([&] { return prepared || failed; }, 10000) || failed) {
-        std::fprintf(stderr, "preparation failed\n");
+    // --- first frame ---------------------------------------------------------------------
+    // One of each first, unmeasured, so that both start with the file and libraries warm.
+    if (componentFirstFrame(file).drawn < 0 || libmpvFirstFrame(file).drawn < 0) {
+        std::fprintf(stderr, "no first frame from %s\n", qPrintable(file));
         return 1;
     }
-    view->stopLoadingPrompt();
-    const quint64 framesBefore = player->surface()->frameCount();
-    const double cpuBefore = processCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    player->start();
-    spin([&] { return wall.elapsed() >= seconds * 1000 || complete; }, seconds * 1000 + 2000);
-    const double ourCpu = processCpuSeconds() - cpuBefore;
-    const double played = double(wall.elapsed()) / 1000.0;
-    const quint64 frames = player->surface()->frameCount() - framesBefore;
-    view->setRelease();
-    delete view;
+    std::vector<double> ours, peer, ratio, ourSetUp, peerSetUp, ourLoaded, peerLoaded;
+    for (int pair = 0; pair < pairs; ++pair) {
+        Steps a, b;
+        if (pair % 2 == 0) {
+            a = componentFirstFrame(file);
+            b = libmpvFirstFrame(file);
+        } else {
+            b = libmpvFirstFrame(file);
+            a = componentFirstFrame(file);
+        }
+        if (a.drawn < 0 || b.drawn < 0) {
+            std::fprintf(stderr, "a run drew no first frame\n");
+            return 1;
+        }
+        ours.push_back(a.drawn);
+        peer.push_back(b.drawn);
+        ratio.push_back(a.drawn / b.drawn);
+        ourSetUp.push_back(a.setUp);
+        peerSetUp.push_back(b.setUp);
+        ourLoaded.push_back(a.loaded);
+        peerLoaded.push_back(b.loaded);
+    }
+    const Spread o = spread(ours), p = spread(peer), r = spread(ratio);
+    std::printf("first frame, %d pairs (min / median / max):\n", pairs);
+    std::printf("  component %.1f / %.1f / %.1f ms   libmpv client %.1f / %.1f / %.1f ms\n", o.min, o.median, o.max,
+                p.min, p.median, p.max);
+    std::printf("  ratio component / libmpv  %.2f / %.2f / %.2f  (aim: median at most 1.10, max at most 1.30)\n", r.min,
+                r.median, r.max);
+    std::printf("  medians: set-up done %.1f / %.1f ms, file loaded %.1f / %.1f ms (component / libmpv)\n",
+                spread(ourSetUp).median, spread(peerSetUp).median, spread(ourLoaded).median, spread(peerLoaded).median);
 
-    const double childBefore = childrenCpuSeconds();
-    runMpv({"--no-config", "--vo=null", "--ao=null", QStringLiteral("--length=%1").arg(seconds), file});
-    const double peerCpu = childrenCpuSeconds() - childBefore;
-    std::printf("playback CPU for %.1f s (%llu frames drawn in the 375x211 player view): view %.2f s, "
-                "mpv --vo=null %.2f s, ratio %.2f\n",
-                played, static_cast<unsigned long long>(frames), ourCpu, peerCpu, peerCpu > 0 ? ourCpu / peerCpu : 0.0);
+    // --- playback CPU --------------------------------------------------------------------
+    std::vector<double> cpuRatio;
+    for (int pair = 0; pair < cpuPairs; ++pair) {
+        const Playback a = componentPlayback(file, seconds);
+        const Playback b = libmpvPlayback(file, seconds);
+        if (a.cpu < 0 || b.cpu < 0) {
+            std::fprintf(stderr, "playback did not start\n");
+            return 1;
+        }
+        std::printf("playback CPU for %d s: view %.2f s (%llu frames drawn), libmpv client %.2f s (%llu frames), "
+                    "ratio %.2f\n",
+                    seconds, a.cpu, static_cast<unsigned long long>(a.frames), b.cpu,
+                    static_cast<unsigned long long>(b.frames), a.cpu / b.cpu);
+        cpuRatio.push_back(a.cpu / b.cpu);
+    }
+    if (!cpuRatio.empty()) {
+        const Spread c = spread(cpuRatio);
+        std::printf("playback CPU ratio view / libmpv (min / median / max): %.2f / %.2f / %.2f\n", c.min, c.median,
+                    c.max);
+    }
     return 0;
 }
+
+#include "bench_player.moc"
