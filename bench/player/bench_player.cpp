@@ -92,7 +92,12 @@ public:
         if (!m_mpv)
             return false;
         const QByteArray cache = QByteArray::number(components::MediaPlayer::defaultBufferSize);
-        mpv_set_option_string(m_mpv, "config", "no");
+        // What the component turns off because it changes the work done: configuration
+        // files, built-in scripts, files opened beside the item.
+        for (const char *off : {"config", "load-scripts", "ytdl", "osc", "load-stats-overlay", "load-osd-console",
+                                "load-auto-profiles", "input-default-bindings", "input-vo-keyboard", "terminal",
+                                "sub-auto", "audio-file-auto", "cover-art-auto", "autoload-files"})
+            mpv_set_option_string(m_mpv, off, "no");
         mpv_set_option_string(m_mpv, "vo", "libmpv");
         mpv_set_option_string(m_mpv, "hwdec", "no");
         mpv_set_option_string(m_mpv, "ao", "null");
