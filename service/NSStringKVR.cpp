@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -56,9 +57,52 @@ QByteArray decodeKeyMaterial(const QByteArray &base64)
     return decoded ? *decoded : QByteArray();
 }
 
-// The produced plaintext, or an empty array for a failed decryption.
-QByteArray desDecrypt(const QByteArray &cipherText)
+const std::array<qint8, 256> &base64Values()
 {
+    static const auto table = [] {
+        std::array<qint8, 256> values {};
+        values.fill(-1);
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+        return values;
+    }();
+    return table;
+}
+
+// Decodes `count` characters (a multiple of 4, no padding) into count / 4 * 3 bytes; false on
+// a character outside the alphabet.
+bool decodeQuads(const unsigned char *source, qsizetype count, unsigned char *target)
+{
+    const auto &table = base64Values();
+    for (qsizetype i = 0; i < count; i += 4) {
+        const int a = table[source[i]], b = table[source[i + 1]], c = table[source[i + 2]], d = table[source[i + 3]];
+        if ((a | b | c | d) < 0)
+            return false;
+        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        *target++ = static_cast<unsigned char>(word >> 16);
+        *target++ = static_cast<unsigned char>(word >> 8);
+        *target++ = static_cast<unsigned char>(word);
+    }
+    return true;
+}
+
+// Strict standard base64 ("=" padding only at the end, nothing outside the alphabet) of
+// DES-CBC cipher text, decoded and decrypted a slice at a time: replies are large and
+// decoded on the main thread, and a slice stays in the processor's cache between the two
+// steps. The plaintext, or an empty array when the text is not base64 or does not decrypt.
+QByteArray decodeAndDecrypt(const QByteArray &text)
+{
+    const qsizetype length = text.size();
+    if (length % 4 != 0)
+        return {};
+    qsizetype padding = 0;
+    if (length > 0 && text.at(length - 1) == '=')
+        padding = (length > 1 && text.at(length - 2) == '=') ? 2 : 1;
+    const qsizetype cipherBytes = length / 4 * 3 - padding;
+    if (cipherBytes > (std::numeric_limits<int>::max() - 16))
+        return {};
+
     const QByteArray key = decodeKeyMaterial(ServiceConfig::desKeyText());
     const QByteArray iv = decodeKeyMaterial(ServiceConfig::desIvText());
     const EVP_CIPHER *cipher = DesCbc::instance().cipher();
@@ -70,63 +114,41 @@ QByteArray desDecrypt(const QByteArray &cipherText)
                                reinterpret_cast<const unsigned char *>(iv.constData()), nullptr)
             != 1)
         return {};
-    const qsizetype n = cipherText.size();
-    QByteArray plain((n + 8) / 8 * 8, Qt::Uninitialized);
+
+    QByteArray plain((cipherBytes + 8) / 8 * 8, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
     int produced = 0;
-    int finalBytes = 0;
-    if (EVP_DecryptUpdate(context.get(), out, &produced,
-                          reinterpret_cast<const unsigned char *>(cipherText.constData()), static_cast<int>(n))
-            != 1
-        || EVP_DecryptFinal_ex(context.get(), out + produced, &finalBytes) != 1)
-        return {};
-    plain.truncate(produced + finalBytes);
-    return plain;
-}
-
-// Strict standard base64 ("=" padding only at the end, nothing outside the alphabet),
-// table-driven: replies are large and decoded on the main thread.
-std::optional<QByteArray> decodeBase64(const QByteArray &text)
-{
-    static const auto table = [] {
-        std::array<qint8, 256> values {};
-        values.fill(-1);
-        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i)
-            values[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
-        return values;
-    }();
-    const qsizetype length = text.size();
-    if (length % 4 != 0)
-        return std::nullopt;
-    qsizetype padding = 0;
-    if (length > 0 && text.at(length - 1) == '=')
-        padding = (length > 1 && text.at(length - 2) == '=') ? 2 : 1;
-    QByteArray out(length / 4 * 3 - padding, Qt::Uninitialized);
-    auto *target = reinterpret_cast<unsigned char *>(out.data());
     const auto *source = reinterpret_cast<const unsigned char *>(text.constData());
     const qsizetype full = padding ? length - 4 : length;
-    for (qsizetype i = 0; i < full; i += 4) {
-        const int a = table[source[i]], b = table[source[i + 1]], c = table[source[i + 2]], d = table[source[i + 3]];
-        if ((a | b | c | d) < 0)
-            return std::nullopt;
-        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
-        *target++ = static_cast<unsigned char>(word >> 16);
-        *target++ = static_cast<unsigned char>(word >> 8);
-        *target++ = static_cast<unsigned char>(word);
+    constexpr qsizetype kSliceChars = 16384; // 12 KiB of cipher text
+    unsigned char slice[kSliceChars / 4 * 3];
+    for (qsizetype at = 0; at < full; at += kSliceChars) {
+        const qsizetype chars = std::min(kSliceChars, full - at);
+        int written = 0;
+        if (!decodeQuads(source + at, chars, slice)
+            || EVP_DecryptUpdate(context.get(), out + produced, &written, slice, static_cast<int>(chars / 4 * 3)) != 1)
+            return {};
+        produced += written;
     }
     if (padding) {
+        const auto &table = base64Values();
         const unsigned char *last = source + full;
         const int a = table[last[0]], b = table[last[1]];
         const int c = padding == 1 ? table[last[2]] : 0;
         if ((a | b | c) < 0)
-            return std::nullopt;
+            return {};
         const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
-        *target++ = static_cast<unsigned char>(word >> 16);
-        if (padding == 1)
-            *target++ = static_cast<unsigned char>(word >> 8);
+        const unsigned char tail[2] = {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8)};
+        int written = 0;
+        if (EVP_DecryptUpdate(context.get(), out + produced, &written, tail, padding == 1 ? 2 : 1) != 1)
+            return {};
+        produced += written;
     }
-    return out;
+    int finalBytes = 0;
+    if (EVP_DecryptFinal_ex(context.get(), out + produced, &finalBytes) != 1)
+        return {};
+    plain.truncate(produced + finalBytes);
+    return plain;
 }
 
 } // namespace
@@ -155,10 +177,7 @@ OptionalText NSStringKVR::decrypt(const QString &body)
 
 QByteArray NSStringKVR::decryptBytes(const QByteArray &body)
 {
-    const QByteArray cipherText = decodeBase64(body).value_or(QByteArray());
-    if (cipherText.size() > (std::numeric_limits<int>::max() - 16))
-        return {};
-    return desDecrypt(cipherText);
+    return decodeAndDecrypt(body);
 }
 
 OptionalText NSStringKVR::decryptData(const QByteArray &body)
