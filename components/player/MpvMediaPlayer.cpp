@@ -27,6 +27,20 @@ void setOption(mpv_handle *mpv, const char *name, const QByteArray &value)
     mpv_set_option_string(mpv, name, value.constData());
 }
 
+// The libmpv settings of a fill mode.
+struct FillOptions
+{
+    const char *unscaled;
+    const char *panscan;
+    const char *keepaspect;
+};
+
+FillOptions fillOptions(int mode)
+{
+    return {mode == VideoFillModeOriginal ? "yes" : "no", mode == VideoFillModeCrop ? "1.0" : "0.0",
+            mode == VideoFillModeStretch ? "no" : "yes"};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -250,13 +264,22 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     setOption(mpv, "pause", "yes");
     if (!m_audioOutput.isEmpty())
         setOption(mpv, "ao", m_audioOutput.toUtf8());
-    setOption(mpv, "volume", QByteArray::number(qRound(m_volume * 100)));
+    // The picture is drawn on the main thread. Frames reach it at their display time, rather
+    // than the drawing waiting for that time (up to 50 ms a frame, with the main thread stuck).
+    setOption(mpv, "video-timing-offset", "0");
 
     setDelegate(listener);
     if (listener) {
         listener->setupManagerPreference(this);
         listener->setupPlayerPreference(this);
     }
+    // What the delegate chose on the way, as options: they cost no round trip to libmpv's
+    // thread once it runs.
+    setOption(mpv, "volume", QByteArray::number(qRound(m_volume * 100)));
+    const FillOptions fill = fillOptions(m_fillMode);
+    setOption(mpv, "video-unscaled", fill.unscaled);
+    setOption(mpv, "panscan", fill.panscan);
+    setOption(mpv, "keepaspect", fill.keepaspect);
 
     if (mpv_initialize(mpv) < 0) {
         mpv_terminate_destroy(mpv);
@@ -291,7 +314,6 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
         mpv, [](void *self) { static_cast<MpvMediaPlayer *>(self)->scheduleEvents(); }, this);
     mpv_render_context_set_update_callback(
         render, [](void *self) { static_cast<MpvMediaPlayer *>(self)->scheduleRender(); }, this);
-    applyFillMode();
     return true;
 }
 
@@ -483,12 +505,10 @@ void MpvMediaPlayer::applyFillMode()
 {
     if (!m_mpv)
         return;
-    const bool original = m_fillMode == VideoFillModeOriginal;
-    const bool crop = m_fillMode == VideoFillModeCrop;
-    const bool stretch = m_fillMode == VideoFillModeStretch;
-    mpv_set_property_string(m_mpv, "video-unscaled", original ? "yes" : "no");
-    mpv_set_property_string(m_mpv, "panscan", crop ? "1.0" : "0.0");
-    mpv_set_property_string(m_mpv, "keepaspect", stretch ? "no" : "yes");
+    const FillOptions fill = fillOptions(m_fillMode);
+    mpv_set_property_string(m_mpv, "video-unscaled", fill.unscaled);
+    mpv_set_property_string(m_mpv, "panscan", fill.panscan);
+    mpv_set_property_string(m_mpv, "keepaspect", fill.keepaspect);
 }
 
 void MpvMediaPlayer::setVolume(double volume)
