@@ -1,0 +1,9 @@
+// The entry point of the libmpv player module. The application does not link libmpv: the
+// production factory loads this module, and with it libmpv, when the first player is made.
+
+#include "components/player/MpvMediaPlayer.h"
+
+extern "C" Q_DECL_EXPORT components::MediaPlayer *corvanta_make_media_player()
+{
+    return new components::MpvMediaPlayer();
+}
