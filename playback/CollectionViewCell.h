@@ -1,12 +1,9 @@
 #pragma once
 
 #include "platform/lists/CollectionView.h"
+#include "platform/ui/Button.h"
 
 #include <QPointer>
-
-namespace platform {
-class Button;
-}
 
 // The episode button of the landscape episode panel. The button only shows the episode: it
 // lets taps through, so a tap selects the cell and the grid reports the pick.

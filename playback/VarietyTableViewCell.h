@@ -3,12 +3,9 @@
 #include "service/ReplyValue.h"
 
 #include "platform/lists/TableViewCell.h"
+#include "platform/ui/Label.h"
 
 #include <QPointer>
-
-namespace platform {
-class Label;
-}
 
 // One row of a variety title's episode list: a bordered label with the episode's tag and
 // introduction, in the accent colour for the current episode. Rows are 44 points high.

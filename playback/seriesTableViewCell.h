@@ -2,14 +2,11 @@
 
 #include "platform/foundation/WeakDelegate.h"
 #include "platform/lists/TableViewCell.h"
+#include "platform/ui/Button.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-
-namespace platform {
-class Button;
-}
 
 class seriesTableViewCell;
 
