@@ -80,12 +80,13 @@ Service startService(const std::string &program, const std::vector<std::string> 
     return service;
 }
 
-long residentKiB(pid_t pid)
+// A number from the service's /proc status: "VmRSS:" (KiB) or "Threads:".
+long statusValue(pid_t pid, const std::string &wanted)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == wanted) {
             long kib = 0;
             status >> kib;
             return kib;
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
                 times[size_t(c * perClient + r)] = sendOnce(service.port, request);
                 const int finished = ++done;
                 if (finished % 1000 == 0) {
-                    const long kib = residentKiB(service.pid);
+                    const long kib = statusValue(service.pid, "VmRSS:");
                     std::lock_guard lock(memoryMutex);
                     memory.push_back(kib);
                 }
@@ -208,7 +209,8 @@ int main(int argc, char **argv)
     for (std::thread &thread : threads)
         thread.join();
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-    const long finalKiB = residentKiB(service.pid);
+    const long finalKiB = statusValue(service.pid, "VmRSS:");
+    const long serviceThreads = statusValue(service.pid, "Threads:");
     kill(service.pid, SIGTERM);
     waitpid(service.pid, nullptr, 0);
 
@@ -227,7 +229,7 @@ int main(int argc, char **argv)
     std::printf("service memory (KiB) after each 1,000 requests:");
     for (long kib : memory)
         std::printf(" %ld", kib);
-    std::printf("; at the end %ld\n", finalKiB);
+    std::printf("; at the end %ld (%ld threads)\n", finalKiB, serviceThreads);
     if (memory.size() >= 2)
         std::printf("growth after the first 1,000 requests: %+ld KiB (%+.1f KiB per 1,000 requests)\n",
                     finalKiB - memory.front(), double(finalKiB - memory.front()) * 1000.0 / double(total - 1000));
