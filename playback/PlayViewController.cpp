@@ -1,26 +1,1204 @@
 #include "playback/PlayViewController.h"
 
+#include "playback/KVRHistoryWriter.h"
+#include "playback/PlayAddressResolver.h"
+#include "playback/VarietyTableViewCell.h"
 #include "shell/KVRApplicationSlots.h"
+#include "shell/KVRRecommendCollectionCell.h"
+#include "shell/KVRViewMovie.h"
+#include "shell/PlayerPopups.h"
+#include "shell/UIImageViewKVR.h"
+
+#include "service/AppSettings.h"
+#include "service/FileManage.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
+#include "service/NSStringKVR.h"
+
+#include "resources/Images.h"
+
+#include "platform/lists/FlowLayout.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/View.h"
+
+#include <QDir>
+#include <QFont>
+#include <QJsonObject>
+
+#include <cmath>
+
+using PlayTitle::Controls;
+using PlayTitle::StartPlan;
+
+namespace {
+
+const QColor kAccent(46, 148, 220);
+
+QColor grey(int n)
+{
+    return QColor(n, n, n);
+}
+
+QFont systemFont(qreal size)
+{
+    QFont font;
+    font.setPointSizeF(size);
+    return font;
+}
+
+QString uid()
+{
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
+}
+
+QString text(const OptionalText &value)
+{
+    return value.value_or(QString());
+}
+
+const QString kSystem = QStringLiteral("1");
+
+} // namespace
 
 PlayViewController::PlayViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{}
+{
+    setHidesBottomBarWhenPushed(true);
+}
 
 PlayViewController::~PlayViewController()
 {
+    m_leaving = true;
+    stopTimer();
+    if (m_playView) {
+        m_playView->setDelegate(nullptr);
+        m_playView->setRelease();
+    }
     if (auto *appSlots = KVRApplicationSlots::current(); appSlots && appSlots->KBackAppDelegate() == this)
         appSlots->setKBackAppDelegate(nullptr);
 }
+
+KVRVideoDetailModel::EpisodeList PlayViewController::sengmentUrlArray() const
+{
+    const auto [first, last] = m_cursor.pageRange(m_cursor.selectIndex);
+    return m_urlArray.mid(first, last - first);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and layout
 
 void PlayViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     if (auto *appSlots = KVRApplicationSlots::current())
         appSlots->setKBackAppDelegate(this);
+
+    m_TimingNumber = 0;
+    m_cursor.historyRecord = QStringLiteral("1");
+    if (m_cursor.isFromRecent)
+        m_cursor.openFromRecent(m_cursor.currentRecentNumber);
+    m_playStartTime = true;
+    showLoading();
+    m_isadviewShow = true;
+
+    subViewS();
+    checkIsCollected();
+    setDataVoieoDetail();
+    m_haveCacheArray = KVRHistoryWriter::readCacheFileFromId(m_Model ? m_Model->movieId() : std::nullopt);
+}
+
+void PlayViewController::subViewS()
+{
+    m_isTimer = false;
+    const QRectF screen = platform::screenBounds();
+    const qreal W = std::min(screen.width(), screen.height());
+    const qreal H = std::max(screen.width(), screen.height());
+
+    // A new title builds everything anew in place of the old layout.
+    for (QWidget *old : {static_cast<QWidget *>(m_playView.data()), static_cast<QWidget *>(m_sengment.data()),
+                         static_cast<QWidget *>(m_changeView.data()), static_cast<QWidget *>(m_threeBtnView.data())}) {
+        if (old)
+            old->deleteLater();
+    }
+    if (m_playView) {
+        m_playView->setDelegate(nullptr);
+        m_playView->setRelease();
+        m_playView->hide();
+    }
+    m_tableView = nullptr;
+    m_sengment2 = nullptr;
+    m_singleButton = nullptr;
+
+    m_playView = new KVRplayVideoView(QRectF(0, 0, W, H * 2 / 5), view());
+    m_playView->setBackgroundColor(Qt::black);
+    m_playView->name()->setText(m_Model ? text(m_Model->Name()) : QString());
+    bindPlayerView();
+    m_playView->setDelegate(&m_playDelegate);
+    view()->addSubview(m_playView);
+    m_playView->show();
+
+    const qreal barY = m_playView->frame().bottom();
+    m_sengment
+        = new KVRSengmentedControl(0, barY, W, {QStringLiteral("选集"), QStringLiteral("简介"), QStringLiteral("评论")},
+                                   14, true, 60, nullptr, view());
+    m_sengment->show();
+
+    const qreal infoY = m_sengment->frame().bottom() + 1;
+    m_changeView = new platform::View(QRectF(0, infoY, W, H - m_sengment->frame().bottom() - 45), view());
+    m_changeView->setBackgroundColor(Qt::white);
+    m_changeView->show();
+
+    m_threeBtnView = new platform::View(QRectF(0, m_changeView->frame().bottom(), W, 45), view());
+    m_threeBtnView->setBackgroundColor(Qt::white);
+    auto *line = new platform::View(QRectF(0, 0, W, 1), m_threeBtnView);
+    line->setBackgroundColor(kAccent);
+    m_threeBtnView->show();
+
+    const bool switchOn = AppSettings::isDownloadSwitchOn();
+    m_collectionBtn = new platform::Button(QRectF(0, 1, switchOn ? W / 2 - 2 : W, 44), m_threeBtnView);
+    m_collectionBtn->setTitle(QStringLiteral("收藏"));
+    m_collectionBtn->setTitleColor(kAccent);
+    m_collectionBtn->setImage(resources::image(QStringLiteral("影片-底部收藏")));
+    m_collectionBtn->addTarget([this](platform::Control *) { collctionClick(); }, platform::TouchUpInside,
+                               this);
+    m_sourceBtn = nullptr;
+    m_sourceBtnImageView = nullptr;
+    if (switchOn) {
+        auto *separator = new platform::View(QRectF(m_collectionBtn->frame().right(), 5, 1, 34), m_threeBtnView);
+        separator->setBackgroundColor(kAccent);
+        m_sourceBtn = new platform::Button(QRectF(separator->frame().right(), 1, W / 2 - 2, 44), m_threeBtnView);
+        m_sourceBtn->addTarget([this](platform::Control *) { sourceClick(); }, platform::TouchUpInside,
+                               this);
+        auto *strip = new platform::ImageView(QRectF(0, 2, W / 2 - 2, 6), m_sourceBtn);
+        strip->setImage(resources::image(QStringLiteral("更多.jpg")));
+        strip->setContentMode(platform::ContentMode::ScaleAspectFit);
+        m_sourceBtnImageView = new platform::ImageView(QRectF(W / 10, 12, 20, 20), m_sourceBtn);
+        m_sourceBtnImageView->setImage(resources::image(QStringLiteral("其他.png")));
+        m_sourceBtnImageView->setContentMode(platform::ContentMode::ScaleAspectFit);
+        auto *label
+            = new platform::Label(QRectF(m_sourceBtnImageView->frame().right() + 10, 1, W / 4, 40), m_sourceBtn);
+        label->setText(QStringLiteral("来源"));
+        label->setTextColor(kAccent);
+        label->setFont(systemFont(20));
+    }
+}
+
+void PlayViewController::bindPlayerView()
+{
+    auto &d = m_playDelegate;
+    d = KVRplayVideoViewDelegate {};
+    d.KVRplayVideoViewWithmediaPlayerdidPrepared = [this](auto *, auto *, const QVariant &) { onPrepared(); };
+    d.KVRplayVideoViewWithmediaPlayererror = [this](auto *, auto *, const QVariant &) { onError(); };
+    d.KVRplayVideoViewWithmediaPlayerplaybackComplete = [this](auto *, auto *, const QVariant &) { onComplete(); };
+    d.KVRplayVideoViewWithmediaPlayersetupPlayerPreference = [this](auto *, auto *) {
+        if (m_playView)
+            m_playView->showLoadingVideo();
+    };
+    d.KVRplayVideoViewWithmediaPlayerbufferingStart
+        = [this](auto *, components::MediaPlayer *player, const QVariant &) {
+              if (player)
+                  player->pause();
+              if (m_playView)
+                  sonViewMovie::showActivityWithProgressFolat(0, m_playView);
+          };
+    d.KVRplayVideoViewWithmediaPlayerbufferingUpdate
+        = [](auto *, auto *, const QVariant &arg) { sonViewMovie::setProgressFloat(arg.toDouble() / 100.0); };
+    d.KVRplayVideoViewWithmediaPlayerbufferingEnd = [this](auto *, components::MediaPlayer *player, const QVariant &) {
+        if (player)
+            player->start();
+        if (m_playView)
+            m_playView->stopLoadingVideo();
+        sonViewMovie::removeView();
+    };
+    d.KVRplayVideoViewWithbackClick = [this](auto *, auto *) { onBack(); };
+    d.KVRplayVideoViewWithListClick = [this](auto *, auto *) { onListClick(); };
+    d.KVRplayVideoViewWithCollectClick = [this](auto *, auto *) { CollectClick(); };
+    d.KVRplayVideoViewWithfullScreenClick = [this](auto *, auto *) { onFullScreen(); };
+    d.KVRplayVideoViewWithsliderClickChanged = [this](auto *, auto *) { onSliderUp(); };
+    d.KVRplayVideoViewWithsliderUpDownChanged = [this](auto *, auto *) { onSliderChanged(); };
+    d.KVRplayVideoViewWithsliderdownChanged = [this](auto *, auto *) { onSliderDown(); };
+    d.KVRplayVideoViewWithhandleSingleTap = [this](auto *, auto *) { onSingleTap(); };
+    d.KVRplayVideoViewWithhandleDoubleTap = [this](auto *, auto *) { onPlayToggle(); };
+    d.KVRplayVideoViewWithplayClick = [this](auto *, auto *) { onPlayToggle(); };
+    d.KVRplayVideoViewWithnextClick = [this](auto *, auto *) { onComplete(); };
+    d.KVRplayVideoViewWithpanGestureClick
+        = [this](auto *, QObject *sender) { onPan(qobject_cast<platform::PanGestureRecognizer *>(sender)); };
+}
+
+void PlayViewController::setDataVoieoDetail()
+{
+    const quint64 generation = ++m_titleGeneration;
+    QPointer<PlayViewController> self(this);
+    auto *client = KVRNetInterface::startInterface();
+    client->getGuessLikeWithUid(uid(), QString(), kSystem, [self, generation](bool ok, const QJsonObject &reply, auto) {
+        if (!self || self->m_leaving || generation != self->m_titleGeneration)
+            return;
+        if (!ok) {
+            self->hiddenLoading();
+            return;
+        }
+        self->m_dataLike = ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
+        self->settableFooterView();
+        const auto model = self->m_Model;
+        KVRNetInterface::startInterface()->getVoideoDetailWithUid(
+            uid(), model ? text(model->movieId()) : QString(), model ? text(model->ThirdType()) : QString(), kSystem,
+            [self, generation](bool ok, const QJsonObject &reply, auto) {
+                if (!self || self->m_leaving || generation != self->m_titleGeneration)
+                    return;
+                self->hiddenLoading();
+                if (!ok)
+                    return;
+                if (!self->m_dataResult)
+                    self->m_dataResult = std::make_shared<KVRVideoDetailModel>();
+                self->m_dataResult->setDataVideoDetail(ReplyValue::objectAt(reply, "Data"));
+                QStringList extra;
+                for (const QJsonValue &fragment : ReplyValue::listAt(reply, "Extra")) {
+                    if (fragment.isString())
+                        extra << fragment.toString();
+                }
+                self->m_dataResult->setVideoExtra(extra);
+                self->m_urlArray.append(self->m_dataResult->VideoDetailList());
+                self->resultReload(self->m_urlArray);
+
+                qint64 start = 0;
+                if (self->m_cursor.isFromRecent) {
+                    start = self->m_cursor.chooseStart(QString());
+                } else {
+                    const QVariantList last = FileManage::findTheLast(
+                        self->m_Model ? text(self->m_Model->movieId()) : QString(), KVRHistoryWriter::historyPath());
+                    start = self->m_cursor.chooseStart(last.value(0).toString());
+                }
+                if (self->m_sengment2)
+                    self->m_sengment2->changeSegmentedControlWithIndex(self->m_cursor.selectIndex);
+                if (self->m_tableView)
+                    self->m_tableView->reloadData();
+                self->startPlayVoieo(start, 0);
+            });
+    });
+}
+
+void PlayViewController::settableFooterView()
+{
+    const QRectF screen = platform::screenBounds();
+    const qreal W = std::min(screen.width(), screen.height());
+    const int n = int(m_dataLike.size());
+    const float c = float(W - 25) / 3.0f;
+    const float r = c * 1.33f + 30.0f;
+    const int k = (n + 2) / 3;
+
+    auto *footer = new platform::View(QRectF(0, 0, W, k * (5 + r) + 35));
+    footer->setBackgroundColor(grey(238));
+    auto *heading = new platform::Label(QRectF(10, 0, W - 10, 30), footer);
+    heading->setText(QStringLiteral("猜你喜欢"));
+    heading->setTextColor(kAccent);
+    heading->setFont(systemFont(12));
+    auto *line = new platform::View(QRectF(0, 30, W, 1), footer);
+    line->setBackgroundColor(kAccent);
+
+    platform::FlowLayout layout;
+    layout.setMinimumLineSpacing(5);
+    layout.setMinimumInteritemSpacing(5);
+    layout.setSectionInset(platform::EdgeInsets {5, 5, 5, 5});
+    layout.setItemSize(QSizeF(c, r));
+    m_collectionView1 = new platform::CollectionView(QRectF(0, 32, W, k * (5 + r)), layout, footer);
+    m_collectionView1->setBackgroundColor(Qt::white);
+    m_collectionView1->setScrollEnabled(false);
+    m_collectionView1->registerCell(QStringLiteral("KVRRecommendCollectionCell"), [] {
+        auto *cell = new KVRRecommendCollectionCell(QStringLiteral("KVRRecommendCollectionCell"));
+        return cell;
+    });
+    m_collectionView1->setDataSource(this);
+    m_collectionView1->setDelegate(this);
+    m_collectionView1->reloadData();
+
+    if (m_guessLikeView)
+        m_guessLikeView->deleteLater();
+    m_guessLikeView = footer;
+    if (m_tableView)
+        m_tableView->setTableFooterView(footer);
+}
+
+void PlayViewController::resultReload(const KVRVideoDetailModel::EpisodeList &list)
+{
+    if (list.isEmpty()) {
+        showError(QStringLiteral("播放出错"));
+        return;
+    }
+    const QRectF screen = platform::screenBounds();
+    const qreal W = std::min(screen.width(), screen.height());
+
+    m_isVariety = PlayTitle::isVarietyCategory(m_Model ? m_Model->VideoType() : nullptr);
+    if (m_playView)
+        m_playView->setIsMultiset(list.size() > 1);
+    m_sourceInfoArray = list.first() ? list.first()->Urls() : KVRVideoDetailListSingleModel::UrlList {};
+    m_cursor.setEpisodes(list.size());
+
+    const bool hasIntroduction = m_dataResult && !stringIsNullOrEmpty(m_dataResult->Introduction());
+    const QRectF barFrame = m_sengment ? m_sengment->frame() : QRectF(0, m_playView->frame().bottom(), W, 40);
+    if (m_sengment)
+        m_sengment->deleteLater();
+    QStringList titles {QStringLiteral("选集")};
+    if (hasIntroduction)
+        titles << QStringLiteral("简介");
+    titles << QStringLiteral("评论");
+    m_sengment = new KVRSengmentedControl(0, barFrame.y(), W, titles, 14, true, 60, this, view());
+    m_sengment->setHidden(isLandscapeNow());
+
+    // The information area.
+    for (QWidget *child : m_changeView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->deleteLater();
+    const qreal w = m_changeView->frame().width();
+    const qreal h = m_changeView->frame().height();
+    m_tableView = new platform::TableView(QRectF(0, 0, w, h - 45), platform::TableViewStyle::Plain, m_changeView);
+    m_tableView->setBackgroundColor(grey(238));
+    m_tableView->registerCell(seriesTableViewCell::kReuseIdentifier, [] { return new seriesTableViewCell(); });
+    m_tableView->registerCell(VarietyTableViewCell::kReuseIdentifier, [] { return new VarietyTableViewCell(); });
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    if (m_guessLikeView)
+        m_tableView->setTableFooterView(m_guessLikeView);
+    m_tableView->show();
+    m_adView = new platform::View(QRectF(0, m_tableView->frame().bottom(), w, 45), m_changeView);
+    m_adView->show();
+    m_commentLable = new platform::Label(QRectF(0, 0, w, h), m_changeView);
+    m_commentLable->setText(QStringLiteral("暂无评论"));
+    m_commentLable->setTextColor(grey(100));
+    m_commentLable->setFont(systemFont(16));
+    m_commentLable->setTextAlignment(platform::TextAlignment::Center);
+    m_commentLable->setHidden(true);
+    m_introduceTextView = nullptr;
+    if (hasIntroduction) {
+        m_introduceTextView = new platform::TextView(QRectF(0, 0, w, h), m_changeView);
+        m_introduceTextView->setText(text(m_dataResult->Introduction()));
+        m_introduceTextView->setTextColor(grey(100));
+        m_introduceTextView->setFont(systemFont(16));
+        m_introduceTextView->setEditable(false);
+        m_introduceTextView->setHidden(true);
+    }
+
+    m_sengment2 = nullptr;
+    m_singleButton = nullptr;
+    if (list.size() == 1) {
+        auto *header = new platform::View(QRectF(0, 0, W, 60));
+        header->setBackgroundColor(grey(238));
+        m_singleButton = new platform::Button(QRectF(20, 10, W - 40, 40), header);
+        m_singleButton->setBackgroundColor(kAccent);
+        m_singleButton->setCornerRadius(2);
+        m_singleButton->setClipsToBounds(true);
+        m_singleButton->setTitle(list.first() ? text(list.first()->Name()) : QString());
+        m_singleButton->setTitleColor(Qt::white);
+        m_tableView->setTableHeaderView(header);
+    } else {
+        m_sengment2 = new KVRSengmentedControl(0, 0, W, PlayTitle::pageTitles(list.size()), 14, false, 60, this);
+        m_cursor.selectIndex = 0;
+        if (PlayTitle::showsPageBar(list.size(), m_isVariety))
+            m_tableView->setTableHeaderView(m_sengment2);
+        else {
+            m_sengment2->setParent(m_changeView);
+            m_sengment2->hide();
+        }
+    }
+    m_changeView->setBackgroundColor(grey(238));
+    m_tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    m_tableView->reloadData();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting an episode
+
+void PlayViewController::startPlayVoieo(qint64 episode, qint64 source)
+{
+    if (m_leaving || !m_playView)
+        return;
+    const QString caches = FileManage::cachesDirectory();
+    const StartPlan plan = PlayTitle::planStart(m_urlArray, episode, source,
+                                                m_dataResult ? m_dataResult->VideoExtra() : std::nullopt, caches);
+    if (plan.kind == StartPlan::Kind::Nothing)
+        return;
+    if (plan.kind == StartPlan::Kind::EpisodeError) {
+        showError(QStringLiteral("记录出错，请重新选择集数!"));
+        return;
+    }
+    // Whatever an older start still waits for no longer applies.
+    ++m_startGeneration;
+    if (m_resolver)
+        m_resolver->deleteLater();
+    m_resolver = nullptr;
+
+    m_Singletype = plan.episode;
+    if (plan.kind == StartPlan::Kind::NoSource) {
+        m_playView->stopLoadingVideo();
+        const OptionalText notice = AppSettings::text(SettingsKey::NoticeContent);
+        auto *alert = new platform::AlertView(QStringLiteral("视频无法播放"), notice.value_or(QString()), nullptr,
+                                              QStringLiteral("确定"));
+        alert->show();
+        m_playView->stopLoadingPrompt();
+        m_playInSourceNum = 0;
+        m_movieNumq = 0;
+        return;
+    }
+
+    const QString stored = text(plan.storedUrl);
+    m_movieNumq = episode;
+    m_playInSourceNum = source;
+    m_ComplexFlag = plan.complex;
+
+    if (plan.kind == StartPlan::Kind::Resolve) {
+        const quint64 generation = m_startGeneration;
+        const std::optional<QString> localFile = plan.localFile;
+        QPointer<PlayViewController> self(this);
+        m_resolver = new PlayAddressResolver(this);
+        m_resolver->dealWithUrlWithId(text(plan.episode->Id()), stored, localFile.has_value(), QString(), QString(),
+                                      [self, generation, localFile, stored](const OptionalText &address) {
+                                          if (!self || self->m_leaving || generation != self->m_startGeneration
+                                              || !self->m_playView)
+                                              return;
+                                          if (localFile)
+                                              self->playLocalCopy(*localFile);
+                                          else
+                                              self->m_playView->setDataUrl(address);
+                                          self->m_currentURLString = stored;
+                                      });
+        return;
+    }
+    if (plan.kind == StartPlan::Kind::PlayLocal)
+        playLocalCopy(*plan.localFile);
+    else
+        m_playView->setDataUrl(NSStringKVR::judgeNSStringUrl(stored));
+    m_currentURLString = stored;
+}
+
+void PlayViewController::playLocalCopy(const QString &fileName)
+{
+    if (!m_playView || !m_playView->myMedia())
+        return;
+    const QString directory = FileManage::cachesDirectory() + QStringLiteral("/DownLoad/");
+    m_playView->myMedia()->setDataSegmentsSource(directory, {fileName});
+    m_playView->myMedia()->prepareAsync();
+}
+
+void PlayViewController::stopCurrentPlayback()
+{
+    if (!m_playView)
+        return;
+    m_playView->stopLoadingVideo();
+    if (auto *player = m_playView->myMedia(); player && player->isPlaying())
+        player->reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists and picks
+
+void PlayViewController::hySegmentedControlSelectAtIndex(qint64 index, KVRSengmentedControl *segmented)
+{
+    if (segmented == m_sengment2) {
+        m_cursor.showPage(int(index));
+        if (m_tableView)
+            m_tableView->reloadData();
+        return;
+    }
+    if (segmented != m_sengment)
+        return;
+    const bool withIntroduction = m_introduceTextView != nullptr;
+    const int count = withIntroduction ? 3 : 2;
+    if (index < 0 || index >= count)
+        return;
+    const bool list = index == 0;
+    const bool introduction = withIntroduction && index == 1;
+    const bool comments = index == count - 1;
+    if (m_tableView)
+        m_tableView->setHidden(!list);
+    if (m_adView)
+        m_adView->setHidden(!list);
+    if (m_introduceTextView)
+        m_introduceTextView->setHidden(!introduction);
+    if (m_commentLable)
+        m_commentLable->setHidden(!comments);
+}
+
+int PlayViewController::numberOfRows(platform::TableView *, int)
+{
+    if (m_urlArray.size() < 2)
+        return 0;
+    if (m_isVariety)
+        return int(m_urlArray.size());
+    const auto [first, last] = m_cursor.pageRange(m_cursor.selectIndex);
+    return int((last - first + 4) / 5);
+}
+
+std::optional<qreal> PlayViewController::heightForRow(platform::TableView *, const platform::IndexPath &)
+{
+    if (m_isVariety)
+        return VarietyTableViewCell::kRowHeight;
+    const QRectF screen = platform::screenBounds();
+    return seriesTableViewCell::rowHeight(std::min(screen.width(), screen.height()));
+}
+
+platform::TableViewCell *PlayViewController::cellForRow(platform::TableView *tableView,
+                                                        const platform::IndexPath &indexPath)
+{
+    if (m_isVariety) {
+        auto *cell = static_cast<VarietyTableViewCell *>(
+            tableView->dequeueReusableCell(VarietyTableViewCell::kReuseIdentifier, indexPath));
+        const auto &episode = m_urlArray.value(indexPath.row);
+        cell->fill(episode ? episode->Tag() : std::nullopt, episode ? episode->Introduction() : std::nullopt,
+                   m_cursor.historyRecord == QString::number(indexPath.row + 1));
+        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+        return cell;
+    }
+    auto *cell = static_cast<seriesTableViewCell *>(
+        tableView->dequeueReusableCell(seriesTableViewCell::kReuseIdentifier, indexPath));
+    cell->setDelegate(this);
+    QStringList tags;
+    for (const auto &episode : sengmentUrlArray())
+        tags << (episode ? text(episode->Tag()) : QString());
+    cell->fillRow(tags, indexPath.row, m_cursor.highlightedPosition());
+    cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+    return cell;
+}
+
+void PlayViewController::seriesTableViewBtnDelegate(seriesTableViewCell *cell, int index)
+{
+    if (!m_tableView)
+        return;
+    const platform::IndexPath path = m_tableView->indexPathForCell(cell).value_or(platform::IndexPath {});
+    const qint64 episode = m_cursor.pickSeries(path.row, index);
+    stopCurrentPlayback();
+    m_tableView->reloadData();
+    startPlayVoieo(episode, 0);
+}
+
+void PlayViewController::didSelectRow(platform::TableView *, const platform::IndexPath &indexPath)
+{
+    if (!m_isVariety)
+        return;
+    startChosen(indexPath.row);
+}
+
+void PlayViewController::KVRListVideoWithAtindex(qint64 index)
+{
+    stopCurrentPlayback();
+    const int page = m_cursor.pickIndex(index, true);
+    if (m_sengment2)
+        m_sengment2->changeSegmentedControlWithIndex(page);
+    if (m_tableView)
+        m_tableView->reloadData();
+    startPlayVoieo(index, 0);
+}
+
+void PlayViewController::startChosen(qint64 index)
+{
+    stopCurrentPlayback();
+    const int page = m_cursor.pickIndex(index, false);
+    if (m_sengment2)
+        m_sengment2->changeSegmentedControlWithIndex(page);
+    if (m_tableView)
+        m_tableView->reloadData();
+    startPlayVoieo(index, 0);
+}
+
+int PlayViewController::numberOfItems(platform::CollectionView *, int)
+{
+    return int(m_dataLike.size());
+}
+
+platform::CollectionViewCell *PlayViewController::cellForItem(platform::CollectionView *collectionView,
+                                                              const platform::IndexPath &indexPath)
+{
+    auto *cell = static_cast<KVRRecommendCollectionCell *>(
+        collectionView->dequeueReusableCell(QStringLiteral("KVRRecommendCollectionCell"), indexPath));
+    if (cell->collectionView())
+        cell->collectionView()->setDataVideoInfoWithInfo(
+            KVRVideoInfoModel::initWithDict(m_dataLike.at(indexPath.item()).toObject()));
+    return cell;
+}
+
+void PlayViewController::didSelectItem(platform::CollectionView *, const platform::IndexPath &indexPath)
+{
+    pickRelatedTitle(indexPath.item());
+}
+
+void PlayViewController::pickRelatedTitle(int item)
+{
+    if (item < 0 || item >= m_dataLike.size())
+        return;
+    const QJsonObject picked = m_dataLike.at(item).toObject();
+    if (m_playView) {
+        m_playView->setRelease();
+        m_playView->stopLoadingVideo();
+    }
+    stopTimer();
+    ++m_startGeneration;
+    if (m_resolver)
+        m_resolver->deleteLater();
+    m_resolver = nullptr;
+
+    m_Model = KVRVideoInfoModel::initWithDict(picked);
+    m_dataLike = QJsonArray();
+    m_urlArray.clear();
+    m_dataResult.reset();
+    m_cursor.reset();
+    m_cursor.setEpisodes(0);
+    m_recentTimeNumber = 0;
+    m_imagedata.clear();
+    m_playStartTime = true;
+    m_currentTimeNumber = 0;
+
+    subViewS();
+    checkIsCollected();
+    setDataVoieoDetail();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Favourite and source
+
+void PlayViewController::setCollectedState(bool collected)
+{
+    if (m_collectionBtn) {
+        m_collectionBtn->setTag(collected ? kCollectedTag : kNotCollectedTag);
+        m_collectionBtn->setImage(
+            resources::image(collected ? QStringLiteral("影片-底部收藏-选中效果") : QStringLiteral("影片-底部收藏")));
+    }
+    if (m_playView && m_playView->btnCollect())
+        m_playView->btnCollect()->setImage(resources::image(collected ? QStringLiteral("全屏播放-收藏按钮-点击效果")
+                                                                      : QStringLiteral("全屏播放-收藏按钮")));
+}
+
+void PlayViewController::checkIsCollected()
+{
+    if (!m_Model)
+        return;
+    QPointer<PlayViewController> self(this);
+    const auto model = m_Model;
+    KVRNetInterface::startInterface()->getIsCollectedWithUid(uid(), text(model->movieId()), text(model->ThirdType()),
+                                                             kSystem,
+                                                             [self, model](bool ok, const QJsonObject &, auto) {
+                                                                 if (!self || self->m_leaving || self->m_Model != model)
+                                                                     return;
+                                                                 self->setCollectedState(ok);
+                                                             });
+}
+
+void PlayViewController::CollectClick()
+{
+    if (!m_Model || !m_collectionBtn)
+        return;
+    const bool remove = m_collectionBtn->tag() == kCollectedTag;
+    QPointer<PlayViewController> self(this);
+    const auto model = m_Model;
+    KVRNetInterface::startInterface()->getScoreCollectWithUid(
+        uid(), text(model->movieId()), text(model->ThirdType()), remove ? QStringLiteral("0") : QStringLiteral("1"),
+        kSystem, [self, model, remove](bool ok, const QJsonObject &, auto) {
+            if (!ok || !self || self->m_leaving || self->m_Model != model)
+                return;
+            self->setCollectedState(!remove);
+        });
+}
+
+void PlayViewController::collctionClick()
+{
+    CollectClick();
+}
+
+void PlayViewController::sourceClick()
+{
+    // The source picker view reports its pick through sendBackPicture().
+}
+
+void PlayViewController::sendBackPicture(const QString &logoAddress, qint64 row, const QPixmap &image)
+{
+    if (!m_playView)
+        return;
+    if (auto *player = m_playView->myMedia())
+        m_currentTimeNumber = player->getCurrentPosition();
+    if (m_sourceBtnImageView) {
+        if (!image.isNull())
+            m_sourceBtnImageView->setImage(image);
+        else
+            UIImageViewKVR::setKvrImageWithURL(m_sourceBtnImageView, logoAddress,
+                                               resources::image(QStringLiteral("其他.png")));
+    }
+    stopCurrentPlayback();
+    m_playInSourceNum = row;
+    startPlayVoieo(ReplyValue::textIntegerValue(m_cursor.historyRecord) - 1, row);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player notices and controls
+
+void PlayViewController::onPrepared()
+{
+    if (!m_playView)
+        return;
+    auto *player = m_playView->myMedia();
+    m_playInSourceNum = 0;
+    m_playView->stopLoadingVideo();
+    m_playView->stopLoadingPrompt();
+    m_isTimer = true;
+    m_TimeNumber = player ? player->getDuration() : 0;
+    m_playView->totalTime()->setText(PlayTitle::timeFormatted(m_TimeNumber / 1000));
+    stopTimer();
+    QPointer<PlayViewController> self(this);
+    m_timer = platform::Scheduler::shared().schedule(
+        Controls::kTickMs, true,
+        [self] {
+            if (self)
+                self->syncUIStatus();
+        },
+        this);
+    if (player) {
+        if (m_playStartTime) {
+            qint64 position = m_recentTimeNumber;
+            if (position == 0) {
+                const QVariantList last = FileManage::findTheLast(m_Model ? text(m_Model->movieId()) : QString(),
+                                                                  KVRHistoryWriter::historyPath());
+                position = qint64(last.value(1).toDouble());
+            }
+            if (position > 0)
+                player->seekTo(position);
+            m_playStartTime = false;
+        } else {
+            if (m_currentTimeNumber > 0)
+                player->seekTo(m_currentTimeNumber);
+            m_currentTimeNumber = 0;
+        }
+    }
+    m_isadviewShow = false;
+    m_playError = false;
+    if (player)
+        player->start();
+}
+
+void PlayViewController::syncUIStatus()
+{
+    if (!m_playView)
+        return;
+    const bool barVisible = m_playView->operationView() && m_playView->operationView()->isVisible();
+    if (Controls::tick(barVisible, m_TimingNumber)) {
+        m_playView->operationView()->setHidden(true);
+        m_playView->backandshare()->setHidden(true);
+        if (isLandscapeNow())
+            m_playView->adViewBanner()->setHidden(true);
+        updateStatusBarForBars();
+    }
+    if (m_isTimer) {
+        auto *player = m_playView->myMedia();
+        const qint64 position = player ? player->getCurrentPosition() : 0;
+        m_playView->currentTime()->setText(PlayTitle::timeFormatted(position / 1000));
+        m_playView->slider()->setValue(float(Controls::sliderValue(position, m_TimeNumber)));
+    }
+}
+
+void PlayViewController::updateStatusBarForBars()
+{
+    auto *app = platform::Application::shared();
+    if (!app || !m_playView)
+        return;
+    if (isLandscapeNow())
+        app->setStatusBarHidden(m_playView->backandshare()->isHidden());
+    else
+        app->setStatusBarHidden(false);
+}
+
+void PlayViewController::onSingleTap()
+{
+    if (!m_playView)
+        return;
+    auto *bar = m_playView->operationView();
+    if (bar->isHidden()) {
+        m_TimingNumber = 0;
+        bar->setHidden(false);
+    } else {
+        bar->setHidden(true);
+    }
+    m_playView->backandshare()->setHidden(!m_playView->backandshare()->isHidden());
+    if (isLandscapeNow())
+        m_playView->adViewBanner()->setHidden(m_playView->backandshare()->isHidden());
+    updateStatusBarForBars();
+}
+
+void PlayViewController::onPlayToggle()
+{
+    auto *player = m_playView ? m_playView->myMedia() : nullptr;
+    if (!player)
+        return;
+    if (player->isPlaying())
+        player->pause();
+    else
+        player->start();
+}
+
+void PlayViewController::onSliderDown()
+{
+    m_isTimer = false;
+}
+
+void PlayViewController::onSliderChanged()
+{
+    if (!m_playView)
+        return;
+    const float value = m_playView->slider()->value();
+    m_playView->currentTime()->setText(PlayTitle::timeFormatted(qint64(value * float(m_TimeNumber) / 1000.0f)));
+}
+
+void PlayViewController::onSliderUp()
+{
+    if (!m_playView)
+        return;
+    m_isTimer = true;
+    if (auto *player = m_playView->myMedia())
+        player->seekTo(qint64(double(m_playView->slider()->value()) * double(m_TimeNumber)));
+}
+
+void PlayViewController::onFullScreen()
+{
+    if (!m_playView)
+        return;
+    if (!isLandscapeNow()) {
+        hengping();
+        return;
+    }
+    auto *volume = platform::SystemVolume::shared();
+    const Controls::Mute mute = Controls::toggleMute(volume->volume(), m_systemVolumeBefore);
+    if (!mute.image)
+        return;
+    m_systemVolumeBefore = mute.before;
+    volume->setVolume(mute.volume);
+    m_playView->btnFullScreen()->setImage(resources::image(*mute.image));
+}
+
+void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
+{
+    if (!pan || !m_playView)
+        return;
+    switch (pan->state()) {
+    case platform::GestureState::Began: {
+        const QPointF t = pan->translationInView(m_playView);
+        m_panVertical = Controls::panIsVertical(t);
+        m_panRightHalf = pan->locationInView(m_playView).x() >= m_playView->VideoView()->frame().center().x();
+        if (!m_panVertical) {
+            m_isTimer = false;
+            if (!m_pro)
+                m_pro = progressView::initProgressViewToView(m_playView, QString(),
+                                                             resources::image(QStringLiteral("全屏播放-快进")), 0);
+        } else if (!m_panRightHalf && !m_pro) {
+            m_pro = progressView::initProgressViewToView(m_playView, QString(),
+                                                         resources::image(QStringLiteral("更多-屏幕亮度-大")), 0);
+        }
+        break;
+    }
+    case platform::GestureState::Changed: {
+        const QPointF velocity = pan->velocityInView(m_playView);
+        if (!m_panVertical) {
+            const bool forwards = velocity.x() > 0;
+            const double value = Controls::panSeek(m_playView->slider()->value(), m_TimeNumber, forwards);
+            m_playView->slider()->setValue(float(value));
+            const QString shown = PlayTitle::timeFormatted(qint64(value * double(m_TimeNumber) / 1000.0));
+            m_playView->currentTime()->setText(shown);
+            if (m_pro) {
+                m_pro->label()->setText(shown);
+                m_pro->imageView()->setImage(
+                    resources::image(forwards ? QStringLiteral("全屏播放-快进") : QStringLiteral("全屏播放-快退")));
+            }
+        } else if (m_panRightHalf) {
+            const bool down = velocity.y() > 0;
+            auto *volume = platform::SystemVolume::shared();
+            volume->setVolume(Controls::step(volume->volume(), down));
+            if (isLandscapeNow()) {
+                if (down && volume->volume() <= 0) {
+                    m_systemVolumeBefore = 0;
+                    m_playView->btnFullScreen()->setImage(resources::image(QStringLiteral("全屏播放-静音")));
+                } else if (!down && volume->volume() > 0) {
+                    m_systemVolumeBefore = volume->volume();
+                    m_playView->btnFullScreen()->setImage(resources::image(QStringLiteral("全屏播放-有声")));
+                }
+            }
+        } else {
+            auto *device = platform::Device::current();
+            const double before = device->brightness();
+            device->setBrightness(Controls::step(before, velocity.y() > 0));
+            if (m_pro) {
+                m_pro->imageView()->setImage(resources::image(QStringLiteral("更多-屏幕亮度-大")));
+                m_pro->label()->setText(QString::asprintf("%.f％", (before - 0.01) * 100 + 1));
+            }
+        }
+        break;
+    }
+    case platform::GestureState::Ended: {
+        if (!m_panVertical) {
+            m_isTimer = true;
+            if (m_pro) {
+                QPointer<progressView> pro = m_pro;
+                m_pro = nullptr;
+                platform::Animation::animate(
+                    100,
+                    [pro] {
+                        if (pro)
+                            pro->setAlpha(0);
+                    },
+                    [pro](bool) {
+                        if (pro)
+                            pro->deleteLater();
+                    });
+            }
+            if (auto *player = m_playView->myMedia())
+                player->seekTo(qint64(double(m_playView->slider()->value()) * double(m_TimeNumber)));
+        } else if (!m_panRightHalf && m_pro) {
+            QPointer<progressView> pro = m_pro;
+            m_pro = nullptr;
+            platform::Animation::animate(
+                500,
+                [pro] {
+                    if (pro)
+                        pro->setAlpha(0);
+                },
+                [pro](bool) {
+                    if (pro)
+                        pro->deleteLater();
+                });
+        }
+        m_panVertical = false;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PlayViewController::onError()
+{
+    m_playError = true;
+    if (m_playView && m_playView->myMedia())
+        m_playView->myMedia()->reset();
+    startPlayVoieo(m_movieNumq, m_playInSourceNum + 1);
+}
+
+void PlayViewController::onComplete()
+{
+    if (!m_playView)
+        return;
+    bool movePage = false;
+    const std::optional<qint64> next = m_cursor.next(&movePage);
+    auto *player = m_playView->myMedia();
+    if (!next) {
+        if (player)
+            player->pause();
+        m_playView->stopLoadingVideo();
+        return;
+    }
+    if (movePage && m_sengment2)
+        m_sengment2->changeSegmentedControlWithIndex(m_cursor.playInSengment);
+    if (player) {
+        player->pause();
+        m_playView->stopLoadingVideo();
+        player->reset();
+    }
+    startPlayVoieo(*next, 0);
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+void PlayViewController::onListClick()
+{
+    if (!m_playView)
+        return;
+    m_playView->operationView()->setHidden(true);
+    m_playView->backandshare()->setHidden(true);
+    m_playView->adViewBanner()->setHidden(true);
+    if (auto *app = platform::Application::shared())
+        app->setStatusBarHidden(true);
+    // The landscape episode panel comes with its own view; its picks arrive in
+    // KVRListVideoWithAtindex().
+}
+
+void PlayViewController::onBack()
+{
+    if (isLandscapeNow()) {
+        shuping();
+        return;
+    }
+    goBack();
+}
+
+void PlayViewController::recordHistory()
+{
+    if (m_isadviewShow)
+        return;
+    KVRHistorySnapshot snapshot;
+    snapshot.playError = m_playError;
+    snapshot.Singletype = m_Singletype;
+    snapshot.dataResult = m_dataResult;
+    snapshot.episodeCount = m_urlArray.size();
+    snapshot.Model = m_Model;
+    snapshot.ComplexFlag = m_ComplexFlag;
+    snapshot.isFromRecent = m_cursor.isFromRecent;
+    snapshot.imagedata = m_imagedata;
+    snapshot.currentURLString = m_currentURLString;
+    snapshot.TimeNumber = m_TimeNumber;
+    snapshot.currentTimeNumber = m_currentTimeNumber;
+    snapshot.historyRecord = m_cursor.historyRecord;
+    KVRHistoryWriter::shared().recordHistoryToFile(snapshot);
+}
+
+void PlayViewController::goBack()
+{
+    if (m_leaving)
+        return;
+    if (m_playView && m_playView->myMedia())
+        m_currentTimeNumber = m_playView->myMedia()->getCurrentPosition();
+    recordHistory();
+    m_leaving = true;
+    ++m_startGeneration;
+    if (m_resolver)
+        m_resolver->deleteLater();
+    if (m_playView) {
+        m_playView->setRelease();
+    }
+    stopTimer();
+    sonViewMovie::removeView();
+    auto *navigation = navigationController();
+    if (!navigation)
+        return;
+    if (m_isEvaluation && m_classController)
+        navigation->popToViewController(m_classController, true);
+    else
+        navigation->popViewController(true);
 }
 
 void PlayViewController::OutApplication()
-{}
+{
+    if (!m_playView || m_leaving)
+        return;
+    auto *player = m_playView->myMedia();
+    if (!player)
+        return;
+    if (player->isPlaying())
+        player->pause();
+    m_currentTimeNumber = player->getCurrentPosition();
+    recordHistory();
+}
 
 void PlayViewController::backApplication()
-{}
+{
+    if (!m_playView || m_leaving)
+        return;
+    if (auto *player = m_playView->myMedia(); player && player->isPrepared() && !player->isPlaying())
+        player->start();
+}
+
+void PlayViewController::stopTimer()
+{
+    if (m_timer.isValid())
+        m_timer.invalidate();
+    m_timer = platform::Timer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotation and appearance
+
+platform::InterfaceOrientationMask PlayViewController::supportedInterfaceOrientations() const
+{
+    return platform::OrientationMaskAll;
+}
+
+bool PlayViewController::shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) const
+{
+    return platform::isLandscape(orientation);
+}
+
+bool PlayViewController::isLandscapeNow() const
+{
+    auto *app = platform::Application::shared();
+    auto *window = app ? app->keyWindow() : nullptr;
+    return window && platform::isLandscape(window->orientation());
+}
+
+bool PlayViewController::prefersStatusBarHidden() const
+{
+    return isLandscapeNow() && m_playView && m_playView->backandshare()->isHidden();
+}
+
+void PlayViewController::willAnimateRotationToInterfaceOrientation(platform::InterfaceOrientation orientation, int)
+{
+    if (platform::isLandscape(orientation))
+        PortraitToLandscape();
+    else
+        toPortrait();
+}
+
+void PlayViewController::PortraitToLandscape()
+{
+    if (!m_playView)
+        return;
+    const bool muted = platform::SystemVolume::shared()->volume() <= 0;
+    m_playView->btnFullScreen()->setImage(
+        resources::image(muted ? QStringLiteral("全屏播放-静音") : QStringLiteral("全屏播放-有声")));
+    if (auto *app = platform::Application::shared())
+        app->setStatusBarHidden(m_playView->backandshare()->isHidden());
+    const QRectF screen = platform::screenBounds();
+    m_playView->setFrame(
+        QRectF(0, 0, std::max(screen.width(), screen.height()), std::min(screen.width(), screen.height())));
+    for (QWidget *part : {static_cast<QWidget *>(m_sengment.data()), static_cast<QWidget *>(m_changeView.data()),
+                          static_cast<QWidget *>(m_threeBtnView.data())}) {
+        if (part)
+            part->setHidden(true);
+    }
+    m_playView->raise();
+    m_playView->HorizontalView();
+}
+
+void PlayViewController::toPortrait()
+{
+    if (!m_playView)
+        return;
+    m_playView->btnFullScreen()->setImage(resources::image(QStringLiteral("影片-全屏播放")));
+    if (auto *app = platform::Application::shared())
+        app->setStatusBarHidden(false);
+    const QRectF screen = platform::screenBounds();
+    const qreal W = std::min(screen.width(), screen.height());
+    const qreal H = std::max(screen.width(), screen.height());
+    m_playView->setFrame(QRectF(0, 0, W, H * 2 / 5));
+    for (QWidget *part : {static_cast<QWidget *>(m_sengment.data()), static_cast<QWidget *>(m_changeView.data()),
+                          static_cast<QWidget *>(m_threeBtnView.data())}) {
+        if (part)
+            part->setHidden(false);
+    }
+    m_playView->PortraitView();
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+void PlayViewController::viewWillAppear(bool animated)
+{
+    KVRBaseViewController::viewWillAppear(animated);
+    if (auto *app = platform::Application::shared())
+        app->setIdleTimerDisabled(true);
+    if (auto *navigation = navigationController())
+        navigation->setNavigationBarHidden(true, animated);
+}
+
+void PlayViewController::viewDidAppear(bool animated)
+{
+    KVRBaseViewController::viewDidAppear(animated);
+    if (auto *navigation = navigationController())
+        navigation->interactivePopGestureRecognizer()->setEnabled(false);
+}
+
+void PlayViewController::viewWillDisappear(bool animated)
+{
+    KVRBaseViewController::viewWillDisappear(animated);
+    if (auto *app = platform::Application::shared())
+        app->setIdleTimerDisabled(false);
+    if (auto *navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, animated);
+        navigation->interactivePopGestureRecognizer()->setEnabled(true);
+    }
+}

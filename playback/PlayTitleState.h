@@ -1,0 +1,132 @@
+#pragma once
+
+#include "service/KVRVideoDetailListSingleModel.h"
+#include "service/ReplyValue.h"
+#include "service/VideoTypeModel.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The title page's decisions, kept apart from its widgets: which episode is current and which
+// page of 20 is shown, what the next episode is, how an episode is started, and what the
+// player controls do with a tick, a pan or the mute button.
+namespace PlayTitle {
+
+inline constexpr int kPageSize = 20;
+
+// "%02ld:%02ld:%02ld" of hours, minutes and seconds; hours may take more digits.
+QString timeFormatted(qint64 seconds);
+
+// Number of pages of 20: 0 for fewer than two episodes (no list), else count / 20 rounded up.
+int pageCount(qsizetype episodes);
+// "1~20", "21~40", "41~45" for 45 episodes; nothing for fewer than two.
+QStringList pageTitles(qsizetype episodes);
+// The page bar heads the list only for a series of more than 20 episodes.
+bool showsPageBar(qsizetype episodes, bool isVariety);
+
+// The root of a category's chain of Parent dictionaries (the last dictionary reached).
+QJsonObject ParentD(const QJsonObject &category);
+// Variety layout: the root category (through Parent) is named "综艺".
+bool isVarietyCategory(const std::shared_ptr<VideoTypeModel> &type);
+
+// The local copy's file name "<id>.mp4", only for an id that is a plain file name (not empty,
+// no "/", "\\", NUL, and not "." or ".."): any other id has no local copy.
+std::optional<QString> localCopyFileName(const OptionalText &episodeId);
+
+// An address is marked when it contains one of the fragments literally (case-sensitive); an
+// empty fragment never matches.
+bool isMarkedAddress(const QString &address, const std::optional<QStringList> &fragments);
+
+// What starting episode E with source S comes to.
+struct StartPlan
+{
+    enum class Kind {
+        Nothing, // no episodes at all
+        EpisodeError, // "记录出错，请重新选择集数!"
+        NoSource, // the alert "视频无法播放"
+        Resolve, // a marked address: the stepwise exchange first
+        PlayLocal, // an unmarked address with a local copy
+        PlayAddress, // an unmarked address without a local copy
+    };
+    Kind kind = Kind::Nothing;
+    std::shared_ptr<KVRVideoDetailListSingleModel> episode; // set from EpisodeError on
+    OptionalText storedUrl; // the address as the service sent it
+    bool complex = false;
+    std::optional<QString> localFile; // "<id>.mp4" when a copy exists under DownLoad/
+};
+StartPlan planStart(const QList<std::shared_ptr<KVRVideoDetailListSingleModel>> &episodes, qint64 episode,
+                    qint64 source, const std::optional<QStringList> &fragments, const QString &cachesDirectory);
+
+// Where the current episode is in the list of pages, and which page the list shows. After
+// every move the current index is playInSengment * 20 + rowInSengment = historyRecord - 1.
+class EpisodeCursor
+{
+public:
+    qsizetype count = 0;
+    int sengmentNum = 0;
+    int selectIndex = 0; // page shown
+    int playInSengment = 0; // page of the current episode
+    int rowInSengment = 0; // its position 0..19 in that page
+    QString historyRecord = QStringLiteral("1");
+    bool isFromRecent = false;
+    qint64 currentRecentNumber = 0;
+
+    qint64 current() const { return qint64(playInSengment) * kPageSize + rowInSengment; }
+    void setEpisodes(qsizetype episodes);
+    // The page of a history-screen opening (at load).
+    void openFromRecent(qint64 index);
+    // The start episode once the detail is in: the history screen's index, else the stored
+    // episode number (text) of the title's newest history record. Returns the index to start.
+    qint64 chooseStart(const QString &storedWhichNum);
+    // Episodes [first, last) of page k.
+    std::pair<qsizetype, qsizetype> pageRange(int page) const;
+    // The page bar selected page k.
+    void showPage(int page) { selectIndex = page; }
+    // A button of the series layout: index b of row r on the page shown. Returns the index.
+    qint64 pickSeries(int row, int button);
+    // A variety row or a landscape panel pick. Returns the page the page bar must move to.
+    int pickIndex(qint64 index, bool fromPanel);
+    // The episode after the current one, or nothing after the last (the cursor then rests on
+    // the first page). `movePage` is set when the page bar must turn to playInSengment.
+    std::optional<qint64> next(bool *movePage);
+    // Page position highlighted on the page shown, or -1.
+    int highlightedPosition() const { return playInSengment == selectIndex ? rowInSengment : -1; }
+    // Everything back to the first episode (a related title was picked).
+    void reset();
+};
+
+// The player controls.
+struct Controls
+{
+    static constexpr int kHideTicks = 16;
+    static constexpr int kTickMs = 333;
+
+    // One tick of the controls' timer: true when the bars are to hide now.
+    static bool tick(bool controlBarVisible, double &TimingNumber);
+    // Seek bar value for a position; a duration of 0 (or less) gives 0.
+    static double sliderValue(qint64 positionMs, qint64 durationMs);
+    // A pan is vertical when its first translation moves only up or down.
+    static bool panIsVertical(QPointF translation) { return translation.x() == 0 && translation.y() != 0; }
+    // The seek bar after one horizontal pan event: 3 seconds per event, within 0..1. Below one
+    // second of duration every event puts the bar at an end.
+    static double panSeek(double value, qint64 durationMs, bool forwards);
+    // One volume or brightness step: down lowers by 0.01, up raises, within 0..1.
+    static double step(double value, bool down);
+
+    // The mute button in landscape.
+    struct Mute
+    {
+        double volume;
+        double before;
+        std::optional<QString> image; // nothing when nothing changed
+    };
+    static Mute toggleMute(double volume, double before);
+};
+
+} // namespace PlayTitle
