@@ -1,0 +1,290 @@
+// The title page against the local catalogue service and the real player: the load chain, the
+// lists, the error walk over sources, leaving with a history record, and the service's faults.
+
+#include "playback/KVRHistoryWriter.h"
+#include "playback/PlayViewController.h"
+#include "server/CatalogueServer.h"
+#include "tests/playback/PlayerTestSupport.h"
+
+#include "service/FileManage.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRVideoInfoModel.h"
+
+#include "components/player/MediaPlayer.h"
+#include "platform/overlays/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TestSupport.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using corvanta::server::Fault;
+using corvanta::server::FaultKind;
+using playertest::waitUntil;
+
+namespace {
+
+std::shared_ptr<KVRVideoInfoModel> title(const QString &id, const QString &name, const char *categoryJson)
+{
+    auto model = std::make_shared<KVRVideoInfoModel>();
+    QJsonObject dict {{"Id", id}, {"Name", name}, {"ThirdType", "0"}, {"Picture", "/upload/poster/p01.jpg"}};
+    dict.insert("VideoType", QJsonDocument::fromJson(categoryJson).object());
+    model->setDataVideo(dict);
+    return model;
+}
+
+std::shared_ptr<KVRVideoInfoModel> series45()
+{
+    return title("1001", "长河往事", R"({"Id":"201","Name":"古装","Parent":{"Id":"2","Name":"电视剧"}})");
+}
+
+class TitlePageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("CORVANTA_HOME", home.path().toUtf8());
+        ASSERT_GT(server.start(0), 0) << server.lastError();
+        qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(server.baseUrl()));
+        static int argc = 1;
+        static char name[] = "test_playback";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<platform::Application>(argc, argv);
+        components::MediaPlayer::sharedInstance()->setAudioOutput(QStringLiteral("null"));
+        window = new platform::Window;
+        root = new platform::ViewController;
+        navigation = new platform::NavigationController(root);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        platform::testing::flush();
+    }
+    void TearDown() override
+    {
+        KVRHistoryWriter::shared().waitUntilIdle();
+        // Let a pop still animating finish while its stack exists.
+        waitUntil([] { return platform::Animation::runningCount() == 0; }, 3000);
+        delete window;
+        app.reset();
+        server.stop();
+        qunsetenv("CORVANTA_SERVICE");
+    }
+
+    PlayViewController *open(std::shared_ptr<KVRVideoInfoModel> model)
+    {
+        auto *page = new PlayViewController;
+        page->setModel(std::move(model));
+        navigation->pushViewController(page, false);
+        platform::testing::flush();
+        return page;
+    }
+    int requestsOf(const std::string &method) const
+    {
+        int n = 0;
+        for (const auto &request : server.requests())
+            n += request.fields.count("Method") && request.fields.at("Method") == method;
+        return n;
+    }
+    static components::MediaPlayer *player(PlayViewController *page) { return page->playView()->myMedia(); }
+
+    QTemporaryDir home;
+    corvanta::server::CatalogueServer server;
+    std::unique_ptr<platform::Application> app;
+    platform::Window *window = nullptr;
+    platform::ViewController *root = nullptr;
+    platform::NavigationController *navigation = nullptr;
+};
+
+} // namespace
+
+// The main road: the missing first source fails over to the second, a frame is drawn, and back
+// leaves a history record that the next opening reads.
+TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
+{
+    QPointer<PlayViewController> page = open(series45());
+    EXPECT_TRUE(app->idleTimerDisabled());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+
+    ASSERT_TRUE(waitUntil([&] { return page->urlArray().size() == 45; }, 8000));
+    // The chain asks for related titles (with an empty id) before the detail.
+    ASSERT_GE(requestsOf("guessLike"), 1);
+    for (const auto &request : server.requests()) {
+        if (request.fields.at("Method") == "guessLike")
+            EXPECT_EQ(request.fields.at("VideoId"), "");
+    }
+    EXPECT_EQ(page->dataLike().size(), 6);
+    EXPECT_EQ(page->sengment2()->array4Btn().size(), 3);
+    EXPECT_EQ(page->tableView()->numberOfRows(0), 4);
+
+    ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
+    EXPECT_EQ(page->movieNumq(), 0);
+    EXPECT_TRUE(page->playError() == false);
+    EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v01.mp4")); // the second source
+    EXPECT_TRUE(page->controlsTimerRunning());
+    auto *surface = player(page)->surface();
+    ASSERT_TRUE(waitUntil([&] { return surface && surface->frameCount() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return player(page)->getCurrentPosition() > 300; }, 5000));
+
+    page->playView()->backClick(page->playView()->btnBack());
+    KVRHistoryWriter::shared().waitUntilIdle();
+    platform::testing::flush();
+    EXPECT_FALSE(app->idleTimerDisabled());
+    const QVariantList last = FileManage::findTheLast("1001", KVRHistoryWriter::historyPath());
+    EXPECT_EQ(last.value(0).toString(), "1");
+    EXPECT_GT(last.value(1).toDouble(), 0);
+    const QVariantMap record = FileManage::readPlistFile(KVRHistoryWriter::historyPath()).value(0).toMap();
+    EXPECT_EQ(record.value("URLString").toString(), "/media/v01.mp4");
+    EXPECT_EQ(record.value("Id").toString(), "100101");
+}
+
+TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
+{
+    // A history record of episode 22 picks page 1, position 1.
+    QVariantMap record {{"movieId", "1001"}, {"whichNum", "22"}, {"CurrentTime", 0}, {"Id", "100122"}};
+    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+    QPointer<PlayViewController> page = open(series45());
+    ASSERT_TRUE(waitUntil([&] { return page->Singletype() != nullptr; }, 8000));
+    EXPECT_EQ(page->historyRecord(), "22");
+    EXPECT_EQ(page->cursor().selectIndex, 1);
+    EXPECT_EQ(page->cursor().rowInSengment, 1);
+    EXPECT_EQ(page->movieNumq(), 21);
+
+    // Past the last source: the alert, both indexes back to 0, the episode already current.
+    page->startPlayVoieo(3, 2);
+    platform::testing::flush();
+    const auto alerts = window->findChildren<platform::AlertView *>();
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_EQ(alerts.last()->title(), QStringLiteral("视频无法播放"));
+    EXPECT_EQ(page->movieNumq(), 0);
+    EXPECT_EQ(page->playInSourceNum(), 0);
+    EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100104"));
+}
+
+TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
+{
+    QPointer<PlayViewController> variety
+        = open(title("1003", "星光周末秀", R"({"Id":"301","Name":"真人秀","Parent":{"Id":"3","Name":"综艺"}})"));
+    ASSERT_TRUE(waitUntil([&] { return variety->urlArray().size() == 30; }, 8000));
+    EXPECT_TRUE(variety->isVariety());
+    EXPECT_EQ(variety->tableView()->numberOfRows(0), 30);
+    // No introduction: the upper bar has two segments and index 1 shows the comments.
+    EXPECT_EQ(variety->sengment()->array4Btn().size(), 2);
+    variety->hySegmentedControlSelectAtIndex(1, variety->sengment());
+    EXPECT_FALSE(variety->commentLable()->isHidden());
+    EXPECT_TRUE(variety->tableView()->isHidden());
+    // Row 25 picked: page 1, position 5; the end of that episode moves to the 27th.
+    variety->tableView()->tapRow(platform::IndexPath(0, 25));
+    EXPECT_EQ(variety->historyRecord(), "26");
+    EXPECT_EQ(variety->cursor().playInSengment, 1);
+    EXPECT_EQ(variety->cursor().rowInSengment, 5);
+    variety->playView()->nextClick(variety->playView()->btnNext());
+    EXPECT_EQ(variety->historyRecord(), "27");
+    EXPECT_EQ(variety->Singletype()->Id(), QStringLiteral("100327"));
+
+    navigation->popViewController(false);
+    platform::testing::flush();
+    QPointer<PlayViewController> film
+        = open(title("1004", "雪域迷踪", R"({"Id":"101","Name":"动作","Parent":{"Id":"1","Name":"电影"}})"));
+    ASSERT_TRUE(waitUntil([&] { return film->urlArray().size() == 1; }, 8000));
+    ASSERT_NE(film->singleEpisodeButton(), nullptr);
+    EXPECT_EQ(film->singleEpisodeButton()->currentTitle(), QStringLiteral("雪域迷踪"));
+    EXPECT_EQ(film->tableView()->numberOfRows(0), 0);
+    EXPECT_EQ(film->sengment()->array4Btn().size(), 3); // with an introduction
+}
+
+TEST_F(TitlePageTest, MarkedAddressPlaysAfterTheExchange)
+{
+    QPointer<PlayViewController> page
+        = open(title("1006", "暗河回声", R"({"Id":"203","Name":"悬疑","Parent":{"Id":"2","Name":"电视剧"}})"));
+    ASSERT_TRUE(waitUntil([&] { return page->currentURLString().has_value(); }, 10000));
+    EXPECT_TRUE(page->ComplexFlag());
+    EXPECT_EQ(page->currentURLString(), QStringLiteral("/outside/huaxia/play/77310.html"));
+    EXPECT_EQ(requestsOf("getThirdVideoRequest"), 3);
+    EXPECT_EQ(requestsOf("parseVideoUrl"), 1);
+    ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
+}
+
+TEST_F(TitlePageTest, FavouriteOneStateForBothButtons)
+{
+    QPointer<PlayViewController> page = open(series45());
+    // A tap before the isCollect answer asks to add.
+    page->CollectClick();
+    ASSERT_TRUE(waitUntil([&] { return requestsOf("getScoreCollect") == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 5000));
+    for (const auto &request : server.requests()) {
+        if (request.fields.at("Method") == "getScoreCollect")
+            EXPECT_EQ(request.fields.at("Type"), "1");
+    }
+    // The player's button toggles the same state.
+    page->playView()->CollectClick(page->playView()->btnCollect());
+    ASSERT_TRUE(waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kNotCollectedTag; }, 5000));
+}
+
+// Every fault of the service on the page's four requests ends in the page's quiet result: no
+// crash, no frozen page, back still leaves.
+TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
+{
+    const FaultKind kinds[]
+        = {FaultKind::ErrorPage500, FaultKind::Undecodable, FaultKind::IsPostZeroText, FaultKind::WrongContentType};
+    for (const FaultKind kind : kinds) {
+        for (const char *method : {"guessLike", "getVideoDetail", "isCollect", "getScoreCollect"}) {
+            SCOPED_TRACE(std::string(method) + " fault " + std::to_string(int(kind)));
+            server.clearFaults();
+            server.clearRequests();
+            server.setFault(method, Fault {kind});
+            QPointer<PlayViewController> page = open(series45());
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const int tag = page->collectionBtn()->tag();
+                    return tag == PlayViewController::kCollectedTag || tag == PlayViewController::kNotCollectedTag;
+                },
+                5000));
+            const int tagBefore = page->collectionBtn()->tag();
+            page->CollectClick();
+            ASSERT_TRUE(waitUntil([&] { return requestsOf("getScoreCollect") == 1; }, 5000));
+            const std::string m = method;
+            if (m == "guessLike") {
+                waitUntil([] { return false; }, 300);
+                EXPECT_EQ(requestsOf("getVideoDetail"), 0);
+                EXPECT_TRUE(page->urlArray().isEmpty());
+            } else if (m == "getVideoDetail") {
+                ASSERT_TRUE(
+                    waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->dataLike().isEmpty(); }));
+                waitUntil([] { return false; }, 300);
+                EXPECT_TRUE(page->urlArray().isEmpty());
+                EXPECT_FALSE(page->currentURLString().has_value());
+            } else if (m == "isCollect") {
+                // isCollect failed (not a favourite), so the tap asked to add, and that succeeded.
+                EXPECT_EQ(tagBefore, PlayViewController::kNotCollectedTag);
+                waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 3000);
+                EXPECT_EQ(page->collectionBtn()->tag(), PlayViewController::kCollectedTag);
+            } else {
+                waitUntil([] { return false; }, 500);
+                EXPECT_EQ(page->collectionBtn()->tag(), tagBefore); // a failed toggle changes nothing
+            }
+            page->goBack();
+            platform::testing::flush();
+            waitUntil([&] { return page.isNull(); }, 2000);
+            EXPECT_EQ(navigation->topViewController(), root);
+        }
+    }
+}
+
+// A slow answer that arrives after the page was left starts nothing.
+TEST_F(TitlePageTest, LateAnswersAfterLeavingStartNothing)
+{
+    Fault slow {FaultKind::Slow};
+    slow.delay = std::chrono::milliseconds(800);
+    server.setFault("getVideoDetail", slow);
+    QPointer<PlayViewController> page = open(series45());
+    ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1; }, 5000));
+    page->goBack();
+    waitUntil([&] { return page.isNull(); }, 2000);
+    EXPECT_TRUE(page.isNull());
+    waitUntil([] { return false; }, 1200);
+    EXPECT_FALSE(components::MediaPlayer::sharedInstance()->isPlaying());
+}
