@@ -167,16 +167,14 @@ void PlayViewController::subViewS()
     m_collectionBtn->setTitle(QStringLiteral("收藏"));
     m_collectionBtn->setTitleColor(kAccent);
     m_collectionBtn->setImage(resources::image(QStringLiteral("影片-底部收藏")));
-    m_collectionBtn->addTarget([this](platform::Control *) { collctionClick(); }, platform::TouchUpInside,
-                               this);
+    m_collectionBtn->addTarget([this](platform::Control *) { collctionClick(); }, platform::TouchUpInside, this);
     m_sourceBtn = nullptr;
     m_sourceBtnImageView = nullptr;
     if (switchOn) {
         auto *separator = new platform::View(QRectF(m_collectionBtn->frame().right(), 5, 1, 34), m_threeBtnView);
         separator->setBackgroundColor(kAccent);
         m_sourceBtn = new platform::Button(QRectF(separator->frame().right(), 1, W / 2 - 2, 44), m_threeBtnView);
-        m_sourceBtn->addTarget([this](platform::Control *) { sourceClick(); }, platform::TouchUpInside,
-                               this);
+        m_sourceBtn->addTarget([this](platform::Control *) { sourceClick(); }, platform::TouchUpInside, this);
         auto *strip = new platform::ImageView(QRectF(0, 2, W / 2 - 2, 6), m_sourceBtn);
         strip->setImage(resources::image(QStringLiteral("更多.jpg")));
         strip->setContentMode(platform::ContentMode::ScaleAspectFit);
@@ -710,10 +708,14 @@ void PlayViewController::collctionClick()
 
 void PlayViewController::sourceClick()
 {
-    // The source picker view reports its pick through sendBackPicture().
+    const sourceUITableView::Addresses copy = m_sourceInfoArray;
+    auto *picker = new sourceUITableView(QRectF(), copy);
+    m_sourceUITableView = picker;
+    picker->setDelegate(this);
+    picker->showsourceView(view());
 }
 
-void PlayViewController::sendBackPicture(const QString &logoAddress, qint64 row, const QPixmap &image)
+void PlayViewController::sendBackPicture(const QString &logoAddress, int row, const QImage &image)
 {
     if (!m_playView)
         return;
@@ -721,7 +723,7 @@ void PlayViewController::sendBackPicture(const QString &logoAddress, qint64 row,
         m_currentTimeNumber = player->getCurrentPosition();
     if (m_sourceBtnImageView) {
         if (!image.isNull())
-            m_sourceBtnImageView->setImage(image);
+            m_sourceBtnImageView->setImage(QPixmap::fromImage(image));
         else
             UIImageViewKVR::setKvrImageWithURL(m_sourceBtnImageView, logoAddress,
                                                resources::image(QStringLiteral("其他.png")));
@@ -1136,6 +1138,8 @@ void PlayViewController::willAnimateRotationToInterfaceOrientation(platform::Int
 
 void PlayViewController::PortraitToLandscape()
 {
+    if (m_sourceUITableView)
+        m_sourceUITableView->dismiss();
     if (!m_playView)
         return;
     const bool muted = platform::SystemVolume::shared()->volume() <= 0;

@@ -3,6 +3,7 @@
 #include "playback/KVRplayVideoView.h"
 #include "playback/PlayTitleState.h"
 #include "playback/seriesTableViewCell.h"
+#include "playback/sourceUITableView.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
 #include "shell/KVRSengmentedControl.h"
@@ -46,6 +47,7 @@ class PlayViewController : public KVRBaseViewController,
                            public KVRBacktoApplicationsDelegate,
                            public KVRSengmentedControlDelegate,
                            public seriesTableViewCellDelegate,
+                           public sourceUITableViewDelegate,
                            public platform::TableViewDataSource,
                            public platform::TableViewDelegate,
                            public platform::CollectionViewDataSource,
@@ -117,7 +119,8 @@ public:
     void collctionClick();
     // The source button; the picker reports its pick to sendBackPicture().
     void sourceClick();
-    void sendBackPicture(const QString &logoAddress, qint64 row, const QPixmap &image);
+    void sendBackPicture(const QString &logoAddress, int index, const QImage &image) override;
+    sourceUITableView *sourceUITableViewShown() const { return m_sourceUITableView; }
     // A pick in the landscape episode panel (its index is the episode's absolute index).
     void KVRListVideoWithAtindex(qint64 index);
     // A pick in the related-titles grid.
@@ -230,6 +233,7 @@ private:
     KVRplayVideoViewDelegate m_playDelegate;
     QPointer<PlayAddressResolver> m_resolver;
     QPointer<progressView> m_pro;
+    QPointer<sourceUITableView> m_sourceUITableView;
 
     QPointer<KVRplayVideoView> m_playView;
     QPointer<KVRSengmentedControl> m_sengment;

@@ -6,6 +6,7 @@
 #include "server/CatalogueServer.h"
 #include "tests/playback/PlayerTestSupport.h"
 
+#include "service/AppSettings.h"
 #include "service/FileManage.h"
 #include "service/KVRNetInterface.h"
 #include "service/KVRVideoInfoModel.h"
@@ -56,11 +57,11 @@ protected:
         static char *argv[] = {name, nullptr};
         app = std::make_unique<platform::Application>(argc, argv);
         components::MediaPlayer::sharedInstance()->setAudioOutput(QStringLiteral("null"));
-        window = new platform::Window;
+        app->launch();
+        window = app->keyWindow();
         root = new platform::ViewController;
         navigation = new platform::NavigationController(root);
         window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
         platform::testing::flush();
     }
     void TearDown() override
@@ -68,7 +69,6 @@ protected:
         KVRHistoryWriter::shared().waitUntilIdle();
         // Let a pop still animating finish while its stack exists.
         waitUntil([] { return platform::Animation::runningCount() == 0; }, 3000);
-        delete window;
         app.reset();
         server.stop();
         qunsetenv("CORVANTA_SERVICE");
@@ -287,4 +287,41 @@ TEST_F(TitlePageTest, LateAnswersAfterLeavingStartNothing)
     EXPECT_TRUE(page.isNull());
     waitUntil([] { return false; }, 1200);
     EXPECT_FALSE(components::MediaPlayer::sharedInstance()->isPlaying());
+}
+
+TEST_F(TitlePageTest, SourcePickAndRotation)
+{
+    AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
+    QPointer<PlayViewController> page = open(series45());
+    ASSERT_NE(page->sourceBtn(), nullptr);
+    EXPECT_EQ(page->collectionBtn()->frame().width(), 375 / 2.0 - 2);
+    ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
+    EXPECT_EQ(page->sourceInfoArray().size(), 3);
+
+    page->sourceClick();
+    ASSERT_TRUE(waitUntil([&] { return page->sourceUITableViewShown() && page->sourceUITableViewShown()->table(); }));
+    EXPECT_EQ(page->sourceUITableViewShown()->table()->numberOfRows(0), 4);
+
+    // Turning to landscape closes the picker and gives the player the whole screen.
+    window->rotateTo(platform::InterfaceOrientation::LandscapeRight);
+    platform::testing::flush();
+    waitUntil([&] { return !page->sourceUITableViewShown(); }, 2000);
+    EXPECT_EQ(page->playView()->frame(), QRectF(0, 0, 667, 375));
+    EXPECT_TRUE(page->changeView()->isHidden());
+    EXPECT_TRUE(page->threeBtnView()->isHidden());
+
+    // A source pick restarts the episode from that source.
+    page->sendBackPicture(QString(), 2, QImage());
+    EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v02.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
+
+    ASSERT_TRUE(platform::isLandscape(window->orientation()));
+    // Back in landscape only turns to portrait.
+    page->playView()->backClick(page->playView()->btnBack());
+    platform::testing::flush();
+    waitUntil([&] { return window->orientation() == platform::InterfaceOrientation::Portrait; }, 2000);
+    EXPECT_EQ(navigation->topViewController(), page.data());
+    EXPECT_EQ(page->playView()->frame(), QRectF(0, 0, 375, 667 * 2 / 5.0));
+    EXPECT_FALSE(page->changeView()->isHidden());
+    AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
 }
