@@ -4,8 +4,6 @@
 #include "playback/PlayAddressResolver.h"
 #include "playback/VarietyTableViewCell.h"
 #include "shell/KVRApplicationSlots.h"
-#include "shell/KVRRecommendCollectionCell.h"
-#include "shell/KVRViewMovie.h"
 #include "shell/PlayerPopups.h"
 #include "shell/UIImageViewKVR.h"
 
@@ -17,7 +15,6 @@
 
 #include "resources/Images.h"
 
-#include "platform/lists/FlowLayout.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -70,8 +67,11 @@ const QString kSystem = QStringLiteral("1");
 
 PlayViewController::PlayViewController(QObject *parent)
     : KVRBaseViewController(parent)
+    , m_favourite(new KVRFavouriteModel(this))
 {
     setHidesBottomBarWhenPushed(true);
+    connect(m_favourite, &KVRFavouriteModel::stateChanged, this,
+            [this](KVRFavouriteModel::State state) { setCollectedState(state); });
 }
 
 PlayViewController::~PlayViewController()
@@ -286,37 +286,11 @@ void PlayViewController::setDataVoieoDetail()
 void PlayViewController::settableFooterView()
 {
     const QRectF screen = platform::screenBounds();
-    const qreal W = std::min(screen.width(), screen.height());
-    const int n = int(m_dataLike.size());
-    const float c = float(W - 25) / 3.0f;
-    const float r = c * 1.33f + 30.0f;
-    const int k = (n + 2) / 3;
-
-    auto *footer = new platform::View(QRectF(0, 0, W, k * (5 + r) + 35));
-    footer->setBackgroundColor(grey(238));
-    auto *heading = new platform::Label(QRectF(10, 0, W - 10, 30), footer);
-    heading->setText(QStringLiteral("猜你喜欢"));
-    heading->setTextColor(kAccent);
-    heading->setFont(systemFont(12));
-    auto *line = new platform::View(QRectF(0, 30, W, 1), footer);
-    line->setBackgroundColor(kAccent);
-
-    platform::FlowLayout layout;
-    layout.setMinimumLineSpacing(5);
-    layout.setMinimumInteritemSpacing(5);
-    layout.setSectionInset(platform::EdgeInsets {5, 5, 5, 5});
-    layout.setItemSize(QSizeF(c, r));
-    m_collectionView1 = new platform::CollectionView(QRectF(0, 32, W, k * (5 + r)), layout, footer);
-    m_collectionView1->setBackgroundColor(Qt::white);
-    m_collectionView1->setScrollEnabled(false);
-    m_collectionView1->registerCell(QStringLiteral("KVRRecommendCollectionCell"), [] {
-        auto *cell = new KVRRecommendCollectionCell(QStringLiteral("KVRRecommendCollectionCell"));
-        return cell;
-    });
-    m_collectionView1->setDataSource(this);
-    m_collectionView1->setDelegate(this);
-    m_collectionView1->reloadData();
-
+    QList<QJsonObject> titles;
+    for (const QJsonValue &item : m_dataLike)
+        titles << item.toObject();
+    auto *footer = new KVRGuessLikeView(titles, std::min(screen.width(), screen.height()));
+    footer->setDelegate(this);
     if (m_guessLikeView)
         m_guessLikeView->deleteLater();
     m_guessLikeView = footer;
@@ -603,25 +577,9 @@ void PlayViewController::startChosen(qint64 index)
     startPlayVoieo(index, 0);
 }
 
-int PlayViewController::numberOfItems(platform::CollectionView *, int)
+void PlayViewController::guessLikeViewDidPick(KVRGuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel>)
 {
-    return int(m_dataLike.size());
-}
-
-platform::CollectionViewCell *PlayViewController::cellForItem(platform::CollectionView *collectionView,
-                                                              const platform::IndexPath &indexPath)
-{
-    auto *cell = static_cast<KVRRecommendCollectionCell *>(
-        collectionView->dequeueReusableCell(QStringLiteral("KVRRecommendCollectionCell"), indexPath));
-    if (cell->collectionView())
-        cell->collectionView()->setDataVideoInfoWithInfo(
-            KVRVideoInfoModel::initWithDict(m_dataLike.at(indexPath.item()).toObject()));
-    return cell;
-}
-
-void PlayViewController::didSelectItem(platform::CollectionView *, const platform::IndexPath &indexPath)
-{
-    pickRelatedTitle(indexPath.item());
+    pickRelatedTitle(index);
 }
 
 void PlayViewController::pickRelatedTitle(int item)
@@ -658,47 +616,28 @@ void PlayViewController::pickRelatedTitle(int item)
 // ---------------------------------------------------------------------------------------------
 // Favourite and source
 
-void PlayViewController::setCollectedState(bool collected)
+void PlayViewController::setCollectedState(KVRFavouriteModel::State state)
 {
     if (m_collectionBtn) {
-        m_collectionBtn->setTag(collected ? kCollectedTag : kNotCollectedTag);
-        m_collectionBtn->setImage(
-            resources::image(collected ? QStringLiteral("影片-底部收藏-选中效果") : QStringLiteral("影片-底部收藏")));
+        m_collectionBtn->setTag(m_favourite->tag());
+        m_collectionBtn->setImage(resources::image(KVRFavouriteModel::bottomBarImage(state)));
     }
     if (m_playView && m_playView->btnCollect())
-        m_playView->btnCollect()->setImage(resources::image(collected ? QStringLiteral("全屏播放-收藏按钮-点击效果")
-                                                                      : QStringLiteral("全屏播放-收藏按钮")));
+        m_playView->btnCollect()->setImage(resources::image(KVRFavouriteModel::playerImage(state)));
 }
 
 void PlayViewController::checkIsCollected()
 {
     if (!m_Model)
         return;
-    QPointer<PlayViewController> self(this);
-    const auto model = m_Model;
-    KVRNetInterface::startInterface()->getIsCollectedWithUid(uid(), text(model->movieId()), text(model->ThirdType()),
-                                                             kSystem,
-                                                             [self, model](bool ok, const QJsonObject &, auto) {
-                                                                 if (!self || self->m_leaving || self->m_Model != model)
-                                                                     return;
-                                                                 self->setCollectedState(ok);
-                                                             });
+    m_favourite->setTitle(m_Model->movieId(), m_Model->ThirdType());
+    m_favourite->checkIsCollected();
 }
 
 void PlayViewController::CollectClick()
 {
-    if (!m_Model || !m_collectionBtn)
-        return;
-    const bool remove = m_collectionBtn->tag() == kCollectedTag;
-    QPointer<PlayViewController> self(this);
-    const auto model = m_Model;
-    KVRNetInterface::startInterface()->getScoreCollectWithUid(
-        uid(), text(model->movieId()), text(model->ThirdType()), remove ? QStringLiteral("0") : QStringLiteral("1"),
-        kSystem, [self, model, remove](bool ok, const QJsonObject &, auto) {
-            if (!ok || !self || self->m_leaving || self->m_Model != model)
-                return;
-            self->setCollectedState(!remove);
-        });
+    if (m_Model && !m_leaving)
+        m_favourite->CollectClick();
 }
 
 void PlayViewController::collctionClick()

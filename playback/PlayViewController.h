@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/KVRFavouriteModel.h"
+#include "playback/KVRGuessLikeView.h"
 #include "playback/KVRplayVideoView.h"
 #include "playback/PlayTitleState.h"
 #include "playback/seriesTableViewCell.h"
@@ -50,8 +52,7 @@ class PlayViewController : public KVRBaseViewController,
                            public sourceUITableViewDelegate,
                            public platform::TableViewDataSource,
                            public platform::TableViewDelegate,
-                           public platform::CollectionViewDataSource,
-                           public platform::CollectionViewDelegate
+                           public KVRGuessLikeViewDelegate
 {
     Q_OBJECT
 public:
@@ -101,8 +102,12 @@ public:
     platform::View *changeView() const { return m_changeView; }
     platform::View *threeBtnView() const { return m_threeBtnView; }
     platform::TableView *tableView() const { return m_tableView; }
-    platform::CollectionView *collectionView1() const { return m_collectionView1; }
-    platform::View *guessLikeView() const { return m_guessLikeView; }
+    platform::CollectionView *collectionView1() const
+    {
+        return m_guessLikeView ? m_guessLikeView->collectionView1() : nullptr;
+    }
+    KVRGuessLikeView *guessLikeView() const { return m_guessLikeView; }
+    KVRFavouriteModel *favourite() const { return m_favourite; }
     platform::Button *collectionBtn() const { return m_collectionBtn; }
     platform::Button *sourceBtn() const { return m_sourceBtn; }
     platform::ImageView *sourceBtnImageView() const { return m_sourceBtnImageView; }
@@ -143,10 +148,8 @@ public:
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
     std::optional<qreal> heightForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
     void didSelectRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
-    int numberOfItems(platform::CollectionView *collectionView, int section) override;
-    platform::CollectionViewCell *cellForItem(platform::CollectionView *collectionView,
-                                              const platform::IndexPath &indexPath) override;
-    void didSelectItem(platform::CollectionView *collectionView, const platform::IndexPath &indexPath) override;
+    // KVRGuessLikeViewDelegate
+    void guessLikeViewDidPick(KVRGuessLikeView *view, int index, std::shared_ptr<KVRVideoInfoModel> title) override;
 
     // Rotation.
     bool shouldAutorotate() const override { return true; }
@@ -155,8 +158,8 @@ public:
     void willAnimateRotationToInterfaceOrientation(platform::InterfaceOrientation orientation, int durationMs) override;
     bool prefersStatusBarHidden() const override;
 
-    static constexpr int kCollectedTag = 998;
-    static constexpr int kNotCollectedTag = 999;
+    static constexpr int kCollectedTag = KVRFavouriteModel::kFavouriteTag;
+    static constexpr int kNotCollectedTag = KVRFavouriteModel::kNotFavouriteTag;
 
 protected:
     void viewDidLoad() override;
@@ -172,7 +175,7 @@ private:
     void PortraitToLandscape();
     void toPortrait();
     bool isLandscapeNow() const;
-    void setCollectedState(bool collected);
+    void setCollectedState(KVRFavouriteModel::State state);
     void stopCurrentPlayback();
     void startChosen(qint64 index);
     void playLocalCopy(const QString &fileName);
@@ -241,8 +244,8 @@ private:
     QPointer<platform::View> m_changeView;
     QPointer<platform::View> m_threeBtnView;
     QPointer<platform::TableView> m_tableView;
-    QPointer<platform::View> m_guessLikeView;
-    QPointer<platform::CollectionView> m_collectionView1;
+    QPointer<KVRGuessLikeView> m_guessLikeView;
+    KVRFavouriteModel *m_favourite = nullptr;
     QPointer<platform::Button> m_collectionBtn;
     QPointer<platform::Button> m_sourceBtn;
     QPointer<platform::ImageView> m_sourceBtnImageView;
