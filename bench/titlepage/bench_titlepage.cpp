@@ -10,6 +10,7 @@
 // Each repetition uses a fresh container, so the page never resumes from an earlier record.
 
 #include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
 #include "playback/KVRHistoryWriter.h"
 #include "playback/PlayViewController.h"
 #include "server/CatalogueServer.h"
@@ -155,7 +156,8 @@ int main(int argc, char **argv)
         playerClock.start();
         player->setDataSource(QUrl(address));
         player->prepareAsync();
-        spin([&] { return player->surface() && player->surface()->frameCount() > 0; }, 15000);
+        auto *mpv = dynamic_cast<components::MpvMediaPlayer *>(player);
+        spin([&] { return mpv && mpv->surface() && mpv->surface()->frameCount() > 0; }, 15000);
         const double playerMs = double(playerClock.nsecsElapsed()) / 1e6;
         player->reset();
         player->unSetupPlayer();
@@ -171,7 +173,8 @@ int main(int argc, char **argv)
         QPointer<PlayViewController> guard(screen);
         spin(
             [&] {
-                auto *media = guard && guard->playView() ? guard->playView()->myMedia() : nullptr;
+                auto *media = dynamic_cast<components::MpvMediaPlayer *>(
+                    guard && guard->playView() ? guard->playView()->myMedia() : nullptr);
                 return media && media->surface() && media->surface()->frameCount() > 0;
             },
             20000);

@@ -12,6 +12,7 @@
 #include "service/KVRVideoInfoModel.h"
 
 #include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -113,8 +114,9 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
     // The chain asks for related titles (with an empty id) before the detail.
     ASSERT_GE(requestsOf("guessLike"), 1);
     for (const auto &request : server.requests()) {
-        if (request.fields.at("Method") == "guessLike")
+        if (request.fields.at("Method") == "guessLike") {
             EXPECT_EQ(request.fields.at("VideoId"), "");
+        }
     }
     EXPECT_EQ(page->dataLike().size(), 6);
     EXPECT_EQ(page->sengment2()->array4Btn().size(), 3);
@@ -125,7 +127,9 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
     EXPECT_TRUE(page->playError() == false);
     EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v01.mp4")); // the second source
     EXPECT_TRUE(page->controlsTimerRunning());
-    auto *surface = player(page)->surface();
+    auto *mpv = dynamic_cast<components::MpvMediaPlayer *>(player(page));
+    ASSERT_NE(mpv, nullptr);
+    QPointer<components::VideoSurface> surface = mpv->surface();
     ASSERT_TRUE(waitUntil([&] { return surface && surface->frameCount() > 0; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return player(page)->getCurrentPosition() > 300; }, 5000));
 
