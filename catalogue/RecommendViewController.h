@@ -1,17 +1,138 @@
 #pragma once
 
+#include "catalogue/DisclaimerView.h"
+#include "catalogue/HomeRouter.h"
+#include "catalogue/HomeScreenModel.h"
+#include "catalogue/KVRAdvertisingView.h"
+#include "catalogue/KVRRecommendTableCell.h"
+#include "catalogue/KVRSpreadView.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
+#include "shell/KVRpromptsView.h"
+#include "shell/KVRsearchBtn.h"
 
-// The root screen of the home tab. It registers for network changes when its view loads.
-class RecommendViewController : public KVRBaseViewController, public KVRNetDelegateRecommend
+#include "platform/lists/PullToRefresh.h"
+#include "platform/lists/TableView.h"
+#include "platform/overlays/AlertView.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace platform {
+class Label;
+}
+
+// The root screen of the home tab: the ad carousel and the promotion strip over one row per
+// home section, the search box with a hot word, the no-network and notice banners, and the
+// start-up chain (user id and settings, the disclaimer check, then the five home requests)
+// run at load and by every pull-down. The last ads, sections and hot words are kept as
+// archives and shown at once on the next start.
+class RecommendViewController : public KVRBaseViewController,
+                                public KVRNetDelegateRecommend,
+                                public KVRpromptsViewDelegate,
+                                public KVRAdvertisingViewDelegate,
+                                public KVRSpreadViewDelegate,
+                                public KVRRecommendTableCellDelegate,
+                                public DisclaimerViewDelegate,
+                                public platform::AlertViewDelegate,
+                                public platform::TableViewDataSource,
+                                public platform::TableViewDelegate
 {
     Q_OBJECT
 public:
-    explicit RecommendViewController(QObject *parent = nullptr);
+    static constexpr int kTabDotTag = 10000;
 
+    explicit RecommendViewController(QObject *parent = nullptr);
+    ~RecommendViewController() override;
+
+    // Replaces where taps lead (tests); the screen owns the router.
+    void setRouter(std::unique_ptr<HomeRouter> router);
+    HomeRouter *router() const { return m_router.get(); }
+
+    // Notices.
     void updateNet(qint64 status) override;
+    void KVRpromptsViewBtnClick(KVRpromptsView *view, platform::Button *button) override;
+    void adViewDidClickedImageWithAdM(KVRAdvertisingView *view, const QJsonObject &ad) override;
+    void spreadViewDidClickedImageWithIndenx(KVRSpreadView *view, int index) override;
+    void ClickButtonMore(KVRRecommendTableCell *cell) override;
+    void ClickImageForTag(KVRRecommendTableCell *cell, int tag) override;
+    void DisclaimerViewWithRefuseClick(DisclaimerView *view, platform::Button *button) override;
+    void DisclaimerViewWithAgreeClick(DisclaimerView *view, platform::Button *button) override;
+    void clickedButtonAtIndex(platform::AlertView *alert, int buttonIndex) override;
+    void RightClick();
+    void clickMoreClassify();
+
+    // The list.
+    int numberOfRows(platform::TableView *tableView, int section) override;
+    platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
+    std::optional<qreal> heightForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
+
+    // Steps.
+    void loadNewData();
+    void GetDataRequest();
+    void Disclaimer();
+    void getadvertisingView();
+    void getHomeType();
+    void getHotSearch();
+    void getNoticeRequest();
+    void SpreadRequest();
+    QString searchRom(const QJsonArray &words) const;
+
+    // State, for the screen's owner and tests.
+    const HomeScreenModel &model() const { return m_model; }
+    platform::TableView *tableview() const { return m_tableview; }
+    // The list's top edge under the banners: 0, 40 or 80.
+    int top() const { return m_top; }
+    KVRAdvertisingView *AdvertisingView() const { return m_AdvertisingView; }
+    KVRSpreadView *spreadView() const { return m_spreadView; }
+    KVRsearchBtn *buttonright() const { return m_buttonright; }
+    KVRpromptsView *promptsview() const { return m_promptsview; }
+    KVRpromptsView *Notice() const { return m_Notice; }
+    platform::RefreshHeader *refreshHeader() const { return m_header; }
+    DisclaimerView *disclaimerView() const { return m_disclaimer; }
+    platform::AlertView *refusalAlert() const { return m_refusalAlert; }
+    platform::Button *footerButton() const { return m_footerButton; }
+    // Whether the feature switch was on when the screen loaded.
+    bool featureSwitchOn() const { return m_switchOn; }
+
+    static const QColor kGrey238;
+
+signals:
+    // A reply of the five home requests has been handled (its method name); for benchmarks.
+    void homeReplyHandled(const QString &method);
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void NetWorkStuas();
+    void creatPromptLabelWithNum();
+    void setNavigtionView();
+    void addsuViewTable();
+    void createIsWiFi();
+    void applyBanners(const HomeScreenModel::BannerPlan &plan);
+    void setTop(int top);
+    void layoutList();
+    void perform(const HomeScreenModel::Action &action);
+    void endRefreshing();
+    void ensureTabDot();
+
+    HomeScreenModel m_model;
+    std::unique_ptr<HomeRouter> m_router;
+    QPointer<platform::TableView> m_tableview;
+    int m_top = 0;
+    bool m_switchOn = false;
+    QPointer<KVRAdvertisingView> m_AdvertisingView;
+    QPointer<KVRSpreadView> m_spreadView;
+    QPointer<KVRsearchBtn> m_buttonright;
+    QPointer<KVRpromptsView> m_promptsview;
+    QPointer<KVRpromptsView> m_Notice;
+    QPointer<platform::RefreshHeader> m_header;
+    QPointer<DisclaimerView> m_disclaimer;
+    QPointer<platform::AlertView> m_refusalAlert;
+    QPointer<platform::Button> m_footerButton;
+    QPointer<platform::Label> m_tabDot;
 };

@@ -1,0 +1,116 @@
+#include "catalogue/KVRAdvertisingView.h"
+
+#include "components/imageloader/ImageViewLoading.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
+
+const QColor KVRAdvertisingView::kCurrentPageColor(49, 240, 13);
+const QColor KVRAdvertisingView::kPageColor(54, 162, 225);
+
+KVRAdvertisingView::KVRAdvertisingView(const QRectF &frame, QWidget *parent)
+    : platform::View(frame, parent)
+{
+    auto *scroll = new platform::ScrollView(frame);
+    scroll->setPagingEnabled(true);
+    scroll->setShowsHorizontalScrollIndicator(false);
+    scroll->setDelegate(this);
+    addSubview(scroll);
+    m_scroll = scroll;
+
+    auto *dots = new platform::PageControl;
+    dots->setUserInteractionEnabled(false);
+    dots->setCurrentPageIndicatorTintColor(kCurrentPageColor);
+    dots->setPageIndicatorTintColor(kPageColor);
+    dots->setCurrentPage(0);
+    addSubview(dots);
+    m_pageControl = dots;
+
+    m_timer = platform::Scheduler::shared().schedule(
+        kAdvanceMs, true, [this] { syncUIStatus(); }, this);
+    layoutSubviews();
+}
+
+KVRAdvertisingView::~KVRAdvertisingView()
+{
+    m_timer.invalidate();
+    if (m_scroll)
+        m_scroll->setDelegate(nullptr);
+}
+
+void KVRAdvertisingView::layoutSubviews()
+{
+    if (m_scroll)
+        m_scroll->setFrame(bounds());
+    if (m_pageControl) {
+        const qreal w = platform::screenBounds().width();
+        const QRectF b = bounds();
+        m_pageControl->setFrame(QRectF(b.width() / 2 - w / 2, b.height() * 0.93 - 15, w, 30));
+    }
+}
+
+void KVRAdvertisingView::syncUIStatus()
+{
+    if (!m_scroll || !m_pageControl)
+        return;
+    const int page = m_pageControl->currentPage();
+    // At or past the last entry (a shorter list may have arrived while a later page showed):
+    // back to the first page.
+    if (m_ads.size() <= page + 1) {
+        const QPointF origin = m_scroll->frame().topLeft();
+        platform::Animation::animate(kAnimationMs, [&] { m_scroll->setContentOffset(origin); });
+        m_pageControl->setCurrentPage(0);
+        return;
+    }
+    const qreal x = m_scroll->contentOffset().x() + frame().width();
+    platform::Animation::animate(kAnimationMs, [&] { m_scroll->setContentOffset(QPointF(x, frame().y())); });
+    const qreal w = m_scroll->frame().width();
+    if (w > 0)
+        m_pageControl->setCurrentPage(int(x / w + 0.5));
+}
+
+void KVRAdvertisingView::scrollViewDidScroll(platform::ScrollView *scrollView)
+{
+    const qreal w = scrollView->frame().width();
+    if (m_pageControl && w > 0)
+        m_pageControl->setCurrentPage(int(scrollView->contentOffset().x() / w + 0.5));
+}
+
+void KVRAdvertisingView::setAds(const QJsonArray &ads)
+{
+    if (ads.isEmpty() || !m_scroll)
+        return;
+    m_ads = ads;
+    if (ads.size() > 1)
+        m_pageControl->setNumberOfPages(int(ads.size()));
+    const QList<QWidget *> old = m_scroll->subviews();
+    for (QWidget *page : old) {
+        platform::removeFromSuperview(page);
+        page->deleteLater();
+    }
+    const qreal w = m_scroll->frame().width();
+    const qreal h = m_scroll->frame().height();
+    for (int i = 0; i < ads.size(); ++i) {
+        auto *picture = new platform::ImageView(QRectF(i * w, 0, w, h));
+        picture->setTag(i);
+        picture->setUserInteractionEnabled(true);
+        const QString address = ads[i].toObject().value(QStringLiteral("Picture")).toString();
+        components::setImageWithURL(picture, QUrl(address), QPixmap());
+        new platform::TapGestureRecognizer(picture,
+                                           [this, picture](platform::GestureRecognizer *) { tapImage(picture); });
+        m_scroll->addSubview(picture);
+    }
+    m_scroll->setContentSize(QSizeF(ads.size() * w, 0));
+}
+
+void KVRAdvertisingView::tapImage(platform::ImageView *picture)
+{
+    const int index = picture ? picture->tag() : -1;
+    if (index < 0 || index >= m_ads.size())
+        return;
+    if (KVRAdvertisingViewDelegate *target = m_delegate.get())
+        target->adViewDidClickedImageWithAdM(this, m_ads[index].toObject());
+}
