@@ -1,5 +1,7 @@
 #include "catalogue/HomeRouter.h"
 
+#include "catalogue/KVRRateGate.h"
+
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -10,9 +12,7 @@
 
 void HomeRouter::openTitle(platform::ViewController *opener, std::shared_ptr<KVRVideoInfoModel> model)
 {
-    // TODO(lead): goes through KVRRateGate::openTitle(opener, model) once the rate gate lands.
-    Q_UNUSED(opener);
-    Q_UNUSED(model);
+    KVRRateGate::openTitle(opener, std::move(model));
 }
 
 void HomeRouter::openTopic(platform::ViewController *opener, const QString &title, const QString &id)

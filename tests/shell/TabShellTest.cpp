@@ -130,7 +130,11 @@ TEST_F(TabShellTest, PushedScreensHideTheTabBarGetTheBackItemAndGoBackByTapOrSwi
         shell->setSelectedIndex(tab);
         KVRNavigationController *nav = stack(tab);
         ASSERT_NE(nav, nullptr);
-        EXPECT_EQ(nav->viewControllers().first()->navigationItem()->leftBarButtonItem(), nullptr);
+        // A tab's root gets no back item (the home tab shows its logo there).
+        for (platform::BarButtonItem *item : nav->viewControllers().first()->navigationItem()->leftBarButtonItems()) {
+            auto *button = qobject_cast<platform::Button *>(item->customView());
+            EXPECT_FALSE(button && button->titleForState(platform::StateNormal) == QStringLiteral("返回"));
+        }
         EXPECT_FALSE(shell->isTabBarHidden());
         platform::NavigationBar *bar = nav->navigationBar();
         EXPECT_EQ(bar->titleFont(), platform::systemFont(19));
