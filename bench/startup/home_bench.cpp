@@ -1,0 +1,292 @@
+// Home screen start-up benchmark. Every figure is a fresh process of this program running the
+// application's own launch (the same application object and tab shell as corvanta), timed from
+// process start to the frame in question, alternately and several times:
+//
+//   shell    an empty container and no service: the first frame of the bare shell (the peer);
+//   offline  a container holding the home archives, service stopped: the first frame whose
+//            home list shows the archived sections;
+//   online   the same container with the local service running: the first frame after all
+//            five home replies have been handled.
+//
+// In the same run it times getUid and the five home requests straight over HTTP, and it scrolls
+// the home list from top to bottom with its posters loaded, reporting the longest frame.
+//
+//   corvanta-home-bench [runs]
+
+#include "app/AppDelegate.h"
+#include "app/MainTabBarController.h"
+#include "catalogue/RecommendViewController.h"
+#include "components/imageloader/ImageLoader.h"
+#include "server/CatalogueServer.h"
+#include "service/AppSettings.h"
+#include "service/KVRNetdata.h"
+#include "service/NSStringKVR.h"
+
+#include "platform/ui/Application.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Figures
+{
+    std::vector<double> values;
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double max() const { return *std::max_element(values.begin(), values.end()); }
+    double median() const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    void print(const char *name) const
+    {
+        std::printf("%-44s min %7.1f  median %7.1f  max %7.1f ms\n", name, min(), median(), max());
+    }
+};
+
+// ---- The child: the application, ended at the frame the mode waits for ----
+
+// Ends the process once the watched widget has painted after `ready` holds.
+class FrameWatcher : public QObject
+{
+public:
+    std::function<bool()> ready;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!m_done && event->type() == QEvent::Paint && ready && ready()) {
+            m_done = true;
+            QMetaObject::invokeMethod(
+                this, [] { ::_exit(0); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+
+int child(int argc, char **argv, const QString &mode)
+{
+    platform::Application application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    AppDelegate delegate;
+    application.setDelegate(&delegate);
+    application.launch();
+    auto *tabs = qobject_cast<MainTabBarController *>(application.keyWindow()->rootViewController());
+    RecommendViewController *home = tabs ? tabs->recommend() : nullptr;
+    if (!home)
+        return 2;
+    auto *watcher = new FrameWatcher;
+    int replies = 0;
+    QObject::connect(home, &RecommendViewController::homeReplyHandled, [&] {
+        ++replies;
+        if (replies == 5)
+            home->view()->update();
+    });
+    if (mode == QLatin1String("shell"))
+        watcher->ready = [] { return true; };
+    else if (mode == QLatin1String("offline"))
+        watcher->ready = [home] { return home->tableview() && !home->tableview()->visibleCells().empty(); };
+    else if (mode == QLatin1String("online"))
+        watcher->ready = [&replies] { return replies >= 5; };
+    else if (mode == QLatin1String("scroll"))
+        watcher->ready = {};
+    qApp->installEventFilter(watcher);
+
+    if (mode == QLatin1String("scroll")) {
+        // Wait for the replies and every poster, then scroll down step by step, drawing each
+        // step at once, and report the longest step.
+        QDeadlineTimer limit(20000);
+        while ((replies < 5 || components::ImageLoader::shared()->pendingCount() > 0) && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        platform::TableView *list = home->tableview();
+        for (int i = 0; i < 20; ++i) // posters of the first rows arrive
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const qreal end = list->maximumContentOffset().y();
+        double longest = 0;
+        QElapsedTimer frame;
+        for (qreal y = 0; y <= end; y += 12) {
+            frame.start();
+            list->setContentOffset(QPointF(0, y));
+            application.keyWindow()->repaint();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, double(frame.nsecsElapsed()) / 1e6);
+        }
+        std::printf("%.3f\n", longest);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    return application.exec();
+}
+
+// ---- The parent ----
+
+double runChild(const QString &mode, const QString &home, const QString &service, QString *output = nullptr)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANTA_HOME"), home);
+    env.insert(QStringLiteral("CORVANTA_SERVICE"), service);
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return ms;
+}
+
+// One request straight over HTTP: form post, reply read whole. Milliseconds.
+double post(QNetworkAccessManager &net, const QString &base, const char *endpoint, const KVRParameters &fields)
+{
+    QUrlQuery form;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        form.addQueryItem(it.key(), QString::fromUtf8(QUrl::toPercentEncoding(it.value())));
+    QNetworkRequest request(QUrl(base + QStringLiteral("/TundraStage/API/") + QLatin1String(endpoint)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *reply = net.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->readAll();
+    reply->deleteLater();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// getUid, then the five home requests together; (getUid, slowest of the five).
+std::pair<double, double> serviceTimes(QNetworkAccessManager &net, const QString &base)
+{
+    const QString device = NSStringKVR::DeviceIdentifier().value_or(QStringLiteral("bench"));
+    const double uid = post(net, base, "user", KVRNetdata::userWithDevice(device, QStringLiteral("1")));
+    const QString u = QStringLiteral("1");
+    const std::pair<const char *, KVRParameters> five[] = {
+        {"recommend", KVRNetdata::HomeAdWithUid(u, u)}, {"recommend", KVRNetdata::HomeTypeWithUid(u, u)},
+        {"user", KVRNetdata::HotSerachWithUid(u, u)},   {"other", KVRNetdata::NoticeWithUid(u, u)},
+        {"recommend", KVRNetdata::SpreadWithUid(u, u)},
+    };
+    double slowest = 0;
+    QList<QNetworkReply *> replies;
+    QElapsedTimer timer;
+    timer.start();
+    int open = 0;
+    QEventLoop loop;
+    for (const auto &[endpoint, fields] : five) {
+        QUrlQuery form;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            form.addQueryItem(it.key(), QString::fromUtf8(QUrl::toPercentEncoding(it.value())));
+        QNetworkRequest request(QUrl(base + QStringLiteral("/TundraStage/API/") + QLatin1String(endpoint)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = net.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+        ++open;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+            slowest = std::max(slowest, double(timer.nsecsElapsed()) / 1e6);
+            reply->readAll();
+            reply->deleteLater();
+            if (--open == 0)
+                loop.quit();
+        });
+    }
+    loop.exec();
+    return {uid, slowest};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && QByteArray(argv[1]) == "--child")
+        return child(argc, argv, QString::fromLatin1(argv[2]));
+
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+
+    corvanta::server::CatalogueServer service;
+    if (service.start() < 0) {
+        std::fprintf(stderr, "the local service did not start: %s\n", service.lastError().c_str());
+        return 1;
+    }
+    const QString online = QString::fromStdString(service.baseUrl());
+    corvanta::server::CatalogueServer closed;
+    closed.start();
+    const QString offline = QString::fromStdString(closed.baseUrl());
+    closed.stop(); // nothing listens there any more
+
+    // The archived home: one online start in a container where the disclaimer was agreed to.
+    QTemporaryDir archived;
+    qputenv("CORVANTA_HOME", archived.path().toUtf8());
+    AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
+    if (runChild(QStringLiteral("online"), archived.path(), online) < 0
+        || runChild(QStringLiteral("online"), archived.path(), online) < 0) {
+        std::fprintf(stderr, "the home did not come up\n");
+        return 1;
+    }
+    QNetworkAccessManager net;
+    serviceTimes(net, online); // warm-up
+
+    Figures shell, cached, live, uid, slowest, sum;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir empty;
+        shell.values.push_back(runChild(QStringLiteral("shell"), empty.path(), offline));
+        cached.values.push_back(runChild(QStringLiteral("offline"), archived.path(), offline));
+        live.values.push_back(runChild(QStringLiteral("online"), archived.path(), online));
+        const auto [u, s] = serviceTimes(net, online);
+        uid.values.push_back(u);
+        slowest.values.push_back(s);
+        sum.values.push_back(shell.values.back() + u + s);
+    }
+    for (const Figures *f : {&shell, &cached, &live})
+        if (std::find(f->values.begin(), f->values.end(), -1.0) != f->values.end()) {
+            std::fprintf(stderr, "a run did not reach its frame\n");
+            return 1;
+        }
+    shell.print("bare shell, first frame");
+    cached.print("home from the archives, service stopped");
+    live.print("home with all five replies drawn");
+    uid.print("getUid over HTTP");
+    slowest.print("slowest of the five home requests over HTTP");
+    std::printf("ratio offline home / bare shell: %.2f (aim <= 1.3)\n", cached.median() / shell.median());
+    std::printf("ratio online home / (bare shell + getUid + slowest request): %.2f (aim <= 1.3)\n",
+                live.median() / sum.median());
+
+    Figures scroll;
+    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+        QString out;
+        if (runChild(QStringLiteral("scroll"), archived.path(), online, &out) < 0)
+            continue;
+        scroll.values.push_back(out.toDouble());
+    }
+    if (!scroll.values.empty())
+        scroll.print("longest frame scrolling the home list");
+    return 0;
+}
