@@ -45,6 +45,8 @@ public:
                     const std::optional<QString> &message);
 
     const QJsonArray &items() const { return m_items; }
+    // Drops the list (a new search); the counter is left to the next request.
+    void clear() { m_items = QJsonArray(); }
     qint64 pagenumber() const { return m_pagenumber; }
     void setPagenumber(qint64 page) { m_pagenumber = page; }
 
