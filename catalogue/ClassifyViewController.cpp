@@ -1,19 +1,413 @@
 #include "catalogue/ClassifyViewController.h"
 
+#include "catalogue/ClassDetailsViewController.h"
+#include "catalogue/KVRCacheArchive.h"
+#include "catalogue/KVRTitlePager.h"
+#include "catalogue/SearchViewController.h"
+
 #include "shell/KVRApplicationSlots.h"
+#include "shell/UIImageViewKVR.h"
+
+#include "service/AppSettings.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
+#include "service/ReplyValue.h"
+
+#include "resources/Images.h"
+
+#include "platform/lists/TableViewCell.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace {
+const QColor kBlue(46, 148, 220);
+const char *kChannelFile = "channelFile.plist";
+const char *kHotTypeFile = "hotStartsFile.plist";
+
+QString uid()
+{
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
+}
+
+} // namespace
+
+// A channel: its icon over its name in a square.
+class KVRClassHeeaderCollectionViewCell : public platform::CollectionViewCell
+{
+public:
+    explicit KVRClassHeeaderCollectionViewCell(qreal width)
+        : platform::CollectionViewCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"))
+    {
+        const qreal s = (width - 4) / 3;
+        view = new platform::View(QRectF(0, 0, s, s), contentView());
+        view->setBackgroundColor(Qt::white);
+        imageview = new platform::ImageView(QRectF(s / 5, s / 6, 3 * s / 5, 3 * s / 5), view);
+        imageview->setContentMode(platform::ContentMode::ScaleAspectFill);
+        imageview->setClipsToBounds(true);
+        titlie = new platform::Label(QRectF(0, s / 6 + 3 * s / 5, s, s / 4), view);
+        titlie->setTextAlignment(platform::TextAlignment::Center);
+        titlie->setFont(platform::systemFont(16));
+    }
+    platform::View *view;
+    platform::ImageView *imageview;
+    platform::Label *titlie;
+};
+
+// A hot sub-category: "parent-child" in a rounded outline.
+class KVRClassFooterCollectionViewCell : public platform::CollectionViewCell
+{
+public:
+    explicit KVRClassFooterCollectionViewCell(qreal width)
+        : platform::CollectionViewCell(QStringLiteral("KVRClassFooterCollectionViewCell"))
+    {
+        const qreal c = (width - 25) / 3;
+        const qreal d = c * 20 / 53;
+        view = new platform::View(QRectF(0, 0, c, d), contentView());
+        name = new platform::Label(QRectF(0, 3, c - 4, d - 6), view);
+        name->setTextAlignment(platform::TextAlignment::Center);
+        name->setFont(platform::systemFont(14));
+        name->setTextColor(kBlue);
+        name->setClipsToBounds(true);
+        name->setBorderWidth(1);
+        name->setBorderColor(QColor(209, 209, 209));
+        name->setCornerRadius((d - 6) / 2);
+    }
+    platform::View *view;
+    platform::Label *name;
+};
 
 ClassifyViewController::ClassifyViewController(QObject *parent)
     : KVRBaseViewController(parent)
 {}
 
+ClassifyViewController::~ClassifyViewController() = default;
+
+qreal ClassifyViewController::headerHeightFor(qint64 n, qreal w)
+{
+    const qreal s = (w - 4) / 3;
+    return std::ceil(n / 3.0) * s + 1 + (n % 3 != 0 ? 1 : 0);
+}
+
+qreal ClassifyViewController::hotGridHeightFor(qint64 m, qreal w)
+{
+    const qreal c = (w - 25) / 3;
+    const qreal d = c * 20 / 53;
+    return std::ceil(m / 3.0) * (d + 5);
+}
+
+qreal ClassifyViewController::footerHeightFor(qint64 m, qreal w)
+{
+    return hotGridHeightFor(m, w) + (m % 3 == 0 ? 43 : 39);
+}
+
+QString ClassifyViewController::searchRom(const QStringList &words)
+{
+    if (words.isEmpty())
+        return QStringLiteral("搜索");
+    return words.at(int(QRandomGenerator::global()->generate() % quint32(words.size())));
+}
+
 void ClassifyViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
+    const QRectF bounds = view()->bounds();
+    m_tableview = new platform::TableView(bounds, platform::TableViewStyle::Plain, view());
+    m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
+    m_tableview->setDataSource(this);
+    m_tableview->setDelegate(this);
+    NetWorkStuas(KVRsharedManger::startManger()->NetworkStatus());
     if (KVRApplicationSlots *app = KVRApplicationSlots::current())
         app->setKNetdelegateClass(this);
+    buildNavigation();
+    buildGrids();
+    m_pagenumber = 1;
+}
+
+void ClassifyViewController::viewWillAppear(bool animated)
+{
+    KVRBaseViewController::viewWillAppear(animated);
+    if (m_dataHot && m_buttonright)
+        m_buttonright->Field()->setText(searchRom(*m_dataHot));
+}
+
+void ClassifyViewController::buildNavigation()
+{
+    const qreal w = view()->bounds().width();
+    navigationItem()->setTitleView(new platform::View(QRectF(0, 0, 0.01, 0.01)));
+    auto *logo = new platform::ImageView;
+    logo->setImage(resources::image(QStringLiteral("tou")));
+    logo->sizeToFit();
+    navigationItem()->setLeftBarButtonItems(
+        {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(logo)});
+    m_buttonright = new KVRsearchBtn(QRectF(10, 0, w / 2 - 30, 30));
+    new platform::TapGestureRecognizer(m_buttonright, [this](platform::GestureRecognizer *) { RightClick(); });
+    if (AppSettings::isDownloadSwitchOn())
+        navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_buttonright));
+    if (!m_dataHot) {
+        if (auto cached = KVRCacheArchive::readArray(QStringLiteral("HOTSEARCH.plist"))) {
+            QStringList words;
+            for (const QJsonValue &v : *cached)
+                if (auto text = ReplyValue::text(v))
+                    words << *text;
+            m_dataHot = words;
+        }
+    }
+    if (m_dataHot && !m_dataHot->isEmpty())
+        m_buttonright->Field()->setText(searchRom(*m_dataHot));
+}
+
+void ClassifyViewController::buildGrids()
+{
+    const qreal w = view()->bounds().width();
+    view()->setBackgroundColor(Qt::white);
+    m_tableview->setBackgroundColor(Qt::white);
+    m_dataClass = KVRCacheArchive::readArray(QString::fromLatin1(kChannelFile));
+    m_dataStar = KVRCacheArchive::readArray(QString::fromLatin1(kHotTypeFile));
+    m_numberCollectionOne = m_dataClass ? m_dataClass->size() : 0;
+    m_numberCollectionTwo = m_dataStar ? m_dataStar->size() : 0;
+
+    const qreal s = (w - 4) / 3;
+    platform::FlowLayout one;
+    one.setItemSize(QSizeF(s, s));
+    one.setMinimumLineSpacing(1);
+    one.setMinimumInteritemSpacing(1);
+    one.setSectionInset({1, 1, 1, 1});
+    const qreal h1 = headerHeightFor(m_numberCollectionOne, w);
+    m_headerView = new platform::View(QRectF(0, 0, w, h1));
+    m_headerView->setBackgroundColor(Qt::white);
+    m_collectionViewOne = new platform::CollectionView(QRectF(0, 0, w, h1), one, m_headerView);
+    m_collectionViewOne->registerCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"),
+                                      [w] { return new KVRClassHeeaderCollectionViewCell(w); });
+
+    const qreal c = (w - 25) / 3;
+    platform::FlowLayout two;
+    two.setItemSize(QSizeF(c, c * 20 / 53));
+    two.setMinimumLineSpacing(5);
+    two.setMinimumInteritemSpacing(5);
+    two.setSectionInset({5, 5, 5, 5});
+    m_footerView = new platform::View(QRectF(0, 0, w, footerHeightFor(m_numberCollectionTwo, w)));
+    m_footerView->setBackgroundColor(Qt::white);
+    auto *strip = new platform::View(QRectF(0, 0, w, 40), m_footerView);
+    strip->setBackgroundColor(Qt::white);
+    auto *heading = new platform::Label(QRectF(0, 20, w, 20), strip);
+    heading->setText(QStringLiteral("热门频道"));
+    heading->setBackgroundColor(Qt::white);
+    heading->setTextAlignment(platform::TextAlignment::Center);
+    heading->setFont(platform::systemFont(12));
+    heading->setTextColor(kBlue);
+    m_collectionViewTwo
+        = new platform::CollectionView(QRectF(0, 40, w, hotGridHeightFor(m_numberCollectionTwo, w)), two, m_footerView);
+    m_collectionViewTwo->registerCell(QStringLiteral("KVRClassFooterCollectionViewCell"),
+                                      [w] { return new KVRClassFooterCollectionViewCell(w); });
+    for (platform::CollectionView *grid : {m_collectionViewOne, m_collectionViewTwo}) {
+        grid->setScrollEnabled(false);
+        grid->setBackgroundColor(Qt::white);
+        grid->setDataSource(this);
+        grid->setDelegate(this);
+    }
+    m_tableview->setTableHeaderView(m_headerView);
+    m_tableview->setTableFooterView(m_footerView);
+
+    m_header = platform::RefreshHeader::attach(m_tableview, [this] { loadNewData(); });
+    m_header->beginRefreshing();
+}
+
+void ClassifyViewController::loadNewData()
+{
+    m_pagenumber = 1;
+    getchannel();
+    getstarWithPage(1);
+    getHotSearch();
+}
+
+void ClassifyViewController::getchannel()
+{
+    QPointer<ClassifyViewController> self(this);
+    KVRNetInterface::startInterface()->getClassWithUid(
+        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
+            if (!self)
+                return;
+            if (!success) {
+                self->showError(message.value_or(QString()));
+                return;
+            }
+            self->m_dataClass = KVRTitlePager::itemsOf(reply);
+            KVRCacheArchive::write(QString::fromLatin1(kChannelFile), *self->m_dataClass);
+            self->reloadHerder();
+        });
+}
+
+void ClassifyViewController::getstarWithPage(int)
+{
+    QPointer<ClassifyViewController> self(this);
+    KVRNetInterface::startInterface()->getHotTypeWithUid(
+        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
+            if (!self)
+                return;
+            if (self->m_header)
+                self->m_header->endRefreshing();
+            if (!success) {
+                self->showError(message.value_or(QString()));
+                return;
+            }
+            self->m_dataStar = KVRTitlePager::itemsOf(reply);
+            if (self->m_pagenumber == 1)
+                KVRCacheArchive::write(QString::fromLatin1(kHotTypeFile), *self->m_dataStar);
+            self->reloadFooter();
+        });
+}
+
+void ClassifyViewController::getHotSearch()
+{
+    QPointer<ClassifyViewController> self(this);
+    KVRNetInterface::startInterface()->getHotSerachWithUid(
+        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
+            if (!self)
+                return;
+            if (!success) {
+                self->showError(message.value_or(QString()));
+                return;
+            }
+            QStringList words;
+            for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
+                if (auto text = ReplyValue::text(v))
+                    words << *text;
+            self->m_dataHot = words;
+            self->m_buttonright->Field()->setText(searchRom(words));
+        });
+}
+
+void ClassifyViewController::reloadHerder()
+{
+    const qreal w = view()->bounds().width();
+    m_numberCollectionOne = m_dataClass ? m_dataClass->size() : 0;
+    const qreal h1 = headerHeightFor(m_numberCollectionOne, w);
+    m_collectionViewOne->setFrame(QRectF(0, 0, w, h1));
+    m_headerView->setFrame(QRectF(0, 0, w, h1));
+    m_tableview->setTableHeaderView(m_headerView);
+    m_collectionViewOne->reloadData();
+}
+
+void ClassifyViewController::reloadFooter()
+{
+    const qreal w = view()->bounds().width();
+    m_numberCollectionTwo = m_dataStar ? m_dataStar->size() : 0;
+    m_collectionViewTwo->setFrame(QRectF(0, 40, w, hotGridHeightFor(m_numberCollectionTwo, w)));
+    m_footerView->setFrame(QRectF(0, 0, w, footerHeightFor(m_numberCollectionTwo, w)));
+    m_tableview->setTableFooterView(m_footerView);
+    m_collectionViewTwo->reloadData();
+}
+
+platform::TableViewCell *ClassifyViewController::cellForRow(platform::TableView *, const platform::IndexPath &)
+{
+    auto *cell = new platform::TableViewCell(platform::TableViewCellStyle::Default, QStringLiteral("cell"));
+    cell->textLabel()->setText(QStringLiteral("热门明星"));
+    cell->textLabel()->setFont(platform::systemFont(12));
+    return cell;
+}
+
+int ClassifyViewController::numberOfItems(platform::CollectionView *grid, int)
+{
+    if (grid == m_collectionViewOne)
+        return int(m_numberCollectionOne);
+    return int(m_numberCollectionTwo);
+}
+
+platform::CollectionViewCell *ClassifyViewController::cellForItem(platform::CollectionView *grid,
+                                                                  const platform::IndexPath &path)
+{
+    if (grid == m_collectionViewOne) {
+        auto *cell = static_cast<KVRClassHeeaderCollectionViewCell *>(
+            grid->dequeueReusableCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"), path));
+        const QJsonObject channel = m_dataClass && path.item() < m_dataClass->size()
+            ? m_dataClass->at(path.item()).toObject()
+            : QJsonObject();
+        UIImageViewKVR::setKvrImageWithURL(cell->imageview, ReplyValue::textAt(channel, "Icon"), QPixmap());
+        cell->titlie->setText(ReplyValue::textAt(channel, "Name").value_or(QString()));
+        return cell;
+    }
+    auto *cell = static_cast<KVRClassFooterCollectionViewCell *>(
+        grid->dequeueReusableCell(QStringLiteral("KVRClassFooterCollectionViewCell"), path));
+    const QJsonObject hot = m_dataStar && path.item() < m_dataStar->size()
+        ? ReplyValue::objectAt(m_dataStar->at(path.item()).toObject(), "Type")
+        : QJsonObject();
+    cell->name->setText(
+        QStringLiteral("%1-%2").arg(ReplyValue::textAt(ReplyValue::objectAt(hot, "Parent"), "Name").value_or(QString()),
+                                    ReplyValue::textAt(hot, "Name").value_or(QString())));
+    return cell;
+}
+
+void ClassifyViewController::didSelectItem(platform::CollectionView *grid, const platform::IndexPath &path)
+{
+    grid->deselectItem(path, false);
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *page = new ClassDetailsViewController;
+    page->setClassenum(0);
+    if (grid == m_collectionViewOne) {
+        if (!m_dataClass || path.item() >= m_dataClass->size()) {
+            delete page;
+            return;
+        }
+        const QJsonObject channel = m_dataClass->at(path.item()).toObject();
+        page->setTitile(ReplyValue::textAt(channel, "Name").value_or(QString()));
+        page->setId(ReplyValue::textAt(channel, "Id").value_or(QString()));
+    } else {
+        if (!m_dataStar || path.item() >= m_dataStar->size()) {
+            delete page;
+            return;
+        }
+        const QJsonObject type = ReplyValue::objectAt(m_dataStar->at(path.item()).toObject(), "Type");
+        const QJsonObject parent = ReplyValue::objectAt(type, "Parent");
+        page->setTitile(ReplyValue::textAt(parent, "Name").value_or(QString()));
+        page->setId(ReplyValue::textAt(parent, "Id").value_or(QString()));
+        page->setContentsId(ReplyValue::textAt(type, "Id").value_or(QString()));
+    }
+    navigation->pushViewController(page, true);
+}
+
+void ClassifyViewController::RightClick()
+{
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *search = new SearchViewController;
+    search->setSearchString(m_buttonright->Field()->text());
+    navigation->pushViewController(search, true);
+}
+
+void ClassifyViewController::NetWorkStuas(qint64 status)
+{
+    if (status != 1 && status != 2 && status != 3)
+        return;
+    if (!m_promptsview)
+        m_promptsview = new KVRpromptsView(QRectF());
+    if (status == 1) {
+        setTop(40);
+        m_promptsview->show(QStringLiteral("当前网络不可用！"), view());
+    } else {
+        setTop(0);
+        m_promptsview->remove();
+    }
+}
+
+void ClassifyViewController::setTop(qreal top)
+{
+    m_top = top;
+    if (m_tableview) {
+        const QRectF bounds = view()->bounds();
+        m_tableview->setFrame(QRectF(0, top, bounds.width(), bounds.height() - top));
+    }
 }
 
 void ClassifyViewController::updateNet(qint64 status)
 {
-    Q_UNUSED(status);
+    NetWorkStuas(status);
 }

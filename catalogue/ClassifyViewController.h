@@ -2,16 +2,92 @@
 
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
+#include "shell/KVRpromptsView.h"
+#include "shell/KVRsearchBtn.h"
 
-// The root screen of the categories tab. It registers for network changes when its view loads.
-class ClassifyViewController : public KVRBaseViewController, public KVRNetDelegateClass
+#include "platform/lists/CollectionView.h"
+#include "platform/lists/PullToRefresh.h"
+#include "platform/lists/TableView.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+#include <optional>
+
+// The root screen of the categories tab: the service's channels as a grid of icons and, under
+// "热门频道", the hot sub-categories; both cached in the caches directory, shown at once from
+// the cache and refreshed from the service. A tap opens the category page.
+class ClassifyViewController : public KVRBaseViewController,
+                               public KVRNetDelegateClass,
+                               public platform::TableViewDataSource,
+                               public platform::TableViewDelegate,
+                               public platform::CollectionViewDataSource,
+                               public platform::CollectionViewDelegate
 {
     Q_OBJECT
 public:
     explicit ClassifyViewController(QObject *parent = nullptr);
+    ~ClassifyViewController() override;
 
     void updateNet(qint64 status) override;
 
+    // Heights of the channel grid (with its header view) and of the hot-type footer.
+    static qreal headerHeightFor(qint64 channels, qreal width);
+    static qreal hotGridHeightFor(qint64 hotTypes, qreal width);
+    static qreal footerHeightFor(qint64 hotTypes, qreal width);
+    // A random word of the list, "搜索" for an empty one.
+    static QString searchRom(const QStringList &words);
+
+    void loadNewData();
+    void RightClick();
+
+    const std::optional<QJsonArray> &dataClass() const { return m_dataClass; }
+    const std::optional<QJsonArray> &dataStar() const { return m_dataStar; }
+    const std::optional<QStringList> &dataHot() const { return m_dataHot; }
+    platform::TableView *tableview() const { return m_tableview; }
+    platform::CollectionView *collectionViewOne() const { return m_collectionViewOne; }
+    platform::CollectionView *collectionViewTwo() const { return m_collectionViewTwo; }
+    platform::View *headerView() const { return m_headerView; }
+    platform::View *footerView() const { return m_footerView; }
+    KVRsearchBtn *buttonright() const { return m_buttonright; }
+    KVRpromptsView *promptsview() const { return m_promptsview; }
+    platform::RefreshHeader *refreshHeader() const { return m_header; }
+    qreal top() const { return m_top; }
+
+    int numberOfRows(platform::TableView *, int) override { return 0; }
+    platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
+    int numberOfItems(platform::CollectionView *grid, int section) override;
+    platform::CollectionViewCell *cellForItem(platform::CollectionView *grid, const platform::IndexPath &path) override;
+    void didSelectItem(platform::CollectionView *grid, const platform::IndexPath &path) override;
+
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void NetWorkStuas(qint64 status);
+    void buildNavigation();
+    void buildGrids();
+    void getchannel();
+    void getstarWithPage(int page);
+    void getHotSearch();
+    void reloadHerder();
+    void reloadFooter();
+    void setTop(qreal top);
+
+    std::optional<QJsonArray> m_dataClass;
+    std::optional<QJsonArray> m_dataStar;
+    std::optional<QStringList> m_dataHot;
+    qint64 m_numberCollectionOne = 0;
+    qint64 m_numberCollectionTwo = 0;
+    qint64 m_pagenumber = 1;
+    platform::TableView *m_tableview = nullptr;
+    platform::CollectionView *m_collectionViewOne = nullptr;
+    platform::CollectionView *m_collectionViewTwo = nullptr;
+    platform::View *m_headerView = nullptr;
+    platform::View *m_footerView = nullptr;
+    KVRsearchBtn *m_buttonright = nullptr;
+    KVRpromptsView *m_promptsview = nullptr;
+    QPointer<platform::RefreshHeader> m_header;
+    qreal m_top = 0;
 };

@@ -1,0 +1,64 @@
+#include "catalogue/KVRSearchModel.h"
+
+#include "platform/foundation/Container.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <QFile>
+
+QString KVRSearchHistory::path()
+{
+    return platform::Container::pathInCaches(QStringLiteral("historySearch.plist"));
+}
+
+KVRSearchHistory::Step KVRSearchHistory::record(const std::optional<QStringList> &stored,
+                                                const std::optional<QString> &word)
+{
+    Step step;
+    if (!stored) {
+        // No file yet: it is created, holding the (empty) list, plus the word if there is one.
+        step.write = true;
+        if (word)
+            step.list << *word;
+        return step;
+    }
+    step.list = *stored;
+    if (!word)
+        return step;
+    if (step.list.size() >= 10)
+        step.list.removeFirst();
+    if (step.list.contains(*word))
+        return step; // kept where it is; the removal above is not saved
+    step.list << *word;
+    step.write = true;
+    return step;
+}
+
+QStringList KVRSearchHistory::writeAndReadHistorySearchToFile(const std::optional<QString> &word)
+{
+    const QString file = path();
+    std::optional<QStringList> stored;
+    if (QFile::exists(file)) {
+        const std::optional<QVariantList> list = platform::PropertyList::readList(file);
+        if (!list)
+            return {}; // unreadable: an empty history, and the file is not replaced
+        QStringList words;
+        for (const QVariant &item : *list)
+            if (item.typeId() == QMetaType::QString)
+                words << item.toString();
+        stored = words;
+    }
+    const Step step = record(stored, word);
+    if (step.write) {
+        QVariantList list;
+        for (const QString &w : step.list)
+            list << w;
+        platform::PropertyList::write(file, list);
+    }
+    return step.list;
+}
+
+void KVRSearchHistory::deleteFile()
+{
+    if (QFile::exists(path()))
+        QFile::remove(path());
+}

@@ -1,0 +1,62 @@
+#include "catalogue/KVRSearchTextField.h"
+
+#include "resources/Images.h"
+#include "shell/Adapter.h"
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
+
+KVRSearchTextField::KVRSearchTextField(const QRectF &frame, QWidget *parent)
+    : platform::View(frame, parent)
+{
+    submitViews();
+}
+
+void KVRSearchTextField::submitViews()
+{
+    const QRectF r = bounds();
+    const QColor grey(50, 50, 50);
+    auto *background = new platform::View(r, this);
+    background->setClipsToBounds(true);
+    background->setCornerRadius(Adapter::valueWithValue(15));
+    background->setBackgroundColor(grey);
+    auto *edge = new platform::View(QRectF(0, 0, 10, r.height()), background);
+    edge->setBackgroundColor(grey);
+    m_Field = new platform::TextField(QRectF(10, 0, r.width() - 35, r.height()), background);
+    m_Field->setTextColor(Qt::white);
+    m_Field->setFont(platform::systemFont(14));
+    m_Field->setReturnKeyType(platform::ReturnKeyType::Search);
+    m_Field->setPlaceholder(QString());
+    m_Field->setPlaceholderColor(Qt::white);
+    m_Field->setDelegate(this);
+    m_Field->addTarget([this](platform::Control *) { SearchValueChanged(); },
+                       platform::EditingDidBegin | platform::EditingChanged | platform::EditingDidEnd
+                           | platform::EditingDidEndOnExit,
+                       this);
+    m_vi = new platform::ImageView(QRectF(r.width() - 25, 7, 15, 15), background);
+    m_vi->setImage(resources::image(QStringLiteral("搜索-图标")));
+    m_clearBtn = new platform::Button(QRectF(r.width() - 30, 2.5, 25, 25), background);
+    m_clearBtn->setImage(resources::image(QStringLiteral("搜索-清除按钮")));
+    m_clearBtn->setHidden(true);
+    m_clearBtn->addTarget([this](platform::Control *) { clearclick(); }, platform::TouchUpInside, this);
+}
+
+void KVRSearchTextField::SearchValueChanged()
+{
+    m_clearBtn->setHidden(m_Field->text().isEmpty());
+    if (m_delegate)
+        m_delegate->KVRSearchFieldSearchValueChanged(this, m_Field);
+}
+
+void KVRSearchTextField::clearclick()
+{
+    m_Field->setText(QString());
+    m_clearBtn->setHidden(true);
+    if (m_delegate)
+        m_delegate->KVRSearchFieldClearClik(this, m_clearBtn);
+}
+
+bool KVRSearchTextField::textFieldShouldReturn(platform::TextField *)
+{
+    return m_delegate ? m_delegate->KVRSearchFieldTextFieldShouldReturn(this, m_Field) : false;
+}

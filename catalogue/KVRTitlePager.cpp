@@ -1,0 +1,51 @@
+#include "catalogue/KVRTitlePager.h"
+
+#include "service/ReplyValue.h"
+
+KVRTitlePager::Request KVRTitlePager::loadNewData()
+{
+    m_pagenumber = 1;
+    return {QStringLiteral("1"), m_choice};
+}
+
+KVRTitlePager::Request KVRTitlePager::loadMoreData()
+{
+    return {QString::number(m_pagenumber), m_choice};
+}
+
+QJsonArray KVRTitlePager::itemsOf(const QJsonObject &reply)
+{
+    QJsonArray items;
+    const QJsonArray data = ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
+    for (const QJsonValue &item : data)
+        if (item.isObject())
+            items.append(item);
+    return items;
+}
+
+KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool success, const QJsonObject &reply,
+                                              const std::optional<QString> &message)
+{
+    Outcome outcome;
+    if (request.choice != m_choice)
+        return outcome; // an answer for a choice the user has left
+    outcome.applied = true;
+    if (!success) {
+        outcome.stopHeader = outcome.stopFooter = true;
+        outcome.error = message.value_or(QString());
+        return outcome;
+    }
+    if (m_pagenumber == 1) {
+        m_items = QJsonArray();
+        outcome.replaced = true;
+        outcome.stopHeader = true;
+    } else {
+        outcome.stopFooter = true;
+    }
+    outcome.firstNew = int(m_items.size());
+    for (const QJsonValue &item : itemsOf(reply))
+        m_items.append(item);
+    outcome.added = int(m_items.size()) - outcome.firstNew;
+    ++m_pagenumber;
+    return outcome;
+}

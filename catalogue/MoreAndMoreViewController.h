@@ -1,0 +1,25 @@
+#pragma once
+
+#include "catalogue/KVRTitleListViewController.h"
+
+// All titles of one home section, page after page.
+class MoreAndMoreViewController : public KVRTitleListViewController
+{
+    Q_OBJECT
+public:
+    explicit MoreAndMoreViewController(QObject *parent = nullptr);
+
+    QString titleStr() const { return m_titleStr; }
+    void setTitleStr(const QString &title) { m_titleStr = title; }
+    // The section id, sent as the request's type.
+    QString TypeV() const { return m_TypeV; }
+    void setTypeV(const QString &type) { m_TypeV = type; }
+
+protected:
+    void viewDidLoad() override;
+    void requestPage(const KVRTitlePager::Request &request) override;
+
+private:
+    QString m_titleStr;
+    QString m_TypeV;
+};

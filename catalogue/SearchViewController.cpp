@@ -1,0 +1,423 @@
+#include "catalogue/SearchViewController.h"
+
+#include "catalogue/KVRRateGate.h"
+#include "catalogue/KVRTitleGrid.h"
+#include "catalogue/KVRTitlePager.h"
+#include "catalogue/SearchresultsViewController.h"
+
+#include "shell/KVRRecommendCollectionCell.h"
+
+#include "service/KVRNetInterface.h"
+#include "service/KVRVideoInfoModel.h"
+#include "service/KVRsharedManger.h"
+
+#include "platform/lists/TableViewCell.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+const QColor kBlue(46, 148, 220);
+const QColor kGrey238(238, 238, 238);
+const char *kHotCell = "SearchHotCollectionViewCell";
+const char *kOldCell = "SearchOldCollectionViewCell";
+
+QString uid()
+{
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
+}
+
+QStringList wordsOf(const QJsonObject &reply)
+{
+    QStringList words;
+    for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
+        if (auto text = ReplyValue::text(v))
+            words << *text;
+    return words;
+}
+
+// A word cell: one label over the cell; the hot cell gives it a rounded grey border.
+class WordCell : public platform::CollectionViewCell
+{
+public:
+    WordCell(const QString &identifier, bool rounded)
+        : platform::CollectionViewCell(identifier)
+    {
+        setBackgroundColor(Qt::white);
+        m_title = new platform::Label(contentView());
+        m_title->setFont(platform::systemFont(14));
+        m_title->setTextAlignment(platform::TextAlignment::Center);
+        m_title->setTextColor(QColor(60, 60, 60));
+        if (rounded) {
+            m_title->setClipsToBounds(true);
+            m_title->setBorderWidth(1);
+            m_title->setBorderColor(QColor(209, 209, 209));
+            m_title->setCornerRadius(15);
+        }
+    }
+    platform::Label *title() const { return m_title; }
+    void layoutSubviews() override
+    {
+        platform::CollectionViewCell::layoutSubviews();
+        m_title->setFrame(bounds().adjusted(10, 5, -10, -5));
+    }
+
+private:
+    platform::Label *m_title;
+};
+
+platform::FlowLayout wordLayout(qreal w)
+{
+    platform::FlowLayout layout;
+    layout.setItemSize(QSizeF((w - 3) / 2, 40));
+    layout.setMinimumLineSpacing(1);
+    layout.setMinimumInteritemSpacing(1);
+    layout.setSectionInset({1, 1, 1, 1});
+    return layout;
+}
+} // namespace
+
+SearchViewController::SearchViewController(QObject *parent)
+    : KVRBaseViewController(parent)
+{}
+
+SearchViewController::~SearchViewController() = default;
+
+void SearchViewController::viewDidLoad()
+{
+    KVRBaseViewController::viewDidLoad();
+    setNavgtionView();
+    buildSections();
+}
+
+void SearchViewController::viewWillAppear(bool animated)
+{
+    KVRBaseViewController::viewWillAppear(animated);
+    if (m_tableview)
+        getOldSearch();
+}
+
+void SearchViewController::setNavgtionView()
+{
+    const qreal w = view()->bounds().width();
+    auto *button = new platform::Button(QRectF(0, 0, 40, 44));
+    button->setTitle(QStringLiteral("搜索"));
+    button->setFont(platform::systemFont(17));
+    button->setTitleColor(Qt::white);
+    button->addTarget([this](platform::Control *) { rightClick(); }, platform::TouchUpInside, this);
+    m_searchCanenlRight = button;
+    navigationItem()->setRightBarButtonItems(
+        {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(button)});
+    auto *titleView = new platform::View(QRectF(0, 0, w - 115, 30));
+    m_searchField = new KVRSearchTextField(QRectF(0, 0, w - 115, 30), titleView);
+    m_searchField->setDelegate(this);
+    if (!m_searchString.isEmpty())
+        m_searchField->Field()->setPlaceholder(m_searchString);
+    navigationItem()->setTitleView(titleView);
+}
+
+void SearchViewController::buildSections()
+{
+    const QRectF bounds = view()->bounds();
+    const qreal w = bounds.width();
+    view()->setBackgroundColor(kGrey238);
+    m_AdvertisingView = new platform::View(QRectF(0, bounds.height() - kBannerHeight, w, kBannerHeight), view());
+    m_tableview = new platform::TableView(QRectF(0, 0, w, bounds.height() - kBannerHeight),
+                                          platform::TableViewStyle::Plain, view());
+    m_tableview->setBackgroundColor(kGrey238);
+    m_tableview->setDataSource(this);
+    m_tableview->setDelegate(this);
+
+    m_headerView = new platform::View(QRectF(0, 0, w, 0));
+    m_headerView->setBackgroundColor(kGrey238);
+    auto label = [&](const QString &text, const QRectF &frame, QWidget *parent) {
+        auto *l = new platform::Label(frame, parent);
+        l->setText(text);
+        l->setFont(platform::systemFont(12));
+        l->setTextColor(kBlue);
+        return l;
+    };
+    m_heder1 = label(QStringLiteral("热门搜索"), QRectF(10, 1, w - 10, 30), m_headerView);
+    m_collectionView1 = new platform::CollectionView(QRectF(0, 31, w, 0), wordLayout(w), m_headerView);
+    m_heder2 = label(QStringLiteral("历史搜索"), QRectF(10, 0, w / 2 - 10, 30), m_headerView);
+    m_headerDeleteB = new platform::Button(QRectF(w / 2, 0, w / 2 - 20, 30), m_headerView);
+    m_headerDeleteB->setTitle(QStringLiteral("清空历史"));
+    m_headerDeleteB->setTitleColor(kBlue);
+    m_headerDeleteB->setFont(platform::systemFont(12));
+    m_headerDeleteB->setContentHorizontalAlignment(platform::ContentHorizontalAlignment::Right);
+    m_headerDeleteB->addTarget([this](platform::Control *) { DeleteOldClick(); }, platform::TouchUpInside, this);
+    m_collectionView2 = new platform::CollectionView(QRectF(0, 0, w, 0), wordLayout(w), m_headerView);
+
+    m_footerView = new platform::View(QRectF(0, 0, w, 0));
+    m_footerView->setBackgroundColor(kGrey238);
+    m_heder3 = label(QStringLiteral("猜你喜欢"), QRectF(10, 0, w - 10, 30), m_footerView);
+    platform::FlowLayout guess = KVRTitleGrid::layoutFor(w, 5);
+    guess.setMinimumLineSpacing(5);
+    m_collectionView3 = new platform::CollectionView(QRectF(0, 32, w, 0), guess, m_footerView);
+    m_collectionView3->setBackgroundColor(kGrey238);
+
+    for (platform::CollectionView *grid : {m_collectionView1, m_collectionView2, m_collectionView3}) {
+        grid->setScrollEnabled(false);
+        if (grid != m_collectionView3)
+            grid->setBackgroundColor(Qt::white);
+        grid->setDataSource(this);
+        grid->setDelegate(this);
+    }
+    m_collectionView1->registerCell(kHotCell, [] { return new WordCell(kHotCell, true); });
+    m_collectionView2->registerCell(kOldCell, [] { return new WordCell(kOldCell, false); });
+    m_collectionView3->registerCell(KVRTitleGrid::kCellIdentifier,
+                                    [] { return new KVRRecommendCollectionCell(KVRTitleGrid::kCellIdentifier); });
+    layoutHeader();
+    layoutFooter();
+
+    m_suggestTableview
+        = new platform::TableView(QRectF(0, 0, w, bounds.height()), platform::TableViewStyle::Grouped, view());
+    m_suggestTableview->setBackgroundColor(Qt::white);
+    m_suggestTableview->setDataSource(this);
+    m_suggestTableview->setDelegate(this);
+    m_suggestTableview->setHidden(true);
+
+    auto *banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128, m_AdvertisingView);
+    banner->setFrame(m_AdvertisingView->bounds());
+    banner->show();
+
+    m_header = platform::RefreshHeader::attach(m_tableview, [this] { loadNewData(); });
+    m_header->beginRefreshing();
+}
+
+void SearchViewController::layoutHeader()
+{
+    const qreal w = view()->bounds().width();
+    const qreal hot = KVRSearchLayout::hotGridHeight(m_number1, m_relaid);
+    m_collectionView1->setFrame(QRectF(0, 31, w, hot));
+    const qreal below = 31 + hot;
+    m_heder2->setFrame(QRectF(10, below, w / 2 - 10, 30));
+    m_headerDeleteB->setFrame(QRectF(w / 2, below, w / 2 - 20, 30));
+    m_collectionView2->setFrame(QRectF(0, below + 30, w, KVRSearchLayout::historyGridHeight(m_number2)));
+    m_headerView->setFrame(QRectF(0, 0, w, KVRSearchLayout::headerHeight(m_number1, m_number2, m_relaid)));
+    m_tableview->setTableHeaderView(m_headerView);
+}
+
+void SearchViewController::layoutFooter()
+{
+    const qreal w = view()->bounds().width();
+    m_collectionView3->setFrame(QRectF(0, 32, w, KVRSearchLayout::guessGridHeight(m_number3, w)));
+    m_footerView->setFrame(QRectF(0, 0, w, KVRSearchLayout::footerHeight(m_number3, w)));
+    m_tableview->setTableFooterView(m_footerView);
+}
+
+void SearchViewController::loadNewData()
+{
+    getHotSearch();
+    getOldSearch();
+    getLikeWithPage(1);
+}
+
+void SearchViewController::getHotSearch()
+{
+    QPointer<SearchViewController> self(this);
+    KVRNetInterface::startInterface()->getHotSerachWithUid(
+        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
+            if (!self)
+                return;
+            if (!success) {
+                self->showError(message.value_or(QString()));
+                return;
+            }
+            self->m_dataHot = wordsOf(reply);
+            self->m_number1 = self->m_dataHot.size();
+            self->m_relaid = true;
+            self->layoutHeader();
+            self->m_collectionView1->reloadData();
+        });
+}
+
+void SearchViewController::getOldSearch()
+{
+    m_dataOld = KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
+    m_number2 = m_dataOld.size();
+    m_relaid = true;
+    layoutHeader();
+    m_collectionView2->reloadData();
+}
+
+void SearchViewController::getLikeWithPage(int)
+{
+    QPointer<SearchViewController> self(this);
+    KVRNetInterface::startInterface()->getGuessLikeWithUid(
+        uid(), QString(), QStringLiteral("1"),
+        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
+            if (!self)
+                return;
+            if (!success) {
+                if (self->m_header)
+                    self->m_header->endRefreshing();
+                self->showError(message.value_or(QString()));
+                return;
+            }
+            self->m_dataLike = KVRTitlePager::itemsOf(reply);
+            self->m_number3 = self->m_dataLike.size();
+            self->layoutFooter();
+            self->m_collectionView3->reloadData();
+            if (self->m_header)
+                self->m_header->endRefreshing();
+        });
+}
+
+void SearchViewController::DeleteOldClick()
+{
+    m_dataOld.clear();
+    KVRSearchHistory::deleteFile();
+    m_number2 = 0;
+    m_relaid = true;
+    layoutHeader();
+    m_collectionView2->reloadData();
+}
+
+void SearchViewController::rightClick()
+{
+    const QString text = m_searchField->Field()->text();
+    if (!text.isEmpty() || !m_searchField->Field()->placeholder().isEmpty())
+        searchCotol(text);
+}
+
+void SearchViewController::searchCotol(const QString &word)
+{
+    m_searchField->Field()->resignFirstResponder();
+    auto *results = new SearchresultsViewController;
+    const QString searched = m_searchField->Field()->text().isEmpty() ? m_searchField->Field()->placeholder() : word;
+    results->setSearchString(searched);
+    KVRSearchHistory::writeAndReadHistorySearchToFile(searched);
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->pushViewController(results, true);
+    else
+        results->deleteLater();
+}
+
+void SearchViewController::showSuggestions(bool shown)
+{
+    m_suggestTableview->setHidden(!shown);
+    m_tableview->setHidden(shown);
+    if (shown)
+        m_suggestTableview->raise();
+}
+
+void SearchViewController::KVRSearchFieldSearchValueChanged(KVRSearchTextField *field, platform::TextField *text)
+{
+    if (!text->text().isEmpty()) {
+        field->vi()->setHidden(true);
+        showSuggestions(true);
+        if (text->text() != m_lastAsked)
+            getSuggestSearchWithKey(text->text());
+    } else {
+        field->vi()->setHidden(false);
+        showSuggestions(false);
+        m_lastAsked.clear();
+    }
+}
+
+bool SearchViewController::KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *, platform::TextField *text)
+{
+    if (!text->text().isEmpty())
+        searchCotol(text->text());
+    return true;
+}
+
+void SearchViewController::KVRSearchFieldClearClik(KVRSearchTextField *, platform::Button *)
+{
+    showSuggestions(false);
+    m_lastAsked.clear();
+}
+
+void SearchViewController::getSuggestSearchWithKey(const QString &key)
+{
+    m_lastAsked = key;
+    m_suggest.asked();
+    m_suggestTableview->reloadData();
+    QPointer<SearchViewController> self(this);
+    KVRNetInterface::startInterface()->getSuggestSearchWithUid(
+        uid(), key, QStringLiteral("1"), QStringLiteral("1"),
+        [self, key](bool success, const QJsonObject &reply, const OptionalText &) {
+            if (!self || !success)
+                return;
+            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), wordsOf(reply)))
+                self->m_suggestTableview->reloadData();
+        });
+}
+
+int SearchViewController::numberOfRows(platform::TableView *tableView, int)
+{
+    return tableView == m_suggestTableview ? int(m_suggest.words().size()) : 0;
+}
+
+platform::TableViewCell *SearchViewController::cellForRow(platform::TableView *tableView,
+                                                          const platform::IndexPath &path)
+{
+    platform::TableViewCell *cell = tableView->dequeueReusableCell(QStringLiteral("cell"));
+    if (!cell)
+        cell = new platform::TableViewCell(platform::TableViewCellStyle::Value1, QStringLiteral("cell"));
+    if (path.row < m_suggest.words().size())
+        cell->textLabel()->setText(m_suggest.words().at(path.row));
+    return cell;
+}
+
+void SearchViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &path)
+{
+    if (tableView != m_suggestTableview || path.row >= m_suggest.words().size())
+        return;
+    const QString word = m_suggest.words().at(path.row);
+    m_searchField->Field()->setText(word);
+    m_lastAsked = word;
+    searchCotol(m_searchField->Field()->text());
+    m_suggestTableview->reloadData();
+}
+
+int SearchViewController::numberOfItems(platform::CollectionView *grid, int)
+{
+    if (grid == m_collectionView1)
+        return int(m_number1);
+    if (grid == m_collectionView2)
+        return int(m_dataOld.size());
+    return int(m_number3);
+}
+
+platform::CollectionViewCell *SearchViewController::cellForItem(platform::CollectionView *grid,
+                                                                const platform::IndexPath &path)
+{
+    if (grid == m_collectionView3) {
+        auto *cell
+            = static_cast<KVRRecommendCollectionCell *>(grid->dequeueReusableCell(KVRTitleGrid::kCellIdentifier, path));
+        if (cell && cell->collectionView())
+            cell->collectionView()->setDataVideoInfoWithInfo(
+                KVRVideoInfoModel::initWithDict(m_dataLike.at(path.item()).toObject()));
+        return cell;
+    }
+    const bool hot = grid == m_collectionView1;
+    auto *cell = static_cast<WordCell *>(grid->dequeueReusableCell(hot ? kHotCell : kOldCell, path));
+    const QStringList &words = hot ? m_dataHot : m_dataOld;
+    if (cell)
+        cell->title()->setText(path.item() < words.size() ? words.at(path.item()) : QString());
+    return cell;
+}
+
+void SearchViewController::didSelectItem(platform::CollectionView *grid, const platform::IndexPath &path)
+{
+    grid->deselectItem(path, false);
+    m_searchField->Field()->resignFirstResponder();
+    if (grid == m_collectionView3) {
+        if (path.item() < m_dataLike.size())
+            KVRRateGate::openTitle(this, KVRVideoInfoModel::initWithDict(m_dataLike.at(path.item()).toObject()));
+        return;
+    }
+    const QStringList &words = grid == m_collectionView1 ? m_dataHot : m_dataOld;
+    if (path.item() >= words.size())
+        return; // a blank cell before the answer
+    m_searchField->Field()->setText(words.at(path.item()));
+    m_searchField->vi()->setHidden(true);
+    searchCotol(m_searchField->Field()->text());
+}
+
+void SearchViewController::adBannerDidRemoveAd(components::AdBannerView *)
+{
+    const QRectF frame = m_AdvertisingView->frame();
+    m_AdvertisingView->setFrame(QRectF(frame.x(), frame.bottom() - 0.1, frame.width(), 0.1));
+    m_tableview->setFrame(QRectF(0, 0, frame.width(), view()->bounds().height() - 0.1));
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "catalogue/KVRSearchModel.h"
+#include "catalogue/KVRSearchTextField.h"
+
+#include "shell/KVRBaseViewController.h"
+
+#include "components/ads/Ads.h"
+
+#include "platform/lists/CollectionView.h"
+#include "platform/lists/PullToRefresh.h"
+#include "platform/lists/TableView.h"
+#include "platform/ui/Label.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+#include <optional>
+
+// Where a search starts: hot words, the search history and guessed titles in one scrolling
+// list; while the user types, suggested words replace the page. A search opens the results and
+// records the word in the history.
+class SearchViewController : public KVRBaseViewController,
+                             public KVRSearchTextFieldDelegate,
+                             public platform::TableViewDataSource,
+                             public platform::TableViewDelegate,
+                             public platform::CollectionViewDataSource,
+                             public platform::CollectionViewDelegate,
+                             public components::AdBannerDelegate
+{
+    Q_OBJECT
+public:
+    explicit SearchViewController(QObject *parent = nullptr);
+    ~SearchViewController() override;
+
+    QString searchString() const { return m_searchString; }
+    void setSearchString(const QString &word) { m_searchString = word; }
+
+    KVRSearchTextField *searchField() const { return m_searchField; }
+    platform::TableView *tableview() const { return m_tableview; }
+    platform::TableView *suggestTableview() const { return m_suggestTableview; }
+    platform::CollectionView *collectionView1() const { return m_collectionView1; }
+    platform::CollectionView *collectionView2() const { return m_collectionView2; }
+    platform::CollectionView *collectionView3() const { return m_collectionView3; }
+    platform::View *headerView() const { return m_headerView; }
+    platform::View *footerView() const { return m_footerView; }
+    platform::Button *headerDeleteB() const { return m_headerDeleteB; }
+    platform::View *AdvertisingView() const { return m_AdvertisingView; }
+    platform::RefreshHeader *refreshHeader() const { return m_header; }
+    const QStringList &dataHot() const { return m_dataHot; }
+    const QStringList &dataOld() const { return m_dataOld; }
+    const QJsonArray &dataLike() const { return m_dataLike; }
+    const QStringList &suggestSearch() const { return m_suggest.words(); }
+    qint64 number1() const { return m_number1; }
+    qint64 number2() const { return m_number2; }
+    qint64 number3() const { return m_number3; }
+
+    void loadNewData();
+    void rightClick();
+    void DeleteOldClick();
+    void searchCotol(const QString &word);
+
+    // KVRSearchTextFieldDelegate
+    void KVRSearchFieldSearchValueChanged(KVRSearchTextField *field, platform::TextField *text) override;
+    bool KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *field, platform::TextField *text) override;
+    void KVRSearchFieldClearClik(KVRSearchTextField *field, platform::Button *button) override;
+
+    // The suggestion list.
+    int numberOfRows(platform::TableView *tableView, int section) override;
+    platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
+    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override { return 44; }
+    void didSelectRow(platform::TableView *tableView, const platform::IndexPath &path) override;
+    // The three grids.
+    int numberOfItems(platform::CollectionView *grid, int section) override;
+    platform::CollectionViewCell *cellForItem(platform::CollectionView *grid, const platform::IndexPath &path) override;
+    void didSelectItem(platform::CollectionView *grid, const platform::IndexPath &path) override;
+    // The banner.
+    platform::ViewController *viewControllerForPresentingModalView() override { return this; }
+    void adBannerDidRemoveAd(components::AdBannerView *) override;
+
+    static constexpr qreal kBannerHeight = 50;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void setNavgtionView();
+    void buildSections();
+    void layoutHeader();
+    void layoutFooter();
+    void getHotSearch();
+    void getOldSearch();
+    void getLikeWithPage(int page);
+    void getSuggestSearchWithKey(const QString &key);
+    void showSuggestions(bool shown);
+
+    QString m_searchString;
+    KVRSearchTextField *m_searchField = nullptr;
+    QPointer<platform::Button> m_searchCanenlRight;
+    platform::TableView *m_tableview = nullptr;
+    platform::TableView *m_suggestTableview = nullptr;
+    platform::View *m_AdvertisingView = nullptr;
+    platform::View *m_headerView = nullptr;
+    platform::View *m_footerView = nullptr;
+    platform::Label *m_heder1 = nullptr;
+    platform::Label *m_heder2 = nullptr;
+    platform::Label *m_heder3 = nullptr;
+    platform::Button *m_headerDeleteB = nullptr;
+    platform::CollectionView *m_collectionView1 = nullptr;
+    platform::CollectionView *m_collectionView2 = nullptr;
+    platform::CollectionView *m_collectionView3 = nullptr;
+    QPointer<platform::RefreshHeader> m_header;
+    QStringList m_dataHot;
+    QStringList m_dataOld;
+    QJsonArray m_dataLike;
+    KVRSuggestions m_suggest;
+    qint64 m_number1 = 9;
+    qint64 m_number2 = 5;
+    qint64 m_number3 = 10;
+    bool m_relaid = false;
+    QString m_lastAsked;
+};

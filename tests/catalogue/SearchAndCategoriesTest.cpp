@@ -1,0 +1,245 @@
+#include "ScreenFixture.h"
+
+#include "catalogue/ClassDetailsViewController.h"
+#include "catalogue/ClassifyViewController.h"
+#include "catalogue/KVRCacheArchive.h"
+#include "catalogue/KVRSearchModel.h"
+#include "catalogue/SearchViewController.h"
+#include "catalogue/SearchresultsViewController.h"
+
+#include "service/AppSettings.h"
+
+#include "platform/foundation/PropertyList.h"
+
+#include <QFile>
+
+namespace t = platform::testing;
+
+// The history's ten-word rule: each row records a word into a stored list (absent: no file).
+TEST(SearchHistory, TheTenWordRuleAsATable)
+{
+    const QStringList ten = {"w0", "w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9"};
+    struct Row
+    {
+        const char *what;
+        std::optional<QStringList> stored;
+        std::optional<QString> word;
+        QStringList after;
+        bool written;
+    };
+    const Row rows[] = {
+        {"no file, reading", std::nullopt, std::nullopt, {}, true},
+        {"no file, a word", std::nullopt, QStringLiteral("a"), {"a"}, true},
+        {"a new word", QStringList {"a", "b"}, QStringLiteral("c"), {"a", "b", "c"}, true},
+        {"a stored word is not moved", QStringList {"a", "b", "c"}, QStringLiteral("a"), {"a", "b", "c"}, false},
+        {"full: a new word drops the oldest", ten, QStringLiteral("new"), QStringList(ten.mid(1)) << "new", true},
+        {"full: a stored word other than the oldest writes nothing", ten, QStringLiteral("w5"), ten.mid(1), false},
+        {"full: the oldest becomes the newest", ten, QStringLiteral("w0"), QStringList(ten.mid(1)) << "w0", true},
+        {"reading only", ten, std::nullopt, ten, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const KVRSearchHistory::Step step = KVRSearchHistory::record(row.stored, row.word);
+        if (row.written || row.word)
+            EXPECT_EQ(step.write, row.written);
+        if (row.written)
+            EXPECT_EQ(step.list, row.after);
+    }
+}
+
+TEST(SearchHistory, TheFileKeepsTenWordsOldestFirstAndAnUnreadableFileIsLeftAlone)
+{
+    QTemporaryDir home;
+    qputenv("CORVANTA_HOME", home.path().toUtf8());
+    EXPECT_TRUE(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt).isEmpty());
+    EXPECT_TRUE(QFile::exists(KVRSearchHistory::path())); // created holding an empty list
+    for (int i = 0; i < 12; ++i)
+        KVRSearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("词%1").arg(i));
+    const auto stored = platform::PropertyList::readList(KVRSearchHistory::path());
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 10);
+    EXPECT_EQ(stored->first().toString(), QStringLiteral("词2"));
+    EXPECT_EQ(stored->last().toString(), QStringLiteral("词11"));
+
+    QFile broken(KVRSearchHistory::path());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a list");
+    broken.close();
+    EXPECT_TRUE(KVRSearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("x")).isEmpty());
+    QFile again(KVRSearchHistory::path());
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("not a list"));
+    KVRSearchHistory::deleteFile();
+    EXPECT_FALSE(QFile::exists(KVRSearchHistory::path()));
+}
+
+TEST(SearchLayout, HeaderHeightsForOddAndEvenHistoryCounts)
+{
+    struct Row
+    {
+        qint64 hot, history;
+        bool relaid;
+        qreal header;
+    };
+    const Row rows[] = {
+        {9, 5, false, (5 + 3) * 40 + 62}, // before any answer
+        {5, 3, true, (3 + 2) * 40 + 69}, // odd history count
+        {5, 4, true, (3 + 2) * 40 + 76}, // even
+        {5, 0, true, 3 * 40 + 76}, // empty history counts as even
+        {0, 1, true, 1 * 40 + 69},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(KVRSearchLayout::headerHeight(row.hot, row.history, row.relaid), row.header)
+            << row.hot << " " << row.history;
+    EXPECT_EQ(KVRSearchLayout::hotGridHeight(5, false), 121);
+    EXPECT_EQ(KVRSearchLayout::hotGridHeight(5, true), 128);
+    EXPECT_EQ(KVRSearchLayout::footerHeight(10, 375), 4 * (KVRSearchLayout::guessItemHeight(375) + 5) + 35);
+}
+
+TEST(SearchSuggestions, OnlyTheAnswerForTheCurrentTextIsShown)
+{
+    KVRSuggestions s;
+    s.asked();
+    EXPECT_FALSE(s.answer("长", "长河", {"长城"})); // a late answer for older text
+    EXPECT_TRUE(s.words().isEmpty());
+    EXPECT_TRUE(s.answer("长河", "长河", {"长河往事"}));
+    EXPECT_EQ(s.words(), QStringList {"长河往事"});
+    EXPECT_FALSE(s.answer("长", "长河", {"长城"}));
+    EXPECT_EQ(s.words(), QStringList {"长河往事"});
+}
+
+namespace {
+class SearchScreens : public ScreenFixture
+{};
+} // namespace
+
+TEST_F(SearchScreens, TypingShowsSuggestionsForTheTextAndClearingBringsThePageBack)
+{
+    auto *search = new SearchViewController;
+    search->setSearchString(QStringLiteral("星河"));
+    show(search);
+    ASSERT_TRUE(waitUntil([&] { return !search->refreshHeader()->isRefreshing() && !search->dataHot().isEmpty(); }));
+    EXPECT_EQ(search->searchField()->Field()->placeholder(), QStringLiteral("星河"));
+    EXPECT_EQ(search->headerView()->frame().height(),
+              KVRSearchLayout::headerHeight(search->number1(), search->number2(), true));
+
+    // Two answers on their way: whichever comes last, the words are those of the text shown.
+    t::typeText(search->searchField()->Field(), QStringLiteral("长"));
+    t::typeText(search->searchField()->Field(), QStringLiteral("河"));
+    EXPECT_FALSE(search->suggestTableview()->isHidden());
+    EXPECT_TRUE(search->tableview()->isHidden());
+    EXPECT_TRUE(search->searchField()->vi()->isHidden());
+    ASSERT_TRUE(waitForAnswers("suggestSearch", 2, [&] { return !search->suggestSearch().isEmpty(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (const QString &word : search->suggestSearch())
+        EXPECT_TRUE(word.startsWith(QStringLiteral("长河"))) << word.toStdString();
+
+    search->searchField()->clearclick();
+    EXPECT_TRUE(search->suggestTableview()->isHidden());
+    EXPECT_FALSE(search->tableview()->isHidden());
+}
+
+TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
+{
+    auto *search = new SearchViewController;
+    search->setSearchString(QStringLiteral("星"));
+    show(search);
+    ASSERT_TRUE(waitUntil([&] { return !search->refreshHeader()->isRefreshing(); }));
+    // An empty field searches the placeholder word and records it.
+    search->rightClick();
+    t::advance(platform::NavigationController::TransitionMs + 50);
+    auto *results = qobject_cast<SearchresultsViewController *>(stack->topViewController());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
+    EXPECT_EQ(results->searchField()->Field()->text(), QStringLiteral("星"));
+    EXPECT_TRUE(results->searchField()->vi()->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
+    auto searches = received("search");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0].at("Type"), "0");
+    EXPECT_EQ(searches[0].at("VideoType"), "0");
+    EXPECT_EQ(searches[0].at("Page"), "1");
+    EXPECT_EQ(searches[0].at("Key"), "星");
+    const qsizetype first = results->dataSearch().size();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(results->pagenumber(), 2);
+
+    // A pull-up asks page 2 (the word has fewer titles: nothing is added, the counter grows).
+    results->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(waitUntil([&] { return !results->loadMoreFooter()->isRefreshing(); }));
+    EXPECT_EQ(received("search").back().at("Page"), "2");
+    EXPECT_EQ(results->pagenumber(), 3);
+
+    // Another type starts again from page 1; a word with no titles says so.
+    results->segment()->changeSegmentedControlWithIndex(2);
+    EXPECT_EQ(results->dataSearch().size(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
+    EXPECT_EQ(received("search").back().at("Type"), "2");
+    EXPECT_EQ(received("search").back().at("Page"), "1");
+    results->searchField()->Field()->setText(QStringLiteral("没有这个词"));
+    results->rightClick();
+    ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
+    EXPECT_EQ(results->dataSearch().size(), 0);
+    EXPECT_EQ(errorPopup(), QStringLiteral("没有更多了"));
+    EXPECT_EQ(received("search").back().at("Type"), "2");
+
+    // An empty field: a notice and no request; searches here are not recorded.
+    const size_t sent = received("search").size();
+    results->searchField()->Field()->setText(QString());
+    results->rightClick();
+    EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Success), QStringLiteral("请输入内容搜索！"));
+    t::advance(100);
+    EXPECT_EQ(received("search").size(), sent);
+    EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
+}
+
+TEST(ClassifyLayout, GridHeights)
+{
+    const qreal s = (375 - 4) / 3.0;
+    EXPECT_EQ(ClassifyViewController::headerHeightFor(0, 375), 1);
+    EXPECT_EQ(ClassifyViewController::headerHeightFor(10, 375), 4 * s + 2);
+    EXPECT_EQ(ClassifyViewController::headerHeightFor(9, 375), 3 * s + 1);
+    EXPECT_EQ(ClassifyViewController::footerHeightFor(0, 375), 43);
+    EXPECT_EQ(ClassifyViewController::footerHeightFor(4, 375), ClassifyViewController::hotGridHeightFor(4, 375) + 39);
+    EXPECT_EQ(ClassifyViewController::searchRom({}), QStringLiteral("搜索"));
+    EXPECT_EQ(ClassifyViewController::searchRom({"一"}), QStringLiteral("一"));
+}
+
+TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategoryPages)
+{
+    AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
+    QJsonArray cached;
+    for (int i = 0; i < 10; ++i)
+        cached.append(QJsonObject {{"Id", QString::number(i)}, {"Name", QStringLiteral("频道%1").arg(i)}});
+    ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", cached));
+    ASSERT_TRUE(KVRCacheArchive::write("HOTSEARCH.plist", QJsonArray {"缓存词"}));
+    auto *tab = new ClassifyViewController;
+    show(tab);
+    EXPECT_EQ(tab->headerView()->frame().height(), ClassifyViewController::headerHeightFor(10, 375));
+    EXPECT_EQ(tab->footerView()->frame().height(), 43);
+    EXPECT_EQ(tab->buttonright()->Field()->text(), QStringLiteral("缓存词"));
+    ASSERT_TRUE(waitUntil([&] { return !tab->refreshHeader()->isRefreshing() && tab->dataHot()->size() > 1; }));
+    ASSERT_TRUE(waitUntil([&] { return tab->dataClass()->size() == 8; }));
+    EXPECT_EQ(KVRCacheArchive::readArray("channelFile.plist")->size(), 8);
+    EXPECT_EQ(KVRCacheArchive::readArray("hotStartsFile.plist")->size(), tab->dataStar()->size());
+    EXPECT_EQ(tab->footerView()->frame().height(),
+              ClassifyViewController::footerHeightFor(tab->dataStar()->size(), 375));
+
+    // A hot type opens its parent with the child chosen.
+    tab->collectionViewTwo()->tapItem(platform::IndexPath::forItem(1, 0));
+    t::advance(platform::NavigationController::TransitionMs + 50);
+    auto *page = qobject_cast<ClassDetailsViewController *>(stack->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->titile(), QStringLiteral("电视剧"));
+    EXPECT_EQ(page->Id(), QStringLiteral("2"));
+    EXPECT_EQ(page->ContentsId(), QStringLiteral("201"));
+
+    // No network: the bar over the list.
+    tab->updateNet(1);
+    EXPECT_EQ(tab->top(), 40);
+    tab->updateNet(0);
+    EXPECT_EQ(tab->top(), 40);
+    tab->updateNet(3);
+    EXPECT_EQ(tab->top(), 0);
+}
