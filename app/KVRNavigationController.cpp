@@ -9,18 +9,21 @@
 const QColor KVRNavigationController::kBarTextGrey(207, 207, 207);
 const QColor KVRNavigationController::kBarBackground(34, 34, 34);
 
-KVRNavigationController::KVRNavigationController(platform::ViewController *root, QObject *parent)
-    : platform::NavigationController(root, parent)
-{}
-
-void KVRNavigationController::viewDidLoad()
+void KVRNavigationController::initialize()
 {
-    platform::NavigationController::viewDidLoad();
-    // The look every navigation bar of the application shares.
-    platform::NavigationBar *bar = navigationBar();
-    bar->setTitleTextAttributes(platform::systemFont(19), kBarTextGrey);
-    bar->setBackgroundImage(UIImageKVR::imageWithColor(kBarBackground, QSizeF(1, 1)));
+    static const bool done = [] {
+        platform::NavigationBar::Appearance &look = platform::NavigationBar::appearance();
+        look.titleFont = platform::systemFont(19);
+        look.titleColor = kBarTextGrey;
+        look.backgroundImage = UIImageKVR::imageWithColor(kBarBackground, QSizeF(1, 1));
+        return true;
+    }();
+    (void)done;
 }
+
+KVRNavigationController::KVRNavigationController(platform::ViewController *root, QObject *parent)
+    : platform::NavigationController((initialize(), root), parent)
+{}
 
 void KVRNavigationController::pushViewController(platform::ViewController *controller, bool)
 {

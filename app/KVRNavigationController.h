@@ -17,6 +17,7 @@ public:
     static const QColor kBarTextGrey;
     static const QColor kBarBackground;
 
-protected:
-    void viewDidLoad() override;
+    // The look of every navigation bar of the application, set once when the class is first
+    // used; every stack made afterwards (a modal one too) has it without asking.
+    static void initialize();
 };

@@ -241,7 +241,8 @@ void FileManage::writeMovieInfoDic(const QVariantMap &record, const QString &pat
         const QVariant id = record.value(kId);
         bool replaced = false;
         for (QVariant &stored : list) {
-            if (id.isValid() && stored.toMap().value(kId) == id) {
+            // The number 8 and the text "8" are different ids, as in the stored list.
+            if (id.isValid() && groupKey(stored.toMap().value(kId)) == groupKey(id)) {
                 stored = record;
                 replaced = true;
                 break;

@@ -3,6 +3,8 @@
 #include "resources/Images.h"
 #include "shell/UIImageViewKVR.h"
 
+#include "platform/ui/Fonts.h"
+
 namespace {
 
 constexpr qreal kNameStripHeight = 30;
@@ -10,9 +12,7 @@ constexpr qreal kScoreBandHeight = 16;
 
 QFont measurementFont()
 {
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(12);
-    return font;
+    return platform::fontWithName(QStringLiteral("Helvetica"), 12);
 }
 
 } // namespace

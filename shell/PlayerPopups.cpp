@@ -2,6 +2,7 @@
 
 #include "platform/overlays/RingProgressView.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Fonts.h"
 
 #include <QFont>
 #include <QTransform>
@@ -138,9 +139,7 @@ sonViewMovie::sonViewMovie(QWidget *host)
     m_ring->setFillOnTouch(true);
 
     m_label = new platform::Label(QRectF(0, 0, 40, 40));
-    QFont font(QStringLiteral("HelveticaNeue-UltraLight"));
-    font.setPixelSize(14);
-    m_label->setFont(font);
+    m_label->setFont(platform::fontWithName(QStringLiteral("HelveticaNeue-UltraLight"), 14));
     m_label->setTextAlignment(platform::TextAlignment::Center);
     m_label->setTextColor(Qt::white);
     m_label->setBackgroundColor(Qt::transparent);

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -432,6 +433,7 @@ Application::Application(int &argc, char **argv)
     if (!QApplication::instance())
         m_ownedApp = std::make_unique<QApplication>(argc, argv);
     g_application = this;
+    installFontTable();
 }
 
 Application::~Application()

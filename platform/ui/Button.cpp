@@ -59,6 +59,7 @@ template <typename T> T lookup(const QMap<unsigned, T> &map, unsigned state)
 
 void Button::changed()
 {
+    drawingRectChanged();
     updateGeometry();
     update();
     emit contentChanged();
@@ -111,6 +112,7 @@ QPixmap Button::backgroundImageForState(unsigned state) const
 void Button::setSelected(bool selected)
 {
     Control::setSelected(selected);
+    drawingRectChanged();
     emit contentChanged();
 }
 
@@ -215,10 +217,22 @@ void Button::changeEvent(QEvent *event)
         update();
 }
 
-void Button::paintEvent(QPaintEvent *event)
+QRectF Button::drawingRect() const
 {
-    View::paintEvent(event);
-    QPainter p(this);
+    const QRectF bounds(rect());
+    const QRectF content = contentRectForBounds(bounds);
+    QRectF r = bounds;
+    if (!currentImage().isNull())
+        r = r.united(imageRectForContentRect(content));
+    if (!currentTitle().isEmpty())
+        r = r.united(titleRectForContentRect(content));
+    return r;
+}
+
+void Button::draw(QPainter &p)
+{
+    View::draw(p);
+    p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds(rect());
@@ -246,6 +260,7 @@ void Button::paintEvent(QPaintEvent *event)
         p.drawText(tr, Qt::AlignVCenter | qtAlignment(m_titleLabel.textAlignment()),
                    fm.elidedText(title, Qt::ElideMiddle, tr.width() + 0.5));
     }
+    p.restore();
 }
 
 } // namespace platform

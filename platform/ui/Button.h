@@ -53,26 +53,26 @@ public:
     void setFont(const QFont &font)
     {
         m_titleLabel.setFont(font);
-        update();
+        changed();
     }
 
     EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(const EdgeInsets &insets)
     {
         m_contentInsets = insets;
-        update();
+        changed();
     }
     EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
     void setTitleEdgeInsets(const EdgeInsets &insets)
     {
         m_titleInsets = insets;
-        update();
+        changed();
     }
     EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
     void setImageEdgeInsets(const EdgeInsets &insets)
     {
         m_imageInsets = insets;
-        update();
+        changed();
     }
     bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
     void setAdjustsImageWhenHighlighted(bool adjusts)
@@ -101,7 +101,10 @@ signals:
     void contentChanged();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    // The image and the title may be moved outside the bounds by their insets; a button that
+    // does not clip draws them there.
+    void draw(QPainter &painter) override;
+    QRectF drawingRect() const override;
     void changeEvent(QEvent *event) override;
 
 private:

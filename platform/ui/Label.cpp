@@ -8,15 +8,6 @@
 
 namespace platform {
 
-QFont systemFont(qreal size, bool bold)
-{
-    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(std::max(1, int(std::lround(size))));
-    f.setBold(bold);
-    return f;
-}
-
 Qt::Alignment qtAlignment(TextAlignment alignment)
 {
     switch (alignment) {

@@ -9,7 +9,7 @@ namespace platform {
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 
-// A system font of `size` points (the bundled CJK font covers Chinese).
+// A system font of `size` points (Chinese from the CJK face); the font table is in Fonts.h.
 QFont systemFont(qreal size, bool bold = false);
 Qt::Alignment qtAlignment(TextAlignment alignment);
 

@@ -660,7 +660,9 @@ void NavigationBar::layoutItems()
         const QRectF f = frameOf(widget);
         return f.size().isEmpty() ? QSizeF(widget->sizeHint()) : f.size();
     };
-    qreal x = 8;
+    // Items keep 16 points from the bar's edges (20 on the widest phones), 8 between them.
+    const qreal margin = w >= 414 ? 20 : 16;
+    qreal x = margin;
     for (const Slot &s : m_left) {
         if (!s.widget) {
             x += s.space;
@@ -671,7 +673,7 @@ void NavigationBar::layoutItems()
         x += size.width() + 8;
     }
     const qreal leftEnd = x;
-    qreal r = w - 8;
+    qreal r = w - margin;
     for (const Slot &s : m_right) {
         if (!s.widget) {
             r -= s.space;

@@ -1,9 +1,11 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/ViewLayers.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -78,7 +80,10 @@ View::View(const QRectF &frame, QWidget *parent)
     setFrame(frame);
 }
 
-View::~View() = default;
+View::~View()
+{
+    ViewLayers::destroy(this);
+}
 
 QRectF View::frame() const
 {
@@ -112,6 +117,11 @@ void View::sizeChanged(const QSizeF &size)
             applyAutoresizing(child, old, size);
     }
     layoutSubviews();
+    // Subviews may now reach past this view, or no longer.
+    for (QWidget *child : subviews()) {
+        if (auto *v = qobject_cast<View *>(child))
+            ViewLayers::schedule(v);
+    }
 }
 
 QRectF View::bounds() const
@@ -178,18 +188,21 @@ void View::setCornerRadius(qreal radius)
 {
     m_cornerRadius = std::max<qreal>(0, radius);
     updateMask();
+    ViewLayers::sync(this);
     update();
 }
 
 void View::setBorderColor(const QColor &color)
 {
     m_borderColor = color;
+    ViewLayers::sync(this);
     update();
 }
 
 void View::setBorderWidth(qreal width)
 {
     m_borderWidth = std::max<qreal>(0, width);
+    ViewLayers::sync(this);
     update();
 }
 
@@ -197,6 +210,8 @@ void View::setClipsToBounds(bool clips)
 {
     m_clipsToBounds = clips;
     updateMask();
+    ViewLayers::sync(this);
+    update();
 }
 
 void View::setTransform(const QTransform &transform)
@@ -252,6 +267,8 @@ void attach(QWidget *superview, QWidget *view)
             view->show();
     }
     view->raise();
+    if (auto *v = qobject_cast<View *>(superview))
+        ViewLayers::childAdded(v);
 }
 } // namespace
 
@@ -294,8 +311,10 @@ void View::insertSubview(QWidget *view, int index)
 
 void View::bringSubviewToFront(QWidget *view)
 {
-    if (view && view->parentWidget() == this)
+    if (view && view->parentWidget() == this) {
         view->raise();
+        ViewLayers::childAdded(this);
+    }
 }
 
 void View::sendSubviewToBack(QWidget *view)
@@ -313,7 +332,7 @@ QList<QWidget *> View::subviews() const
 {
     QList<QWidget *> list;
     for (QObject *child : children()) {
-        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow() && !isViewLayer(w))
             list.append(w);
     }
     return list;
@@ -377,38 +396,24 @@ void View::applyAutoresizing(QWidget *child, const QSizeF &oldSize, const QSizeF
 
 void View::paintBackground(QPainter &painter)
 {
-    const QRectF r = rect();
-    if (m_backgroundColor.alpha() == 0 && m_borderWidth <= 0)
+    if (m_backgroundColor.alpha() == 0)
         return;
-    painter.setRenderHint(QPainter::Antialiasing, m_cornerRadius > 0);
-    if (m_backgroundColor.alpha() > 0) {
-        if (m_cornerRadius > 0) {
-            QPainterPath path;
-            path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
-            painter.fillPath(path, m_backgroundColor);
-        } else {
-            painter.fillRect(r, m_backgroundColor);
-        }
-    }
-    if (m_borderWidth > 0) {
-        // The border lies inside the bounds, as the phone draws it.
-        const qreal half = m_borderWidth / 2;
-        QPen pen(m_borderColor, m_borderWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF inner = r.adjusted(half, half, -half, -half);
-        const qreal radius = std::max<qreal>(0, m_cornerRadius - half);
-        if (radius > 0)
-            painter.drawRoundedRect(inner, radius, radius);
-        else
-            painter.drawRect(inner);
+    const QRectF r = rect();
+    // A view that clips has its corners cut by the clip (anti-aliased there); the border is
+    // drawn above the subviews by the border layer.
+    if (m_cornerRadius > 0 && !m_clipsToBounds) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(r, m_cornerRadius, m_cornerRadius);
+        painter.fillPath(path, m_backgroundColor);
+    } else {
+        painter.fillRect(r, m_backgroundColor);
     }
 }
 
-void View::paintEvent(QPaintEvent *)
+void View::draw(QPainter &painter)
 {
-    QPainter painter(this);
+    painter.save();
     if (!m_transform.isIdentity()) {
         const QPointF c = QRectF(rect()).center();
         painter.translate(c);
@@ -416,6 +421,44 @@ void View::paintEvent(QPaintEvent *)
         painter.translate(-c);
     }
     paintBackground(painter);
+    painter.restore();
+}
+
+void View::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        draw(painter);
+    }
+    ViewLayers::painted(this, event->region());
+}
+
+bool View::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        ViewLayers::schedule(this);
+        break;
+    case QEvent::ChildAdded:
+        // Keeps the border above a subview made with this view as its parent.
+        if (m_borderLayer)
+            ViewLayers::schedule(this);
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void View::drawingRectChanged()
+{
+    ViewLayers::schedule(this);
 }
 
 void View::resizeEvent(QResizeEvent *event)
@@ -435,13 +478,8 @@ void View::moveEvent(QMoveEvent *event)
 
 void View::updateMask()
 {
-    if (m_clipsToBounds && m_cornerRadius > 0 && !size().isEmpty()) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-    } else if (!mask().isEmpty()) {
-        clearMask();
-    }
+    // The mask of rounded clipping is kept with the corner layer.
+    ViewLayers::schedule(this);
 }
 
 } // namespace platform

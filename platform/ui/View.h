@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QPainter;
 
 namespace platform {
 
@@ -35,6 +36,12 @@ enum AutoresizingMask : unsigned {
 
 // A rectangle on screen. One point is one logical pixel. The view draws its own background,
 // rounded corners and border; subviews are plain child widgets.
+//
+// Drawing follows the phone rather than Qt: the border lies above the subviews; a view that
+// does not clip may draw outside its bounds (content placed outside them, or a subview that
+// reaches past its superview) up to the nearest view that clips; clipping to rounded corners
+// is anti-aliased. Small helper widgets that take no touches do this (see ViewLayers.cpp);
+// they are not subviews.
 class View : public QWidget
 {
     Q_OBJECT
@@ -64,7 +71,7 @@ public:
     qreal borderWidth() const { return m_borderWidth; }
     void setBorderWidth(qreal width);
 
-    // Subviews are always cut at the view's edge; with this on, rounded corners cut them too.
+    // With this on, subviews and content are cut at the view's edge and its rounded corners.
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
 
@@ -108,10 +115,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    // Draws the background, corners and border. Controls draw their content after calling it.
+    bool event(QEvent *event) override;
+    // Draws the background and rounded corners. Controls draw their content after calling it.
     void paintBackground(QPainter &painter);
+    // Draws what the view itself shows (not its subviews) with `painter` at the view's origin.
+    // Views that draw outside their bounds override it (and drawingRect) instead of
+    // paintEvent, so that the part outside can be drawn where it shows.
+    virtual void draw(QPainter &painter);
+    // Where the view draws, in its own coordinates: the bounds, or more when content is placed
+    // outside them. Call drawingRectChanged() when it changes.
+    virtual QRectF drawingRect() const { return bounds(); }
+    void drawingRectChanged();
 
 private:
+    friend class ViewLayers;
     void updateMouseTransparency();
     void sizeChanged(const QSizeF &size);
     void updateMask();
@@ -128,6 +145,12 @@ private:
     QSizeF m_laidOutSize;
     QTransform m_transform;
     QGraphicsOpacityEffect *m_opacity = nullptr;
+    QPointer<QWidget> m_borderLayer, m_cornerLayer, m_overflowLayer;
+    bool m_layersPending = false;
 };
+
+// Whether `widget` is one of the helper widgets that draw a view's border, anti-aliased
+// corners or overflow (not a subview; takes no touches).
+bool isViewLayer(const QWidget *widget);
 
 } // namespace platform

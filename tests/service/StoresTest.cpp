@@ -153,6 +153,19 @@ TEST(DownloadList, GroupingLookupsAndUpdates)
     EXPECT_EQ(updated.size(), 3);
 }
 
+TEST(DownloadList, StoringTellsTheNumberFromItsText)
+{
+    const QString path = FileManage::cachesPath(QStringLiteral("equality.plist"));
+    FileManage::writeMovieInfoDic(record(qint64(8), QStringLiteral("A")), path);
+    FileManage::writeMovieInfoDic(record(QStringLiteral("8"), QStringLiteral("A")), path);
+    EXPECT_EQ(FileManage::readPlistFile(path).size(), 2);
+    FileManage::writeMovieInfoDic(record(8.0, QStringLiteral("B")), path); // the same number
+    const QVariantList stored = FileManage::readPlistFile(path);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.at(0).toMap().value(QStringLiteral("movieId")), QVariant(QStringLiteral("B")));
+    EXPECT_EQ(stored.at(1).toMap().value(QStringLiteral("Id")), QVariant(QStringLiteral("8")));
+}
+
 TEST(DownloadList, FileSizes)
 {
     const QString a = writeRaw(QStringLiteral("a.bin"), QByteArray(7, 'x'));

@@ -140,6 +140,11 @@ TEST_F(TabShellTest, PushedScreensHideTheTabBarGetTheBackItemAndGoBackByTapOrSwi
         EXPECT_EQ(bar->titleFont(), platform::systemFont(19));
         EXPECT_EQ(bar->titleColor(), KVRNavigationController::kBarTextGrey);
         EXPECT_EQ(bar->backgroundImage().toImage().pixelColor(0, 0), KVRNavigationController::kBarBackground);
+        // A stack the application never styles itself (a modal one) has the same bar.
+        platform::NavigationController modal(new platform::ViewController);
+        EXPECT_EQ(modal.navigationBar()->backgroundImage().toImage().pixelColor(0, 0),
+                  KVRNavigationController::kBarBackground);
+        EXPECT_EQ(modal.navigationBar()->titleColor(), KVRNavigationController::kBarTextGrey);
 
         for (bool bySwipe : {false, true}) {
             auto *screen = new KVRBaseViewController;

@@ -1,0 +1,97 @@
+#include "platform/ui/Fonts.h"
+
+#include "platform/ui/Label.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// Installed by the project's set-up script: Liberation Sans (fonts-liberation2) has the
+// widths of Arial and Helvetica; DejaVu Sans ExtraLight (fonts-dejavu-extra) is the
+// ultra-light face; WenQuanYi Micro Hei (fonts-wqy-microhei) draws Chinese.
+const QString kSans = QStringLiteral("Liberation Sans");
+const QString kUltraLight = QStringLiteral("DejaVu Sans");
+const QString kChinese = QStringLiteral("WenQuanYi Micro Hei");
+
+struct Face
+{
+    const char *name;
+    FontWeight weight;
+};
+
+// The phone's names, by weight.
+constexpr Face kTable[] = {
+    {"Helvetica", FontWeight::Regular},
+    {"Helvetica-Bold", FontWeight::Bold},
+    {"HelveticaNeue", FontWeight::Regular},
+    {"HelveticaNeue-Bold", FontWeight::Bold},
+    {"HelveticaNeue-UltraLight", FontWeight::UltraLight},
+    {"HelveticaNeue-Thin", FontWeight::UltraLight},
+    {"Arial", FontWeight::Regular},
+    {"ArialMT", FontWeight::Regular},
+    {"Arial-BoldMT", FontWeight::Bold},
+    {".SFUIText-Regular", FontWeight::Regular},
+};
+
+QStringList familiesFor(FontWeight weight)
+{
+    return {weight == FontWeight::UltraLight ? kUltraLight : kSans, kChinese};
+}
+
+QFont make(qreal size, FontWeight weight)
+{
+    QFont f;
+    f.setFamilies(familiesFor(weight));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    switch (weight) {
+    case FontWeight::UltraLight:
+        f.setWeight(QFont::ExtraLight);
+        break;
+    case FontWeight::Regular:
+        f.setWeight(QFont::Normal);
+        break;
+    case FontWeight::Bold:
+        f.setWeight(QFont::Bold);
+        break;
+    }
+    return f;
+}
+
+} // namespace
+
+void installFontTable()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const Face &face : kTable)
+            QFont::insertSubstitutions(QString::fromLatin1(face.name), familiesFor(face.weight));
+    });
+}
+
+QFont fontWithName(const QString &name, qreal size)
+{
+    installFontTable();
+    for (const Face &face : kTable) {
+        if (name == QLatin1String(face.name))
+            return make(size, face.weight);
+    }
+    return make(size, FontWeight::Regular);
+}
+
+QFont systemFontOfWeight(qreal size, FontWeight weight)
+{
+    return make(size, weight);
+}
+
+QFont systemFont(qreal size, bool bold)
+{
+    return make(size, bold ? FontWeight::Bold : FontWeight::Regular);
+}
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace platform {
+
+// The phone's fonts on this machine. One table maps the font names the screens use
+// ("Helvetica", "Helvetica-Bold", "HelveticaNeue-UltraLight", "Arial", ...) and the system
+// font in its weights to installed faces of the same weight and close metrics; Chinese text
+// falls back to the CJK face.
+
+enum class FontWeight { UltraLight, Regular, Bold };
+
+// The font of a phone font name at `size` points; an unknown name gives the system font.
+QFont fontWithName(const QString &name, qreal size);
+// The system font of `size` points in `weight`.
+QFont systemFontOfWeight(qreal size, FontWeight weight);
+// Lets QFont(name) resolve the phone's names through the table too (weights come only with
+// fontWithName). Done once by the application object; repeating it does nothing.
+void installFontTable();
+
+} // namespace platform
