@@ -13,7 +13,7 @@ void ClassifyViewController::viewDidLoad()
         app->setKNetdelegateClass(this);
 }
 
-void ClassifyViewController::updateNet(qint64 status)
+void ClassifyViewController::updateNet(KVRNetworkStatus status)
 {
     Q_UNUSED(status);
 }

@@ -10,7 +10,7 @@ class ClassifyViewController : public KVRBaseViewController, public KVRNetDelega
 public:
     explicit ClassifyViewController(QObject *parent = nullptr);
 
-    void updateNet(qint64 status) override;
+    void updateNet(KVRNetworkStatus status) override;
 
 protected:
     void viewDidLoad() override;
