@@ -15,6 +15,7 @@
 #include "platform/overlays/ProgressDisplay.h"
 #include "service/KVRsharedManger.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <string>
