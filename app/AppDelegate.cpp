@@ -121,20 +121,20 @@ void AppDelegate::reachabilityChang(components::Reachability *reachability)
 {
     if (!reachability)
         return;
-    qint64 notice = 0;
+    KVRNetworkStatus notice = KVRNetworkUnknown;
     platform::StatusBarNetwork shown = platform::StatusBarNetwork::Unknown;
     switch (reachability->currentReachabilityStatus()) {
     case components::ReachableViaWiFi:
-        notice = 3;
+        notice = KVRNetworkWiFi;
         shown = platform::StatusBarNetwork::WiFi;
         break;
     case components::ReachableViaWWAN:
-        notice = 2;
+        notice = KVRNetworkCellular;
         shown = platform::StatusBarNetwork::Cellular;
         break;
     case components::NotReachable:
         platform::ProgressDisplay::showError(QString::fromUtf8(kNoNetworkMessage));
-        notice = 1;
+        notice = KVRNetworkNone;
         shown = platform::StatusBarNetwork::None;
         break;
     default:
@@ -155,7 +155,8 @@ void AppDelegate::reachabilityChang(components::Reachability *reachability)
 
 void AppDelegate::networkDidReceiveMessage(const QVariantMap &userInfo)
 {
-    // Stored messages are handled with the rest of the push notices.
+    // Custom messages from the push channel are not stored yet: the connection is in place and
+    // the message is dropped here.
     Q_UNUSED(userInfo);
 }
 

@@ -407,7 +407,7 @@ void ClassifyViewController::setTop(qreal top)
     }
 }
 
-void ClassifyViewController::updateNet(qint64 status)
+void ClassifyViewController::updateNet(KVRNetworkStatus status)
 {
     NetWorkStuas(status);
 }

@@ -29,7 +29,7 @@ public:
     explicit ClassifyViewController(QObject *parent = nullptr);
     ~ClassifyViewController() override;
 
-    void updateNet(qint64 status) override;
+    void updateNet(KVRNetworkStatus status) override;
 
     // Heights of the channel grid (with its header view) and of the hot-type footer.
     static qreal headerHeightFor(qint64 channels, qreal width);

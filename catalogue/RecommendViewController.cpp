@@ -227,7 +227,7 @@ void RecommendViewController::setTop(int top)
 
 // ---- Banners ----
 
-void RecommendViewController::updateNet(qint64 status)
+void RecommendViewController::updateNet(KVRNetworkStatus status)
 {
     applyBanners(HomeScreenModel::bannersForStatus(status, m_model.noticeText()));
 }

@@ -51,7 +51,7 @@ public:
     HomeRouter *router() const { return m_router.get(); }
 
     // Notices.
-    void updateNet(qint64 status) override;
+    void updateNet(KVRNetworkStatus status) override;
     void KVRpromptsViewBtnClick(KVRpromptsView *view, platform::Button *button) override;
     void adViewDidClickedImageWithAdM(KVRAdvertisingView *view, const QJsonObject &ad) override;
     void spreadViewDidClickedImageWithIndenx(KVRSpreadView *view, int index) override;

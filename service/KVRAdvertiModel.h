@@ -6,6 +6,7 @@
 // An ad record (four texts, no fill operation).
 class KVRAdvertiModel
 {
+public:
     KVR_RECORD_FIELD(OptionalText, Title, setTitle)
     KVR_RECORD_FIELD(OptionalText, Id, setId)
     KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)

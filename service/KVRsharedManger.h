@@ -4,9 +4,17 @@
 
 #include <QtGlobal>
 
+// The network as the application last heard it from the reachability monitor. The values are
+// the ones stored and handed to the screens.
+enum KVRNetworkStatus : int {
+    KVRNetworkUnknown = 0, // before the first reachability report
+    KVRNetworkNone = 1,
+    KVRNetworkCellular = 2,
+    KVRNetworkWiFi = 3,
+};
+
 // The process-wide holder of the user id that the service assigned and of the network
-// status (0 before the first reachability report, 1 none, 2 cellular, 3 Wi-Fi). Used on
-// the main thread only.
+// status. Used on the main thread only.
 class KVRsharedManger
 {
 public:
@@ -15,12 +23,12 @@ public:
     const OptionalText &Uid() const { return m_Uid; }
     void setUid(OptionalText uid) { m_Uid = std::move(uid); }
 
-    qint64 NetworkStatus() const { return m_NetworkStatus; }
-    void setNetworkStatus(qint64 status) { m_NetworkStatus = status; }
+    KVRNetworkStatus NetworkStatus() const { return m_NetworkStatus; }
+    void setNetworkStatus(KVRNetworkStatus status) { m_NetworkStatus = status; }
 
 private:
     KVRsharedManger() = default;
 
     OptionalText m_Uid;
-    qint64 m_NetworkStatus = 0;
+    KVRNetworkStatus m_NetworkStatus = KVRNetworkUnknown;
 };

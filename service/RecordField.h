@@ -1,8 +1,9 @@
 #pragma once
 
-// One field of a record: a private member with its getter Name() and setter setName().
+// One field of a record: the getter Name(), the setter setName() and the value m_Name.
+// It declares them in the access in force where it stands and changes none, so a record lists
+// its fields in its public part and whatever follows keeps the access it had.
 #define KVR_RECORD_FIELD(Type, Name, SetName)                                                                          \
-public:                                                                                                                \
     const Type &Name() const                                                                                           \
     {                                                                                                                  \
         return m_##Name;                                                                                               \
@@ -11,6 +12,4 @@ public:                                                                         
     {                                                                                                                  \
         m_##Name = std::move(value);                                                                                   \
     }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
     Type m_##Name {};

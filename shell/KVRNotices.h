@@ -1,31 +1,31 @@
 #pragma once
 
-#include <QtGlobal>
+#include "service/KVRsharedManger.h"
 
 // The notices the application object sends to the screens registered in its slots.
 // A registered target is a QObject (a screen) that also implements the interface;
 // the application object holds it without owning it.
 
-// Told of every reachability report: 1 no network, 2 cellular, 3 Wi-Fi.
+// Told of every reachability report (never with KVRNetworkUnknown).
 class KVRNetDelegateRecommend
 {
 public:
     virtual ~KVRNetDelegateRecommend() = default;
-    virtual void updateNet(qint64 status) = 0;
+    virtual void updateNet(KVRNetworkStatus status) = 0;
 };
 
 class KVRNetDelegateClass
 {
 public:
     virtual ~KVRNetDelegateClass() = default;
-    virtual void updateNet(qint64 status) = 0;
+    virtual void updateNet(KVRNetworkStatus status) = 0;
 };
 
 class KVRNetDelegateMine
 {
 public:
     virtual ~KVRNetDelegateMine() = default;
-    virtual void updateNet(qint64 status) = 0;
+    virtual void updateNet(KVRNetworkStatus status) = 0;
 };
 
 // Declared slot kind without operations; nothing registers or is told.

@@ -139,14 +139,10 @@ void KVRSengmentedControl::changeSegmentedControlWithIndex(qint64 k)
 
 KVRSengmentedControlDelegate *KVRSengmentedControl::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void KVRSengmentedControl::setDelegate(KVRSengmentedControlDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
+    m_delegate.set(delegate);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -62,9 +63,7 @@ private:
     void build(const QStringList &titles, qreal titleFont, bool isSegmentation);
 
     qreal m_minimumWidth = 0;
-    KVRSengmentedControlDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    platform::WeakDelegate<KVRSengmentedControlDelegate> m_delegate;
     platform::ScrollView *m_scrollView = nullptr;
     QList<platform::Button *> m_array4Btn;
     platform::View *m_bottomLineView = nullptr;

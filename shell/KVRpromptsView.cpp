@@ -42,14 +42,10 @@ void KVRpromptsView::btnClick(platform::Button *button)
 
 KVRpromptsViewDelegate *KVRpromptsView::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void KVRpromptsView::setDelegate(KVRpromptsViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
+    m_delegate.set(delegate);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
@@ -36,8 +37,6 @@ public:
     void setBtn(platform::Button *button) { m_btn = button; }
 
 private:
-    KVRpromptsViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    platform::WeakDelegate<KVRpromptsViewDelegate> m_delegate;
     platform::Button *m_btn = nullptr;
 };

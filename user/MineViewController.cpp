@@ -15,7 +15,7 @@ void MineViewController::viewDidLoad()
     }
 }
 
-void MineViewController::updateNet(qint64 status)
+void MineViewController::updateNet(KVRNetworkStatus status)
 {
     Q_UNUSED(status);
 }

@@ -11,7 +11,7 @@ class MineViewController : public KVRBaseViewController, public KVRNetDelegateMi
 public:
     explicit MineViewController(QObject *parent = nullptr);
 
-    void updateNet(qint64 status) override;
+    void updateNet(KVRNetworkStatus status) override;
     void updateMessge() override;
 
 protected:

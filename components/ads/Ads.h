@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/View.h"
 
@@ -20,26 +21,6 @@ bool isValidAdKey(const QString &key);
 
 // The ads are house ads shipped with the application and drawn here, so they show without
 // any network.
-
-// A delegate held without owning it. One that is also a QObject is forgotten when it is
-// destroyed; any other must outlive its holder.
-template <typename Delegate> class HeldDelegate
-{
-public:
-    void set(Delegate *delegate)
-    {
-        m_delegate = delegate;
-        QObject *object = dynamic_cast<QObject *>(delegate);
-        m_isObject = object != nullptr;
-        m_guard = object;
-    }
-    Delegate *get() const { return m_isObject && m_guard.isNull() ? nullptr : m_delegate; }
-
-private:
-    Delegate *m_delegate = nullptr;
-    QPointer<QObject> m_guard;
-    bool m_isObject = false;
-};
 
 class AdBannerView;
 
@@ -89,7 +70,7 @@ private:
     QString m_appKey;
     int m_bannerKind;
     int m_positionKind;
-    HeldDelegate<AdBannerDelegate> m_delegate;
+    platform::WeakDelegate<AdBannerDelegate> m_delegate;
     bool m_hasAd = false;
 };
 
@@ -137,7 +118,7 @@ private:
     void takeDown();
 
     QString m_appKey;
-    HeldDelegate<AdInterstitialDelegate> m_delegate;
+    platform::WeakDelegate<AdInterstitialDelegate> m_delegate;
     QPointer<QWidget> m_view;
     platform::Timer m_expiry;
 };

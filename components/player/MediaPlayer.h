@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -74,6 +75,7 @@ public:
         (void)player;
         (void)arg;
     }
+    // Reserved for other notices of the component; the libmpv player sends none.
     virtual void info(MediaPlayer *player, const QVariant &arg)
     {
         (void)player;
@@ -170,21 +172,11 @@ protected:
     MediaPlayer() = default;
 
     // The delegate given at set-up, or null once a QObject delegate has been destroyed.
-    MediaPlayerDelegate *delegate() const
-    {
-        return m_delegateIsObject && m_delegateObject.isNull() ? nullptr : m_delegate;
-    }
-    void setDelegate(MediaPlayerDelegate *delegate)
-    {
-        m_delegate = delegate;
-        m_delegateObject = dynamic_cast<QObject *>(delegate);
-        m_delegateIsObject = !m_delegateObject.isNull();
-    }
+    MediaPlayerDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(MediaPlayerDelegate *delegate) { m_delegate.set(delegate); }
 
 private:
-    MediaPlayerDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject; // set when the delegate is a QObject, to see it go
-    bool m_delegateIsObject = false;
+    platform::WeakDelegate<MediaPlayerDelegate> m_delegate;
 };
 
 // Makes the production player (the libmpv one); called once, on first use of sharedInstance().

@@ -206,9 +206,7 @@ void ShareKit::presentShareSheet(QWidget *presenter, const QString &appKey, cons
     auto *sheet = new ShareSheet(presenter, targets);
     m_sheet = sheet;
     m_sheetPresenter = presenter;
-    m_sheetDelegate = delegate;
-    m_sheetDelegateGuard = dynamic_cast<QObject *>(delegate);
-    m_sheetDelegateIsObject = !m_sheetDelegateGuard.isNull();
+    m_sheetDelegate.set(delegate);
     connect(sheet, &ShareSheet::cancelled, this, [this] { closeSheet(true); });
     connect(sheet, &ShareSheet::picked, this, [this, text, image](ShareTarget target) {
         closeSheet(true);
@@ -241,13 +239,9 @@ void ShareKit::closeSheet(bool notify)
     m_sheet = nullptr;
     sheet->hide();
     sheet->deleteLater();
-    ShareDelegate *delegate = m_sheetDelegate;
-    if (m_sheetDelegateIsObject && m_sheetDelegateGuard.isNull())
-        delegate = nullptr;
+    ShareDelegate *delegate = m_sheetDelegate.get();
     const bool presenterAlive = !m_sheetPresenter.isNull();
-    m_sheetDelegate = nullptr;
-    m_sheetDelegateGuard = nullptr;
-    m_sheetDelegateIsObject = false;
+    m_sheetDelegate.clear();
     m_sheetPresenter = nullptr;
     if (notify && delegate && presenterAlive)
         delegate->didCloseShareScreen(ShareSheetScreen);

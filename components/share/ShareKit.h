@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -116,9 +117,7 @@ private:
 
     QPointer<QWidget> m_sheet;
     QPointer<QWidget> m_sheetPresenter;
-    ShareDelegate *m_sheetDelegate = nullptr;
-    QPointer<QObject> m_sheetDelegateGuard; // set when the delegate is a QObject
-    bool m_sheetDelegateIsObject = false;
+    platform::WeakDelegate<ShareDelegate> m_sheetDelegate;
 };
 
 } // namespace components

@@ -5,9 +5,10 @@
 
 namespace platform {
 
-// Holds a delegate of interface T without owning it. Only a QObject can be held: the holder
-// empties itself when the target is destroyed, so a destroyed delegate is never called. A
-// target that is not a QObject cannot be watched and is not held.
+// Holds a delegate (or data source) of interface T without owning it; every holder of a
+// delegate uses it. A delegate that is also a QObject is watched: once it is destroyed the
+// holder gives null, so a destroyed delegate is never called. A delegate that is not a QObject
+// cannot be watched; it is held as given and must outlive the holder (or be cleared first).
 template <typename T> class WeakDelegate
 {
 public:
@@ -16,8 +17,9 @@ public:
 
     void set(T *target)
     {
+        m_target = target;
         m_object = dynamic_cast<QObject *>(target);
-        m_target = m_object ? target : nullptr;
+        m_watched = !m_object.isNull();
     }
     WeakDelegate &operator=(T *target)
     {
@@ -25,14 +27,15 @@ public:
         return *this;
     }
 
-    T *get() const { return m_object ? m_target : nullptr; }
+    T *get() const { return m_watched && m_object.isNull() ? nullptr : m_target; }
     T *operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     void clear() { set(nullptr); }
 
 private:
-    QPointer<QObject> m_object;
     T *m_target = nullptr;
+    QPointer<QObject> m_object;
+    bool m_watched = false;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include "platform/lists/CellPool.h"
 #include "platform/lists/FlowLayout.h"
 #include "platform/lists/IndexPath.h"
@@ -75,9 +76,9 @@ public:
     // Takes the layout's item size, spacings and insets and lays the grid out again.
     void setCollectionViewLayout(const FlowLayout &layout);
 
-    CollectionViewDataSource *dataSource() const { return m_dataSource; }
+    CollectionViewDataSource *dataSource() const { return m_dataSource.get(); }
     void setDataSource(CollectionViewDataSource *dataSource);
-    CollectionViewDelegate *delegate() const { return m_delegate; }
+    CollectionViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(CollectionViewDelegate *delegate);
 
     // Cells made by `factory` when the queue of `identifier` is empty.
@@ -127,8 +128,8 @@ private:
     void placeVisibleContent();
 
     FlowLayout m_layout;
-    CollectionViewDataSource *m_dataSource = nullptr;
-    CollectionViewDelegate *m_delegate = nullptr;
+    platform::WeakDelegate<CollectionViewDataSource> m_dataSource;
+    platform::WeakDelegate<CollectionViewDelegate> m_delegate;
     CellPool<CollectionViewCell> m_cells {this};
     std::set<IndexPath> m_selected;
     bool m_allowsSelection = true;

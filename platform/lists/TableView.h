@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include "platform/lists/CellPool.h"
 #include "platform/lists/IndexPath.h"
 #include "platform/lists/TableLayout.h"
@@ -77,9 +78,9 @@ public:
 
     TableViewStyle style() const { return m_style; }
 
-    TableViewDataSource *dataSource() const { return m_dataSource; }
+    TableViewDataSource *dataSource() const { return m_dataSource.get(); }
     void setDataSource(TableViewDataSource *dataSource);
-    TableViewDelegate *delegate() const { return m_delegate; }
+    TableViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(TableViewDelegate *delegate);
 
     qreal rowHeight() const { return m_rowHeight; }
@@ -174,8 +175,8 @@ private:
     void dropSectionViews();
 
     TableViewStyle m_style;
-    TableViewDataSource *m_dataSource = nullptr;
-    TableViewDelegate *m_delegate = nullptr;
+    platform::WeakDelegate<TableViewDataSource> m_dataSource;
+    platform::WeakDelegate<TableViewDelegate> m_delegate;
     qreal m_rowHeight = TableLayout::kDefaultRowHeight;
     qreal m_sectionHeaderHeight = 0;
     qreal m_sectionFooterHeight = 0;

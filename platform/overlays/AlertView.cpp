@@ -78,17 +78,12 @@ void AlertView::setMessage(const QString &message)
 
 AlertViewDelegate *AlertView::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void AlertView::setDelegate(AlertViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    auto *object = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = object != nullptr;
-    m_delegateObject = object;
+    m_delegate.set(delegate);
 }
 
 int AlertView::addButtonWithTitle(const QString &title)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>
@@ -82,9 +83,7 @@ private:
     QString m_message;
     QStringList m_buttons;
     int m_cancelIndex = -1;
-    AlertViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<AlertViewDelegate> m_delegate;
     bool m_shown = false;
     int m_pressed = -1;
 };

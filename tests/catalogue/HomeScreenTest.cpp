@@ -49,8 +49,8 @@ TEST_F(HomeFixture, FirstStartWithoutArchivesOrNetwork)
     EXPECT_EQ(AppSettings::text(SettingsKey::NewsPage), QStringLiteral("0"));
     EXPECT_EQ(home->promptsview(), nullptr); // status not known yet
 
-    KVRsharedManger::startManger()->setNetworkStatus(1);
-    home->updateNet(1);
+    KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkNone);
+    home->updateNet(KVRNetworkNone);
     ASSERT_TRUE(isShownIn(home->promptsview(), home->view()));
     EXPECT_EQ(platform::testing::textOf(home->promptsview()->btn()), QStringLiteral("当前网络不可用！"));
     EXPECT_EQ(home->top(), 40);
@@ -244,13 +244,13 @@ TEST_F(HomeFixture, NoticeArrivingWhileTheStatusIsUnknownWaitsForTheFirstReport)
     EXPECT_FALSE(isShownIn(home->Notice(), home->view()));
     EXPECT_EQ(home->top(), 0);
 
-    home->updateNet(2);
+    home->updateNet(KVRNetworkCellular);
     ASSERT_TRUE(isShownIn(home->Notice(), home->view()));
     EXPECT_EQ(platform::testing::textOf(home->Notice()->btn()), home->model().noticeText());
     EXPECT_EQ(home->Notice()->frame().y(), 0);
     EXPECT_EQ(home->top(), 40);
 
-    home->updateNet(1);
+    home->updateNet(KVRNetworkNone);
     EXPECT_TRUE(isShownIn(home->promptsview(), home->view()));
     EXPECT_EQ(home->Notice()->frame().y(), 40);
     EXPECT_EQ(home->top(), 80);
@@ -307,7 +307,7 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
     AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
     launch();
-    home->updateNet(3);
+    home->updateNet(KVRNetworkWiFi);
     const QJsonArray sections = home->model().dataHomeType;
     const QJsonArray ads = home->AdvertisingView()->ads();
     const QJsonArray strip = home->spreadView()->sps();

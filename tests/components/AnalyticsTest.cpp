@@ -1,5 +1,6 @@
 #include "components/analytics/Analytics.h"
 #include "tests/components/Support.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -11,7 +12,7 @@ using components::Analytics;
 
 TEST(AnalyticsTest, StartsOnceAndRecordsOnlyTheStart)
 {
-    testing_support::TempHome home;
+    testsupport::TempHome home;
     Analytics analytics;
     const QString key = components::applicationKey();
     ASSERT_EQ(key.size(), 24);
@@ -36,7 +37,7 @@ TEST(AnalyticsTest, StartsOnceAndRecordsOnlyTheStart)
 
 TEST(AnalyticsTest, KeyOfAnotherFormIsNotStarted)
 {
-    testing_support::TempHome home;
+    testsupport::TempHome home;
     for (const char *key : {"", "5f3c9a7e21b84d06c1e2a9b", "5f3c9a7e21b84d06c1e2a9b7a", "5f3c9a7e21b84d06c1e2a9bz"}) {
         Analytics analytics;
         EXPECT_FALSE(analytics.startWithAppkey(QString::fromLatin1(key), 1)) << key;

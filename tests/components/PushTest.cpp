@@ -1,6 +1,7 @@
 #include "components/push/PushChannel.h"
 #include "components/push/PushClient.h"
 #include "tests/components/Support.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
@@ -27,8 +28,8 @@
 using components::PushChannel;
 using components::PushClient;
 using testing_support::runSender;
-using testing_support::serveUntil;
-using testing_support::TempHome;
+using testsupport::TempHome;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -79,7 +80,7 @@ QJsonObject sendRaw(const QString &path, const QByteArray &bytes)
     socket.write(bytes);
     socket.flush();
     QByteArray reply;
-    serveUntil([&] {
+    waitUntil([&] {
         reply += socket.readAll();
         return reply.size() >= 4 && reply.size() >= 4 + qsizetype(qFromBigEndian<quint32>(reply.constData()));
     });
@@ -204,7 +205,7 @@ TEST_F(PushTest, ChannelRefusesBadFramesWithAnError)
     QCoreApplication::processEvents();
     socket.write(whole.mid(3));
     socket.flush();
-    ASSERT_TRUE(serveUntil([&] { return notifications.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return notifications.size() == 1; }));
     EXPECT_EQ(notifications.at(0).at(0).toMap().value(QStringLiteral("type")).toInt(), 3);
 }
 
@@ -296,7 +297,7 @@ TEST_F(PushTest, SilentSendersDoNotHoldPushesOff)
     clock.advance(1);
     for (auto &socket : silent) {
         QByteArray answer;
-        ASSERT_TRUE(serveUntil([&] {
+        ASSERT_TRUE(waitUntil([&] {
             answer += socket->readAll();
             return answer.contains("incomplete frame");
         }));

@@ -2,6 +2,7 @@
 #include "components/share/ShareKit.h"
 #include "components/share/ShareSheet.h"
 #include "tests/components/Support.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
@@ -53,7 +54,7 @@ platform::ViewController *rootScreen()
 
 TEST(ShareKitTest, DirectPostCompletesWith200AndLandsInTheOutbox)
 {
-    testing_support::TempHome home;
+    testsupport::TempHome home;
     platform::VirtualClock clock;
     ShareKit kit;
     kit.setWeChat(QStringLiteral("wx0123456789abcdef"), QStringLiteral("0123456789abcdef0123456789abcdef"),
@@ -95,7 +96,7 @@ TEST(ShareKitTest, DirectPostCompletesWith200AndLandsInTheOutbox)
 
 TEST(ShareKitTest, PostThatCannotBeStoredIsNotReportedAsSuccess)
 {
-    testing_support::TempHome home;
+    testsupport::TempHome home;
     platform::VirtualClock clock;
     ShareKit kit;
     struct Case
@@ -153,7 +154,7 @@ TEST(ShareKitTest, OpenAddressesAreAcceptedOnlyForTheNetworksSetUp)
 
 TEST(ShareSheetTest, SheetPostsThePickedTargetAndReportsItsClosing)
 {
-    testing_support::TempHome home;
+    testsupport::TempHome home;
     platform::VirtualClock clock;
     ShareKit kit;
     RecordingShareDelegate delegate;
@@ -197,7 +198,7 @@ TEST(ShareSheetTest, SheetPostsThePickedTargetAndReportsItsClosing)
 
 TEST(ShareSheetTest, SheetOfAScreenThatGoesAwayLeavesWithoutNotice)
 {
-    testing_support::TempHome home;
+    testsupport::TempHome home;
     ShareKit kit;
     RecordingShareDelegate delegate;
     auto *screen = new platform::View(platform::Application::shared()->keyWindow()->rootViewController()->view());

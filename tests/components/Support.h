@@ -6,37 +6,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 
 namespace testing_support {
-
-// A fresh application container for one test, set as CORVANTA_HOME while it lives.
-class TempHome
-{
-public:
-    TempHome()
-        : m_old(qgetenv("CORVANTA_HOME"))
-        , m_hadOld(qEnvironmentVariableIsSet("CORVANTA_HOME"))
-    {
-        qputenv("CORVANTA_HOME", m_dir.path().toUtf8());
-    }
-    ~TempHome()
-    {
-        if (m_hadOld)
-            qputenv("CORVANTA_HOME", m_old);
-        else
-            qunsetenv("CORVANTA_HOME");
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-    bool m_hadOld;
-};
 
 struct SenderResult
 {
@@ -71,17 +45,6 @@ inline SenderResult runSender(const QStringList &arguments, const QString &home)
     result.standardError = QString::fromUtf8(process.readAllStandardError());
     QCoreApplication::processEvents();
     return result;
-}
-
-// Serves the event loop until `done` holds (or a generous guard ends it).
-inline bool serveUntil(const std::function<bool()> &done)
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(10000);
-    while (!done() && guard.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
 }
 
 } // namespace testing_support

@@ -1,4 +1,5 @@
 #include "tests/playback/PlayerTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <httplib.h>
 
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::FreshContainerEachTest);
     const int result = RUN_ALL_TESTS();
     // The shared player outlives the tests; stop it while the application still exists.
     components::MediaPlayer::sharedInstance()->unSetupPlayer();

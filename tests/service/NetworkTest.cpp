@@ -1,5 +1,5 @@
 #include "tests/service/RequestKinds.h"
-#include "tests/service/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "components/http/HttpClient.h"
 #include "server/CatalogueServer.h"

@@ -3,7 +3,7 @@
 #include "components/http/HttpClient.h"
 #include "service/NSStringKVR.h"
 
-#include "tests/service/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDateTime>
 

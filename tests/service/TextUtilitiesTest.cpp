@@ -1,4 +1,4 @@
-#include "tests/service/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "service/NSStringKVR.h"
 #include "service/ReplyValue.h"

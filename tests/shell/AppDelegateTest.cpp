@@ -15,6 +15,7 @@
 #include "platform/overlays/ProgressDisplay.h"
 #include "service/KVRsharedManger.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <string>
@@ -35,7 +36,7 @@ public:
         : m_name(std::move(name))
         , m_log(log)
     {}
-    void updateNet(qint64 status) override
+    void updateNet(KVRNetworkStatus status) override
     {
         m_log.entries.push_back(m_name + ":" + std::to_string(status) + "/stored "
                                 + std::to_string(KVRsharedManger::startManger()->NetworkStatus()));

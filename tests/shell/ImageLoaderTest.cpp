@@ -1,7 +1,7 @@
 #include "components/imageloader/ImageLoader.h"
 #include "components/imageloader/ImageViewLoading.h"
 #include "tests/shell/PictureServer.h"
-#include "tests/shell/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 
@@ -13,7 +13,7 @@ using components::ImageLoader;
 
 namespace {
 
-class ImageLoaderTest : public FreshContainer
+class ImageLoaderTest : public testsupport::FreshContainer
 {
 protected:
     // Loads and waits for the completion; answers the image handed over.
@@ -21,7 +21,7 @@ protected:
     {
         std::optional<QImage> result;
         loader.loadImage(QUrl(url), options, nullptr, [&](const QImage &image, const QUrl &) { result = image; });
-        EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
         return result.value_or(QImage());
     }
     PictureServer server;
@@ -95,7 +95,7 @@ TEST_F(ImageLoaderTest, ConcurrentLoadsShareOneRequestAndDeadContextsAreSkipped)
         ++delivered;
     });
     delete gone;
-    ASSERT_TRUE(processEventsUntil([&] { return loader.pendingCount() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loader.pendingCount() == 0; }));
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(server.hits("/pic/green.png"), 1);
 }
@@ -115,7 +115,7 @@ TEST_F(ImageLoaderTest, AnImageViewShowsThePlaceholderAtOnceAndOnlyItsLatestPict
                                     ++completions;
                                     delivered = image;
                                 });
-    ASSERT_TRUE(processEventsUntil([&] { return completions == 1 && ImageLoader::shared()->pendingCount() == 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return completions == 1 && ImageLoader::shared()->pendingCount() == 0; }));
     EXPECT_EQ(delivered.pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(view.image().toImage().pixelColor(0, 0), QColor(Qt::blue));
 
@@ -125,7 +125,7 @@ TEST_F(ImageLoaderTest, AnImageViewShowsThePlaceholderAtOnceAndOnlyItsLatestPict
                                     ++completions;
                                     delivered = image;
                                 });
-    ASSERT_TRUE(processEventsUntil([&] { return completions == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return completions == 2; }));
     EXPECT_TRUE(delivered.isNull());
     EXPECT_EQ(view.image().toImage(), placeholder.toImage());
 }

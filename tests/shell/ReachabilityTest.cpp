@@ -1,5 +1,5 @@
 #include "components/reachability/Reachability.h"
-#include "tests/shell/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "tests/shell/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
@@ -11,12 +11,12 @@
 
 // A fresh container, the virtual clock and a platform application with our application
 // object as its delegate (launched on demand).
-class ShellFixture : public FreshContainer
+class ShellFixture : public testsupport::FreshContainer
 {
 protected:
     void SetUp() override
     {
-        FreshContainer::SetUp();
+        testsupport::FreshContainer::SetUp();
         clock = std::make_unique<platform::VirtualClock>();
         static int argc = 1;
         static char name[] = "test_shell";
@@ -24,14 +24,14 @@ protected:
         app = std::make_unique<platform::Application>(argc, argv);
         delegate = std::make_unique<AppDelegate>();
         app->setDelegate(delegate.get());
-        KVRsharedManger::startManger()->setNetworkStatus(0);
+        KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkUnknown);
     }
     void TearDown() override
     {
         app.reset();
         delegate.reset();
         clock.reset();
-        FreshContainer::TearDown();
+        testsupport::FreshContainer::TearDown();
     }
 
     void launch()

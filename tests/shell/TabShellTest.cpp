@@ -69,8 +69,8 @@ TEST_F(TabShellTest, StartsOnTheHomeTabWithOurStripOnly)
     }
     EXPECT_EQ(shell->tabber()->selectedButton(), button(0));
     EXPECT_TRUE(button(0)->isSelected());
-    EXPECT_EQ(button(0)->currentTitleColor(), tabbutton::kSelectedTitleBlue);
-    EXPECT_EQ(button(1)->currentTitleColor(), tabbutton::kTitleGrey);
+    EXPECT_EQ(button(0)->currentTitleColor(), QColor(25, 137, 244));
+    EXPECT_EQ(button(1)->currentTitleColor(), QColor(135, 135, 135));
 
     // The platform's own buttons are gone once the shell has appeared.
     for (QObject *child : shell->tabBar()->children())
@@ -78,7 +78,7 @@ TEST_F(TabShellTest, StartsOnTheHomeTabWithOurStripOnly)
 
     // White bar with the blue line along its top edge, under the strip.
     const QImage bar = platform::testing::grab(shell->tabBar());
-    EXPECT_EQ(bar.pixelColor(bar.width() / 2, 0).rgb(), MainTabBarController::kTopLineBlue.rgb());
+    EXPECT_EQ(bar.pixelColor(bar.width() / 2, 0).rgb(), QColor(46, 148, 220).rgb());
     EXPECT_EQ(bar.pixelColor(3, bar.height() - 2).rgb(), QColor(Qt::white).rgb());
 
     // The strip's text is drawn as Chinese glyphs.
@@ -138,13 +138,12 @@ TEST_F(TabShellTest, PushedScreensHideTheTabBarGetTheBackItemAndGoBackByTapOrSwi
         EXPECT_FALSE(shell->isTabBarHidden());
         platform::NavigationBar *bar = nav->navigationBar();
         EXPECT_EQ(bar->titleFont(), platform::systemFont(19));
-        EXPECT_EQ(bar->titleColor(), KVRNavigationController::kBarTextGrey);
-        EXPECT_EQ(bar->backgroundImage().toImage().pixelColor(0, 0), KVRNavigationController::kBarBackground);
+        EXPECT_EQ(bar->titleColor(), QColor(207, 207, 207));
+        EXPECT_EQ(bar->backgroundImage().toImage().pixelColor(0, 0), QColor(34, 34, 34));
         // A stack the application never styles itself (a modal one) has the same bar.
         platform::NavigationController modal(new platform::ViewController);
-        EXPECT_EQ(modal.navigationBar()->backgroundImage().toImage().pixelColor(0, 0),
-                  KVRNavigationController::kBarBackground);
-        EXPECT_EQ(modal.navigationBar()->titleColor(), KVRNavigationController::kBarTextGrey);
+        EXPECT_EQ(modal.navigationBar()->backgroundImage().toImage().pixelColor(0, 0), QColor(34, 34, 34));
+        EXPECT_EQ(modal.navigationBar()->titleColor(), QColor(207, 207, 207));
 
         for (bool bySwipe : {false, true}) {
             auto *screen = new KVRBaseViewController;
@@ -162,8 +161,8 @@ TEST_F(TabShellTest, PushedScreensHideTheTabBarGetTheBackItemAndGoBackByTapOrSwi
             EXPECT_EQ(backButton->titleForState(platform::StateNormal), QStringLiteral("返回"));
             EXPECT_FALSE(backButton->imageForState(platform::StateNormal).isNull());
             EXPECT_EQ(backButton->frame().size(), QSizeF(50, 44));
-            EXPECT_EQ(back->tintColor(), KVRNavigationController::kBarTextGrey);
-            EXPECT_EQ(nav->navigationBar()->tintColor(), KVRNavigationController::kBarTextGrey);
+            EXPECT_EQ(back->tintColor(), QColor(207, 207, 207));
+            EXPECT_EQ(nav->navigationBar()->tintColor(), QColor(207, 207, 207));
 
             if (bySwipe)
                 platform::testing::swipeFromLeftEdge(screen->view());

@@ -87,7 +87,7 @@ TEST_F(WidgetsTest, TilePicturesLoadFromTheServiceAndShortAddressesKeepThePictur
 {
     KVRViewMovie tile(QRectF(0, 0, 116, 185));
     tile.setDataVideoInfoWithInfo(title(QStringLiteral("甲"), QStringLiteral("/pic/red.png")));
-    ASSERT_TRUE(processEventsUntil([&] { return showsColour(tile.imageView(), Qt::red); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return showsColour(tile.imageView(), Qt::red); }));
     EXPECT_EQ(server.hits("/TundraStage/pic/red.png"), 1);
 
     tile.setDataVideoInfoWithInfo(title(QStringLiteral("乙"), QStringLiteral("abc")));
@@ -98,10 +98,10 @@ TEST_F(WidgetsTest, TilePicturesLoadFromTheServiceAndShortAddressesKeepThePictur
     item->setInfoVideo(title(QStringLiteral("丙"), QStringLiteral("/pic/blue.png")));
     item->setPicture(QString());
     tile.setRecommendDataVideoInfoWithInfo(item);
-    ASSERT_TRUE(processEventsUntil([&] { return showsColour(tile.imageView(), Qt::blue); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return showsColour(tile.imageView(), Qt::blue); }));
     item->setPicture(server.url("/pic/green.png"));
     tile.setRecommendDataVideoInfoWithInfo(item);
-    ASSERT_TRUE(processEventsUntil([&] { return showsColour(tile.imageView(), Qt::green); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return showsColour(tile.imageView(), Qt::green); }));
     EXPECT_EQ(tile.Name()->text(), QStringLiteral("丙"));
 }
 

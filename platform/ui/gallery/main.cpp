@@ -17,14 +17,10 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 
-#ifdef GALLERY_HAS_LISTS
 #include "platform/lists/TableView.h"
-#endif
-#ifdef GALLERY_HAS_OVERLAYS
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/overlays/RingProgressView.h"
-#endif
 
 #include <QApplication>
 #include <QPainter>
@@ -253,9 +249,6 @@ protected:
         scroll->addSubview(toggle);
         y += 42;
 
-        auto *ring = new View(QRectF(12, y, 60, 60));
-#ifdef GALLERY_HAS_OVERLAYS
-        delete ring;
         auto *progress = new RingProgressView(QRectF(12, y, 60, 60));
         progress->setProgress(0.65);
         auto *percent = new Label(QRectF(0, 0, 40, 20));
@@ -265,12 +258,6 @@ protected:
         percent->setTextColor(kAccent);
         progress->setCentralView(percent);
         scroll->addSubview(progress);
-#else
-        ring->setCornerRadius(30);
-        ring->setBorderWidth(3);
-        ring->setBorderColor(kAccent);
-        scroll->addSubview(ring);
-#endif
         auto *avatar = new ImageView(QRectF(84, y, 60, 60));
         avatar->setImage(poster(9, QSizeF(60, 90)));
         avatar->setContentMode(ContentMode::ScaleAspectFill);
@@ -314,7 +301,6 @@ protected:
     }
 };
 
-#ifdef GALLERY_HAS_LISTS
 class ListScreen : public Screen, public TableViewDataSource, public TableViewDelegate
 {
 public:
@@ -358,7 +344,6 @@ protected:
         table->reloadData();
     }
 };
-#endif
 
 class GridScreen : public Screen
 {
@@ -455,12 +440,10 @@ int main(int argc, char **argv)
     controls->tabBarItem()->setSelectedImage(icon(QColor(25, 137, 244), 26, 1));
     auto *navControls = new NavigationController(controls);
     QList<ViewController *> tabsList {navControls};
-#ifdef GALLERY_HAS_LISTS
     auto *list = new ListScreen;
     list->tabBarItem()->setImage(icon(QColor(135, 135, 135), 26, 3));
     list->tabBarItem()->setSelectedImage(icon(QColor(25, 137, 244), 26, 3));
     tabsList.append(new NavigationController(list));
-#endif
     auto *grid = new GridScreen;
     grid->tabBarItem()->setImage(icon(QColor(135, 135, 135), 26, 2));
     grid->tabBarItem()->setSelectedImage(icon(QColor(25, 137, 244), 26, 2));
@@ -474,9 +457,7 @@ int main(int argc, char **argv)
             navControls->pushViewController(new PushedScreen, true);
         } else if (name == "landscape") {
             controls->presentViewController(new LandscapeScreen, true);
-        }
-#ifdef GALLERY_HAS_OVERLAYS
-        else if (name == "alert") {
+        } else if (name == "alert") {
             auto *alert
                 = new AlertView(QStringLiteral("提示"), QStringLiteral("当前网络不可用，是否继续使用流量播放？"),
                                 nullptr, QStringLiteral("取消"), {QStringLiteral("继续")});
@@ -487,7 +468,6 @@ int main(int argc, char **argv)
             ProgressDisplay::showSpinner(app.keyWindow(), true, QStringLiteral("加载中..."));
             Scheduler::shared().after(3000, [&] { ProgressDisplay::hideSpinner(app.keyWindow(), true); });
         }
-#endif
     };
     if (show == "list" || show == "grid") {
         tabs->setSelectedIndex(show == "grid" ? int(tabsList.size()) - 1 : 1);

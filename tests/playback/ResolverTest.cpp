@@ -1,4 +1,4 @@
-#include "tests/service/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "playback/PlayAddressResolver.h"
 #include "server/CatalogueServer.h"
