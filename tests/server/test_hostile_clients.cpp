@@ -1,0 +1,185 @@
+// The real corvanta-catalogue against clients that misbehave: each case must leave it answering
+// ordinary requests, and answer as HTTP says.
+
+#include "tests/server/ServiceTestSupport.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace corvanta::server::test {
+namespace {
+
+// corvanta-catalogue on a free port, stopped at the end.
+class RunningService
+{
+public:
+    RunningService()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::execl(CORVANTA_CATALOGUE_PATH, "corvanta-catalogue", "--port", "0", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
+            line += c;
+        ::close(out[0]);
+        const auto colon = line.rfind(':');
+        if (line.rfind("listening on", 0) == 0 && colon != std::string::npos)
+            m_port = std::atoi(line.c_str() + colon + 1);
+    }
+    ~RunningService()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+// A raw connection that sends what it is told and keeps the socket open.
+int openConnection(int port, const std::string &bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!bytes.empty())
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+std::string videoFile()
+{
+    QFile file(QString::fromStdString(bundledMediaDir() + "/video/v01.mp4"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll().toStdString();
+}
+
+TEST(HostileClients, ServiceAnswersAsHttpSaysAndStaysResponsive)
+{
+    RunningService service;
+    ASSERT_GT(service.port(), 0);
+    const std::string whole = videoFile();
+    const std::string size = std::to_string(whole.size());
+    const std::string pastEnd = "bytes=" + std::to_string(whole.size() + 9) + "-" + std::to_string(whole.size() + 19);
+    std::string hundredOpenRanges = "bytes=0-";
+    for (int i = 1; i < 100; ++i)
+        hundredOpenRanges += ",0-";
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(ServiceClient &, httplib::Client &)> check;
+    };
+    const Case cases[] = {
+        {"range past the end of a throttled video",
+         [&](ServiceClient &, httplib::Client &http) {
+             auto result = http.Get("/TundraStage/media/v01.mp4?throttle=100000000", {{"Range", pastEnd}});
+             ASSERT_TRUE(result);
+             EXPECT_EQ(result->status, 416);
+             EXPECT_EQ(result->get_header_value("Content-Range"), "bytes */" + size);
+         }},
+        {"range past the end, unthrottled",
+         [&](ServiceClient &, httplib::Client &http) {
+             auto result = http.Get("/TundraStage/media/v01.mp4", {{"Range", pastEnd}});
+             ASSERT_TRUE(result);
+             EXPECT_EQ(result->status, 416);
+         }},
+        {"100 overlapping ranges answer the file once",
+         [&](ServiceClient &, httplib::Client &http) {
+             for (const char *query : {"", "?throttle=100000000"}) {
+                 auto result = http.Get((std::string("/TundraStage/media/v01.mp4") + query).c_str(),
+                                        {{"Range", hundredOpenRanges}});
+                 ASSERT_TRUE(result);
+                 EXPECT_EQ(result->status, 206);
+                 EXPECT_EQ(result->body, whole);
+             }
+         }},
+        {"overlapping and adjacent ranges are merged",
+         [&](ServiceClient &, httplib::Client &http) {
+             auto result = http.Get("/TundraStage/media/v01.mp4", {{"Range", "bytes=10-19,0-9,15-29"}});
+             ASSERT_TRUE(result);
+             EXPECT_EQ(result->status, 206);
+             EXPECT_EQ(result->body, whole.substr(0, 30));
+         }},
+        {"a body above the limit is refused before it is sent",
+         [&](ServiceClient &, httplib::Client &) {
+             // Only the headers go out: the answer must not wait for 100 MB.
+             const int fd = openConnection(service.port(),
+                                           "POST /TundraStage/API/user HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                           "text/plain\r\nContent-Length: 104857600\r\n\r\n");
+             ASSERT_GE(fd, 0);
+             timeval limit {10, 0};
+             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+             char answer[64] = {};
+             const ssize_t n = ::recv(fd, answer, sizeof answer - 1, 0);
+             ::close(fd);
+             ASSERT_GT(n, 0);
+             EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 413");
+         }},
+        {"getThirdVideoRequest with a step outside the valid range",
+         [&](ServiceClient &client, httplib::Client &) {
+             for (const char *step : {"-2147483648", "2147483647", "0", "-1", "99999999999"}) {
+                 const Answer answer = client.call(
+                     "other", "getThirdVideoRequest",
+                     {{"Id", "e1"}, {"Url", "/outside/huaxia/play/77310.html"}, {"Step", step}, {"Data", "x"}});
+                 EXPECT_EQ(answer.status, 200) << step;
+                 EXPECT_FALSE(answer.isPost()) << step;
+                 EXPECT_EQ(answer.error(), "解析失败") << step;
+             }
+         }},
+        {"sixteen slow downloads and sixteen slow senders leave a worker free",
+         [&](ServiceClient &client, httplib::Client &) {
+             std::vector<int> slow;
+             for (int i = 0; i < 16; ++i) {
+                 slow.push_back(openConnection(
+                     service.port(), "GET /TundraStage/media/v01.mp4?throttle=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+                 slow.push_back(openConnection(service.port(), "GET /Tundra"));
+             }
+             const Answer answer = client.call("user", "getUid");
+             EXPECT_EQ(answer.status, 200);
+             EXPECT_TRUE(answer.isPost());
+             for (int fd : slow)
+                 ::close(fd);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServiceClient client(service.port());
+        httplib::Client http("127.0.0.1", service.port());
+        http.set_read_timeout(10);
+        c.check(client, http);
+        // Whatever the case did, an ordinary request is answered.
+        EXPECT_TRUE(client.call("user", "getUid").isPost());
+    }
+}
+
+} // namespace
+} // namespace corvanta::server::test
