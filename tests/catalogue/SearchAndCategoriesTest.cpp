@@ -236,10 +236,10 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     EXPECT_EQ(page->ContentsId(), QStringLiteral("201"));
 
     // No network: the bar over the list.
-    tab->updateNet(1);
+    tab->updateNet(KVRNetworkNone);
     EXPECT_EQ(tab->top(), 40);
-    tab->updateNet(0);
+    tab->updateNet(KVRNetworkUnknown);
     EXPECT_EQ(tab->top(), 40);
-    tab->updateNet(3);
+    tab->updateNet(KVRNetworkWiFi);
     EXPECT_EQ(tab->top(), 0);
 }
