@@ -1,6 +1,10 @@
 #include "catalogue/HomeRouter.h"
 
+#include "catalogue/ClassDetailsViewController.h"
 #include "catalogue/KVRRateGate.h"
+#include "catalogue/MoreAndMoreViewController.h"
+#include "catalogue/SearchViewController.h"
+#include "catalogue/VideoCollectionViewController.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -17,33 +21,46 @@ void HomeRouter::openTitle(platform::ViewController *opener, std::shared_ptr<KVR
 
 void HomeRouter::openTopic(platform::ViewController *opener, const QString &title, const QString &id)
 {
-    // TODO(lead): push VideoCollectionViewController (setTitleStr title, setTypeV id) once it lands.
-    Q_UNUSED(opener);
-    Q_UNUSED(title);
-    Q_UNUSED(id);
+    platform::NavigationController *navigation = opener ? opener->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    auto *list = new VideoCollectionViewController;
+    list->setTitleStr(title);
+    list->setTypeV(id);
+    navigation->pushViewController(list, true);
 }
 
 void HomeRouter::openMoreAndMore(platform::ViewController *opener, const QString &title, const QString &id)
 {
-    // TODO(lead): push MoreAndMoreViewController (setTitleStr title, setTypeV id) once it lands.
-    Q_UNUSED(opener);
-    Q_UNUSED(title);
-    Q_UNUSED(id);
+    platform::NavigationController *navigation = opener ? opener->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    auto *list = new MoreAndMoreViewController;
+    list->setTitleStr(title);
+    list->setTypeV(id);
+    navigation->pushViewController(list, true);
 }
 
 void HomeRouter::openClassDetails(platform::ViewController *opener, const QString &title, const QString &id)
 {
-    // TODO(lead): push ClassDetailsViewController (setClassenum 0, setTitile title, setId id) once it lands.
-    Q_UNUSED(opener);
-    Q_UNUSED(title);
-    Q_UNUSED(id);
+    platform::NavigationController *navigation = opener ? opener->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    auto *page = new ClassDetailsViewController;
+    page->setClassenum(0);
+    page->setTitile(title);
+    page->setId(id);
+    navigation->pushViewController(page, true);
 }
 
 void HomeRouter::openSearch(platform::ViewController *opener, const QString &text)
 {
-    // TODO(lead): push SearchViewController (setSearchString text) once it lands.
-    Q_UNUSED(opener);
-    Q_UNUSED(text);
+    platform::NavigationController *navigation = opener ? opener->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    auto *search = new SearchViewController;
+    search->setSearchString(text);
+    navigation->pushViewController(search, true);
 }
 
 void HomeRouter::openURL(const QString &address)
