@@ -1,5 +1,7 @@
 #include "platform/lists/PullToRefresh.h"
 
+#include <utility>
+
 #include "platform/overlays/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -153,15 +155,20 @@ void RefreshHeader::setInsetWidened(bool widened)
 
 void RefreshHeader::revealForRefreshing()
 {
-    m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), -m_scroll->contentInset().top), true);
+    m_revealedAt = -m_scroll->contentInset().top;
+    m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), *m_revealedAt), true);
 }
 
 void RefreshHeader::settleAfterRefreshing()
 {
+    const std::optional<qreal> revealedAt = std::exchange(m_revealedAt, std::nullopt);
     if (!m_scroll || m_scroll->isDragging())
         return;
     const qreal top = -m_scroll->contentInset().top;
-    if (m_scroll->contentOffset().y() < top)
+    const qreal y = m_scroll->contentOffset().y();
+    // A refresh that ends before its reveal has moved the list must still take the reveal back,
+    // or the list would come to rest with the header showing.
+    if (y < top || (revealedAt && y <= top))
         m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), top), true);
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -89,6 +90,11 @@ protected:
     void revealForRefreshing() override;
     void settleAfterRefreshing() override;
     QString textFor(RefreshState state) const override;
+
+private:
+    // The offset the header was last revealed at, while its scrolling animation may not have
+    // moved the list yet.
+    std::optional<qreal> m_revealedAt;
 };
 
 // Below the content: pulled up past the end, it loads more.

@@ -146,3 +146,21 @@ TEST_F(PullFixture, AShortOrEmptyListStillLoadsMoreAndBothControlsCanRunTogether
     EXPECT_EQ(scroll->contentInset().top, 0);
     EXPECT_EQ(scroll->contentInset().bottom, 0);
 }
+
+TEST_F(PullFixture, ARefreshThatEndsBeforeItsRevealHasMovedTheListLeavesTheHeaderHidden)
+{
+    // A fast answer: refreshing starts and ends before the reveal's first frame.
+    header->beginRefreshing();
+    header->endRefreshing();
+    t::advance(400);
+    EXPECT_EQ(scroll->contentOffset().y(), 0);
+    EXPECT_FALSE(headerInView());
+
+    // An answer during the reveal takes it back too.
+    header->beginRefreshing();
+    t::advance(100);
+    header->endRefreshing();
+    t::advance(400);
+    EXPECT_EQ(scroll->contentOffset().y(), 0);
+    EXPECT_FALSE(headerInView());
+}
