@@ -1,5 +1,7 @@
 #include "catalogue/KVRSearchModel.h"
 
+#include "service/ReplyValue.h"
+
 #include "platform/foundation/Container.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -61,4 +63,13 @@ void KVRSearchHistory::deleteFile()
 {
     if (QFile::exists(path()))
         QFile::remove(path());
+}
+
+QStringList KVRSuggestions::wordsOf(const QJsonObject &reply)
+{
+    QStringList words;
+    for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
+        if (auto text = ReplyValue::text(v))
+            words << *text;
+    return words;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,9 @@ public:
         return true;
     }
     const QStringList &words() const { return m_words; }
+
+    // The words of a hot-word or suggestion answer: the texts of its "Data" → "data" list.
+    static QStringList wordsOf(const QJsonObject &reply);
 
 private:
     QStringList m_words;

@@ -25,15 +25,6 @@ QString uid()
     return KVRsharedManger::startManger()->Uid().value_or(QString());
 }
 
-QStringList wordsOf(const QJsonObject &reply)
-{
-    QStringList words;
-    for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
-        if (auto text = ReplyValue::text(v))
-            words << *text;
-    return words;
-}
-
 // A word cell: one label over the cell; the hot cell gives it a rounded grey border.
 class WordCell : public platform::CollectionViewCell
 {
@@ -222,7 +213,7 @@ void SearchViewController::getHotSearch()
                 self->showError(message.value_or(QString()));
                 return;
             }
-            self->m_dataHot = wordsOf(reply);
+            self->m_dataHot = KVRSuggestions::wordsOf(reply);
             self->m_number1 = self->m_dataHot.size();
             self->m_relaid = true;
             self->layoutHeader();
@@ -338,7 +329,7 @@ void SearchViewController::getSuggestSearchWithKey(const QString &key)
         [self, key](bool success, const QJsonObject &reply, const OptionalText &) {
             if (!self || !success)
                 return;
-            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), wordsOf(reply)))
+            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), KVRSuggestions::wordsOf(reply)))
                 self->m_suggestTableview->reloadData();
         });
 }

@@ -204,11 +204,7 @@ void SearchresultsViewController::getSuggestSearchWithKey(const QString &key)
         [self, key](bool success, const QJsonObject &reply, const OptionalText &) {
             if (!self || !success)
                 return;
-            QStringList words;
-            for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
-                if (auto text = ReplyValue::text(v))
-                    words << *text;
-            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), words))
+            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), KVRSuggestions::wordsOf(reply)))
                 self->m_suggestTableview->reloadData();
         });
 }
