@@ -463,40 +463,41 @@ Reply Reply::success(QJsonObject data)
 
 const std::vector<ServiceKind> &serviceKinds()
 {
-    // Kinds sharing a method on one endpoint are tried in this order; the first whose fields are
-    // all present answers.
+    // Of the three getVideoList kinds the one of a star is tried first, then the one with an
+    // order, then the plain one.
+    using K = KVRRequestKind;
     static const std::vector<ServiceKind> kinds = {
-        {"user", "getUid", {"Device"}, getUid},
-        {"user", "getUserBanner", {}, getUserBanner},
-        {"recommend", "getAdList", {}, getAdList},
-        {"user", "suggestSearch", {"Key", "Page"}, suggestSearch},
-        {"user", "search", {"Key", "Type", "VideoType", "Page"}, search},
-        {"user", "getHotSearch", {}, getHotSearch},
-        {"user", "guessLike", {"VideoId"}, guessLike},
-        {"user", "getCollectedVideo", {"Page"}, getCollectedVideo},
-        {"user", "getWatchHistory", {"Page"}, getWatchHistory},
-        {"user", "getScoreCollect", {"VideoId", "ThirdType", "Type"}, getScoreCollect},
-        {"recommend", "isCollect", {"Id", "ThirdType"}, isCollect},
-        {"recommend", "getHomeAd", {}, getHomeAd},
-        {"recommend", "getHomeType", {}, getHomeType},
-        {"recommend", "getMoreVideo", {"Type", "Page"}, getMoreVideo},
-        {"recommend", "getHomeMoreVideo", {"Page"}, getHomeMoreVideo},
-        {"recommend", "getVideoDetail", {"Id", "Type"}, getVideoDetail},
-        {"class", "getFirstChildType", {"ParentId"}, getFirstChildType},
-        {"class", "getHotType", {}, getHotType},
-        {"class", "getVideoList", {"StarId", "Page"}, videoListOfStar},
-        {"class", "getVideoList", {"Page", "VideoType", "Order"}, videoListByType},
-        {"class", "getVideoList", {"VideoType", "Page"}, videoListOfType},
-        {"class", "getClass", {}, getClass},
-        {"class", "getHotStars", {"Page"}, getHotStars},
-        {"other", "advice", {"Content"}, advice},
-        {"other", "getNotice", {}, getNotice},
-        {"other", "getThirdVideoRequest", {"Id", "Url", "Step", "Data"}, getThirdVideoRequest},
-        {"other", "parseVideoUrl", {"Id", "Url", "Data"}, parseVideoUrl},
-        {"zhibo", "getClass", {}, getLiveClasses},
-        {"zhibo", "getZhiBoList", {"Id"}, getZhiBoList},
-        {"zhibo", "getZhiBoDetail", {"Id"}, getZhiBoDetail},
-        {"other", "getIntersection", {"Id"}, getIntersection},
+        {K::UserWithDevice, getUid},
+        {K::Banner, getUserBanner},
+        {K::Spread, getAdList},
+        {K::SuggestSearch, suggestSearch},
+        {K::Search, search},
+        {K::HotSearch, getHotSearch},
+        {K::GuessLike, guessLike},
+        {K::CollectedVideo, getCollectedVideo},
+        {K::WatchHistory, getWatchHistory},
+        {K::ScoreCollect, getScoreCollect},
+        {K::IsCollected, isCollect},
+        {K::HomeAd, getHomeAd},
+        {K::HomeType, getHomeType},
+        {K::MoreVideo, getMoreVideo},
+        {K::MoreHomeVideo, getHomeMoreVideo},
+        {K::VideoDetail, getVideoDetail},
+        {K::FirstChildType, getFirstChildType},
+        {K::HotType, getHotType},
+        {K::HotStarsVideo, videoListOfStar},
+        {K::VideoList, videoListByType},
+        {K::ClassVideo, videoListOfType},
+        {K::Class, getClass},
+        {K::HotStars, getHotStars},
+        {K::Advice, advice},
+        {K::Notice, getNotice},
+        {K::ThirdVideoRequest, getThirdVideoRequest},
+        {K::ParseVideoUrl, parseVideoUrl},
+        {K::TVLive, getLiveClasses},
+        {K::TVLiveList, getZhiBoList},
+        {K::TVLivePlay, getZhiBoDetail},
+        {K::Intersection, getIntersection},
     };
     return kinds;
 }
@@ -510,9 +511,11 @@ Reply answerRequest(const std::string &endpoint, const Fields &fields, CallConte
 {
     const std::string &method = raw(fields, "Method");
     std::vector<const ServiceKind *> candidates;
-    for (const ServiceKind &kind : serviceKinds())
-        if (endpoint == kind.endpoint && method == kind.method)
+    for (const ServiceKind &kind : serviceKinds()) {
+        const KVRRequestKindInfo &row = requestKind(kind.kind);
+        if (endpoint == endpointPath(row.endpoint) && method == row.method)
             candidates.push_back(&kind);
+    }
     if (candidates.empty())
         return Reply::failure(kNoSuchRequest);
 
@@ -524,8 +527,10 @@ Reply answerRequest(const std::string &endpoint, const Fields &fields, CallConte
         return Reply::failure(kBadSignature);
 
     for (const ServiceKind *kind : candidates) {
-        const bool complete = std::all_of(kind->fields.begin(), kind->fields.end(),
-                                          [&](const char *name) { return fields.contains(name); });
+        const KVRRequestKindInfo &row = requestKind(kind->kind);
+        const auto sent = row.argumentFields.begin();
+        const bool complete = std::all_of(sent, sent + row.argumentCount,
+                                          [&](const char *name) { return *name == '\0' || fields.contains(name); });
         if (complete)
             return kind->handle(fields, context);
     }

@@ -2,6 +2,8 @@
 
 #include "server/Catalogue.h"
 
+#include "service/KVRRequestKinds.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -35,17 +37,16 @@ struct CallContext
     std::string baseUrl; // "http://127.0.0.1:<port>"
 };
 
-// One request kind: its endpoint, method name and the fields that it sends besides the common
-// ones. Kinds of one method on one endpoint are told apart by which of their fields are present.
+// One request kind that the service answers: its row in the table of request kinds (endpoint,
+// method and fields, shared with the client's builders) and its handler.
 struct ServiceKind
 {
-    const char *endpoint;
-    const char *method;
-    std::vector<const char *> fields;
+    KVRRequestKind kind;
     Reply (*handle)(const Fields &fields, CallContext &context);
 };
 
-// The 31 kinds.
+// The 31 kinds, in the order in which kinds of one method on one endpoint are tried: the first
+// whose fields are all present answers.
 const std::vector<ServiceKind> &serviceKinds();
 
 // Checks the method, the common fields and the signature, finds the kind and answers it.

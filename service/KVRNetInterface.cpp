@@ -88,9 +88,10 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
     block(false, QJsonObject(), std::nullopt);
 }
 
-void KVRNetInterface::post(const char *endpoint, const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::post(KVREndpoint endpoint, const KVRParameters &parameters, KVRCompletion block)
 {
-    const QUrl url(ServiceConfig::baseAddress() + QStringLiteral("/TundraStage/API/") + QLatin1String(endpoint));
+    const QUrl url(ServiceConfig::baseAddress() + QStringLiteral("/TundraStage/API/")
+                   + QLatin1String(endpointPath(endpoint)));
     components::HttpClient::Options options;
     options.acceptableContentTypes = {QStringLiteral("text/plain")};
     options.timeout = kRequestTimeout;
@@ -107,27 +108,27 @@ void KVRNetInterface::post(const char *endpoint, const KVRParameters &parameters
 
 void KVRNetInterface::postClassRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
 {
-    post("class", parameters, std::move(block));
+    post(KVREndpoint::Class, parameters, std::move(block));
 }
 
 void KVRNetInterface::postRecommendRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
 {
-    post("recommend", parameters, std::move(block));
+    post(KVREndpoint::Recommend, parameters, std::move(block));
 }
 
 void KVRNetInterface::postUserRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
 {
-    post("user", parameters, std::move(block));
+    post(KVREndpoint::User, parameters, std::move(block));
 }
 
 void KVRNetInterface::postOtherRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
 {
-    post("other", parameters, std::move(block));
+    post(KVREndpoint::Other, parameters, std::move(block));
 }
 
 void KVRNetInterface::postTVLiveRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
 {
-    post("zhibo", parameters, std::move(block));
+    post(KVREndpoint::TVLive, parameters, std::move(block));
 }
 
 void KVRNetInterface::geturlWithUrl(const QString &url, KVRPageCompletion block)
@@ -153,6 +154,12 @@ void KVRNetInterface::geturlWithUrl(const QString &url, KVRPageCompletion block)
     });
 }
 
+void KVRNetInterface::request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRCompletion block)
+{
+    // The kind's builder and sender, both from its row of the table of request kinds.
+    post(requestKind(kind).endpoint, KVRNetdata::parametersOf(kind, arguments), passOn(std::move(block)));
+}
+
 KVRCompletion KVRNetInterface::passOn(KVRCompletion block)
 {
     return [block = std::move(block)](bool success, const QJsonObject &reply, const OptionalText &message) {
@@ -167,183 +174,178 @@ KVRCompletion KVRNetInterface::passOn(KVRCompletion block)
 
 void KVRNetInterface::getUserWithDevice(const QString &device, const QString &system, KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::userWithDevice(device, system), passOn(std::move(block)));
+    request(KVRRequestKind::UserWithDevice, {device, system}, std::move(block));
 }
 
 void KVRNetInterface::getBannerWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::BannerWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::Banner, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getSpreadWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::SpreadWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::Spread, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system,
                                               const QString &page, KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::suggestSearchWithUid(uid, key, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::SuggestSearch, {uid, key, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getSerachWithUid(const QString &uid, const QString &key, const QString &type,
                                        const QString &videoType, const QString &system, const QString &page,
                                        KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::serachWithUid(uid, key, type, videoType, system, page),
-                            passOn(std::move(block)));
+    request(KVRRequestKind::Search, {uid, key, type, videoType, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getHotSerachWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::HotSerachWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::HotSearch, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system,
                                           KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::guessLikeWithUid(uid, videoId, system), passOn(std::move(block)));
+    request(KVRRequestKind::GuessLike, {uid, videoId, system}, std::move(block));
 }
 
 void KVRNetInterface::getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page,
                                                KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::CollectedVideoWithUid(uid, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::CollectedVideo, {uid, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getWatchHistoryWithUid(const QString &uid, const QString &system, const QString &page,
                                              KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::WatchHistoryWithUid(uid, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::WatchHistory, {uid, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getScoreCollectWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                              const QString &type, const QString &system, KVRCompletion block)
 {
-    postUserRequestDataWith(KVRNetdata::getScoreCollectWithUid(uid, videoId, thirdType, type, system),
-                            passOn(std::move(block)));
+    request(KVRRequestKind::ScoreCollect, {uid, videoId, thirdType, type, system}, std::move(block));
 }
 
 void KVRNetInterface::getIsCollectedWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                             const QString &system, KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::getIsCollectedWithUid(uid, videoId, thirdType, system),
-                                 passOn(std::move(block)));
+    request(KVRRequestKind::IsCollected, {uid, videoId, thirdType, system}, std::move(block));
 }
 
 void KVRNetInterface::getHomeAdWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::HomeAdWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::HomeAd, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getHomeTypeWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::HomeTypeWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::HomeType, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system,
                                           const QString &page, KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::MoreVideoWithUid(uid, type, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::MoreVideo, {uid, type, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getMoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page,
                                               KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::MoreHomeVideoWithUid(uid, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::MoreHomeVideo, {uid, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                              const QString &system, KVRCompletion block)
 {
-    postRecommendRequestDataWith(KVRNetdata::VoideoDetailWithUid(uid, videoId, thirdType, system),
-                                 passOn(std::move(block)));
+    request(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system}, std::move(block));
 }
 
 void KVRNetInterface::getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
                                                KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::FirstChildType(uid, parentId, system), passOn(std::move(block)));
+    request(KVRRequestKind::FirstChildType, {uid, parentId, system}, std::move(block));
 }
 
 void KVRNetInterface::getHotTypeWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::HotType(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::HotType, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getVideoListWithUid(const QString &uid, const QString &page, const QString &videoType,
                                           const QString &order, const QString &system, KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::VideoList(uid, page, videoType, order, system), passOn(std::move(block)));
+    request(KVRRequestKind::VideoList, {uid, page, videoType, order, system}, std::move(block));
 }
 
 void KVRNetInterface::getClassWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::ClassWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::Class, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system,
                                            const QString &page, KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::ClassVideoWithUid(uid, videoType, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::ClassVideo, {uid, videoType, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getHotStarsWithUid(const QString &uid, const QString &system, const QString &page,
                                          KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::HotStarsWithUid(uid, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::HotStars, {uid, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system,
                                               const QString &page, KVRCompletion block)
 {
-    postClassRequestDataWith(KVRNetdata::HotStarsVideoWithUid(uid, starId, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::HotStarsVideo, {uid, starId, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getadviceWithUid(const QString &uid, const QString &content, const QString &system,
                                        const QString &page, KVRCompletion block)
 {
-    postOtherRequestDataWith(KVRNetdata::adviceWithUid(uid, content, system, page), passOn(std::move(block)));
+    request(KVRRequestKind::Advice, {uid, content, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getNoticeWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postOtherRequestDataWith(KVRNetdata::NoticeWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::Notice, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getThirdVideoRequestWithUid(const QString &uid, const QString &id, const QString &url,
                                                   const QString &step, const QString &data, const QString &system,
                                                   KVRCompletion block)
 {
-    postOtherRequestDataWith(KVRNetdata::ThirdVideoRequestWithUid(uid, id, url, step, data, system),
-                             passOn(std::move(block)));
+    request(KVRRequestKind::ThirdVideoRequest, {uid, id, url, step, data, system}, std::move(block));
 }
 
 void KVRNetInterface::getparseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url,
                                               const QString &system, const QString &data, KVRCompletion block)
 {
-    postOtherRequestDataWith(KVRNetdata::parseVideoUrlWithUid(uid, id, url, system, data), passOn(std::move(block)));
+    request(KVRRequestKind::ParseVideoUrl, {uid, id, url, system, data}, std::move(block));
 }
 
 void KVRNetInterface::getTVLiveWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
-    postTVLiveRequestDataWith(KVRNetdata::TVLiveWithUid(uid, system), passOn(std::move(block)));
+    request(KVRRequestKind::TVLive, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system,
                                            KVRCompletion block)
 {
-    postTVLiveRequestDataWith(KVRNetdata::TVLiveListWithUid(uid, id, system), passOn(std::move(block)));
+    request(KVRRequestKind::TVLiveList, {uid, id, system}, std::move(block));
 }
 
 void KVRNetInterface::getTVLivePlayWithUid(const QString &uid, const QString &id, const QString &system,
                                            KVRCompletion block)
 {
-    postTVLiveRequestDataWith(KVRNetdata::TVLivePlayWithUid(uid, id, system), passOn(std::move(block)));
+    request(KVRRequestKind::TVLivePlay, {uid, id, system}, std::move(block));
 }
 
 void KVRNetInterface::getIntersectionWithUid(const QString &uid, const QString &id, const QString &system,
                                              KVRCompletion block)
 {
-    postOtherRequestDataWith(KVRNetdata::IntersectionWithUid(uid, id, system), passOn(std::move(block)));
+    request(KVRRequestKind::Intersection, {uid, id, system}, std::move(block));
 }

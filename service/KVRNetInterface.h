@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace components {
@@ -104,7 +105,9 @@ public:
 
 private:
     explicit KVRNetInterface(QObject *parent = nullptr);
-    void post(const char *endpoint, const KVRParameters &parameters, KVRCompletion block);
+    void post(KVREndpoint endpoint, const KVRParameters &parameters, KVRCompletion block);
+    // Every request operation: the parameter set of the kind, sent to the kind's endpoint.
+    void request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRCompletion block);
     static KVRCompletion passOn(KVRCompletion block);
 
     components::HttpClient *m_manager;

@@ -4,223 +4,198 @@
 
 #include "platform/foundation/BundleIdentifier.h"
 
-#include <initializer_list>
-#include <utility>
-
-namespace {
-
-KVRParameters makeParameters(const QString &method, const QString &idField, const QString &id, const QString &system,
-                             std::initializer_list<std::pair<QString, QString>> fields)
+KVRParameters KVRNetdata::parametersOf(KVRRequestKind kind, std::initializer_list<QString> arguments)
 {
+    const KVRRequestKindInfo &row = requestKind(kind);
+    Q_ASSERT(arguments.size() == row.argumentCount);
+    const QString method = QString::fromLatin1(row.method);
+    const QString identityField = QString::fromLatin1(row.identityField().data(), row.identityField().size());
     KVRParameters parameters;
     parameters.insert(QStringLiteral("Method"), method);
     parameters.insert(QStringLiteral("Platform"), QStringLiteral("ios"));
     parameters.insert(QStringLiteral("Version"), QStringLiteral("13"));
     parameters.insert(QStringLiteral("Package"), QString::fromLatin1(platform::kBundleIdentifier));
-    parameters.insert(idField, id);
-    parameters.insert(QStringLiteral("System"), system);
-    for (const auto &[name, value] : fields)
-        parameters.insert(name, value);
-    parameters.insert(QStringLiteral("Sign"), NSStringKVR::md5(method + id + system));
+    QString identity, system;
+    std::size_t at = 0;
+    for (const QString &argument : arguments) {
+        if (at >= row.argumentCount)
+            break;
+        const QString field = QString::fromLatin1(row.argumentFields[at++]);
+        if (field.isEmpty())
+            continue; // an argument the kind does not send
+        parameters.insert(field, argument);
+        if (field == identityField)
+            identity = argument;
+        else if (field == QLatin1String("System"))
+            system = argument;
+    }
+    parameters.insert(QStringLiteral("Sign"), NSStringKVR::md5(method + identity + system));
     return parameters;
 }
 
-} // namespace
-
 KVRParameters KVRNetdata::userWithDevice(const QString &device, const QString &system)
 {
-    return makeParameters(QStringLiteral("getUid"), QStringLiteral("Device"), device, system, {});
+    return parametersOf(KVRRequestKind::UserWithDevice, {device, system});
 }
 
 KVRParameters KVRNetdata::BannerWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getUserBanner"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::Banner, {uid, system});
 }
 
 KVRParameters KVRNetdata::SpreadWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getAdList"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::Spread, {uid, system});
 }
 
 KVRParameters KVRNetdata::suggestSearchWithUid(const QString &uid, const QString &key, const QString &system,
                                                const QString &page)
 {
-    return makeParameters(QStringLiteral("suggestSearch"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Key"), key}, {QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::SuggestSearch, {uid, key, system, page});
 }
 
 KVRParameters KVRNetdata::serachWithUid(const QString &uid, const QString &key, const QString &type,
                                         const QString &videoType, const QString &system, const QString &page)
 {
-    return makeParameters(QStringLiteral("search"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Key"), key},
-                           {QStringLiteral("Type"), type},
-                           {QStringLiteral("VideoType"), videoType},
-                           {QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::Search, {uid, key, type, videoType, system, page});
 }
 
 KVRParameters KVRNetdata::HotSerachWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getHotSearch"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::HotSearch, {uid, system});
 }
 
 KVRParameters KVRNetdata::guessLikeWithUid(const QString &uid, const QString &videoId, const QString &system)
 {
-    return makeParameters(QStringLiteral("guessLike"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("VideoId"), videoId}});
+    return parametersOf(KVRRequestKind::GuessLike, {uid, videoId, system});
 }
 
 KVRParameters KVRNetdata::CollectedVideoWithUid(const QString &uid, const QString &system, const QString &page)
 {
-    return makeParameters(QStringLiteral("getCollectedVideo"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::CollectedVideo, {uid, system, page});
 }
 
 KVRParameters KVRNetdata::WatchHistoryWithUid(const QString &uid, const QString &system, const QString &page)
 {
-    return makeParameters(QStringLiteral("getWatchHistory"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::WatchHistory, {uid, system, page});
 }
 
 KVRParameters KVRNetdata::getScoreCollectWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                                  const QString &type, const QString &system)
 {
-    return makeParameters(QStringLiteral("getScoreCollect"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("VideoId"), videoId},
-                           {QStringLiteral("ThirdType"), thirdType},
-                           {QStringLiteral("Type"), type}});
+    return parametersOf(KVRRequestKind::ScoreCollect, {uid, videoId, thirdType, type, system});
 }
 
 KVRParameters KVRNetdata::getIsCollectedWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                                 const QString &system)
 {
-    return makeParameters(QStringLiteral("isCollect"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), videoId}, {QStringLiteral("ThirdType"), thirdType}});
+    return parametersOf(KVRRequestKind::IsCollected, {uid, videoId, thirdType, system});
 }
 
 KVRParameters KVRNetdata::HomeAdWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getHomeAd"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::HomeAd, {uid, system});
 }
 
 KVRParameters KVRNetdata::HomeTypeWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getHomeType"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::HomeType, {uid, system});
 }
 
 KVRParameters KVRNetdata::MoreVideoWithUid(const QString &uid, const QString &type, const QString &system,
                                            const QString &page)
 {
-    return makeParameters(QStringLiteral("getMoreVideo"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Type"), type}, {QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::MoreVideo, {uid, type, system, page});
 }
 
 KVRParameters KVRNetdata::MoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page)
 {
-    return makeParameters(QStringLiteral("getHomeMoreVideo"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::MoreHomeVideo, {uid, system, page});
 }
 
 KVRParameters KVRNetdata::VoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                               const QString &system)
 {
-    return makeParameters(QStringLiteral("getVideoDetail"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), videoId}, {QStringLiteral("Type"), thirdType}});
+    return parametersOf(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system});
 }
 
 KVRParameters KVRNetdata::FirstChildType(const QString &uid, const QString &parentId, const QString &system)
 {
-    return makeParameters(QStringLiteral("getFirstChildType"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("ParentId"), parentId}});
+    return parametersOf(KVRRequestKind::FirstChildType, {uid, parentId, system});
 }
 
 KVRParameters KVRNetdata::HotType(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getHotType"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::HotType, {uid, system});
 }
 
 KVRParameters KVRNetdata::VideoList(const QString &uid, const QString &page, const QString &videoType,
                                     const QString &order, const QString &system)
 {
-    return makeParameters(
-        QStringLiteral("getVideoList"), QStringLiteral("Uid"), uid, system,
-        {{QStringLiteral("Page"), page}, {QStringLiteral("VideoType"), videoType}, {QStringLiteral("Order"), order}});
+    return parametersOf(KVRRequestKind::VideoList, {uid, page, videoType, order, system});
 }
 
 KVRParameters KVRNetdata::ClassWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getClass"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::Class, {uid, system});
 }
 
 KVRParameters KVRNetdata::ClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system,
                                             const QString &page)
 {
-    return makeParameters(QStringLiteral("getVideoList"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("VideoType"), videoType}, {QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::ClassVideo, {uid, videoType, system, page});
 }
 
 KVRParameters KVRNetdata::HotStarsWithUid(const QString &uid, const QString &system, const QString &page)
 {
-    return makeParameters(QStringLiteral("getHotStars"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::HotStars, {uid, system, page});
 }
 
 KVRParameters KVRNetdata::HotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system,
                                                const QString &page)
 {
-    return makeParameters(QStringLiteral("getVideoList"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("StarId"), starId}, {QStringLiteral("Page"), page}});
+    return parametersOf(KVRRequestKind::HotStarsVideo, {uid, starId, system, page});
 }
 
 KVRParameters KVRNetdata::adviceWithUid(const QString &uid, const QString &content, const QString &system,
                                         const QString &page)
 {
-    Q_UNUSED(page) // feedback is sent without its page
-    return makeParameters(QStringLiteral("advice"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Content"), content}});
+    return parametersOf(KVRRequestKind::Advice, {uid, content, system, page});
 }
 
 KVRParameters KVRNetdata::NoticeWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getNotice"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::Notice, {uid, system});
 }
 
 KVRParameters KVRNetdata::ThirdVideoRequestWithUid(const QString &uid, const QString &id, const QString &url,
                                                    const QString &step, const QString &data, const QString &system)
 {
-    return makeParameters(QStringLiteral("getThirdVideoRequest"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), id},
-                           {QStringLiteral("Url"), url},
-                           {QStringLiteral("Step"), step},
-                           {QStringLiteral("Data"), data}});
+    return parametersOf(KVRRequestKind::ThirdVideoRequest, {uid, id, url, step, data, system});
 }
 
 KVRParameters KVRNetdata::parseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url,
                                                const QString &system, const QString &data)
 {
-    return makeParameters(QStringLiteral("parseVideoUrl"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), id}, {QStringLiteral("Url"), url}, {QStringLiteral("Data"), data}});
+    return parametersOf(KVRRequestKind::ParseVideoUrl, {uid, id, url, system, data});
 }
 
 KVRParameters KVRNetdata::TVLiveWithUid(const QString &uid, const QString &system)
 {
-    return makeParameters(QStringLiteral("getClass"), QStringLiteral("Uid"), uid, system, {});
+    return parametersOf(KVRRequestKind::TVLive, {uid, system});
 }
 
 KVRParameters KVRNetdata::TVLiveListWithUid(const QString &uid, const QString &id, const QString &system)
 {
-    return makeParameters(QStringLiteral("getZhiBoList"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), id}});
+    return parametersOf(KVRRequestKind::TVLiveList, {uid, id, system});
 }
 
 KVRParameters KVRNetdata::TVLivePlayWithUid(const QString &uid, const QString &id, const QString &system)
 {
-    return makeParameters(QStringLiteral("getZhiBoDetail"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), id}});
+    return parametersOf(KVRRequestKind::TVLivePlay, {uid, id, system});
 }
 
 KVRParameters KVRNetdata::IntersectionWithUid(const QString &uid, const QString &id, const QString &system)
 {
-    return makeParameters(QStringLiteral("getIntersection"), QStringLiteral("Uid"), uid, system,
-                          {{QStringLiteral("Id"), id}});
+    return parametersOf(KVRRequestKind::Intersection, {uid, id, system});
 }

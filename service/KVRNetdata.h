@@ -1,7 +1,11 @@
 #pragma once
 
+#include "service/KVRRequestKinds.h"
+
 #include <QMap>
 #include <QString>
+
+#include <initializer_list>
 
 // A request's parameter set: field name → text. QMap keeps the fields in the order the
 // form encoding writes them.
@@ -10,10 +14,14 @@ using KVRParameters = QMap<QString, QString>;
 // Builders of the parameter sets of the service's request kinds, one per kind. Each
 // enters Method, Platform "ios", Version "13", Package, the user id as Uid (the device
 // identifier as Device for getUid), System, the kind's own fields unchanged, and Sign:
-// the MD5 of Method, the user id (device identifier) and System joined.
+// the MD5 of Method, the user id (device identifier) and System joined. Which argument goes
+// into which field is the kind's row in the table of request kinds (KVRRequestKinds.h).
 class KVRNetdata
 {
 public:
+    // The parameter set of a kind from its arguments, in the order of its row's fields.
+    static KVRParameters parametersOf(KVRRequestKind kind, std::initializer_list<QString> arguments);
+
     static KVRParameters userWithDevice(const QString &device, const QString &system);
     static KVRParameters BannerWithUid(const QString &uid, const QString &system);
     static KVRParameters SpreadWithUid(const QString &uid, const QString &system);
