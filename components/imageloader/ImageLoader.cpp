@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Container.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace components {
 
@@ -27,6 +31,68 @@ int imageCostKb(const QImage &image)
     return int(qMax<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
+QString memoryKey(const QString &path, const ImageFit &fit)
+{
+    if (fit.isNull())
+        return path;
+    return QStringLiteral("%1@%2x%3/%4").arg(path).arg(fit.size.width()).arg(fit.size.height()).arg(int(fit.mode));
+}
+
+// In the format the raster paint engine draws directly, so that making a pixmap of it on the
+// main thread is a plain copy.
+QImage drawable(QImage image)
+{
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (!image.isNull() && image.format() != format)
+        image.convertTo(format);
+    return image;
+}
+
+QImage fitted(const QImage &image, const ImageFit &fit)
+{
+    if (fit.isNull() || image.size() == fit.size)
+        return drawable(image);
+    return drawable(image.scaled(fit.size, fit.mode, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+// What a decoding job hands back to the main thread.
+struct ImageLoader::Decoded
+{
+    QString path;
+    // The picture is in the cache folder (written now, or read from there).
+    bool stored = false;
+    QList<std::pair<ImageFit, QImage>> images;
+};
+
+namespace {
+
+// Runs on a worker thread: touches nothing but its arguments and the cache file. A picture
+// fetched from the network is decoded and, when it is one, stored; a fetch that brought no
+// picture, and every read, take the cached copy.
+void decodeOnWorker(const QString &path, const QByteArray &data, bool fromNetwork, const QList<ImageFit> &fits,
+                    QList<std::pair<ImageFit, QImage>> &images, bool &stored)
+{
+    QImage image;
+    if (fromNetwork && !data.isEmpty()) {
+        image = QImage::fromData(data);
+        if (!image.isNull()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QSaveFile file(path);
+            stored = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+        }
+    }
+    if (image.isNull() && QFileInfo::exists(path)) {
+        image = QImage(path);
+        stored = !image.isNull();
+    }
+    if (image.isNull())
+        return;
+    for (const ImageFit &fit : fits)
+        images.append({fit, fitted(image, fit)});
+}
+
 } // namespace
 
 ImageLoader::ImageLoader(QObject *parent)
@@ -37,12 +103,13 @@ ImageLoader::ImageLoader(QObject *parent)
 
 ImageLoader::~ImageLoader()
 {
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
         if (it->reply) {
             it->reply->disconnect(this);
             it->reply->abort();
         }
     }
+    // Work still running finds the loader gone when it reports back, and drops its result.
 }
 
 ImageLoader *ImageLoader::shared()
@@ -51,6 +118,11 @@ ImageLoader *ImageLoader::shared()
     if (!instance)
         instance = new ImageLoader;
     return instance;
+}
+
+void ImageLoader::setWorkQueue(WorkQueue queue)
+{
+    m_queue = std::move(queue);
 }
 
 QString ImageLoader::cacheDirectory() const
@@ -70,6 +142,24 @@ QString ImageLoader::cachePathForUrl(const QUrl &url) const
     return QDir(cacheDirectory()).filePath(QString::fromLatin1(key));
 }
 
+QImage ImageLoader::remembered(const QString &path, const ImageFit &fit) const
+{
+    const QString key = memoryKey(path, fit);
+    const QImage *image = m_memory.object(key);
+    if (!image)
+        return {};
+    if (!QFileInfo::exists(path)) {
+        m_memory.remove(key);
+        return {};
+    }
+    return *image;
+}
+
+void ImageLoader::remember(const QString &path, const ImageFit &fit, const QImage &image) const
+{
+    m_memory.insert(memoryKey(path, fit), new QImage(image), imageCostKb(image));
+}
+
 QImage ImageLoader::cachedImage(const QUrl &url) const
 {
     const QString path = cachePathForUrl(url);
@@ -77,71 +167,145 @@ QImage ImageLoader::cachedImage(const QUrl &url) const
         m_memory.remove(path);
         return {};
     }
-    if (const QImage *image = m_memory.object(path))
-        return *image;
-    QImage image(path);
+    if (const QImage image = remembered(path, {}); !image.isNull())
+        return image;
+    const QImage image = drawable(QImage(path));
     if (!image.isNull())
-        remember(path, image);
+        remember(path, {}, image);
     return image;
-}
-
-void ImageLoader::remember(const QString &path, const QImage &image) const
-{
-    m_memory.insert(path, new QImage(image), imageCostKb(image));
 }
 
 void ImageLoader::loadImage(const QUrl &url, Options options, QObject *context, Completion completion)
 {
-    Waiter waiter {context, context != nullptr, std::move(completion)};
+    loadImage(url, ImageFit(), options, context, std::move(completion));
+}
+
+void ImageLoader::loadImage(const QUrl &url, const ImageFit &fit, Options options, QObject *context,
+                            Completion completion)
+{
+    Waiter waiter {context, context != nullptr, fit, std::move(completion)};
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         deliver({waiter}, QImage(), url);
         return;
     }
+    const QString key = QString::fromLatin1(url.toEncoded());
     if (!options.testFlag(RefreshCached)) {
-        const QImage cached = cachedImage(url);
-        if (!cached.isNull()) {
-            deliver({waiter}, cached, url);
+        const QString path = cachePathForUrl(url);
+        if (const QImage image = remembered(path, fit); !image.isNull()) {
+            deliver({waiter}, image, url);
+            return;
+        }
+        if (m_reads.contains(key) || QFileInfo::exists(path)) {
+            read(key, path, std::move(waiter));
             return;
         }
     }
+    fetch(key, url, std::move(waiter));
+}
 
-    const QString key = QString::fromLatin1(url.toEncoded());
-    auto it = m_pending.find(key);
-    if (it != m_pending.end()) {
-        it->waiters.append(waiter);
+void ImageLoader::read(const QString &key, const QString &path, Waiter waiter)
+{
+    auto it = m_reads.find(key);
+    if (it != m_reads.end()) {
+        it->waiters.append(std::move(waiter));
+        return;
+    }
+    m_reads.insert(key, Pending {nullptr, {std::move(waiter)}});
+    decode(key, path, QByteArray(), false);
+}
+
+void ImageLoader::fetch(const QString &key, const QUrl &url, Waiter waiter)
+{
+    auto it = m_fetches.find(key);
+    if (it != m_fetches.end()) {
+        it->waiters.append(std::move(waiter));
         return;
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply *reply = m_network->get(request);
-    m_pending.insert(key, Pending {reply, {waiter}});
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
+    m_fetches.insert(key, Pending {reply, {std::move(waiter)}});
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { fetched(key, reply); });
 }
 
-void ImageLoader::finished(const QString &key, QNetworkReply *reply)
+void ImageLoader::fetched(const QString &key, QNetworkReply *reply)
 {
     reply->deleteLater();
-    const Pending pending = m_pending.take(key);
-    const QUrl url = QUrl::fromEncoded(key.toLatin1());
-
-    QImage image;
+    auto it = m_fetches.find(key);
+    if (it == m_fetches.end() || it->reply != reply)
+        return;
+    it->reply = nullptr; // now being decoded; later loads of the address still join it
+    QByteArray data;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray data = reply->readAll();
-        image = QImage::fromData(data);
-        if (!image.isNull()) {
-            const QString path = cachePathForUrl(url);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-                remember(path, image);
-        }
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+        data = reply->readAll();
+    decode(key, cachePathForUrl(QUrl::fromEncoded(key.toLatin1())), data, true);
+}
+
+void ImageLoader::decode(const QString &key, const QString &path, const QByteArray &data, bool fromNetwork)
+{
+    const Pending &pending = fromNetwork ? m_fetches[key] : m_reads[key];
+    QList<ImageFit> fits;
+    for (const Waiter &waiter : pending.waiters) {
+        if (!fits.contains(waiter.fit))
+            fits.append(waiter.fit);
     }
-    if (image.isNull())
-        image = cachedImage(url);
-    deliver(pending.waiters, image, url);
+    const QPointer<ImageLoader> self(this);
+    auto work = [self, key, path, data, fromNetwork, fits] {
+        Decoded result;
+        result.path = path;
+        decodeOnWorker(path, data, fromNetwork, fits, result.images, result.stored);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, key, fromNetwork, result] {
+                if (self)
+                    self->decoded(key, fromNetwork, result);
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_queue)
+        m_queue(std::move(work));
+    else
+        QThreadPool::globalInstance()->start(std::move(work));
+}
+
+void ImageLoader::decoded(const QString &key, bool fromNetwork, const Decoded &result)
+{
+    const Pending pending = (fromNetwork ? m_fetches : m_reads).take(key);
+    const QUrl url = QUrl::fromEncoded(key.toLatin1());
+    if (result.images.isEmpty() && !fromNetwork) {
+        // The cached copy could not be read: fetch the picture again.
+        for (const Waiter &waiter : pending.waiters)
+            fetch(key, url, waiter);
+        return;
+    }
+    if (result.stored) {
+        if (fromNetwork) {
+            // A new copy replaces every decoded form of the old one.
+            const QStringList keys = m_memory.keys();
+            for (const QString &k : keys) {
+                if (k.startsWith(result.path))
+                    m_memory.remove(k);
+            }
+        }
+        for (const auto &[fit, image] : result.images)
+            remember(result.path, fit, image);
+    }
+    for (const Waiter &waiter : pending.waiters) {
+        const auto it = std::find_if(result.images.begin(), result.images.end(),
+                                     [&](const auto &entry) { return entry.first == waiter.fit; });
+        if (it != result.images.end())
+            deliver({waiter}, it->second, url);
+        else if (result.images.isEmpty())
+            deliver({waiter}, QImage(), url);
+        else if (!waiter.hasContext || waiter.context)
+            loadImage(url, waiter.fit, NoOptions, waiter.context, waiter.completion); // joined with another fit
+    }
 }
 
 void ImageLoader::deliver(const QList<Waiter> &waiters, const QImage &image, const QUrl &url)

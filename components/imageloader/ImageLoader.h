@@ -3,8 +3,10 @@
 #include <QCache>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -15,9 +17,21 @@ class QNetworkReply;
 
 namespace components {
 
+// How a picture is fitted to the place it is shown in: scaled to `size` pixels with the aspect
+// rule of `mode`. An empty size keeps the picture as decoded.
+struct ImageFit
+{
+    QSize size;
+    Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio;
+
+    bool isNull() const { return size.isEmpty(); }
+    bool operator==(const ImageFit &other) const = default;
+};
+
 // Loads pictures by address, asynchronously, and keeps every picture it loaded as a file
 // in its folder inside the caches directory, so that emptying the caches directory also
-// empties the picture cache. Completions run on the main thread.
+// empties the picture cache. Pictures are decoded (and fitted) on a background queue;
+// completions run on the main thread.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -44,23 +58,32 @@ public:
     void setCacheDirectory(const QString &path);
     QString cachePathForUrl(const QUrl &url) const;
 
-    // The cached copy, or a null image.
+    // The cached copy as decoded, or a null image. Reads the file on the calling thread when
+    // the copy is not in memory.
     QImage cachedImage(const QUrl &url) const;
 
-    // Loads the picture at url: from the cache when it holds a copy (and RefreshCached is
-    // off), else over the network. The completion is dropped when context is destroyed
-    // before it runs. Only http and https addresses are fetched; anything else completes
-    // with a null image.
+    // Loads the picture at url: from memory when a decoded copy of that fit is there (the
+    // completion then runs before this returns), from the cache folder when it holds a copy
+    // (and RefreshCached is off), else over the network. Loads of one address share one
+    // request. The completion is dropped when context is destroyed before it runs. Only http
+    // and https addresses are fetched; anything else completes with a null image.
     void loadImage(const QUrl &url, Options options, QObject *context, Completion completion);
+    void loadImage(const QUrl &url, const ImageFit &fit, Options options, QObject *context, Completion completion);
 
-    // Requests still on the network.
-    int pendingCount() const { return int(m_pending.size()); }
+    // Loads still on the network or being decoded.
+    int pendingCount() const { return int(m_fetches.size() + m_reads.size()); }
+
+    // Where decoding work runs: by default Qt's global thread pool. Work posts its result back
+    // to the main thread itself, so a queue may hold work back and run it later (tests).
+    using WorkQueue = std::function<void(std::function<void()> work)>;
+    void setWorkQueue(WorkQueue queue);
 
 private:
     struct Waiter
     {
         QPointer<QObject> context;
         bool hasContext = false;
+        ImageFit fit;
         Completion completion;
     };
     struct Pending
@@ -68,15 +91,25 @@ private:
         QNetworkReply *reply = nullptr;
         QList<Waiter> waiters;
     };
+    struct Decoded;
 
-    void finished(const QString &key, QNetworkReply *reply);
+    void fetch(const QString &key, const QUrl &url, Waiter waiter);
+    void read(const QString &key, const QString &path, Waiter waiter);
+    void fetched(const QString &key, QNetworkReply *reply);
+    void decode(const QString &key, const QString &path, const QByteArray &data, bool fromNetwork);
+    void decoded(const QString &key, bool fromNetwork, const Decoded &result);
     static void deliver(const QList<Waiter> &waiters, const QImage &image, const QUrl &url);
-    void remember(const QString &path, const QImage &image) const;
+    QImage remembered(const QString &path, const ImageFit &fit) const;
+    void remember(const QString &path, const ImageFit &fit, const QImage &image) const;
 
     QNetworkAccessManager *m_network = nullptr;
+    WorkQueue m_queue;
     QString m_cacheDirectory;
-    QHash<QString, Pending> m_pending;
-    // Decoded pictures by file path; an entry counts only while its file still exists.
+    // By address: requests on the network (and their answers being decoded), and cached
+    // copies being read.
+    QHash<QString, Pending> m_fetches;
+    QHash<QString, Pending> m_reads;
+    // Decoded pictures by file path and fit; an entry counts only while its file still exists.
     mutable QCache<QString, QImage> m_memory;
 };
 

@@ -3,7 +3,10 @@
 #include "tests/shell/PictureServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include "platform/ui/ImageView.h"
 
@@ -119,13 +122,151 @@ TEST_F(ImageLoaderTest, AnImageViewShowsThePlaceholderAtOnceAndOnlyItsLatestPict
     EXPECT_EQ(delivered.pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(view.image().toImage().pixelColor(0, 0), QColor(Qt::blue));
 
-    // A picture that cannot be had leaves the placeholder.
-    components::setImageWithURL(&view, QUrl(server.url("/missing")), placeholder, ImageLoader::NoOptions,
-                                [&](const QImage &image, const QUrl &) {
-                                    ++completions;
-                                    delivered = image;
-                                });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return completions == 2; }));
-    EXPECT_TRUE(delivered.isNull());
-    EXPECT_EQ(view.image().toImage(), placeholder.toImage());
+    // A picture that cannot be had, or that is no picture, leaves the placeholder.
+    for (const char *path : {"/missing", "/broken"}) {
+        const int before = completions;
+        components::setImageWithURL(&view, QUrl(server.url(path)), placeholder, ImageLoader::NoOptions,
+                                    [&](const QImage &image, const QUrl &) {
+                                        ++completions;
+                                        delivered = image;
+                                    });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return completions == before + 1; })) << path;
+        EXPECT_TRUE(delivered.isNull()) << path;
+        EXPECT_EQ(view.image().toImage(), placeholder.toImage()) << path;
+    }
+}
+
+TEST_F(ImageLoaderTest, PicturesAreDecodedOnAWorkerAndArriveOnTheMainThread)
+{
+    ImageLoader loader;
+    QThread *worker = nullptr;
+    loader.setWorkQueue([&](std::function<void()> work) {
+        QThreadPool::globalInstance()->start([&worker, work] {
+            worker = QThread::currentThread();
+            work();
+        });
+    });
+    QThread *delivery = nullptr;
+    QImage delivered;
+    const QString url = server.url("/pic/red.png");
+    loader.loadImage(QUrl(url), ImageLoader::NoOptions, nullptr, [&](const QImage &image, const QUrl &) {
+        delivery = QThread::currentThread();
+        delivered = image;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delivery != nullptr; }));
+    EXPECT_NE(worker, nullptr);
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(delivery, QThread::currentThread());
+    EXPECT_EQ(delivered.pixelColor(0, 0), QColor(Qt::red));
+
+    // A second load reads the cached copy, also on a worker; a decoded copy in memory is handed
+    // over at once.
+    worker = nullptr;
+    ImageLoader again;
+    again.setWorkQueue([&](std::function<void()> work) {
+        QThreadPool::globalInstance()->start([&worker, work] {
+            worker = QThread::currentThread();
+            work();
+        });
+    });
+    std::optional<QImage> read;
+    again.loadImage(QUrl(url), ImageLoader::NoOptions, nullptr,
+                    [&](const QImage &image, const QUrl &) { read = image; });
+    EXPECT_FALSE(read.has_value());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return read.has_value(); }));
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(read->pixelColor(0, 0), QColor(Qt::red));
+    std::optional<QImage> fromMemory;
+    again.loadImage(QUrl(url), ImageLoader::NoOptions, nullptr,
+                    [&](const QImage &image, const QUrl &) { fromMemory = image; });
+    EXPECT_TRUE(fromMemory.has_value());
+    EXPECT_EQ(server.hits("/pic/red.png"), 1);
+}
+
+TEST_F(ImageLoaderTest, RequestersThatGoWhileThePictureIsDecodedAreNotCalled)
+{
+    // The shared loader, as the image views use it, with decoding held back until the
+    // requesters are gone.
+    ImageLoader *loader = ImageLoader::shared();
+    std::vector<std::function<void()>> held;
+    loader->setWorkQueue([&](std::function<void()> work) { held.push_back(std::move(work)); });
+    const QString url = server.url("/pic/green.png");
+    int goneCalls = 0, viewCalls = 0;
+    std::optional<QImage> alive;
+    auto *gone = new QObject;
+    loader->loadImage(QUrl(url), ImageLoader::NoOptions, gone, [&](const QImage &, const QUrl &) { ++goneCalls; });
+    auto *view = new platform::ImageView(QRectF(0, 0, 20, 20));
+    components::setImageWithURL(view, QUrl(url), QPixmap(), ImageLoader::NoOptions,
+                                [&](const QImage &, const QUrl &) { ++viewCalls; });
+    QObject keeper;
+    loader->loadImage(QUrl(url), ImageLoader::NoOptions, &keeper,
+                      [&](const QImage &image, const QUrl &) { alive = image; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.size() == 1; })); // the picture has arrived
+    delete gone;
+    delete view;
+    for (auto &work : held)
+        QThreadPool::globalInstance()->start(work);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alive.has_value() && loader->pendingCount() == 0; }));
+    loader->setWorkQueue({});
+    EXPECT_EQ(goneCalls, 0);
+    EXPECT_EQ(viewCalls, 0);
+    EXPECT_EQ(alive->pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(server.hits("/pic/green.png"), 1);
+
+    // A loader destroyed while its work runs drops the result.
+    auto *dying = new ImageLoader;
+    held.clear();
+    dying->setWorkQueue([&](std::function<void()> work) { held.push_back(std::move(work)); });
+    int dyingCalls = 0;
+    dying->loadImage(QUrl(url), ImageLoader::NoOptions, nullptr, [&](const QImage &, const QUrl &) { ++dyingCalls; });
+    ASSERT_EQ(held.size(), 1u); // read from the cache folder
+    delete dying;
+    held.front()();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dyingCalls, 0);
+}
+
+TEST_F(ImageLoaderTest, ViewsGetPicturesScaledToTheirSizeAndACorruptCopyIsFetchedAgain)
+{
+    const QString url = server.url("/pic/blue.png");
+    struct
+    {
+        platform::ContentMode mode;
+        QSize size; // of the picture shown in a 40 x 30 view, for an 8 x 8 picture
+    } cases[] = {
+        {platform::ContentMode::ScaleToFill, QSize(40, 30)},
+        {platform::ContentMode::ScaleAspectFill, QSize(40, 40)},
+        {platform::ContentMode::ScaleAspectFit, QSize(30, 30)},
+        {platform::ContentMode::Center, QSize(8, 8)},
+    };
+    for (const auto &c : cases) {
+        platform::ImageView view(QRectF(0, 0, 40, 30));
+        view.setContentMode(c.mode);
+        const qreal ratio = view.devicePixelRatioF();
+        int completions = 0;
+        components::setImageWithURL(&view, QUrl(url), QPixmap(), ImageLoader::NoOptions,
+                                    [&](const QImage &, const QUrl &) { ++completions; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return completions == 1; }));
+        EXPECT_EQ(view.image().size(), c.size * ratio) << int(c.mode);
+        EXPECT_EQ(view.image().deviceIndependentSize(), QSizeF(c.size)) << int(c.mode);
+        EXPECT_EQ(view.image().toImage().pixelColor(0, 0), QColor(Qt::blue)) << int(c.mode);
+
+        // A second view of the same size and mode gets the picture from memory at once.
+        platform::ImageView twin(QRectF(0, 0, 40, 30));
+        twin.setContentMode(c.mode);
+        components::setImageWithURL(&twin, QUrl(url), QPixmap());
+        EXPECT_EQ(twin.image().size(), c.size * ratio) << int(c.mode);
+    }
+    EXPECT_EQ(server.hits("/pic/blue.png"), 1);
+
+    // A cached copy that no longer decodes is fetched again and replaced.
+    ImageLoader loader;
+    const QString path = loader.cachePathForUrl(QUrl(url));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture any more");
+    file.close();
+    EXPECT_EQ(load(loader, url).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(server.hits("/pic/blue.png"), 2);
+    EXPECT_FALSE(QImage(path).isNull());
 }
