@@ -873,7 +873,11 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
         }
         break;
     }
-    case platform::GestureState::Ended: {
+    case platform::GestureState::Ended:
+    case platform::GestureState::Cancelled: {
+        // A cancelled pan (its touch was taken away) tidies up like an ended one but seeks
+        // nowhere: the seek bar goes back to following the position.
+        const bool ended = pan->state() == platform::GestureState::Ended;
         if (!m_panVertical) {
             m_isTimer = true;
             if (m_pro) {
@@ -890,7 +894,7 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
                             pro->deleteLater();
                     });
             }
-            if (auto *player = m_playView->myMedia())
+            if (auto *player = m_playView->myMedia(); player && ended)
                 player->seekTo(qint64(double(m_playView->slider()->value()) * double(m_TimeNumber)));
         } else if (!m_panRightHalf && m_pro) {
             QPointer<progressView> pro = m_pro;

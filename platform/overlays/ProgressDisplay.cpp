@@ -212,6 +212,8 @@ void ProgressDisplay::dismiss(bool animated)
     if (m_hiding)
         return;
     m_hiding = true;
+    // Going away, it no longer stands between the finger and what lies below.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_wheel)
         m_wheel->stopAnimating();
     if (QWidget *host = parentWidget(); host && host->property(kSpinnerProperty).value<QObject *>() == this)

@@ -111,6 +111,18 @@ private:
         m_cancelled = false;
         m_touched = touched;
         m_participants.clear();
+        // A touch whose widget goes away never sees its release: its recognisers hear a
+        // cancellation instead, once the widget and what went with it are gone.
+        const quint64 touch = ++m_touchCount;
+        m_touchedGone = connect(touched, &QObject::destroyed, this, [this, touch] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, touch] {
+                    if (m_active && m_touchCount == touch)
+                        abandon();
+                },
+                Qt::QueuedConnection);
+        });
         for (QWidget *w = touched; w; w = w->parentWidget()) {
             if (!w->isVisible())
                 continue;
@@ -138,6 +150,7 @@ private:
 
     void finish()
     {
+        disconnect(m_touchedGone);
         m_active = false;
         m_cancelled = false;
         m_touched = nullptr;
@@ -159,6 +172,8 @@ private:
     bool m_cancelled = false;
     quint64 m_pressTime = 0;
     QPointer<QWidget> m_touched;
+    QMetaObject::Connection m_touchedGone;
+    quint64 m_touchCount = 0;
     std::vector<QPointer<GestureRecognizer>> m_participants;
 };
 

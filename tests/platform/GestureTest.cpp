@@ -156,6 +156,34 @@ TEST_F(GestureTest, TouchesPassThroughViewsThatTakeNone)
     EXPECT_EQ(taps, 2);
 }
 
+// The widget under the finger goes away mid-pan (a spinner that ends, a pop-up removed): the
+// release never reaches anyone, so the pan must end as cancelled rather than stay in progress.
+TEST_F(GestureTest, APanWhoseTouchedWidgetGoesAwayIsCancelled)
+{
+    std::vector<GestureState> states;
+    new PanGestureRecognizer(area, [&](GestureRecognizer *g) { states.push_back(g->state()); });
+    auto *cover = new View(QRectF(0, 0, 200, 200));
+    area->addSubview(cover);
+    new TapGestureRecognizer(cover, [](GestureRecognizer *) { FAIL() << "the cover's tap fired"; });
+
+    press(cover, QPointF(20, 20));
+    moveTo(cover, QPointF(60, 20), 16);
+    moveTo(cover, QPointF(80, 20), 16);
+    ASSERT_EQ(states.back(), GestureState::Changed);
+    delete cover;
+    release(area, QPointF(80, 20));
+    advance(0);
+    EXPECT_EQ(states.back(), GestureState::Cancelled);
+    EXPECT_EQ(std::count(states.begin(), states.end(), GestureState::Cancelled), 1);
+
+    // The next touch starts afresh.
+    states.clear();
+    pan(area, QPointF(20, 20), QPointF(120, 20));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), GestureState::Began);
+    EXPECT_EQ(states.back(), GestureState::Ended);
+}
+
 TEST_F(GestureTest, DisabledRecognizerSeesNothing)
 {
     int taps = 0;

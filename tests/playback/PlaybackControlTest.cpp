@@ -1,0 +1,449 @@
+// Playback control through the title page: the page loads its title from the local service and
+// plays on the scripted player, and every outcome of the player arrives on the virtual clock.
+// The controls are used as a user uses them: taps and pans go through the window.
+
+#include "playback/KVRHistoryWriter.h"
+#include "playback/PlayViewController.h"
+#include "shell/PlayerPopups.h"
+#include "tests/support/ScriptedMediaPlayer.h"
+#include "tests/support/TestSupport.h"
+
+#include "service/AppSettings.h"
+#include "service/KVRVideoInfoModel.h"
+
+#include "platform/overlays/AlertView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/TestSupport.h"
+#include "resources/Images.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testsupport::ScriptedMediaPlayer;
+
+namespace {
+
+constexpr int kTick = 333;
+
+std::shared_ptr<KVRVideoInfoModel> series45()
+{
+    auto model = std::make_shared<KVRVideoInfoModel>();
+    QJsonObject dict {{"Id", "1001"}, {"Name", "长河往事"}, {"ThirdType", "0"}, {"Picture", "/upload/poster/p01.jpg"}};
+    dict.insert("VideoType",
+                QJsonDocument::fromJson(R"({"Id":"201","Name":"古装","Parent":{"Id":"2","Name":"电视剧"}})").object());
+    model->setDataVideo(dict);
+    return model;
+}
+
+bool shows(const QPixmap &shown, const QString &name)
+{
+    return !shown.isNull() && shown.toImage() == resources::image(name).toImage();
+}
+
+QString orientationName(platform::InterfaceOrientation orientation)
+{
+    return platform::isLandscape(orientation) ? QStringLiteral("landscape") : QStringLiteral("portrait");
+}
+
+class PlaybackControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.isRunning());
+        player.install();
+        player.setDefaultPreparation(100, 60000);
+        static int argc = 1;
+        static char name[] = "test_playback";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<platform::Application>(argc, argv);
+        app->launch();
+        window = app->keyWindow();
+        root = new platform::ViewController;
+        navigation = new platform::NavigationController(root);
+        window->setRootViewController(navigation);
+        platform::SystemVolume::shared()->setVolume(0.5);
+        platform::Device::current()->setBrightness(0.5);
+        platform::testing::advance(0);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        platform::testing::flush();
+    }
+
+    // Runs what is due on the virtual clock and lets the service's answers in (they come over
+    // loopback in real time) until the condition holds.
+    static bool settle(const std::function<bool()> &condition, int limitMs = 8000)
+    {
+        QDeadlineTimer deadline(limitMs);
+        for (;;) {
+            platform::testing::advance(0);
+            if (condition())
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
+    }
+
+    // Pushes the page for the title and waits until it has asked the player to prepare.
+    PlayViewController *open(const std::function<void(PlayViewController *)> &before = {})
+    {
+        auto *page = new PlayViewController;
+        page->setModel(series45());
+        if (before)
+            before(page);
+        player.clearCalls();
+        navigation->pushViewController(page, false);
+        EXPECT_TRUE(settle([&] { return player.count("prepareAsync") > 0; }));
+        return page;
+    }
+    // Opens the page and lets the first preparation end (100 ms on the virtual clock).
+    PlayViewController *openPlaying()
+    {
+        PlayViewController *page = open();
+        platform::testing::advance(100);
+        EXPECT_TRUE(player.isPlaying());
+        return page;
+    }
+    // Leaves the page by its back button and lets the pop finish.
+    void leave(PlayViewController *page)
+    {
+        QPointer<PlayViewController> alive(page);
+        page->playView()->backClick(page->playView()->btnBack());
+        platform::testing::advance(1000);
+        EXPECT_TRUE(alive.isNull());
+        // The next opening starts as the first did, without the record that back wrote.
+        KVRHistoryWriter::shared().waitUntilIdle();
+        QFile::remove(KVRHistoryWriter::historyPath());
+    }
+    void rotate(platform::InterfaceOrientation orientation)
+    {
+        window->rotateTo(orientation);
+        platform::testing::advance(500);
+        ASSERT_EQ(window->orientation(), orientation);
+    }
+
+    // A pan on the player's picture, held down: press, then `moves` moves of `step`, 20 ms
+    // apart. The first move begins the pan; each further one is one event of it.
+    struct Pan
+    {
+        QWidget *surface;
+        QPointF at;
+        void move(QPointF step, int moves)
+        {
+            for (int i = 0; i < moves; ++i) {
+                at += step;
+                platform::testing::moveTo(surface, at, 20);
+            }
+        }
+        void release() { platform::testing::release(surface, at); }
+    };
+    static Pan press(PlayViewController *page, QPointF from)
+    {
+        QWidget *surface = page->playView()->VideoView();
+        platform::testing::press(surface, from);
+        return Pan {surface, from};
+    }
+    static QList<progressView *> popups(PlayViewController *page)
+    {
+        return page->playView()->findChildren<progressView *>();
+    }
+    // Taps the picture once and lets the single tap be recognised (after the double tap's wait).
+    static void tapPicture(PlayViewController *page)
+    {
+        platform::testing::tap(page->playView()->VideoView());
+        platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
+    }
+    QString lastSeek() const
+    {
+        const QStringList calls = player.calls();
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it) {
+            if (it->startsWith(QStringLiteral("seekTo ")))
+                return *it;
+        }
+        return QString();
+    }
+    QString expectedSource(const QString &stored) const
+    {
+        return service.baseUrl() + QStringLiteral("/TundraStage") + stored;
+    }
+
+    testsupport::LoopbackService service;
+    platform::VirtualClock clock;
+    ScriptedMediaPlayer player;
+    std::unique_ptr<platform::Application> app;
+    platform::Window *window = nullptr;
+    platform::ViewController *root = nullptr;
+    platform::NavigationController *navigation = nullptr;
+};
+
+} // namespace
+
+// The controls' timer: every third of a second the time and the seek bar follow the position,
+// and 16 ticks after the bars were last shown they hide; a tap shows them again and the count
+// starts over. In landscape the status bar and the banner slot go with the top bar.
+TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTicks)
+{
+    PlayViewController *page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    EXPECT_TRUE(page->controlsTimerRunning());
+    EXPECT_TRUE(page->isTimer());
+    EXPECT_EQ(page->TimeNumber(), 60000);
+    EXPECT_EQ(view->totalTime()->text(), QStringLiteral("00:01:00"));
+
+    for (const auto orientation :
+         {platform::InterfaceOrientation::Portrait, platform::InterfaceOrientation::LandscapeRight}) {
+        SCOPED_TRACE(orientationName(orientation).toStdString());
+        if (orientation != window->orientation())
+            rotate(orientation);
+        const bool landscape = platform::isLandscape(orientation);
+        if (view->operationView()->isHidden())
+            tapPicture(page);
+        ASSERT_FALSE(view->operationView()->isHidden());
+        EXPECT_FALSE(view->backandshare()->isHidden());
+        EXPECT_FALSE(window->statusBarHidden());
+        if (landscape) {
+            EXPECT_FALSE(view->adViewBanner()->isHidden());
+        }
+
+        // Count the ticks from here: the bars hide on the 16th.
+        int ticks = int(page->TimingNumber());
+        while (ticks < 15) {
+            platform::testing::advance(kTick);
+            ++ticks;
+            ASSERT_EQ(int(page->TimingNumber()), ticks);
+            ASSERT_FALSE(view->operationView()->isHidden()) << "after tick " << ticks;
+        }
+        const qint64 position = player.getCurrentPosition();
+        platform::testing::advance(kTick);
+        EXPECT_TRUE(view->operationView()->isHidden());
+        EXPECT_TRUE(view->backandshare()->isHidden());
+        EXPECT_EQ(page->TimingNumber(), 0);
+        EXPECT_EQ(window->statusBarHidden(), landscape);
+        if (landscape) {
+            EXPECT_TRUE(view->adViewBanner()->isHidden());
+        }
+        // The tick that hid the bars also moved the time and the seek bar to the position (as
+        // it was at that tick, within one tick of now).
+        const qint64 now = player.getCurrentPosition();
+        EXPECT_GT(now, position);
+        const double shownMs = double(view->slider()->value()) * 60000.0;
+        EXPECT_NEAR(shownMs, double(now), kTick);
+        EXPECT_LE(shownMs, double(now) + 1);
+        EXPECT_EQ(view->currentTime()->text(), PlayTitle::timeFormatted(qint64(shownMs + 0.5) / 1000));
+        // Hidden bars stay hidden and count nothing.
+        platform::testing::advance(10 * kTick);
+        EXPECT_TRUE(view->operationView()->isHidden());
+        EXPECT_EQ(page->TimingNumber(), 0);
+    }
+    // A tap shows them again and the count starts over; a tap on shown bars hides them.
+    tapPicture(page);
+    EXPECT_FALSE(view->operationView()->isHidden());
+    EXPECT_LE(page->TimingNumber(), 2);
+    tapPicture(page);
+    EXPECT_TRUE(view->operationView()->isHidden());
+    rotate(platform::InterfaceOrientation::Portrait);
+    leave(page);
+}
+
+// Horizontal pans seek three seconds per event whatever the speed, within the item; the seek
+// pop-up names the target and the direction, the seek bar stops following the position while
+// the finger is down, and the release seeks there and fades the pop-up out over 0.1 s.
+TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
+{
+    struct Case
+    {
+        const char *what;
+        qint64 durationMs;
+        int playMs; // played before the pan
+        qreal dx; // per move
+        int events;
+        double expected; // seek bar value at the end; < 0: the value before plus the steps
+    };
+    const Case cases[] = {
+        {"forwards on a minute", 60000, 1000, 20, 9, -1},
+        {"backwards on a minute", 60000, 40000, -20, 9, -1},
+        {"slowly forwards", 60000, 1000, 11, 4, -1},
+        {"forwards past the end", 20000, 1000, 20, 9, 1.0},
+        {"backwards past the start", 60000, 3000, -20, 9, 0.0},
+        // Right after the start, while the loading indicator still fades out over the picture.
+        {"at once after the start", 60000, 0, 20, 2, -1},
+        {"under a second: each event to an end", 600, 300, -20, 1, 0.0},
+        {"no duration: to an end, and nowhere to seek", 0, 300, 20, 3, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        player.preparesWith(100, c.durationMs);
+        PlayViewController *page = openPlaying();
+        KVRplayVideoView *view = page->playView();
+        platform::testing::advance(c.playMs);
+        const float before = view->slider()->value();
+        const bool forwards = c.dx > 0;
+        const double step = c.durationMs >= 1000 ? 3.0 / double(c.durationMs / 1000) : 1.0;
+        const double expected
+            = c.expected >= 0 ? c.expected : std::clamp(before + (forwards ? 1 : -1) * c.events * step, 0.0, 1.0);
+
+        Pan pan = press(page, QPointF(c.dx > 0 ? 40 : 335, 100));
+        pan.move(QPointF(c.dx, 0), 1 + c.events);
+        EXPECT_FALSE(page->isTimer());
+        EXPECT_NEAR(view->slider()->value(), expected, 1e-5);
+        const QString target = PlayTitle::timeFormatted(qint64(double(view->slider()->value()) * c.durationMs / 1000));
+        EXPECT_EQ(view->currentTime()->text(), target);
+        ASSERT_EQ(popups(page).size(), 1);
+        progressView *popup = popups(page).first();
+        EXPECT_EQ(popup->label()->text(), target);
+        EXPECT_TRUE(shows(popup->imageView()->image(),
+                          forwards ? QStringLiteral("全屏播放-快进") : QStringLiteral("全屏播放-快退")));
+        // Ticks while the finger is down leave the bar where the pan put it.
+        platform::testing::advance(3 * kTick);
+        EXPECT_NEAR(view->slider()->value(), expected, 1e-5);
+
+        pan.release();
+        EXPECT_TRUE(page->isTimer());
+        EXPECT_EQ(lastSeek(), QStringLiteral("seekTo %1").arg(qint64(double(view->slider()->value()) * c.durationMs)));
+        platform::testing::advance(100 + platform::Animation::FrameIntervalMs);
+        EXPECT_TRUE(popups(page).isEmpty());
+        // The bar follows the position again from the next tick (a duration of 0 shows 0).
+        platform::testing::advance(kTick);
+        const qint64 position = player.getCurrentPosition();
+        EXPECT_NEAR(view->slider()->value(), c.durationMs > 0 ? double(position) / c.durationMs : 0.0,
+                    double(kTick) / std::max<qint64>(c.durationMs, 1));
+        leave(page);
+    }
+}
+
+// Vertical pans: on the right half of the picture the system volume, on the left half the
+// screen's brightness (with its pop-up), 0.01 per event; in landscape a volume pan that reaches
+// 0 shows the mute image and one that leaves 0 the sound image.
+TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnTheLeft)
+{
+    enum Target { Volume, Brightness };
+    struct Case
+    {
+        const char *what;
+        platform::InterfaceOrientation orientation;
+        bool rightHalf;
+        qreal dy;
+        int events;
+        double startVolume;
+        Target changes;
+        double expected;
+        const char *fullScreenImage; // nothing: not changed
+    };
+    using O = platform::InterfaceOrientation;
+    const Case cases[] = {
+        {"right half down", O::Portrait, true, 20, 5, 0.5, Volume, 0.45, nullptr},
+        {"right half up", O::Portrait, true, -20, 5, 0.5, Volume, 0.55, nullptr},
+        {"right half down to nothing, portrait", O::Portrait, true, 20, 5, 0.03, Volume, 0.0, nullptr},
+        {"left half down", O::Portrait, false, 20, 5, 0.5, Brightness, 0.45, nullptr},
+        {"left half up", O::Portrait, false, -20, 5, 0.5, Brightness, 0.55, nullptr},
+        {"landscape: down to nothing", O::LandscapeRight, true, 20, 5, 0.03, Volume, 0.0, "全屏播放-静音"},
+        {"landscape: up from nothing", O::LandscapeRight, true, -20, 2, 0.0, Volume, 0.02, "全屏播放-有声"},
+        {"landscape: left half", O::LandscapeRight, false, 20, 3, 0.5, Brightness, 0.47, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayViewController *page = openPlaying();
+        KVRplayVideoView *view = page->playView();
+        if (platform::isLandscape(c.orientation))
+            rotate(c.orientation);
+        platform::SystemVolume::shared()->setVolume(c.startVolume);
+        platform::Device::current()->setBrightness(0.5);
+        const QPixmap fullScreenBefore = view->btnFullScreen()->imageForState(platform::StateNormal);
+        const float sliderBefore = view->slider()->value();
+        const QRectF picture = view->VideoView()->rect();
+        const QPointF from(c.rightHalf ? picture.width() * 0.75 : picture.width() * 0.25, picture.height() / 2);
+
+        Pan pan = press(page, from);
+        pan.move(QPointF(0, c.dy), 1 + c.events);
+        const double volume = platform::SystemVolume::shared()->volume();
+        const double brightness = platform::Device::current()->brightness();
+        EXPECT_NEAR(c.changes == Volume ? volume : brightness, c.expected, 1e-6);
+        EXPECT_NEAR(c.changes == Volume ? brightness : volume, c.changes == Volume ? 0.5 : c.startVolume, 1e-9);
+        EXPECT_TRUE(page->isTimer()); // a vertical pan never stops the seek bar
+        EXPECT_EQ(view->slider()->value(), sliderBefore);
+        EXPECT_EQ(player.volume(), volume); // the player plays at the system volume
+        if (c.changes == Volume) {
+            EXPECT_TRUE(popups(page).isEmpty());
+        } else {
+            ASSERT_EQ(popups(page).size(), 1);
+            progressView *popup = popups(page).first();
+            EXPECT_TRUE(shows(popup->imageView()->image(), QStringLiteral("更多-屏幕亮度-大")));
+            // The label shows the brightness before the last step, less 0.01, as a percentage + 1.
+            const double lastBefore = c.expected + (c.dy > 0 ? 0.01 : -0.01);
+            EXPECT_EQ(popup->label()->text(), QString::asprintf("%.f％", (lastBefore - 0.01) * 100 + 1));
+        }
+        if (c.fullScreenImage) {
+            EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal),
+                              QString::fromUtf8(c.fullScreenImage)));
+        } else {
+            EXPECT_EQ(view->btnFullScreen()->imageForState(platform::StateNormal).toImage(),
+                      fullScreenBefore.toImage());
+        }
+        pan.release();
+        EXPECT_TRUE(player.calls().filter(QStringLiteral("seekTo")).size() <= 1); // no seek by the pan
+        platform::testing::advance(500 + platform::Animation::FrameIntervalMs);
+        EXPECT_TRUE(popups(page).isEmpty());
+        if (platform::isLandscape(c.orientation))
+            rotate(O::Portrait);
+        leave(page);
+    }
+}
+
+// The full-screen button turns to landscape; there it is the mute button: it remembers the
+// volume and sets 0, then gives the remembered volume back; with nothing remembered it does
+// nothing.
+TEST_F(PlaybackControlTest, FullScreenButtonTurnsToLandscapeAndThenMutes)
+{
+    PlayViewController *page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    auto *volume = platform::SystemVolume::shared();
+    volume->setVolume(0.6);
+    platform::testing::tap(view->btnFullScreen());
+    platform::testing::advance(500);
+    ASSERT_TRUE(platform::isLandscape(window->orientation()));
+    EXPECT_EQ(view->frame(), QRectF(0, 0, 667, 375));
+    EXPECT_DOUBLE_EQ(volume->volume(), 0.6);
+    EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal), QStringLiteral("全屏播放-有声")));
+
+    // Mute remembers 0.6 and sets 0; the second tap gives 0.6 back.
+    const std::pair<double, const char *> taps[] = {{0.0, "全屏播放-静音"}, {0.6, "全屏播放-有声"}};
+    for (const auto &[after, image] : taps) {
+        SCOPED_TRACE(image);
+        platform::testing::tap(view->btnFullScreen());
+        EXPECT_DOUBLE_EQ(volume->volume(), after);
+        EXPECT_EQ(player.volume(), after);
+        EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal), QString::fromUtf8(image)));
+    }
+    // A volume pan down to 0 forgets the remembered volume: the button then does nothing.
+    Pan pan = press(page, QPointF(500, 180));
+    volume->setVolume(0.02);
+    pan.move(QPointF(0, 20), 4);
+    pan.release();
+    EXPECT_DOUBLE_EQ(volume->volume(), 0.0);
+    EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal), QStringLiteral("全屏播放-静音")));
+    platform::testing::tap(view->btnFullScreen());
+    EXPECT_DOUBLE_EQ(volume->volume(), 0.0);
+    EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal), QStringLiteral("全屏播放-静音")));
+    EXPECT_TRUE(platform::isLandscape(window->orientation()));
+
+    rotate(platform::InterfaceOrientation::Portrait);
+    EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal), QStringLiteral("影片-全屏播放")));
+    leave(page);
+}
