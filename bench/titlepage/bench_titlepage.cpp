@@ -23,12 +23,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +71,48 @@ std::shared_ptr<KVRVideoInfoModel> titleModel(const QString &id)
                                      {"Picture", "/upload/poster/p01.jpg"},
                                      {"VideoType", QJsonObject {{"Id", "201"}, {"Name", "古装"}}}});
     return model;
+}
+
+// A stretch of the main thread's time: wall clock, and from the scheduler its time on a CPU and
+// its time runnable but waiting for one (ms).
+struct Gap
+{
+    double wall = 0, run = 0, queued = 0;
+
+    double blocked() const { return std::max(0.0, wall - run - queued); }
+    Gap operator-(const Gap &o) const { return {wall - o.wall, run - o.run, queued - o.queued}; }
+
+    static Gap now()
+    {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        Gap g;
+        g.wall = double(clock.nsecsElapsed()) / 1e6;
+        // Read on the main thread: these are its own figures. The time on a CPU comes from the
+        // thread's clock (the scheduler's figure lags by up to a tick).
+        timespec cpu {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        g.run = double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6;
+        static const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        char text[128] = {};
+        if (fd >= 0 && ::pread(fd, text, sizeof text - 1, 0) > 0) {
+            unsigned long long run = 0, queued = 0;
+            if (std::sscanf(text, "%llu %llu", &run, &queued) == 2)
+                g.queued = double(queued) / 1e6;
+        }
+        return g;
+    }
+};
+
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown\n";
+    return file.readLine().toStdString();
 }
 
 class FrameDelegate : public components::MediaPlayerDelegate
@@ -124,7 +171,8 @@ int main(int argc, char **argv)
         return app.exec();
     }
 
-    std::vector<double> page, floor, stalls, requestsOnly, playerOnly;
+    std::vector<double> page, floor, stalls, stallWork, stallQueued, stallBlocked, stallLessQueue, requestsOnly,
+        playerOnly;
     auto *client = KVRNetInterface::startInterface();
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir runHome;
@@ -181,27 +229,32 @@ int main(int argc, char **argv)
         page.push_back(double(clock.nsecsElapsed()) / 1e6);
         spin([] { return false; }, 400); // let it play a little, so that back writes a record
 
-        // Back: the longest gap between two turns of the event loop while the page goes.
-        QElapsedTimer gap;
-        double longest = 0;
-        gap.start();
+        // Back: the longest gap between two turns of the event loop while the page goes, split
+        // by the scheduler into the main thread's own work, its wait for a CPU (other load on
+        // the machine) and the rest, when it was blocked (waiting on a lock, a file, a thread).
+        Gap longest, last = Gap::now();
+        const auto turn = [&] {
+            const Gap now = Gap::now();
+            const Gap gap = now - last;
+            if (gap.wall > longest.wall)
+                longest = gap;
+            last = now;
+        };
         QTimer ticker;
         ticker.setInterval(0);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
-            gap.restart();
-        });
+        QObject::connect(&ticker, &QTimer::timeout, turn);
         ticker.start();
-        gap.restart();
-        const qint64 before = gap.nsecsElapsed();
-        (void)before;
+        last = Gap::now();
         guard->playView()->backClick(guard->playView()->btnBack());
-        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
-        gap.restart();
+        turn();
         spin([&] { return guard.isNull() && KVRHistoryWriter::shared().isIdle(); }, 5000);
         spin([] { return false; }, 100);
         ticker.stop();
-        stalls.push_back(longest);
+        stalls.push_back(longest.wall);
+        stallWork.push_back(longest.run);
+        stallQueued.push_back(longest.queued);
+        stallBlocked.push_back(longest.blocked());
+        stallLessQueue.push_back(longest.wall - longest.queued);
     }
     const Stats p = stats(page), f = stats(floor), s = stats(stalls), r = stats(requestsOnly), m = stats(playerOnly);
     std::printf("title %s, %d runs (min / median / max, ms)\n", qPrintable(titleId), runs);
@@ -211,5 +264,11 @@ int main(int argc, char **argv)
     std::printf("    player to first frame  %8.1f %8.1f %8.1f\n", m.min, m.median, m.max);
     std::printf("  ratio page / floor (median) %.2f (aim 1.3)\n", f.median > 0 ? p.median / f.median : 0.0);
     std::printf("  longest main-thread stall during back %8.1f %8.1f %8.1f (aim < 16)\n", s.min, s.median, s.max);
+    const Stats w = stats(stallWork), q = stats(stallQueued), b = stats(stallBlocked), l = stats(stallLessQueue);
+    std::printf("    of which main thread working        %8.1f %8.1f %8.1f\n", w.min, w.median, w.max);
+    std::printf("    of which waiting for a CPU (load)   %8.1f %8.1f %8.1f\n", q.min, q.median, q.max);
+    std::printf("    of which blocked                    %8.1f %8.1f %8.1f\n", b.min, b.median, b.max);
+    std::printf("  longest stall less the wait for a CPU %8.1f %8.1f %8.1f (aim < 16)\n", l.min, l.median, l.max);
+    std::printf("  load average %s", loadAverage().c_str());
     return 0;
 }

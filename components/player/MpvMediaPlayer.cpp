@@ -5,14 +5,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace components {
 
@@ -81,16 +88,20 @@ QString segmentsPath(const QString &directory, const QStringList &fileList)
 }
 
 // ---------------------------------------------------------------------------------------------
-// VideoSurface
+// Frames and the libmpv instance
 
-struct VideoSurface::Buffer
+// A picture in memory as the software renderer draws it.
+struct VideoFrame
 {
     QSize size;
     qsizetype stride = 0;
     void *data = nullptr;
     QImage image; // wraps data
 
-    ~Buffer() { std::free(data); }
+    VideoFrame() = default;
+    VideoFrame(const VideoFrame &) = delete;
+    VideoFrame &operator=(const VideoFrame &) = delete;
+    ~VideoFrame() { std::free(data); }
 
     bool ensure(const QSize &wanted)
     {
@@ -111,11 +122,293 @@ struct VideoSurface::Buffer
         image = QImage(static_cast<uchar *>(data), wanted.width(), wanted.height(), stride, QImage::Format_RGB32);
         return true;
     }
+
+    void clear()
+    {
+        if (data)
+            std::memset(data, 0, size_t(stride) * size_t(size.height()));
+    }
+
+    bool renderFrom(mpv_render_context *context)
+    {
+        int dims[2] = {size.width(), size.height()};
+        char format[] = "bgr0";
+        size_t bytesPerLine = size_t(stride);
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, dims},
+            {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &bytesPerLine},
+            {MPV_RENDER_PARAM_SW_POINTER, data},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        return mpv_render_context_render(context, params) >= 0;
+    }
 };
+
+// One libmpv instance and the thread that renders its video. The player holds it while set
+// up; the render thread and libmpv's callbacks reach the player only through tellOwner(),
+// which stops once the player lets go. The teardown worker destroys it.
+struct MpvInstance
+{
+    explicit MpvInstance(quint64 number)
+        : serial(number)
+        , m_drawing(std::make_unique<VideoFrame>())
+        , m_ready(std::make_unique<VideoFrame>())
+    {}
+
+    ~MpvInstance() { shutDown(); }
+
+    mpv_handle *mpv = nullptr;
+    mpv_render_context *render = nullptr;
+    const quint64 serial;
+    std::atomic<bool> eventsPosted {false};
+
+    void setOwner(MpvMediaPlayer *player)
+    {
+        std::lock_guard guard(m_ownerLock);
+        m_owner = player;
+    }
+
+    // Asks the owner's event loop to run `take` for this instance, if there is an owner.
+    void tellOwner(void (MpvMediaPlayer::*take)(quint64))
+    {
+        std::lock_guard guard(m_ownerLock);
+        if (MpvMediaPlayer *owner = m_owner)
+            QMetaObject::invokeMethod(
+                owner, [owner, take, n = serial] { (owner->*take)(n); }, Qt::QueuedConnection);
+    }
+
+    void startRendering()
+    {
+        mpv_set_wakeup_callback(
+            mpv,
+            [](void *self) {
+                auto *instance = static_cast<MpvInstance *>(self);
+                if (!instance->eventsPosted.exchange(true))
+                    instance->tellOwner(&MpvMediaPlayer::takeEvents);
+            },
+            this);
+        mpv_render_context_set_update_callback(
+            render,
+            [](void *self) {
+                auto *instance = static_cast<MpvInstance *>(self);
+                std::lock_guard guard(instance->m_lock);
+                instance->m_update = true;
+                instance->m_wake.notify_one();
+            },
+            this);
+        m_thread = std::thread([this] { renderLoop(); });
+        // Events queued before the callback was there.
+        eventsPosted = true;
+        tellOwner(&MpvMediaPlayer::takeEvents);
+    }
+
+    // The size in pixels to draw at; the current picture is drawn again at that size.
+    void setTargetSize(const QSize &size)
+    {
+        std::lock_guard guard(m_lock);
+        m_size = size;
+        m_redraw = m_haveVideo;
+        m_wake.notify_one();
+    }
+
+    // Pictures drawn before this call are never handed out.
+    void dropFrames()
+    {
+        std::lock_guard guard(m_lock);
+        ++m_generation;
+        m_readyValid = false;
+        m_readyFresh = 0;
+    }
+
+    // Swaps the newest finished picture into `shown` (the picture given back is drawn over
+    // later); `fresh` is the number of new video frames since the last take.
+    bool takeFrame(std::unique_ptr<VideoFrame> &shown, quint64 &fresh)
+    {
+        std::lock_guard guard(m_lock);
+        m_posted = false;
+        if (!m_readyValid)
+            return false;
+        std::swap(shown, m_ready);
+        m_readyValid = false;
+        fresh = std::exchange(m_readyFresh, 0);
+        return true;
+    }
+
+    // Stops playback and every thread of the instance and destroys it. Runs on the teardown
+    // worker, once the owner has let go.
+    void shutDown()
+    {
+        if (mpv && m_thread.joinable()) {
+            // With the render thread still taking frames, the video output can stop at once
+            // instead of waiting for a frame nobody draws.
+            const char *stop[] = {"stop", nullptr};
+            mpv_command(mpv, stop);
+            QElapsedTimer waited;
+            waited.start();
+            int idle = 0;
+            while (mpv_get_property(mpv, "idle-active", MPV_FORMAT_FLAG, &idle) >= 0 && !idle && waited.elapsed() < 500)
+                mpv_wait_event(mpv, 0.02);
+        }
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard guard(m_lock);
+                m_quit = true;
+                m_wake.notify_one();
+            }
+            m_thread.join();
+        }
+        if (render) {
+            mpv_render_context_set_update_callback(render, nullptr, nullptr);
+            mpv_render_context_free(render);
+            render = nullptr;
+        }
+        if (mpv) {
+            mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+            mpv_terminate_destroy(mpv);
+            mpv = nullptr;
+        }
+    }
+
+private:
+    void renderLoop()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_quit || m_update || m_redraw; });
+            if (m_quit)
+                return;
+            const bool update = std::exchange(m_update, false);
+            bool draw = std::exchange(m_redraw, false);
+            const QSize size = m_size;
+            const quint64 generation = m_generation;
+            guard.unlock();
+
+            bool fresh = false;
+            // A new frame must be taken (the video output waits for it); a resize only draws
+            // the last one again.
+            if (update && (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
+                draw = true;
+                mpv_render_frame_info next {};
+                mpv_render_param query {MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
+                fresh = mpv_render_context_get_info(render, query) >= 0 && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+                    && !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+            }
+            const bool drawn = draw && m_drawing->ensure(size) && m_drawing->renderFrom(render);
+
+            guard.lock();
+            if (!drawn)
+                continue;
+            m_haveVideo = true;
+            if (generation != m_generation)
+                continue; // dropped while it was drawn
+            std::swap(m_drawing, m_ready);
+            m_readyValid = true;
+            m_readyFresh += fresh ? 1 : 0;
+            if (!m_posted) {
+                m_posted = true;
+                guard.unlock();
+                tellOwner(&MpvMediaPlayer::takeFrame);
+                guard.lock();
+            }
+        }
+    }
+
+    std::mutex m_ownerLock;
+    MpvMediaPlayer *m_owner = nullptr;
+
+    // The render thread's state, under m_lock.
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_update = false; // libmpv has something for the renderer
+    bool m_redraw = false; // the picture is wanted again (new size)
+    bool m_quit = false;
+    bool m_haveVideo = false;
+    bool m_posted = false; // a takeFrame is on its way to the owner
+    QSize m_size {1, 1};
+    quint64 m_generation = 0;
+    std::unique_ptr<VideoFrame> m_drawing; // render thread only
+    std::unique_ptr<VideoFrame> m_ready; // the newest finished picture
+    bool m_readyValid = false;
+    quint64 m_readyFresh = 0;
+    std::thread m_thread;
+};
+
+namespace {
+
+// Destroys released instances on a thread of its own: stopping libmpv's threads takes
+// milliseconds that the main thread must not wait for. Waits for the last one at exit.
+class Teardown
+{
+public:
+    static Teardown &shared()
+    {
+        static Teardown teardown;
+        return teardown;
+    }
+
+    ~Teardown()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+            m_wake.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(std::shared_ptr<MpvInstance> instance)
+    {
+        std::lock_guard guard(m_lock);
+        m_queue.push_back(std::move(instance));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_wake.notify_all();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock guard(m_lock);
+        m_wake.wait(guard, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, nothing left
+            std::shared_ptr<MpvInstance> instance = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            guard.unlock();
+            instance->shutDown();
+            instance.reset();
+            guard.lock();
+            m_busy = false;
+            m_wake.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<MpvInstance>> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// VideoSurface
 
 VideoSurface::VideoSurface(QWidget *carrier, MpvMediaPlayer *player)
     : QWidget(carrier)
-    , m_buffer(std::make_unique<Buffer>())
+    , m_frame(std::make_unique<VideoFrame>())
     , m_player(player)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -132,21 +425,17 @@ VideoSurface::~VideoSurface() = default;
 
 QImage VideoSurface::currentImage() const
 {
-    if (m_buffer->image.isNull())
+    if (m_frame->image.isNull())
         return {};
-    return m_buffer->image.copy();
+    return m_frame->image.copy();
 }
 
 bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-            // The next rendered frame takes the new size; ask for one now.
-            if (m_player && m_player->surface() == this) {
-                m_player->m_redrawWanted = true;
-                m_player->scheduleRender();
-            }
+            if (m_player && m_player->surface() == this)
+                m_player->fitSurface();
         } else if (event->type() == QEvent::ChildAdded) {
             lower(); // stay beneath everything the carrier holds
         }
@@ -157,48 +446,25 @@ bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
 void VideoSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_buffer->image.isNull()) {
+    if (m_frame->image.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    painter.drawImage(rect(), m_buffer->image);
+    painter.drawImage(rect(), m_frame->image);
 }
 
-bool VideoSurface::renderFrom(mpv_render_context *context)
+void VideoSurface::frameShown(quint64 fresh)
 {
-    // A hidden carrier gets its resize events only when shown: follow its size here too.
-    if (parentWidget() && geometry() != parentWidget()->rect())
-        setGeometry(parentWidget()->rect());
-    mpv_render_frame_info next {};
-    mpv_render_param query[] = {{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    const bool newFrame = mpv_render_context_get_info(context, query[0]) >= 0
-        && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-    const qreal ratio = devicePixelRatioF();
-    const QSize wanted(qMax(1, qRound(width() * ratio)), qMax(1, qRound(height() * ratio)));
-    if (!m_buffer->ensure(wanted))
-        return false;
-    int size[2] = {wanted.width(), wanted.height()};
-    char format[] = "bgr0";
-    size_t stride = size_t(m_buffer->stride);
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_buffer->data},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_render(context, params) < 0)
-        return false;
     update();
-    if (newFrame) {
-        ++m_frameCount;
+    if (fresh) {
+        m_frameCount += fresh;
         emit frameDrawn();
     }
-    return true;
 }
 
 void VideoSurface::clear()
 {
-    if (m_buffer->data)
-        std::memset(m_buffer->data, 0, size_t(m_buffer->stride) * size_t(m_buffer->size.height()));
+    m_frame->clear();
     update();
 }
 
@@ -210,6 +476,11 @@ MpvMediaPlayer::MpvMediaPlayer() = default;
 MpvMediaPlayer::~MpvMediaPlayer()
 {
     unSetupPlayer();
+}
+
+void MpvMediaPlayer::waitForTeardowns()
+{
+    Teardown::shared().waitUntilIdle();
 }
 
 void MpvMediaPlayer::setBufferSize(qint64 bytes)
@@ -227,7 +498,9 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
 
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = mpv_create();
+    static quint64 instances = 0;
+    auto instance = std::make_shared<MpvInstance>(++instances);
+    mpv_handle *mpv = instance->mpv = mpv_create();
     if (!mpv)
         return false;
 
@@ -262,11 +535,9 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     setOption(mpv, "idle", "yes");
     setOption(mpv, "keep-open", "no");
     setOption(mpv, "pause", "yes");
+    m_paused = true;
     if (!m_audioOutput.isEmpty())
         setOption(mpv, "ao", m_audioOutput.toUtf8());
-    // The picture is drawn on the main thread. Frames reach it at their display time, rather
-    // than the drawing waiting for that time (up to 50 ms a frame, with the main thread stuck).
-    setOption(mpv, "video-timing-offset", "0");
 
     setDelegate(listener);
     if (listener) {
@@ -282,27 +553,18 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     setOption(mpv, "keepaspect", fill.keepaspect);
 
     if (mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
         setDelegate(nullptr);
-        return false;
+        return false; // the instance destroys the handle
     }
-
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context *render = nullptr;
-    if (mpv_render_context_create(&render, mpv, params) < 0) {
-        mpv_terminate_destroy(mpv);
+    if (mpv_render_context_create(&instance->render, mpv, params) < 0) {
+        instance->render = nullptr;
         setDelegate(nullptr);
         return false;
     }
-
-    m_mpv = mpv;
-    m_render = render;
-    m_carrier = carrier;
-    m_surface = new VideoSurface(carrier, this);
-    m_carrierGone = connect(carrier, &QObject::destroyed, this, [this] { unSetupPlayer(); });
 
     mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64);
@@ -310,10 +572,15 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     mpv_observe_property(mpv, 0, "frame-drop-count", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "video-codec", MPV_FORMAT_STRING);
 
-    mpv_set_wakeup_callback(
-        mpv, [](void *self) { static_cast<MpvMediaPlayer *>(self)->scheduleEvents(); }, this);
-    mpv_render_context_set_update_callback(
-        render, [](void *self) { static_cast<MpvMediaPlayer *>(self)->scheduleRender(); }, this);
+    m_instance = std::move(instance);
+    m_mpv = mpv;
+    m_carrier = carrier;
+    m_surface = new VideoSurface(carrier, this);
+    m_renderSize = QSize();
+    m_carrierGone = connect(carrier, &QObject::destroyed, this, [this] { unSetupPlayer(); });
+    m_instance->setOwner(this);
+    m_instance->startRendering();
+    fitSurface();
     return true;
 }
 
@@ -328,16 +595,13 @@ void MpvMediaPlayer::unSetupPlayer()
     m_bufferPercent = 100;
     if (m_carrierGone)
         disconnect(m_carrierGone);
-    if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        mpv_render_context_free(m_render);
-        m_render = nullptr;
+    if (m_instance) {
+        // From here on nothing of the instance reaches this player or its views.
+        m_instance->setOwner(nullptr);
+        Teardown::shared().add(std::move(m_instance));
+        m_instance.reset();
     }
-    if (m_mpv) {
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
-    }
+    m_mpv = nullptr;
     delete m_surface.data();
     m_surface = nullptr;
     m_carrier = nullptr;
@@ -383,19 +647,34 @@ void MpvMediaPlayer::prepareAsync()
         failPreparation(m_sourceError.isEmpty() ? QStringLiteral("no source") : m_sourceError);
         return;
     }
-    mpv_set_property_string(m_mpv, "pause", "yes");
+    setPaused(true);
+    // The surface's size is the size the first frame is drawn at.
+    fitSurface();
     const QByteArray path = m_source.toUtf8();
     // What an item may open in turn (HLS segments, the files of a segment list) is limited by
     // libmpv's origin rules: an item from the network opens nothing local, and no unsafe protocol.
     const char *command[] = {"loadfile", path.constData(), "replace", nullptr};
-    if (mpv_command(m_mpv, command) < 0) {
+    mpv_node result {};
+    if (mpv_command_ret(m_mpv, command, &result) < 0) {
         failPreparation(QStringLiteral("cannot open"));
         return;
     }
     // The new item is the only playlist entry; its id tells its events from older ones.
-    int64_t id = -1;
-    if (mpv_get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &id) >= 0)
-        m_entryId = id;
+    if (result.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < result.u.list->num; ++i)
+            if (std::strcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                m_entryId = result.u.list->values[i].u.int64;
+    mpv_free_node_contents(&result);
+}
+
+void MpvMediaPlayer::setPaused(bool paused)
+{
+    // Pause changes only through this player: a value already set costs no round trip.
+    if (!m_mpv || paused == m_paused)
+        return;
+    m_paused = paused;
+    mpv_set_property_string(m_mpv, "pause", paused ? "yes" : "no");
 }
 
 void MpvMediaPlayer::finishItem()
@@ -427,23 +706,19 @@ void MpvMediaPlayer::failPreparation(const QString &message)
 
 void MpvMediaPlayer::start()
 {
-    if (m_mpv && m_state == State::Prepared)
-        mpv_set_property_string(m_mpv, "pause", "no");
+    if (m_state == State::Prepared)
+        setPaused(false);
 }
 
 void MpvMediaPlayer::pause()
 {
-    if (m_mpv && m_state == State::Prepared)
-        mpv_set_property_string(m_mpv, "pause", "yes");
+    if (m_state == State::Prepared)
+        setPaused(true);
 }
 
 bool MpvMediaPlayer::isPlaying() const
 {
-    if (!m_mpv || m_state != State::Prepared)
-        return false;
-    int paused = 1;
-    mpv_get_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused);
-    return !paused;
+    return m_mpv && m_state == State::Prepared && !m_paused;
 }
 
 void MpvMediaPlayer::seekTo(qint64 msec)
@@ -534,46 +809,50 @@ void MpvMediaPlayer::reset()
     if (m_mpv) {
         const char *command[] = {"stop", nullptr};
         mpv_command(m_mpv, command);
-        mpv_set_property_string(m_mpv, "pause", "yes");
+        setPaused(true);
     }
+    // Nothing drawn for the old item shows any more.
+    if (m_instance)
+        m_instance->dropFrames();
     if (m_surface)
         m_surface->clear();
 }
 
-// Called on libmpv's threads: only hand the work to the main thread.
-void MpvMediaPlayer::scheduleEvents()
+void MpvMediaPlayer::fitSurface()
 {
-    if (!m_eventsQueued.exchange(true))
-        QMetaObject::invokeMethod(this, &MpvMediaPlayer::drainEvents, Qt::QueuedConnection);
-}
-
-void MpvMediaPlayer::scheduleRender()
-{
-    if (!m_renderQueued.exchange(true))
-        QMetaObject::invokeMethod(this, &MpvMediaPlayer::renderFrame, Qt::QueuedConnection);
-}
-
-void MpvMediaPlayer::renderFrame()
-{
-    m_renderQueued = false;
-    if (!m_render || !m_surface)
+    if (!m_surface || !m_instance)
         return;
-    // A new frame must be taken (the video output waits for it); a resize redraws the last one.
-    const bool newFrame = mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME;
-    if (newFrame || m_redrawWanted) {
-        m_redrawWanted = false;
-        m_surface->renderFrom(m_render);
-    }
+    // A hidden carrier gets its resize events only when shown: follow its size here too.
+    if (QWidget *carrier = m_surface->parentWidget(); carrier && m_surface->geometry() != carrier->rect())
+        m_surface->setGeometry(carrier->rect());
+    const qreal ratio = m_surface->devicePixelRatioF();
+    const QSize pixels(qMax(1, qRound(m_surface->width() * ratio)), qMax(1, qRound(m_surface->height() * ratio)));
+    if (pixels == m_renderSize)
+        return;
+    m_renderSize = pixels;
+    m_instance->setTargetSize(pixels);
 }
 
-void MpvMediaPlayer::drainEvents()
+void MpvMediaPlayer::takeFrame(quint64 serial)
 {
-    m_eventsQueued = false;
-    while (m_mpv) {
+    if (!m_instance || m_instance->serial != serial || !m_surface)
+        return;
+    quint64 fresh = 0;
+    if (m_instance->takeFrame(m_surface->m_frame, fresh))
+        m_surface->frameShown(fresh);
+    fitSurface();
+}
+
+void MpvMediaPlayer::takeEvents(quint64 serial)
+{
+    if (!m_instance || m_instance->serial != serial)
+        return;
+    m_instance->eventsPosted = false;
+    // A handler may reset or tear the player down; the loop checks the instance each time.
+    while (m_instance && m_instance->serial == serial) {
         mpv_event *event = mpv_wait_event(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
-        // A handler may reset or tear the player down; the loop re-checks m_mpv.
         handleEvent(*event);
     }
 }

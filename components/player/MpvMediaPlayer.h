@@ -10,20 +10,21 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 struct mpv_handle;
-struct mpv_render_context;
 struct mpv_event;
 struct mpv_event_property;
 
 namespace components {
 
 class MpvMediaPlayer;
+struct MpvInstance;
+struct VideoFrame;
 
 // The widget the player draws into. It is created as the bottom-most child of the carrier
-// view, follows the carrier's size and lets touches through to the carrier.
+// view, follows the carrier's size and lets touches through to the carrier. The pictures are
+// drawn on the player's render thread; the surface only shows the newest finished one.
 class VideoSurface : public QWidget
 {
     Q_OBJECT
@@ -31,9 +32,9 @@ public:
     VideoSurface(QWidget *carrier, MpvMediaPlayer *player);
     ~VideoSurface() override;
 
-    // Video frames drawn into the surface since it was created (redraws not counted).
+    // Video frames shown in the surface since it was created (redraws not counted).
     quint64 frameCount() const { return m_frameCount; }
-    // A copy of the picture as last drawn (black before the first frame).
+    // A copy of the picture as last shown (black before the first frame).
     QImage currentImage() const;
 
 signals:
@@ -45,17 +46,21 @@ protected:
 
 private:
     friend class MpvMediaPlayer;
-    // Renders the player's current frame into the buffer; false when nothing could be drawn.
-    bool renderFrom(mpv_render_context *context);
+    // The picture was replaced by one holding `fresh` new video frames (0 for a redraw).
+    void frameShown(quint64 fresh);
     void clear();
 
-    struct Buffer;
-    std::unique_ptr<Buffer> m_buffer;
+    std::unique_ptr<VideoFrame> m_frame;
     quint64 m_frameCount = 0;
     QPointer<MpvMediaPlayer> m_player;
 };
 
 // The production media player on libmpv, drawing in software into a VideoSurface.
+//
+// Each set-up runs one libmpv instance with a render thread of its own: the main thread never
+// draws video nor waits for libmpv's video output, it only shows finished pictures. Tearing
+// down hands the instance to a background thread, so leaving a page never waits for libmpv
+// to stop; a new set-up meanwhile gets an instance of its own.
 //
 // It is embedded safely: no configuration files, scripts or external programs, no user input
 // bindings, only file, http and https addresses (HLS playlists included), and a network
@@ -100,27 +105,35 @@ public:
 
     void reset() override;
 
+    // Blocks until every instance handed to the background has been destroyed (tests and the
+    // end of the process; the application never needs to wait).
+    static void waitForTeardowns();
+
 private:
     enum class State { Idle, Preparing, Prepared, Ended };
     friend class VideoSurface;
+    friend struct MpvInstance;
 
-    void scheduleEvents();
-    void drainEvents();
-    void scheduleRender();
-    void renderFrame();
+    // Called from the event loop when the instance numbered `serial` has events or a frame.
+    void takeEvents(quint64 serial);
+    void takeFrame(quint64 serial);
+    // Keeps the surface on the carrier's whole area and the render thread on its pixel size.
+    void fitSurface();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(const mpv_event_property &property);
+    void setPaused(bool paused);
     void failPreparation(const QString &message);
     // The item ended: no more of its notices, and nothing after it plays.
     void finishItem();
     void applyFillMode();
     double doubleProperty(const char *name, double fallback) const;
 
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
+    std::shared_ptr<MpvInstance> m_instance;
+    mpv_handle *m_mpv = nullptr; // the instance's handle while set up
     QPointer<QWidget> m_carrier;
     QPointer<VideoSurface> m_surface;
     QMetaObject::Connection m_carrierGone;
+    QSize m_renderSize; // the pixel size last given to the render thread
 
     qint64 m_bufferSize = defaultBufferSize;
     QString m_audioOutput;
@@ -134,14 +147,11 @@ private:
     quint64 m_generation = 0; // bumped by every reset and preparation; stale notices drop
     qint64 m_entryId = -1; // mpv playlist entry of the item being prepared or played
     bool m_entryStarted = false;
+    bool m_paused = true; // what libmpv's pause was last set to
     bool m_seeking = false;
     bool m_buffering = false;
     int m_bufferPercent = 100;
     qint64 m_droppedFrames = 0;
-
-    std::atomic<bool> m_eventsQueued {false};
-    std::atomic<bool> m_renderQueued {false};
-    bool m_redrawWanted = false; // main thread only
 };
 
 // Builds the libmpv path that plays `fileList` from `directory` as one item (an EDL list of
