@@ -5,9 +5,11 @@
 //
 //   bench_player [file] [--pairs N] [--seconds S] [--cpu-pairs M]
 //
-// 1. First frame (N pairs, default 31, the order alternating): from a player that does not
+// 1. First frame (N pairs, default 31, the order rotating): from a player that does not
 //    exist yet to its first video frame drawn into a 375 x 211 view: set-up, open, decode and
-//    draw. Prints both times and their ratio component / libmpv (min / median / max).
+//    draw. Prints both times and their ratio component / libmpv (min / median / max), and the
+//    same ratio for two runs of the libmpv client (the control: how far the machine's load alone
+//    spreads a ratio of equal work), with the load average.
 // 2. Playback CPU (M pairs, default 3, of S seconds, default 5): the process's CPU time while
 //    the on-demand player view (375 x 211 in a 375 x 667 window, its controls shown) plays,
 //    against the minimal client drawing into a view of the same size in a same-sized window.
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -28,11 +31,13 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +58,22 @@ Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// The value below which `share` of the values lie (nearest rank).
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(share * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown\n";
+    return file.readLine().toStdString();
 }
 
 // Runs the event loop until `finished` is emitted by `sender` or `timeoutMs` pass.
@@ -397,36 +418,47 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no first frame from %s\n", qPrintable(file));
         return 1;
     }
-    std::vector<double> ours, peer, ratio, ourSetUp, peerSetUp, ourLoaded, peerLoaded;
+    // Each pair also runs the libmpv client a second time: the ratio of its two runs is the
+    // spread that the machine alone puts on a ratio of equal work (the control).
+    const std::string loadBefore = loadAverage();
+    std::vector<double> ours, peer, ratio, control, ourSetUp, peerSetUp, ourLoaded, peerLoaded;
     for (int pair = 0; pair < pairs; ++pair) {
-        Steps a, b;
-        if (pair % 2 == 0) {
-            a = componentFirstFrame(file);
-            b = libmpvFirstFrame(file);
-        } else {
-            b = libmpvFirstFrame(file);
-            a = componentFirstFrame(file);
+        Steps a, b, c;
+        // The three runs of a pair in each of the six orders in turn.
+        static const char *orders[] = {"abc", "bca", "cab", "acb", "bac", "cba"};
+        for (const char *step = orders[pair % 6]; *step; ++step) {
+            if (*step == 'a')
+                a = componentFirstFrame(file);
+            else if (*step == 'b')
+                b = libmpvFirstFrame(file);
+            else
+                c = libmpvFirstFrame(file);
         }
-        if (a.drawn < 0 || b.drawn < 0) {
+        if (a.drawn < 0 || b.drawn < 0 || c.drawn < 0) {
             std::fprintf(stderr, "a run drew no first frame\n");
             return 1;
         }
         ours.push_back(a.drawn);
         peer.push_back(b.drawn);
         ratio.push_back(a.drawn / b.drawn);
+        control.push_back(c.drawn / b.drawn);
         ourSetUp.push_back(a.setUp);
         peerSetUp.push_back(b.setUp);
         ourLoaded.push_back(a.loaded);
         peerLoaded.push_back(b.loaded);
     }
-    const Spread o = spread(ours), p = spread(peer), r = spread(ratio);
+    const Spread o = spread(ours), p = spread(peer), r = spread(ratio), k = spread(control);
     std::printf("first frame, %d pairs (min / median / max):\n", pairs);
     std::printf("  component %.1f / %.1f / %.1f ms   libmpv client %.1f / %.1f / %.1f ms\n", o.min, o.median, o.max,
                 p.min, p.median, p.max);
-    std::printf("  ratio component / libmpv  %.2f / %.2f / %.2f  (aim: median at most 1.10, max at most 1.30)\n", r.min,
-                r.median, r.max);
+    std::printf("  ratio component / libmpv  %.2f / %.2f / %.2f, 90th percentile %.2f  (aim: median at most 1.10, "
+                "max at most 1.30)\n",
+                r.min, r.median, r.max, percentile(ratio, 0.9));
+    std::printf("  control libmpv / libmpv   %.2f / %.2f / %.2f, 90th percentile %.2f  (the same work twice)\n", k.min,
+                k.median, k.max, percentile(control, 0.9));
     std::printf("  medians: set-up done %.1f / %.1f ms, file loaded %.1f / %.1f ms (component / libmpv)\n",
                 spread(ourSetUp).median, spread(peerSetUp).median, spread(ourLoaded).median, spread(peerLoaded).median);
+    std::printf("  load average before %s  load average after  %s", loadBefore.c_str(), loadAverage().c_str());
 
     // --- playback CPU --------------------------------------------------------------------
     std::vector<double> cpuRatio;
