@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kRequestTimeout {10000};
-
 const QString &successMessage()
 {
     static const QString message = QStringLiteral("请求成功");
@@ -94,7 +92,7 @@ void KVRNetInterface::post(KVREndpoint endpoint, const KVRParameters &parameters
                    + QLatin1String(endpointPath(endpoint)));
     components::HttpClient::Options options;
     options.acceptableContentTypes = {QStringLiteral("text/plain")};
-    options.timeout = kRequestTimeout;
+    options.timeout = ServiceConfig::requestTimeout();
     m_manager->postForm(url, parameters, options, [block = std::move(block)](const components::HttpResponse &response) {
         if (!block)
             return;

@@ -47,6 +47,13 @@ QString resolverAddress()
     return addressSetting("CORVANTA_RESOLVER", "http://api.flvresolve.net");
 }
 
+std::chrono::milliseconds requestTimeout()
+{
+    bool ok = false;
+    const qint64 ms = qEnvironmentVariable("CORVANTA_REQUEST_TIMEOUT_MS").toLongLong(&ok);
+    return std::chrono::milliseconds(ok && ms > 0 && ms <= 600000 ? ms : 10000);
+}
+
 QString resolverReferrer()
 {
     return setting("CORVANTA_RESOLVER_REF", "zorplex");

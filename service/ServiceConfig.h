@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 // Settings of the service client, read from the environment at each use so that a run
 // (or a test) can point the client elsewhere. The key material is never printed.
 namespace ServiceConfig {
@@ -21,6 +23,10 @@ QByteArray desIvText();
 QString cloudPrefix();
 QString resolverAddress();
 QString resolverReferrer();
+
+// How long a service request may take: 10 seconds, or CORVANTA_REQUEST_TIMEOUT_MS when it is a
+// whole number of milliseconds from 1 (tests shorten it to meet a slow service quickly).
+std::chrono::milliseconds requestTimeout();
 
 inline constexpr int kCloudPrefixLength = 21;
 

@@ -12,6 +12,7 @@
 #include "service/KVRVideoInfoModel.h"
 
 #include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -446,4 +447,211 @@ TEST_F(PlaybackControlTest, FullScreenButtonTurnsToLandscapeAndThenMutes)
     rotate(platform::InterfaceOrientation::Portrait);
     EXPECT_TRUE(shows(view->btnFullScreen()->imageForState(platform::StateNormal), QStringLiteral("影片-全屏播放")));
     leave(page);
+}
+
+// Buffering: the start pauses and shows the ring over the player, each update moves the ring's
+// percentage, the end starts again and takes the ring and the loading indicator away; the
+// position stands still in between.
+TEST_F(PlaybackControlTest, BufferingPausesWithTheRingAndGoesOn)
+{
+    PlayViewController *page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    platform::testing::advance(2000);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        player.clearCalls();
+        player.bufferingStartAfter(0);
+        platform::testing::advance(0);
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_TRUE(player.calls().contains(QStringLiteral("pause")));
+        sonViewMovie *ring = sonViewMovie::current();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->originalView(), view);
+        EXPECT_TRUE(ring->isVisible());
+        const qint64 stalledAt = player.getCurrentPosition();
+
+        const std::pair<int, const char *> updates[] = {{5, " 5%"}, {42, "42%"}, {100, "100%"}};
+        for (const auto &[percent, shown] : updates) {
+            player.bufferingUpdateAfter(percent, 300);
+            platform::testing::advance(300);
+            ASSERT_EQ(sonViewMovie::current(), ring);
+            EXPECT_EQ(ring->label()->text(), QString::fromUtf8(shown));
+        }
+        EXPECT_EQ(player.getCurrentPosition(), stalledAt);
+
+        player.bufferingEndAfter(0);
+        platform::testing::advance(0);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_TRUE(player.calls().contains(QStringLiteral("start")));
+        EXPECT_EQ(sonViewMovie::current(), nullptr);
+        platform::testing::advance(1000);
+        EXPECT_TRUE(view->findChildren<sonViewMovie *>().isEmpty());
+        EXPECT_EQ(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
+        EXPECT_EQ(player.getCurrentPosition(), stalledAt + 1000);
+    }
+    leave(page);
+}
+
+// An error moves to the episode's next source without a word; past the last source the alert
+// "视频无法播放" with the service's notice, both indexes back to 0 and nothing playing.
+TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
+{
+    const QString notice = QStringLiteral("该视频暂时无法播放，请稍后再试或切换其他来源。");
+    AppSettings::setText(SettingsKey::NoticeContent, notice);
+    // Episode 1 has three sources (the first names a missing file), episode 2 two.
+    const QStringList firstSources {"/media/v09-missing.mp4", "/media/v01.mp4", "/media/v02.mp4"};
+    const QStringList secondSources {"/media/v03.mp4", "/media/v01.mp4"};
+    struct Case
+    {
+        const char *what;
+        int episode; // 1-based, from the history file
+        int failures; // preparations that fail before one succeeds
+        bool failsWhilePlaying; // the source that played then fails
+    };
+    // A failure while playing comes after a prepared notice, which put the source index back to
+    // 0: it moves to the second source whichever was playing.
+    const Case cases[] = {
+        {"first source plays", 1, 0, false},
+        {"second source plays", 1, 1, false},
+        {"third source plays", 1, 2, false},
+        {"all three fail", 1, 3, false},
+        {"both sources of episode 2 fail", 2, 2, false},
+        {"the first source fails while playing: the second", 1, 0, true},
+        {"the third source fails while playing: the second", 1, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList &sources = c.episode == 1 ? firstSources : secondSources;
+        QVariantMap record {{"movieId", "1001"}, {"whichNum", QString::number(c.episode)}, {"CurrentTime", 0}};
+        ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+        for (int i = 0; i < c.failures; ++i)
+            player.failsWith(QStringLiteral("not found"), 100);
+        PlayViewController *page = open();
+        KVRplayVideoView *view = page->playView();
+        platform::testing::advance(100 * (c.failures + 1));
+        QStringList expected;
+        for (int i = 0; i <= c.failures && i < sources.size(); ++i)
+            expected << sources[i];
+        if (c.failsWhilePlaying) {
+            ASSERT_TRUE(player.isPlaying());
+            platform::testing::advance(2000);
+            player.failAfter(QStringLiteral("connection reset"));
+            platform::testing::advance(100);
+            expected << sources[1];
+        }
+        const bool alert = c.failures >= sources.size();
+
+        QStringList tried;
+        for (const QString &call : player.calls().filter(QStringLiteral("setDataSource ")))
+            tried << call.mid(QStringLiteral("setDataSource ").size());
+        for (QString &source : expected)
+            source = expectedSource(source);
+        EXPECT_EQ(tried, expected);
+        EXPECT_EQ(page->movieNumq(), alert ? 0 : c.episode - 1);
+        EXPECT_EQ(page->playInSourceNum(), 0);
+        EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(expectedSource(page->currentURLString().value_or(QString())), expected.last());
+        EXPECT_EQ(player.isPlaying(), !alert);
+        EXPECT_EQ(page->playError(), alert);
+        EXPECT_EQ(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
+        EXPECT_TRUE(view->prompt()->isHidden());
+
+        QList<platform::AlertView *> alerts;
+        for (auto *shown : window->findChildren<platform::AlertView *>()) {
+            if (shown->isShown())
+                alerts << shown;
+        }
+        ASSERT_EQ(alerts.size(), alert ? 1 : 0);
+        if (alert) {
+            EXPECT_EQ(alerts.first()->title(), QStringLiteral("视频无法播放"));
+            EXPECT_EQ(alerts.first()->message(), notice);
+            ASSERT_EQ(alerts.first()->numberOfButtons(), 1);
+            EXPECT_EQ(alerts.first()->buttonTitleAtIndex(0), QStringLiteral("确定"));
+            platform::testing::tap(alerts.first(), alerts.first()->buttonRect(0).center());
+            platform::testing::advance(500);
+            EXPECT_FALSE(alerts.first() && alerts.first()->isShown());
+        }
+        leave(page);
+    }
+}
+
+// The end of an episode (and the next button) starts the one after it, turning the page bar
+// when it starts a new page; a page the user only looked at stays shown; the end of the last
+// episode stops. Only the first preparation resumes at the stored position.
+TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
+{
+    struct Case
+    {
+        const char *what;
+        int episode; // 1-based, from the history file
+        int lookAtPage; // the page bar turned by the user while it plays; -1 none
+        bool nextButton; // the next button instead of the end of the item
+        int nextEpisode; // 1-based; 0: nothing starts
+        int pageShown; // selected on the page bar afterwards
+    };
+    const Case cases[] = {
+        {"end of 20 turns the page", 20, -1, false, 21, 1},
+        {"end of 3 while page 2 is looked at", 3, 1, false, 4, 1},
+        {"end of 21", 21, -1, false, 22, 1},
+        {"end of 40 turns to the last page", 40, -1, false, 41, 2},
+        {"end of the last stops", 45, -1, false, 0, 2},
+        {"next button on 1", 1, -1, true, 2, 0},
+        {"next button on 20", 20, -1, true, 21, 1},
+        {"next button on the last", 45, -1, true, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap record {{"movieId", "1001"}, {"whichNum", QString::number(c.episode)}, {"CurrentTime", 125000}};
+        ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+        PlayViewController *page = openPlaying();
+        KVRplayVideoView *view = page->playView();
+        // The first preparation resumes where the record left off.
+        EXPECT_TRUE(player.calls().contains(QStringLiteral("seekTo 125000")));
+        const int startPage = (c.episode - 1) / 20;
+        EXPECT_EQ(page->cursor().selectIndex, startPage);
+        EXPECT_TRUE(page->sengment2()->array4Btn().value(startPage)->isSelected());
+        if (c.lookAtPage >= 0) {
+            platform::testing::tap(page->sengment2()->array4Btn().value(c.lookAtPage));
+            platform::testing::advance(500);
+            EXPECT_EQ(page->cursor().selectIndex, c.lookAtPage);
+        }
+        platform::testing::advance(3000);
+        player.clearCalls();
+        if (c.nextButton) {
+            ASSERT_NE(view->btnNext(), nullptr);
+            if (view->operationView()->isHidden())
+                tapPicture(page);
+            platform::testing::tap(view->btnNext());
+        } else {
+            player.completeAfter(0);
+        }
+        platform::testing::advance(0);
+
+        if (c.nextEpisode == 0) {
+            EXPECT_EQ(player.count("prepareAsync"), 0);
+            EXPECT_FALSE(player.isPlaying());
+            EXPECT_EQ(page->cursor().playInSengment, 0);
+            EXPECT_EQ(page->cursor().rowInSengment, 0);
+            EXPECT_EQ(page->cursor().selectIndex, 0);
+            EXPECT_EQ(page->historyRecord(), QString::number(c.episode));
+        } else {
+            const QString id = QStringLiteral("1001%1").arg(c.nextEpisode, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(page->historyRecord(), QString::number(c.nextEpisode));
+            ASSERT_NE(page->Singletype(), nullptr);
+            EXPECT_EQ(page->Singletype()->Id(), id);
+            EXPECT_EQ(page->cursor().current(), c.nextEpisode - 1);
+            EXPECT_EQ(page->cursor().selectIndex, c.pageShown);
+            EXPECT_TRUE(page->sengment2()->array4Btn().value(c.pageShown)->isSelected());
+            EXPECT_EQ(page->sengmentUrlArray().value(0)->Id(),
+                      QStringLiteral("1001%1").arg(c.pageShown * 20 + 1, 2, 10, QLatin1Char('0')));
+            ASSERT_EQ(player.count("setDataSource"), 1);
+            EXPECT_EQ(player.dataSource().toString(),
+                      expectedSource(QStringLiteral("/media/v0%1.mp4").arg(c.nextEpisode % 3 + 1)));
+            // The next episode starts from its beginning.
+            platform::testing::advance(100);
+            EXPECT_TRUE(player.isPlaying());
+            EXPECT_EQ(player.count("seekTo"), 0);
+        }
+        leave(page);
+    }
 }

@@ -14,6 +14,7 @@
 #include "components/player/MediaPlayer.h"
 #include "components/player/MpvMediaPlayer.h"
 #include "platform/overlays/AlertView.h"
+#include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -229,17 +230,21 @@ TEST_F(TitlePageTest, FavouriteOneStateForBothButtons)
 }
 
 // Every fault of the service on the page's four requests ends in the page's quiet result: no
-// crash, no frozen page, back still leaves.
+// message, no crash, no frozen page or endless spinner, back still leaves. A slow answer comes
+// past the client's timeout (shortened here, the service waits longer).
 TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
 {
-    const FaultKind kinds[]
-        = {FaultKind::ErrorPage500, FaultKind::Undecodable, FaultKind::IsPostZeroText, FaultKind::WrongContentType};
+    qputenv("CORVANTA_REQUEST_TIMEOUT_MS", "400");
+    const FaultKind kinds[] = {FaultKind::Slow, FaultKind::ErrorPage500, FaultKind::Undecodable,
+                               FaultKind::IsPostZeroText, FaultKind::WrongContentType};
     for (const FaultKind kind : kinds) {
         for (const char *method : {"guessLike", "getVideoDetail", "isCollect", "getScoreCollect"}) {
             SCOPED_TRACE(std::string(method) + " fault " + std::to_string(int(kind)));
             server.clearFaults();
             server.clearRequests();
-            server.setFault(method, Fault {kind});
+            Fault fault {kind};
+            fault.delay = std::chrono::milliseconds(3000);
+            server.setFault(method, fault);
             QPointer<PlayViewController> page = open(series45());
             ASSERT_TRUE(waitUntil(
                 [&] {
@@ -251,14 +256,17 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
             page->CollectClick();
             ASSERT_TRUE(waitUntil([&] { return requestsOf("getScoreCollect") == 1; }, 5000));
             const std::string m = method;
+            // The chain ends by hiding the page's spinner.
+            const auto chainEnded = [&] { return platform::ProgressDisplay::spinnerOf(page->view()) == nullptr; };
             if (m == "guessLike") {
-                waitUntil([] { return false; }, 300);
+                EXPECT_TRUE(waitUntil(chainEnded, 2000));
+                waitUntil([] { return false; }, 100);
                 EXPECT_EQ(requestsOf("getVideoDetail"), 0);
                 EXPECT_TRUE(page->urlArray().isEmpty());
             } else if (m == "getVideoDetail") {
                 ASSERT_TRUE(
                     waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->dataLike().isEmpty(); }));
-                waitUntil([] { return false; }, 300);
+                EXPECT_TRUE(waitUntil(chainEnded, 2000));
                 EXPECT_TRUE(page->urlArray().isEmpty());
                 EXPECT_FALSE(page->currentURLString().has_value());
             } else if (m == "isCollect") {
@@ -267,15 +275,20 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
                 waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 3000);
                 EXPECT_EQ(page->collectionBtn()->tag(), PlayViewController::kCollectedTag);
             } else {
-                waitUntil([] { return false; }, 500);
+                waitUntil([] { return false; }, kind == FaultKind::Slow ? 600 : 300);
                 EXPECT_EQ(page->collectionBtn()->tag(), tagBefore); // a failed toggle changes nothing
             }
+            // No message or alert was shown for any of it.
+            EXPECT_EQ(platform::ProgressDisplay::currentMessage(), nullptr);
+            for (auto *alert : window->findChildren<platform::AlertView *>())
+                EXPECT_FALSE(alert->isShown()) << alert->title().toStdString();
             page->goBack();
             platform::testing::flush();
             waitUntil([&] { return page.isNull(); }, 2000);
             EXPECT_EQ(navigation->topViewController(), root);
         }
     }
+    qunsetenv("CORVANTA_REQUEST_TIMEOUT_MS");
 }
 
 // A slow answer that arrives after the page was left starts nothing.
