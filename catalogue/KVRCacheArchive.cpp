@@ -2,11 +2,15 @@
 
 #include "platform/foundation/Container.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/ui/Scheduler.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 
+#include <QHash>
+
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -103,6 +107,40 @@ bool KVRCacheArchive::write(const QString &fileName, const QJsonValue &tree)
     if (!value)
         return false;
     return platform::PropertyList::write(pathFor(fileName), *value, platform::PropertyList::Format::Binary);
+}
+
+namespace {
+
+// The newest background write asked for, by path.
+std::mutex g_newestMutex;
+QHash<QString, quint64> g_newest;
+quint64 g_lastWrite = 0;
+// Held while a background write runs, so that an older write never lands after a newer one.
+std::mutex g_writing;
+
+} // namespace
+
+void KVRCacheArchive::writeInBackground(const QString &fileName, const QJsonValue &tree)
+{
+    if (!isPlainFileName(fileName))
+        return;
+    const QString path = pathFor(fileName);
+    quint64 number;
+    {
+        std::lock_guard lock(g_newestMutex);
+        number = ++g_lastWrite;
+        g_newest.insert(path, number);
+    }
+    platform::Scheduler::shared().runInBackground(platform::Priority::Default, [path, tree, number] {
+        std::lock_guard writing(g_writing);
+        {
+            std::lock_guard lock(g_newestMutex);
+            if (g_newest.value(path) != number)
+                return; // a newer write follows
+        }
+        if (const std::optional<QVariant> value = toPlist(tree))
+            platform::PropertyList::write(path, *value, platform::PropertyList::Format::Binary);
+    });
 }
 
 std::optional<QJsonValue> KVRCacheArchive::read(const QString &fileName)

@@ -20,6 +20,10 @@ public:
     // file atomically: a reader sees the old or the new tree, never a part. False when it failed
     // (the old file then stays).
     static bool write(const QString &fileName, const QJsonValue &tree);
+    // The same write on a background queue, so that the caller does not wait for the disk.
+    // Writes of one file land in the order they were asked for; one that has not started when
+    // a newer one is asked for is skipped.
+    static void writeInBackground(const QString &fileName, const QJsonValue &tree);
     // The tree stored under `fileName`; nothing when the file is absent or unreadable.
     static std::optional<QJsonValue> read(const QString &fileName);
     // The same for a stored list; nothing when the file holds something else.

@@ -16,6 +16,7 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Scheduler.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextInput.h"
 
@@ -287,7 +288,9 @@ void RecommendViewController::GetDataRequest()
             }
             const QJsonObject data = ReplyValue::objectAt(reply, "Data");
             KVRsharedManger::startManger()->setUid(ReplyValue::textAt(data, "Uid"));
-            AppSettings::storeStartupSettings(data);
+            // The five requests need only the id; the settings reach the disk right after they
+            // went out, so that the network does not wait for the disk.
+            platform::Scheduler::shared().runOnMain([data] { AppSettings::storeStartupSettings(data); });
             if (ReplyValue::textAt(data, "IOSDownLoad") != QStringLiteral("0"))
                 self->Disclaimer();
             self->getadvertisingView();
@@ -308,7 +311,8 @@ void RecommendViewController::getadvertisingView()
                 return;
             if (success) {
                 self->m_model.dataAdverti = replyList(reply);
-                KVRCacheArchive::write(QString::fromLatin1(HomeScreenModel::kAdsArchive), self->m_model.dataAdverti);
+                KVRCacheArchive::writeInBackground(QString::fromLatin1(HomeScreenModel::kAdsArchive),
+                                                   self->m_model.dataAdverti);
                 if (self->m_AdvertisingView)
                     self->m_AdvertisingView->setAds(self->m_model.dataAdverti);
             } else {
@@ -329,8 +333,8 @@ void RecommendViewController::getHomeType()
             self->endRefreshing();
             if (success) {
                 self->m_model.dataHomeType = replyList(reply);
-                KVRCacheArchive::write(QString::fromLatin1(HomeScreenModel::kSectionsArchive),
-                                       self->m_model.dataHomeType);
+                KVRCacheArchive::writeInBackground(QString::fromLatin1(HomeScreenModel::kSectionsArchive),
+                                                   self->m_model.dataHomeType);
                 if (self->m_tableview)
                     self->m_tableview->reloadData();
             } else {
@@ -352,7 +356,8 @@ void RecommendViewController::getHotSearch()
                 self->m_model.dataHot = replyList(reply);
                 if (self->m_buttonright)
                     self->m_buttonright->Field()->setText(self->searchRom(*self->m_model.dataHot));
-                KVRCacheArchive::write(QString::fromLatin1(HomeScreenModel::kHotWordsArchive), *self->m_model.dataHot);
+                KVRCacheArchive::writeInBackground(QString::fromLatin1(HomeScreenModel::kHotWordsArchive),
+                                                   *self->m_model.dataHot);
             } else {
                 self->showError(message.value_or(QString()));
             }

@@ -12,6 +12,9 @@
 // the home list from top to bottom with its posters loaded, reporting the longest frame.
 //
 //   corvanta-home-bench [runs]
+//
+// With HOME_BENCH_FRAMES set, every scrolling child also prints each step's time, split into
+// placing the rows and painting the window.
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
@@ -114,25 +117,44 @@ int child(int argc, char **argv, const QString &mode)
     qApp->installEventFilter(watcher);
 
     if (mode == QLatin1String("scroll")) {
-        // Wait for the replies and every poster, then scroll down step by step, drawing each
-        // step at once, and report the longest step.
-        QDeadlineTimer limit(20000);
-        while ((replies < 5 || components::ImageLoader::shared()->pendingCount() > 0) && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        // Wait for the replies, scroll through once so that every row asks for its posters,
+        // wait until they are all loaded, then scroll from top to bottom drawing each step at
+        // once, and report the longest step.
+        auto settle = [&] {
+            QDeadlineTimer limit(20000);
+            while ((replies < 5 || components::ImageLoader::shared()->pendingCount() > 0) && !limit.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        };
+        settle();
         platform::TableView *list = home->tableview();
-        for (int i = 0; i < 20; ++i) // posters of the first rows arrive
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const qreal end = list->maximumContentOffset().y();
-        double longest = 0;
-        QElapsedTimer frame;
-        for (qreal y = 0; y <= end; y += 12) {
-            frame.start();
-            list->setContentOffset(QPointF(0, y));
-            application.keyWindow()->repaint();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, double(frame.nsecsElapsed()) / 1e6);
-        }
-        std::printf("%.3f\n", longest);
+        std::vector<std::pair<double, double>> parts; // placing the rows, painting
+        auto pass = [&](std::vector<double> *frames) {
+            QElapsedTimer frame;
+            for (qreal y = 0; y <= end; y += 12) {
+                frame.start();
+                list->setContentOffset(QPointF(0, y));
+                const qint64 placed = frame.nsecsElapsed();
+                application.keyWindow()->repaint();
+                const qint64 painted = frame.nsecsElapsed();
+                QCoreApplication::processEvents();
+                if (frames) {
+                    frames->push_back(double(frame.nsecsElapsed()) / 1e6);
+                    parts.push_back({double(placed) / 1e6, double(painted - placed) / 1e6});
+                }
+            }
+        };
+        pass(nullptr);
+        settle();
+        std::vector<double> frames;
+        pass(&frames);
+        if (qEnvironmentVariableIsSet("HOME_BENCH_FRAMES"))
+            for (size_t i = 0; i < frames.size(); ++i)
+                std::fprintf(stderr, "frame at %4zu: %6.3f ms (placing %.3f, painting %.3f)\n", i * 12, frames[i],
+                             parts[i].first, parts[i].second);
+        std::printf("%.3f\n", *std::max_element(frames.begin(), frames.end()));
         std::fflush(stdout);
         ::_exit(0);
     }
@@ -280,7 +302,7 @@ int main(int argc, char *argv[])
                 live.median() / sum.median());
 
     Figures scroll;
-    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+    for (int i = 0; i < std::max(3, runs); ++i) {
         QString out;
         if (runChild(QStringLiteral("scroll"), archived.path(), online, &out) < 0)
             continue;

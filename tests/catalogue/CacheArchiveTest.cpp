@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,22 @@ TEST_F(CacheArchiveTest, ARewriteReplacesTheWholeList)
     ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", sampleReply()));
     ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", QJsonArray {}));
     EXPECT_EQ(KVRCacheArchive::readArray("channelFile.plist"), QJsonArray {});
+}
+
+// Background writes of one file land in order: the newest list is what stays, also when many
+// writes overlap on the thread pool; a write asked for later never loses to an earlier one.
+TEST_F(CacheArchiveTest, BackgroundWritesOfOneFileKeepTheNewest)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i <= 20; ++i)
+            KVRCacheArchive::writeInBackground("HomeType.plist", QJsonArray {round, i});
+        KVRCacheArchive::writeInBackground("advertise.plist", QJsonArray {round});
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+        EXPECT_EQ(KVRCacheArchive::readArray("HomeType.plist"), QJsonArray({round, 20}));
+        EXPECT_EQ(KVRCacheArchive::readArray("advertise.plist"), QJsonArray({round}));
+    }
+    // A refused name writes nothing.
+    KVRCacheArchive::writeInBackground("../HomeType.plist", QJsonArray {1});
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    EXPECT_FALSE(QFile::exists(home.path() + "/Library/HomeType.plist"));
 }
