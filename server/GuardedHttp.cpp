@@ -213,18 +213,44 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
     DeadlineStream stream(sock, Clock::now() + kReadDeadline);
     bool closed = false;
     const bool ok = process_request(stream, true, closed, nullptr);
+    // The answer is out; the peer's next connection may take this worker.
+    GrowingPool::releaseCurrentWorker();
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;
 }
 
-GrowingPool::GrowingPool(size_t maxWorkers)
+GrowingPool::GrowingPool(size_t maxWorkers, size_t initialWorkers)
     : m_maxWorkers(std::max<size_t>(1, maxWorkers))
-{}
+{
+    std::lock_guard lock(m_mutex);
+    while (m_workers.size() < std::min(initialWorkers, m_maxWorkers))
+        startWorker();
+}
 
 GrowingPool::~GrowingPool()
 {
     shutdown();
+}
+
+namespace {
+thread_local GrowingPool *t_pool = nullptr;
+thread_local bool t_released = false;
+} // namespace
+
+void GrowingPool::releaseCurrentWorker()
+{
+    GrowingPool *pool = t_pool;
+    if (!pool || t_released)
+        return;
+    std::lock_guard lock(pool->m_mutex);
+    --pool->m_busy;
+    t_released = true;
+}
+
+void GrowingPool::startWorker()
+{
+    m_workers.emplace_back([this] { work(); });
 }
 
 void GrowingPool::enqueue(std::function<void()> job)
@@ -233,9 +259,17 @@ void GrowingPool::enqueue(std::function<void()> job)
     if (m_stopping)
         return;
     m_jobs.push_back(std::move(job));
-    if (m_idle < m_jobs.size() && m_workers.size() < m_maxWorkers)
-        m_workers.emplace_back([this] { work(); });
+    // Workers that are not busy take the waiting jobs, including one that has just finished a job
+    // and is on its way back; a new worker only for a job that none of them will take.
+    if (m_workers.size() - m_busy < m_jobs.size() && m_workers.size() < m_maxWorkers)
+        startWorker();
     m_wake.notify_one();
+}
+
+size_t GrowingPool::workerCount()
+{
+    std::lock_guard lock(m_mutex);
+    return m_workers.size();
 }
 
 void GrowingPool::shutdown()
@@ -253,19 +287,22 @@ void GrowingPool::shutdown()
 
 void GrowingPool::work()
 {
+    t_pool = this;
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_mutex);
-            ++m_idle;
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            --m_idle;
-            if (m_jobs.empty())
-                return; // stopping, nothing left
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
+        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return; // stopping, nothing left
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_busy;
+        t_released = false;
+        lock.unlock();
         job();
+        job = nullptr;
+        lock.lock();
+        if (!t_released)
+            --m_busy;
     }
 }
 

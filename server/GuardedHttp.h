@@ -46,26 +46,36 @@ private:
     bool process_and_close_socket(socket_t sock) override;
 };
 
-// Starts a worker whenever every worker is busy, up to a bound; idle workers wait for the next
-// connection. So a few slow clients never keep an ordinary request waiting.
+// Starts a worker only when every worker is busy with a connection, up to a bound; a worker
+// that has finished one waits for the next. So a few slow clients never keep an ordinary request
+// waiting, and under an even load the pool stays at the number of connections served at once.
+// A few workers are started with the pool, so that the first connections of a burst do not wait
+// for threads to be made.
 class GrowingPool : public httplib::TaskQueue
 {
 public:
-    explicit GrowingPool(size_t maxWorkers);
+    explicit GrowingPool(size_t maxWorkers, size_t initialWorkers = 8);
     ~GrowingPool() override;
 
     void enqueue(std::function<void()> job) override;
     void shutdown() override;
 
+    size_t workerCount();
+    // Called by a job on a worker of a pool when what is left of it can no longer make anyone
+    // wait (a connection about to be closed): the worker counts as free from then on, so the
+    // client's next connection does not start a worker of its own.
+    static void releaseCurrentWorker();
+
 private:
     void work();
+    void startWorker(); // with m_mutex held
 
     const size_t m_maxWorkers;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_workers;
-    size_t m_idle = 0;
+    size_t m_busy = 0; // workers that have taken a job and not finished it
     bool m_stopping = false;
 };
 

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,24 @@ long statusValue(pid_t pid, const std::string &wanted)
         status.ignore(4096, '\n');
     }
     return -1;
+}
+
+// The service's processor time so far (user and system, all threads), in milliseconds.
+double cpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) // fields 3 .. 13
+        fields >> skip;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 std::string homeTypeRequest(int port)
@@ -192,6 +211,7 @@ int main(int argc, char **argv)
     std::vector<long> memory; // after each 1,000 requests
     std::mutex memoryMutex;
     std::vector<std::thread> threads;
+    const double cpuBefore = cpuMs(service.pid);
     const Clock::time_point begin = Clock::now();
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
@@ -210,6 +230,7 @@ int main(int argc, char **argv)
         thread.join();
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
     const long finalKiB = statusValue(service.pid, "VmRSS:");
+    const double cpu = cpuMs(service.pid) - cpuBefore;
     const long serviceThreads = statusValue(service.pid, "Threads:");
     kill(service.pid, SIGTERM);
     waitpid(service.pid, nullptr, 0);
@@ -226,6 +247,7 @@ int main(int argc, char **argv)
         std::printf("request time ms: min %.2f, median %.2f, p99 %.2f, max %.2f; over 100 ms: %ld\n", sorted.front(),
                     at(sorted, 0.5), at(sorted, 0.99), sorted.back(),
                     long(std::count_if(sorted.begin(), sorted.end(), [](double t) { return t > 100; })));
+    std::printf("service processor time: %.0f ms (%.3f ms per request)\n", cpu, cpu / double(total));
     std::printf("service memory (KiB) after each 1,000 requests:");
     for (long kib : memory)
         std::printf(" %ld", kib);
