@@ -16,12 +16,21 @@ std::shared_ptr<VideoTypeModel> VideoTypeModel::initWithTypeDict(const QJsonObje
 
 void VideoTypeModel::setDataVideoType(const QJsonObject &dict)
 {
-    setId(textAt(dict, "Id"));
-    setName(textAt(dict, "Name"));
-    setCreatetime(textAt(dict, "Createtime"));
-    setIcon(textAt(dict, "Icon"));
-    const QJsonValue parent = dict.value(QLatin1String("Parent"));
-    setParent(parent.isObject() ? std::optional<QJsonObject>(parent.toObject()) : std::nullopt);
+    OptionalText id, name, createtime, icon;
+    std::optional<QJsonObject> parent;
+    const ReplyValue::TextSlot wanted[] = {{QLatin1StringView("Id"), &id},
+                                          {QLatin1StringView("Name"), &name},
+                                          {QLatin1StringView("Createtime"), &createtime},
+                                          {QLatin1StringView("Icon"), &icon}};
+    ReplyValue::readFields(dict, wanted, [&parent](const QString &key, const QJsonValueConstRef &value) {
+        if (key == QLatin1StringView("Parent") && value.isObject())
+            parent = value.toObject();
+    });
+    setId(std::move(id));
+    setName(std::move(name));
+    setCreatetime(std::move(createtime));
+    setIcon(std::move(icon));
+    setParent(std::move(parent));
 }
 
 void VideoTypeModel::setDataVideoType(const QVariantMap &dict)
@@ -38,9 +47,10 @@ std::shared_ptr<KVRVideoInfoModel> KVRVideoInfoModel::initWithDict(const QJsonOb
 
 void KVRVideoInfoModel::setDataVideo(const QJsonObject &dict)
 {
-    readTitleFields(*this, dict);
-    setBeizhu(textAt(dict, "Beizhu"));
-    setShare(textAt(dict, "Share"));
+    OptionalText beizhu, share;
+    readTitleFields(*this, dict, {{QLatin1StringView("Beizhu"), &beizhu}, {QLatin1StringView("Share"), &share}});
+    setBeizhu(std::move(beizhu));
+    setShare(std::move(share));
 }
 
 std::shared_ptr<KVRHomeVideoModel> KVRHomeVideoModel::initWithDict(const QJsonObject &dict)

@@ -11,6 +11,10 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -70,9 +74,9 @@ const std::array<qint8, 256> &base64Values()
     return table;
 }
 
-// Decodes `count` characters (a multiple of 4, no padding) into count / 4 * 3 bytes; false on
-// a character outside the alphabet.
-bool decodeQuads(const unsigned char *source, qsizetype count, unsigned char *target)
+// Decodes `count` characters (a multiple of 4, no padding) into count / 4 * 3 bytes, one quad
+// at a time; false on a character outside the alphabet.
+bool decodeQuadsPlain(const unsigned char *source, qsizetype count, unsigned char *target)
 {
     const auto &table = base64Values();
     for (qsizetype i = 0; i < count; i += 4) {
@@ -85,6 +89,61 @@ bool decodeQuads(const unsigned char *source, qsizetype count, unsigned char *ta
         *target++ = static_cast<unsigned char>(word);
     }
     return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, 32 characters into 24 bytes at a time with AVX2. Each character is checked by two
+// table look-ups on its nibbles (a character is outside the alphabet exactly when the two
+// entries share a bit), turned into its 6-bit value by adding an offset chosen by its high
+// nibble ("/" has its own), and four values are packed into three bytes by two multiply-adds.
+__attribute__((target("avx2"))) bool decodeQuadsAvx2(const unsigned char *source, qsizetype count,
+                                                     unsigned char *target)
+{
+    const __m256i lutLo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                                           0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                           0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lutHi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i lutRoll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+                                             -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i slash = _mm256_set1_epi8(0x2F); // also the nibble mask: the shuffles ignore bit 5
+    const __m256i pairWeights = _mm256_set1_epi32(0x01400140);
+    const __m256i quadWeights = _mm256_set1_epi32(0x00011000);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+
+    qsizetype i = 0;
+    for (; i + 32 <= count; i += 32, target += 24) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + i));
+        const __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
+        const __m256i loNibbles = _mm256_and_si256(text, slash);
+        const __m256i lo = _mm256_shuffle_epi8(lutLo, loNibbles);
+        const __m256i hi = _mm256_shuffle_epi8(lutHi, hiNibbles);
+        if (!_mm256_testz_si256(lo, hi))
+            return false;
+        const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+        const __m256i roll = _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(isSlash, hiNibbles));
+        const __m256i values = _mm256_add_epi8(text, roll);
+        const __m256i pairs = _mm256_maddubs_epi16(values, pairWeights);
+        const __m256i quads = _mm256_madd_epi16(pairs, quadWeights);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(quads, order), lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(target + 16), _mm256_extracti128_si256(packed, 1));
+    }
+    return decodeQuadsPlain(source + i, count - i, target);
+}
+#endif
+
+bool decodeQuads(const unsigned char *source, qsizetype count, unsigned char *target)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return decodeQuadsAvx2(source, count, target);
+#endif
+    return decodeQuadsPlain(source, count, target);
 }
 
 // Strict standard base64 ("=" padding only at the end, nothing outside the alphabet) of

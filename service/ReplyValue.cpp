@@ -155,17 +155,21 @@ qint64 integerValue(const QVariant &value)
     return 0;
 }
 
-OptionalText textAt(const QJsonObject &dict, const char *key)
+OptionalText textOf(const QJsonValueConstRef &value)
 {
     // Read in place: a list reply reads thousands of these, and a copied value costs a
     // reference count on the whole parsed reply each time.
-    const auto found = dict.constFind(QLatin1String(key));
-    if (found == dict.constEnd())
-        return std::nullopt;
-    const QJsonValueConstRef value = *found;
     if (value.isString())
         return value.toString();
     return text(QJsonValue(value));
+}
+
+OptionalText textAt(const QJsonObject &dict, const char *key)
+{
+    const auto found = dict.constFind(QLatin1String(key));
+    if (found == dict.constEnd())
+        return std::nullopt;
+    return textOf(*found);
 }
 
 QJsonObject objectAt(const QJsonObject &dict, const char *key)

@@ -5,33 +5,71 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <span>
 
 // The fields a title listing (KVRVideoInfoModel) and a title detail (KVRVideoDetailModel)
 // both read from a title object: every text follows the object (a missing key makes the
 // field absent), CanSave takes the boolean reading, and the category is filled only while
-// VideoType is still unset.
-template <class Title> void readTitleFields(Title &title, const QJsonObject &dict)
+// VideoType is still unset. `more` names up to four further text fields of the record that are
+// read in the same pass.
+template <class Title>
+void readTitleFields(Title &title, const QJsonObject &dict, std::initializer_list<ReplyValue::TextSlot> more = {})
 {
-    using ReplyValue::textAt;
-    title.setMovieId(textAt(dict, "Id"));
-    title.setPicture(textAt(dict, "Picture"));
-    title.setName(textAt(dict, "Name"));
-    title.setIntroduction(textAt(dict, "Introduction"));
-    title.setDuration(textAt(dict, "Duration"));
-    title.setMainActor(textAt(dict, "MainActor"));
-    title.setYear(textAt(dict, "Year"));
-    title.setCanSave(ReplyValue::boolValue(dict.value(QLatin1String("CanSave"))));
+    OptionalText id, picture, name, introduction, duration, mainActor, year, thirdType, createtime, score, watchCount,
+        finish, tag, qulity;
+    const ReplyValue::TextSlot common[] = {
+        {QLatin1StringView("Id"), &id},
+        {QLatin1StringView("Picture"), &picture},
+        {QLatin1StringView("Name"), &name},
+        {QLatin1StringView("Introduction"), &introduction},
+        {QLatin1StringView("Duration"), &duration},
+        {QLatin1StringView("MainActor"), &mainActor},
+        {QLatin1StringView("Year"), &year},
+        {QLatin1StringView("ThirdType"), &thirdType},
+        {QLatin1StringView("Createtime"), &createtime},
+        {QLatin1StringView("Score"), &score},
+        {QLatin1StringView("WatchCount"), &watchCount},
+        {QLatin1StringView("Finish"), &finish},
+        {QLatin1StringView("Tag"), &tag},
+        {QLatin1StringView("Qulity"), &qulity},
+    };
+    constexpr size_t kCommon = std::size(common);
+    ReplyValue::TextSlot wanted[kCommon + 4];
+    std::copy(std::begin(common), std::end(common), wanted);
+    const size_t count = kCommon + std::min<size_t>(more.size(), 4);
+    std::copy_n(more.begin(), count - kCommon, wanted + kCommon);
+
+    bool canSave = false;
+    QJsonObject category;
+    ReplyValue::readFields(dict, std::span(wanted, count), [&](const QString &key, const QJsonValueConstRef &value) {
+        if (key == QLatin1StringView("CanSave"))
+            canSave = ReplyValue::boolValue(QJsonValue(value));
+        else if (key == QLatin1StringView("VideoType"))
+            category = value.toObject();
+    });
+
+    title.setMovieId(std::move(id));
+    title.setPicture(std::move(picture));
+    title.setName(std::move(name));
+    title.setIntroduction(std::move(introduction));
+    title.setDuration(std::move(duration));
+    title.setMainActor(std::move(mainActor));
+    title.setYear(std::move(year));
+    title.setCanSave(canSave);
     if (!title.VideoType()) {
-        auto category = std::make_shared<VideoTypeModel>();
-        title.setVideoType(category);
-        category->setDataVideoType(ReplyValue::objectAt(dict, "VideoType"));
+        auto type = std::make_shared<VideoTypeModel>();
+        title.setVideoType(type);
+        type->setDataVideoType(category);
     }
-    title.setThirdType(textAt(dict, "ThirdType"));
-    title.setCreatetime(textAt(dict, "Createtime"));
-    title.setScore(textAt(dict, "Score"));
-    title.setWatchCount(textAt(dict, "WatchCount"));
-    title.setFinish(textAt(dict, "Finish"));
-    title.setTag(textAt(dict, "Tag"));
-    title.setQulity(textAt(dict, "Qulity"));
+    title.setThirdType(std::move(thirdType));
+    title.setCreatetime(std::move(createtime));
+    title.setScore(std::move(score));
+    title.setWatchCount(std::move(watchCount));
+    title.setFinish(std::move(finish));
+    title.setTag(std::move(tag));
+    title.setQulity(std::move(qulity));
 }

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -181,6 +182,13 @@ Spread spread(std::vector<double> values)
     return {values.front(), values[values.size() / 2], values.back()};
 }
 
+long faultsSoFar()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 double msSince(CpuClock::time_point begin)
 {
     return std::chrono::duration<double, std::milli>(CpuClock::now() - begin).count();
@@ -190,25 +198,36 @@ double msSince(CpuClock::time_point begin)
 void printStages(const char *name, const Reply &reply, int reps)
 {
     std::vector<double> decrypt, parse, fill, release;
+    long faults[4] = {};
     for (int rep = 0; rep < reps; ++rep) {
+        long before = faultsSoFar();
         auto begin = CpuClock::now();
         const QByteArray plain = NSStringKVR::decryptBytes(reply.body);
         decrypt.push_back(msSince(begin));
+        faults[0] += faultsSoFar() - before;
+        before = faultsSoFar();
         begin = CpuClock::now();
         QJsonObject object = QJsonDocument::fromJson(plain).object();
         parse.push_back(msSince(begin));
+        faults[1] += faultsSoFar() - before;
+        before = faultsSoFar();
         begin = CpuClock::now();
         const QJsonArray list = ReplyValue::listAt(ReplyValue::objectAt(object, "Data"), "data");
         for (const QJsonValue &item : list)
             g_records.push_back(KVRVideoInfoModel::initWithDict(item.toObject()));
         fill.push_back(msSince(begin));
+        faults[2] += faultsSoFar() - before;
+        before = faultsSoFar();
         begin = CpuClock::now();
         g_records.clear();
         object = QJsonObject();
         release.push_back(msSince(begin));
+        faults[3] += faultsSoFar() - before;
     }
     std::printf("%s: decrypt %.2f ms, parse %.2f ms, records %.2f ms, release %.2f ms (medians)\n", name,
                 spread(decrypt).median, spread(parse).median, spread(fill).median, spread(release).median);
+    std::printf("  page faults per run: decrypt %ld, parse %ld, records %ld, release %ld\n", faults[0] / reps,
+                faults[1] / reps, faults[2] / reps, faults[3] / reps);
 }
 
 } // namespace
@@ -235,11 +254,12 @@ int main(int argc, char **argv)
         Reply reply;
         int inner; // timings averaged per sample, so that a sample lasts a few ms at least
         std::vector<double> raw, qt, ours;
+        long faults[3] = {}; // page faults taken by each of the three over all repetitions
     };
     std::vector<Size> sizes;
-    sizes.push_back({"0.1 MB", makeReply(100 * 1000), 20, {}, {}, {}});
-    sizes.push_back({"1 MB", makeReply(1000 * 1000), 3, {}, {}, {}});
-    sizes.push_back({"10 MB", makeReply(10 * 1000 * 1000), 1, {}, {}, {}});
+    sizes.push_back({"0.1 MB", makeReply(100 * 1000), 20, {}, {}, {}, {}});
+    sizes.push_back({"1 MB", makeReply(1000 * 1000), 3, {}, {}, {}, {}});
+    sizes.push_back({"10 MB", makeReply(10 * 1000 * 1000), 1, {}, {}, {}, {}});
 
     if (stages) {
         for (const Size &size : sizes)
@@ -264,7 +284,9 @@ int main(int argc, char **argv)
             double seconds[3];
             for (int k = 0; k < 3; ++k) {
                 const int which = (k + rep) % 3;
+                const long before = faultsSoFar();
                 seconds[which] = secondsOf(work[which], size.reply, size.inner);
+                size.faults[which] += faultsSoFar() - before;
             }
             size.raw.push_back(seconds[0]);
             size.qt.push_back(seconds[1]);
@@ -291,6 +313,9 @@ int main(int argc, char **argv)
         std::printf("  decode / raw DES   %.2f / %.2f / %.2f  (aim: at most 1.60)\n", a.min, a.median, a.max);
         std::printf("  decode / stock Qt  %.2f / %.2f / %.2f\n", b.min, b.median, b.max);
         std::printf("  stock Qt / raw DES %.2f / %.2f / %.2f\n", c.min, c.median, c.max);
+        const double runs = double(reps) * size.inner;
+        std::printf("  page faults per run: raw DES %.0f, stock Qt %.0f, decode %.0f\n", double(size.faults[0]) / runs,
+                    double(size.faults[1]) / runs, double(size.faults[2]) / runs);
     }
     return 0;
 }

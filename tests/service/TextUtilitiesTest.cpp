@@ -66,6 +66,34 @@ TEST(Decrypt, FailuresGiveEmptyTextAndBadUtf8GivesAbsent)
     EXPECT_FALSE(NSStringKVR::decrypt(QString::fromLatin1(testsupport::encryptReply("\xff\xfe{}"))).has_value());
 }
 
+TEST(Decrypt, LongRepliesRoundTripAndAnyCharacterOutsideTheAlphabetFails)
+{
+    // Long enough for several slices of the decoder and for its wide steps, with every byte
+    // value in the plain text so that every base64 character occurs.
+    QByteArray json = "{\"IsPost\":true,\"Data\":\"";
+    for (int i = 0; i < 40000; ++i)
+        json += char('A' + (i * 7) % 26);
+    json += "\"}";
+    const QByteArray body = testsupport::encryptReply(json);
+    ASSERT_EQ(NSStringKVR::decryptData(body), OptionalText(QString::fromLatin1(json)));
+
+    QByteArray mixed(3 * 256, '\0');
+    for (int i = 0; i < mixed.size(); ++i)
+        mixed[i] = char(i * 37 % 256);
+    const QByteArray mixedBody = testsupport::encryptReply(mixed);
+    ASSERT_EQ(NSStringKVR::decryptBytes(mixedBody), mixed);
+
+    const char bad[] = {'=', '-', '_', ' ', '\n', '.', ':', '@', '[', '`', '{', '\x7f', '\x80', '\xff', '\0'};
+    for (const qsizetype at : {qsizetype(0), qsizetype(5), qsizetype(31), qsizetype(32), qsizetype(63),
+                               qsizetype(16383), qsizetype(16384), body.size() - 40}) {
+        for (const char c : bad) {
+            QByteArray broken = body;
+            broken[at] = c;
+            EXPECT_TRUE(NSStringKVR::decryptBytes(broken).isEmpty()) << "character " << int(c) << " at " << at;
+        }
+    }
+}
+
 TEST(Decrypt, UsesTheConfiguredKey)
 {
     const QString body = QString::fromLatin1(testsupport::encryptReply("{}"));
