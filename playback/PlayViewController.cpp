@@ -937,6 +937,10 @@ void PlayViewController::onComplete()
         if (player)
             player->pause();
         m_playView->stopLoadingVideo();
+        // The cursor went back to the first page: the page bar and the list follow it, so that
+        // they never show one page while the list's rows come from another.
+        if (m_sengment2)
+            m_sengment2->changeSegmentedControlWithIndex(m_cursor.selectIndex);
         return;
     }
     if (movePage && m_sengment2)

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "service/AppSettings.h"
+#include "service/FileManage.h"
 #include "service/KVRVideoInfoModel.h"
 
 #include "platform/overlays/AlertView.h"
@@ -160,6 +161,12 @@ protected:
         QWidget *surface = page->playView()->VideoView();
         platform::testing::press(surface, from);
         return Pan {surface, from};
+    }
+    static void showBars(PlayViewController *page)
+    {
+        if (page->playView()->operationView()->isHidden())
+            tapPicture(page);
+        ASSERT_FALSE(page->playView()->operationView()->isHidden());
     }
     static QList<progressView *> popups(PlayViewController *page)
     {
@@ -594,10 +601,10 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         {"end of 3 while page 2 is looked at", 3, 1, false, 4, 1},
         {"end of 21", 21, -1, false, 22, 1},
         {"end of 40 turns to the last page", 40, -1, false, 41, 2},
-        {"end of the last stops", 45, -1, false, 0, 2},
+        {"end of the last stops", 45, -1, false, 0, 0},
         {"next button on 1", 1, -1, true, 2, 0},
         {"next button on 20", 20, -1, true, 21, 1},
-        {"next button on the last", 45, -1, true, 0, 2},
+        {"next button on the last", 45, -1, true, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,8 +626,7 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         player.clearCalls();
         if (c.nextButton) {
             ASSERT_NE(view->btnNext(), nullptr);
-            if (view->operationView()->isHidden())
-                tapPicture(page);
+            showBars(page);
             platform::testing::tap(view->btnNext());
         } else {
             player.completeAfter(0);
@@ -634,6 +640,11 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
             EXPECT_EQ(page->cursor().rowInSengment, 0);
             EXPECT_EQ(page->cursor().selectIndex, 0);
             EXPECT_EQ(page->historyRecord(), QString::number(c.episode));
+            // The list and its page bar go back to the first page with the indexes.
+            EXPECT_TRUE(page->sengment2()->array4Btn().value(0)->isSelected());
+            EXPECT_FALSE(page->sengment2()->array4Btn().value(2)->isSelected());
+            EXPECT_EQ(page->sengmentUrlArray().value(0)->Id(), QStringLiteral("100101"));
+            EXPECT_EQ(page->tableView()->numberOfRows(0), 4);
         } else {
             const QString id = QStringLiteral("1001%1").arg(c.nextEpisode, 2, 10, QLatin1Char('0'));
             EXPECT_EQ(page->historyRecord(), QString::number(c.nextEpisode));
@@ -654,4 +665,63 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         }
         leave(page);
     }
+}
+
+// Play and pause by a double tap and by the play button; the application going to the
+// background pauses and keeps a record, coming back starts again even after a pause by hand;
+// back in landscape only turns to portrait, back in portrait writes the record and leaves.
+TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
+{
+    QPointer<PlayViewController> page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    platform::testing::advance(4000);
+
+    platform::testing::doubleTap(view->VideoView());
+    platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
+    EXPECT_FALSE(player.isPlaying());
+    showBars(page);
+    platform::testing::tap(view->btnPlay());
+    EXPECT_TRUE(player.isPlaying());
+    platform::testing::tap(view->btnPlay());
+    EXPECT_FALSE(player.isPlaying());
+    platform::testing::tap(view->btnPlay());
+    EXPECT_TRUE(player.isPlaying());
+
+    platform::testing::advance(1000);
+    page->OutApplication();
+    EXPECT_FALSE(player.isPlaying());
+    const qint64 left = player.getCurrentPosition();
+    KVRHistoryWriter::shared().waitUntilIdle();
+    QVariantList last = FileManage::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
+    EXPECT_EQ(last.value(0).toString(), QStringLiteral("1"));
+    EXPECT_EQ(qint64(last.value(1).toDouble()), left);
+    page->backApplication();
+    EXPECT_TRUE(player.isPlaying());
+    showBars(page);
+    platform::testing::tap(view->btnPlay());
+    EXPECT_FALSE(player.isPlaying());
+    page->OutApplication();
+    page->backApplication();
+    EXPECT_TRUE(player.isPlaying());
+
+    rotate(platform::InterfaceOrientation::LandscapeRight);
+    platform::testing::tap(view->btnBack());
+    platform::testing::advance(500);
+    EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);
+    EXPECT_EQ(navigation->topViewController(), page.data());
+    EXPECT_TRUE(player.isPlaying());
+
+    platform::testing::advance(2000);
+    player.clearCalls();
+    showBars(page);
+    const qint64 position = player.getCurrentPosition();
+    platform::testing::tap(view->btnBack());
+    platform::testing::advance(1000);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(player.calls().contains(QStringLiteral("unSetupPlayer")));
+    EXPECT_FALSE(player.isSetUp());
+    KVRHistoryWriter::shared().waitUntilIdle();
+    last = FileManage::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
+    EXPECT_GE(qint64(last.value(1).toDouble()), position);
+    EXPECT_LE(qint64(last.value(1).toDouble()), position + 100);
 }
