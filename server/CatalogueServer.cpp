@@ -23,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 namespace corvanta::server {
 namespace {
@@ -33,6 +34,8 @@ constexpr int kLiveSegmentSeconds = 4;
 constexpr int kLiveWindow = 3;
 constexpr int kListenBacklog = 1024;
 constexpr size_t kRecordedRequests = 1000;
+constexpr size_t kSealedAnswers = 256;
+constexpr size_t kSealedBytes = 8 << 20;
 constexpr long long kMinThrottle = 10000; // bytes a second
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
@@ -134,6 +137,13 @@ struct CatalogueServer::Impl
     std::map<std::string, Fault> faults;
     std::string lastError;
 
+    // Sealing is deterministic (the same text under the same key and IV gives the same answer)
+    // and most answers repeat (catalogue lists, pages of them), so the latest sealed answers are
+    // kept by their text.
+    mutable std::mutex sealedMutex;
+    mutable std::unordered_map<std::string, std::string> sealed;
+    mutable size_t sealedBytes = 0;
+
     std::mutex filesMutex;
     std::map<std::string, std::shared_ptr<const std::string>> files; // read once, then kept
 
@@ -181,7 +191,21 @@ struct CatalogueServer::Impl
             envelope.insert(QStringLiteral("Extra"), *reply.extra);
         std::string json = QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString();
         replaceAll(json, "{base}", baseUrl());
-        return cipher->encrypt(json);
+        {
+            std::lock_guard lock(sealedMutex);
+            if (const auto it = sealed.find(json); it != sealed.end())
+                return it->second;
+        }
+        std::string text = cipher->encrypt(json);
+        std::lock_guard lock(sealedMutex);
+        // Bounded: once full, the kept answers start over.
+        if (sealed.size() >= kSealedAnswers || sealedBytes + json.size() + text.size() > kSealedBytes) {
+            sealed.clear();
+            sealedBytes = 0;
+        }
+        sealedBytes += json.size() + text.size();
+        sealed.emplace(std::move(json), text);
+        return text;
     }
 
     void serviceRequest(const std::string &endpoint, const httplib::Request &request, httplib::Response &response)
