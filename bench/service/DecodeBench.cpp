@@ -8,7 +8,8 @@
 //
 //   bench_service [--reps N] [--stages]    (default 30 repetitions)
 //
-// --stages prints, instead, the median time of each step of the decode at each size.
+// --stages prints, instead, the median time of each step of the decode at each size and the page
+// faults each step takes.
 
 #include "service/DesKeyDefaults.h"
 #include "service/KVRNetInterface.h"
