@@ -320,6 +320,15 @@ Steps libmpvFirstFrame(const QString &file)
     return steps;
 }
 
+// Runs the event loop for a moment between two runs, so that what a run left to finish in the
+// background (the component stops libmpv on a thread of its own) is done before the next starts.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(150, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the event loop for `seconds`; the process CPU seconds spent meanwhile.
 double cpuWhile(int seconds)
 {
@@ -433,6 +442,7 @@ int main(int argc, char **argv)
                 b = libmpvFirstFrame(file);
             else
                 c = libmpvFirstFrame(file);
+            settle();
         }
         if (a.drawn < 0 || b.drawn < 0 || c.drawn < 0) {
             std::fprintf(stderr, "a run drew no first frame\n");
@@ -464,7 +474,9 @@ int main(int argc, char **argv)
     std::vector<double> cpuRatio;
     for (int pair = 0; pair < cpuPairs; ++pair) {
         const Playback a = componentPlayback(file, seconds);
+        settle();
         const Playback b = libmpvPlayback(file, seconds);
+        settle();
         if (a.cpu < 0 || b.cpu < 0) {
             std::fprintf(stderr, "playback did not start\n");
             return 1;

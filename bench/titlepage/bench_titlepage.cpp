@@ -209,6 +209,8 @@ int main(int argc, char **argv)
         const double playerMs = double(playerClock.nsecsElapsed()) / 1e6;
         player->reset();
         player->unSetupPlayer();
+        // The player stops libmpv in the background: let that end before the page opens.
+        spin([] { return false; }, 150);
         requestsOnly.push_back(requestsMs);
         playerOnly.push_back(playerMs);
         floor.push_back(requestsMs + playerMs);

@@ -240,15 +240,20 @@ struct MpvInstance
     void shutDown()
     {
         if (mpv && m_thread.joinable()) {
-            // With the render thread still taking frames, the video output can stop at once
-            // instead of waiting for a frame nobody draws.
+            // Stop while the render thread still takes frames: freeing the render context while
+            // the video output waits for a frame to be drawn costs libmpv's 200 ms timeout.
             const char *stop[] = {"stop", nullptr};
             mpv_command(mpv, stop);
             QElapsedTimer waited;
             waited.start();
-            int idle = 0;
-            while (mpv_get_property(mpv, "idle-active", MPV_FORMAT_FLAG, &idle) >= 0 && !idle && waited.elapsed() < 500)
+            for (;;) {
+                int idle = 0, video = 1;
+                mpv_get_property(mpv, "idle-active", MPV_FORMAT_FLAG, &idle);
+                mpv_get_property(mpv, "vo-configured", MPV_FORMAT_FLAG, &video);
+                if ((idle && !video) || waited.elapsed() >= 500)
+                    break;
                 mpv_wait_event(mpv, 0.02);
+            }
         }
         if (m_thread.joinable()) {
             {
@@ -478,7 +483,7 @@ MpvMediaPlayer::~MpvMediaPlayer()
     unSetupPlayer();
 }
 
-void MpvMediaPlayer::waitForTeardowns()
+void MpvMediaPlayer::waitForTeardowns() const
 {
     Teardown::shared().waitUntilIdle();
 }

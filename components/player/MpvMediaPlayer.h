@@ -105,9 +105,10 @@ public:
 
     void reset() override;
 
-    // Blocks until every instance handed to the background has been destroyed (tests and the
-    // end of the process; the application never needs to wait).
-    static void waitForTeardowns();
+    // Blocks until every instance handed to the background has been destroyed (tests; the
+    // application never waits). Virtual, so that a caller linked with its own copy of this class
+    // reaches the teardown worker of the module the player came from.
+    virtual void waitForTeardowns() const;
 
 private:
     enum class State { Idle, Preparing, Prepared, Ended };

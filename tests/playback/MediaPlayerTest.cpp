@@ -302,6 +302,34 @@ TEST_F(MediaPlayerTest, TearDownFollowsTheCarrierAndTheDelegate)
     EXPECT_FALSE(player->isPrepared());
 }
 
+TEST_F(MediaPlayerTest, ANewSetUpPlaysWhileTheOldOneStopsInTheBackground)
+{
+    // The page being left: its item plays, then its view and delegate go at once.
+    prepareFile("clip3s.mp4");
+    ASSERT_TRUE(waitPrepared());
+    player->start();
+    ASSERT_TRUE(waitUntil([&] { return player->surface()->frameCount() > 2; }));
+    player->unSetupPlayer();
+    carrier.reset();
+    delegate.notices.clear();
+
+    // The next page sets the player up while the old instance is still stopping.
+    QWidget next;
+    next.resize(160, 90);
+    RecordingDelegate second;
+    ASSERT_TRUE(player->setupPlayer(&next, &second));
+    player->setDataSource(QUrl::fromLocalFile(mediaPath("clip2s.mp4")));
+    player->prepareAsync();
+    ASSERT_TRUE(second.waitFor("didPrepared"));
+    player->start();
+    player->waitForTeardowns();
+    const quint64 drawn = player->surface()->frameCount();
+    EXPECT_TRUE(waitUntil([&] { return player->surface()->frameCount() > drawn + 2; }));
+    EXPECT_TRUE(delegate.notices.isEmpty());
+    EXPECT_EQ(second.count("error"), 0);
+    player->unSetupPlayer();
+}
+
 TEST_F(MediaPlayerTest, FillModeDecidesWhereThePictureGoes)
 {
     // A 16:9 picture in a square carrier: fitted it leaves bars above and below.
