@@ -160,7 +160,6 @@ void PlayViewController::subViewS()
     m_threeBtnView->setBackgroundColor(Qt::white);
     auto *line = new platform::View(QRectF(0, 0, W, 1), m_threeBtnView);
     line->setBackgroundColor(kAccent);
-    m_threeBtnView->show();
 
     const bool switchOn = AppSettings::isDownloadSwitchOn();
     m_collectionBtn = new platform::Button(QRectF(0, 1, switchOn ? W / 2 - 2 : W, 44), m_threeBtnView);
@@ -187,6 +186,9 @@ void PlayViewController::subViewS()
         label->setTextColor(kAccent);
         label->setFont(systemFont(20));
     }
+    // Shown once its buttons are in: on a page already on screen (a related title picked), a
+    // child added after its parent was shown would stay hidden.
+    m_threeBtnView->show();
 }
 
 void PlayViewController::bindPlayerView()

@@ -725,3 +725,45 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     EXPECT_GE(qint64(last.value(1).toDouble()), position);
     EXPECT_LE(qint64(last.value(1).toDouble()), position + 100);
 }
+
+// A pick in the related-titles grid opens that title in the same page: the new layout shows as
+// a user sees it (bottom bar with its buttons, the episode list with the grid below it,
+// scrollable), and playback starts at the first episode from its first source.
+TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
+{
+    AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
+    PlayViewController *page = openPlaying();
+    ASSERT_TRUE(settle([&] { return page->collectionView1() && page->dataLike().size() == 6; }));
+    platform::testing::advance(20000); // the first title plays on
+    player.clearCalls();
+    page->collectionView1()->tapItem(platform::IndexPath(0, 1)); // 星光周末秀, a variety title
+    ASSERT_TRUE(settle([&] { return page->urlArray().size() == 30 && player.count("prepareAsync") > 0; }));
+    platform::testing::advance(100);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100301"));
+    EXPECT_EQ(page->historyRecord(), QStringLiteral("1"));
+    EXPECT_TRUE(page->isVariety());
+    EXPECT_EQ(page->playView()->name()->text(), QStringLiteral("星光周末秀"));
+
+    for (QWidget *shown :
+         std::initializer_list<QWidget *> {page->playView(), page->playView()->operationView(), page->sengment(),
+                                           page->changeView(), page->tableView(), page->threeBtnView(),
+                                           page->collectionBtn(), page->sourceBtn(), page->sourceBtnImageView()})
+        EXPECT_TRUE(shown && shown->isVisible()) << (shown ? shown->metaObject()->className() : "(none)");
+    EXPECT_EQ(platform::testing::findViewWithText(page->threeBtnView(), QStringLiteral("收藏")), page->collectionBtn());
+    EXPECT_NE(platform::testing::findViewWithText(page->threeBtnView(), QStringLiteral("来源")), nullptr);
+
+    // The list scrolls down to the grid of related titles below the 30 rows.
+    platform::TableView *list = page->tableView();
+    EXPECT_EQ(list->numberOfRows(0), 30);
+    ASSERT_EQ(list->tableFooterView(), page->guessLikeView());
+    for (int i = 0; i < 8; ++i) {
+        platform::testing::pan(list, QPointF(187, list->height() - 20), QPointF(187, 20), 100, 10);
+        platform::testing::advance(2000);
+    }
+    EXPECT_GT(list->contentOffset().y(), 30 * 44 - list->height());
+    EXPECT_TRUE(page->guessLikeView()->isVisible());
+    EXPECT_TRUE(page->collectionView1()->isVisible());
+    AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
+    leave(page);
+}
