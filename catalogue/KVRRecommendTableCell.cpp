@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,8 +62,8 @@ qreal KVRRecommendTableCell::heightFor(int columns, int number, qreal screenWidt
 
 void KVRRecommendTableCell::addviewsWithColumn(int columns, int number)
 {
-    clearTiles();
     if (columns != 2 && columns != 3) {
+        clearTiles();
         const qreal W = platform::screenBounds().width();
         setFrame(QRectF(0, 0, W, kHeadHeight));
         m_card->setFrame(QRectF(0, 0, W, kHeadHeight));
@@ -86,8 +87,20 @@ void KVRRecommendTableCell::viewThreeRowWithNumber(int number)
 
 void KVRRecommendTableCell::layTiles(int columns, int number, QSizeF size)
 {
-    clearTiles();
     const qreal W = platform::screenBounds().width();
+    const qreal height = heightFor(columns, number, W);
+    // The same layout again (a reused cell, a reloaded list): the tiles stay and only their
+    // data changes, so scrolling and reloading make no new views.
+    const bool same = columns == m_laidColumns && m_tiles.size() == number
+        && std::all_of(m_tiles.begin(), m_tiles.end(),
+                       [](const QPointer<KVRViewMovie> &tile) { return !tile.isNull(); });
+    if (same) {
+        setFrame(QRectF(0, 0, W, height));
+        m_card->setFrame(QRectF(0, 0, W, height));
+        return;
+    }
+    clearTiles();
+    m_laidColumns = columns;
     const float h = float(size.height());
     for (int i = 0; i < number; ++i) {
         const int column = i % columns;
@@ -99,7 +112,6 @@ void KVRRecommendTableCell::layTiles(int columns, int number, QSizeF size)
         addSubview(tile);
         m_tiles.append(tile);
     }
-    const qreal height = heightFor(columns, number, W);
     setFrame(QRectF(0, 0, W, height));
     m_card->setFrame(QRectF(0, 0, W, height));
 }
@@ -113,12 +125,13 @@ void KVRRecommendTableCell::clearTiles()
         }
     }
     m_tiles.clear();
+    m_laidColumns = 0;
 }
 
 void KVRRecommendTableCell::prepareForReuse()
 {
+    // The tiles stay for the next layout, which keeps them only when it is the same.
     platform::TableViewCell::prepareForReuse();
-    clearTiles();
 }
 
 void KVRRecommendTableCell::clickButton()

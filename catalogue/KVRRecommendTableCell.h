@@ -32,7 +32,8 @@ public:
     explicit KVRRecommendTableCell(QWidget *parent = nullptr);
 
     // Lays the tiles out for 2 or 3 columns and sets the cell's height; any other column
-    // count adds nothing. The tiles of an earlier layout go first.
+    // count adds nothing. The tiles of an earlier layout go first, unless that layout was the
+    // same (columns and count), whose tiles are kept for the new data.
     void addviewsWithColumn(int columns, int number);
     void viewTwoRowWithNumber(int number);
     void viewThreeRowWithNumber(int number);
@@ -62,4 +63,5 @@ private:
     platform::Label *m_head = nullptr;
     platform::Button *m_moreBtn = nullptr;
     QList<QPointer<KVRViewMovie>> m_tiles;
+    int m_laidColumns = 0;
 };

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -243,6 +244,15 @@ std::pair<double, double> serviceTimes(QNetworkAccessManager &net, const QString
     return {uid, slowest};
 }
 
+// The machine's load average over the last minute, as the figures are read against it.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -276,6 +286,7 @@ int main(int argc, char *argv[])
     QNetworkAccessManager net;
     serviceTimes(net, online); // warm-up
 
+    std::printf("load average at start: %s\n", qPrintable(loadAverage()));
     Figures shell, cached, live, uid, slowest, sum;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir empty;
@@ -310,5 +321,6 @@ int main(int argc, char *argv[])
     }
     if (!scroll.values.empty())
         scroll.print("longest frame scrolling the home list");
+    std::printf("load average at end: %s\n", qPrintable(loadAverage()));
     return 0;
 }

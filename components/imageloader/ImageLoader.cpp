@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kTransferTimeoutMs = 30000;
 constexpr int kMemoryCostKb = 64 * 1024;
+// Decoding threads: few, so that starting them costs the main thread little, and kept, so that
+// later work only wakes them.
+constexpr int kDecodingThreads = 2;
 
 QString defaultCacheDirectory()
 {
@@ -98,8 +101,12 @@ void decodeOnWorker(const QString &path, const QByteArray &data, bool fromNetwor
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
+    , m_pool(new QThreadPool(this))
     , m_memory(kMemoryCostKb)
-{}
+{
+    m_pool->setMaxThreadCount(kDecodingThreads);
+    m_pool->setExpiryTimeout(-1);
+}
 
 ImageLoader::~ImageLoader()
 {
@@ -109,7 +116,8 @@ ImageLoader::~ImageLoader()
             it->reply->abort();
         }
     }
-    // Work still running finds the loader gone when it reports back, and drops its result.
+    // Work of its own threads ends before they go (the pool waits for it); work of another
+    // queue finds the loader gone when it reports back, and drops its result.
 }
 
 ImageLoader *ImageLoader::shared()
@@ -271,7 +279,7 @@ void ImageLoader::decode(const QString &key, const QString &path, const QByteArr
     if (m_queue)
         m_queue(std::move(work));
     else
-        QThreadPool::globalInstance()->start(std::move(work));
+        m_pool->start(std::move(work));
 }
 
 void ImageLoader::decoded(const QString &key, bool fromNetwork, const Decoded &result)

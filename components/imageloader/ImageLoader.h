@@ -14,6 +14,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 
 namespace components {
 
@@ -73,8 +74,9 @@ public:
     // Loads still on the network or being decoded.
     int pendingCount() const { return int(m_fetches.size() + m_reads.size()); }
 
-    // Where decoding work runs: by default Qt's global thread pool. Work posts its result back
-    // to the main thread itself, so a queue may hold work back and run it later (tests).
+    // Where decoding work runs: by default two threads of the loader's own, started once and
+    // kept. Work posts its result back to the main thread itself, so a queue may hold work back
+    // and run it later (tests).
     using WorkQueue = std::function<void(std::function<void()> work)>;
     void setWorkQueue(WorkQueue queue);
 
@@ -104,6 +106,7 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     WorkQueue m_queue;
+    QThreadPool *m_pool = nullptr;
     QString m_cacheDirectory;
     // By address: requests on the network (and their answers being decoded), and cached
     // copies being read.

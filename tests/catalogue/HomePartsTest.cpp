@@ -217,6 +217,19 @@ TEST(HomeSectionRows, TilesAndHeights)
     EXPECT_NEAR(cell.frame().height(), 3 * tile.height() + 55, 1e-3);
     EXPECT_EQ(cell.findChildren<KVRViewMovie *>().size(), 7);
 
+    // A reused cell laid out the same way keeps its tiles for the new data; another count
+    // replaces them.
+    const QList<QPointer<KVRViewMovie>> kept = cell.tiles();
+    cell.prepareForReuse();
+    cell.addviewsWithColumn(3, 7);
+    EXPECT_EQ(cell.tiles(), kept);
+    EXPECT_EQ(cell.findChildren<KVRViewMovie *>().size(), 7);
+    cell.addviewsWithColumn(3, 6);
+    ASSERT_EQ(cell.tiles().size(), 6);
+    EXPECT_NE(cell.tiles()[0], kept[0]);
+    EXPECT_EQ(cell.findChildren<KVRViewMovie *>().size(), 6);
+    EXPECT_NEAR(cell.frame().height(), 2 * tile.height() + 55, 1e-3);
+
     for (int columns : {0, 1, 4}) {
         cell.addviewsWithColumn(columns, 5);
         EXPECT_TRUE(cell.tiles().isEmpty());

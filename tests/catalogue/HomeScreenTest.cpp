@@ -132,6 +132,30 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
     EXPECT_EQ(first->head()->text(), QStringLiteral("热播剧集"));
     EXPECT_FALSE(first->moreBtn()->isHidden());
     EXPECT_EQ(first->tiles().size(), 6);
+    // Scrolled to the end and back, reused cells show their own section's titles and tags.
+    auto namesShown = [&](int row) {
+        QStringList names;
+        if (auto *cell = qobject_cast<KVRRecommendTableCell *>(second.tableview()->cellForRow({0, row})))
+            for (const auto &tile : cell->tiles())
+                names << QStringLiteral("%1:%2").arg(tile->tag()).arg(tile->Name()->text());
+        return names;
+    };
+    auto namesOf = [&](int row) {
+        QStringList names;
+        const QJsonArray list = sections[row].toObject().value("HomeVideoList").toArray();
+        for (int i = 0; i < list.size(); ++i)
+            names << QStringLiteral("%1:%2").arg(i + 1).arg(
+                list[i].toObject().value("Video").toObject().value("Name").toString());
+        return names;
+    };
+    for (qreal y : {second.tableview()->maximumContentOffset().y(), 0.0}) {
+        second.tableview()->setContentOffset(QPointF(0, y));
+        second.tableview()->layoutIfNeeded();
+        for (int row = 0; row < sections.size(); ++row)
+            if (second.tableview()->cellForRow({0, row}))
+                EXPECT_EQ(namesShown(row), namesOf(row)) << "row " << row << " at " << y;
+    }
+    EXPECT_NE(second.tableview()->cellForRow({0, 0}), nullptr);
     // Cached ads are shown but open nothing before a reply of this start.
     second.adViewDidClickedImageWithAdM(second.AdvertisingView(), ads[0].toObject());
     EXPECT_TRUE(log->opened.isEmpty());
