@@ -269,7 +269,11 @@ void PlayViewController::setDataVoieoDetail()
                 self->resultReload(self->m_urlArray);
 
                 qint64 start = 0;
-                if (self->m_cursor.isFromRecent) {
+                if (self->m_startAtFirst) {
+                    // A related title picked on the page starts at its first episode, whatever
+                    // its history says.
+                    start = self->m_cursor.chooseStart(QStringLiteral("1"));
+                } else if (self->m_cursor.isFromRecent) {
                     start = self->m_cursor.chooseStart(QString());
                 } else {
                     const QVariantList last = FileManage::findTheLast(
@@ -607,8 +611,13 @@ void PlayViewController::pickRelatedTitle(int item)
     m_cursor.setEpisodes(0);
     m_recentTimeNumber = 0;
     m_imagedata.clear();
-    m_playStartTime = true;
+    // The first episode starts from its beginning: a stored position belongs to the episode of
+    // the stored record, not to this one.
+    m_startAtFirst = true;
+    m_playStartTime = false;
     m_currentTimeNumber = 0;
+    // The new title's bars count towards hiding from its own start.
+    m_TimingNumber = 0;
 
     subViewS();
     checkIsCollected();

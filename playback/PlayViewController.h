@@ -228,6 +228,8 @@ private:
     bool m_panVertical = false;
     bool m_panRightHalf = false;
     bool m_leaving = false;
+    // Set by a related-title pick: the new title starts at its first episode.
+    bool m_startAtFirst = false;
     // Bumped by every start and every new title: an older answer finds it changed and stops.
     quint64 m_startGeneration = 0;
     quint64 m_titleGeneration = 0;

@@ -732,9 +732,14 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
 TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
 {
     AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
+    // The picked title was watched before, at its fifth episode: the pick still starts its first
+    // episode from the beginning, not at the fifth one's position.
+    QVariantMap record {{"movieId", "1003"}, {"whichNum", "5"}, {"CurrentTime", 90000}, {"Id", "100305"}};
+    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
     PlayViewController *page = openPlaying();
     ASSERT_TRUE(settle([&] { return page->collectionView1() && page->dataLike().size() == 6; }));
-    platform::testing::advance(20000); // the first title plays on
+    platform::testing::advance(3000); // the first title plays on, its bars counting towards hiding
+    ASSERT_GT(page->TimingNumber(), 5);
     player.clearCalls();
     page->collectionView1()->tapItem(platform::IndexPath(0, 1)); // 星光周末秀, a variety title
     ASSERT_TRUE(settle([&] { return page->urlArray().size() == 30 && player.count("prepareAsync") > 0; }));
@@ -742,6 +747,14 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100301"));
     EXPECT_EQ(page->historyRecord(), QStringLiteral("1"));
+    EXPECT_EQ(player.count("seekTo"), 0);
+    // The new title's bars count from the pick: they hide 16 ticks after the new start.
+    EXPECT_FALSE(page->playView()->operationView()->isHidden());
+    platform::testing::advance(15 * kTick);
+    EXPECT_FALSE(page->playView()->operationView()->isHidden());
+    platform::testing::advance(kTick);
+    EXPECT_TRUE(page->playView()->operationView()->isHidden());
+    tapPicture(page);
     EXPECT_TRUE(page->isVariety());
     EXPECT_EQ(page->playView()->name()->text(), QStringLiteral("星光周末秀"));
 
