@@ -2,7 +2,6 @@
 
 #include "components/imageloader/ImageViewLoading.h"
 
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gesture.h"
@@ -29,14 +28,13 @@ KVRAdvertisingView::KVRAdvertisingView(const QRectF &frame, QWidget *parent)
     addSubview(dots);
     m_pageControl = dots;
 
-    m_timer = platform::Scheduler::shared().schedule(
-        kAdvanceMs, true, [this] { syncUIStatus(); }, this);
+    m_pager.start(this, [this] { syncUIStatus(); });
     layoutSubviews();
 }
 
 KVRAdvertisingView::~KVRAdvertisingView()
 {
-    m_timer.invalidate();
+    m_pager.stop();
     if (m_scroll)
         m_scroll->setDelegate(nullptr);
 }
@@ -56,27 +54,17 @@ void KVRAdvertisingView::syncUIStatus()
 {
     if (!m_scroll || !m_pageControl)
         return;
-    const int page = m_pageControl->currentPage();
-    // At or past the last entry (a shorter list may have arrived while a later page showed):
-    // back to the first page.
-    if (m_ads.size() <= page + 1) {
-        const QPointF origin = m_scroll->frame().topLeft();
-        platform::Animation::animate(kAnimationMs, [&] { m_scroll->setContentOffset(origin); });
-        m_pageControl->setCurrentPage(0);
-        return;
-    }
-    const qreal x = m_scroll->contentOffset().x() + frame().width();
-    platform::Animation::animate(kAnimationMs, [&] { m_scroll->setContentOffset(QPointF(x, frame().y())); });
-    const qreal w = m_scroll->frame().width();
-    if (w > 0)
-        m_pageControl->setCurrentPage(int(x / w + 0.5));
+    // At or past the last entry (a shorter list may have arrived while a later page showed),
+    // back to the first page; the page indicator follows.
+    if (const std::optional<int> page = m_pager.advance(this, m_scroll, m_ads.size(), m_pageControl->currentPage()))
+        m_pageControl->setCurrentPage(*page);
 }
 
 void KVRAdvertisingView::scrollViewDidScroll(platform::ScrollView *scrollView)
 {
-    const qreal w = scrollView->frame().width();
-    if (m_pageControl && w > 0)
-        m_pageControl->setCurrentPage(int(scrollView->contentOffset().x() / w + 0.5));
+    const std::optional<int> page = m_pager.pageAt(scrollView, scrollView->contentOffset());
+    if (m_pageControl && page)
+        m_pageControl->setCurrentPage(*page);
 }
 
 void KVRAdvertisingView::setAds(const QJsonArray &ads)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "catalogue/KVRCarouselPager.h"
+
 #include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Scheduler.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
@@ -30,8 +31,8 @@ class KVRAdvertisingView : public platform::View, public platform::ScrollViewDel
 {
     Q_OBJECT
 public:
-    static constexpr int kAdvanceMs = 5000;
-    static constexpr int kAnimationMs = 500;
+    static constexpr int kAdvanceMs = KVRCarouselPager::kAdvanceMs;
+    static constexpr int kAnimationMs = KVRCarouselPager::kAnimationMs;
 
     explicit KVRAdvertisingView(const QRectF &frame, QWidget *parent = nullptr);
     ~KVRAdvertisingView() override;
@@ -48,7 +49,7 @@ public:
     const QJsonArray &ads() const { return m_ads; }
     platform::ScrollView *scroll() const { return m_scroll; }
     platform::PageControl *pageControl() const { return m_pageControl; }
-    const platform::Timer &timer() const { return m_timer; }
+    const platform::Timer &timer() const { return m_pager.timer(); }
     KVRAdvertisingViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRAdvertisingViewDelegate *delegate) { m_delegate = delegate; }
 
@@ -60,5 +61,5 @@ private:
     QJsonArray m_ads;
     QPointer<platform::ScrollView> m_scroll;
     QPointer<platform::PageControl> m_pageControl;
-    platform::Timer m_timer;
+    KVRCarouselPager m_pager {KVRCarouselPager::Axis::Horizontal};
 };

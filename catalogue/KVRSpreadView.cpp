@@ -4,7 +4,6 @@
 #include "service/ReplyValue.h"
 #include "shell/UIImageViewKVR.h"
 
-#include "platform/ui/Animation.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 
@@ -28,14 +27,13 @@ KVRSpreadView::KVRSpreadView(const QRectF &frame, QWidget *parent)
     input->setFrame(QRectF(w - icon - 7, h / 5, icon, icon));
     addSubview(input);
 
-    m_timer = platform::Scheduler::shared().schedule(
-        kAdvanceMs, true, [this] { syncUIStatus(); }, this);
+    m_pager.start(this, [this] { syncUIStatus(); });
     layoutSubviews();
 }
 
 KVRSpreadView::~KVRSpreadView()
 {
-    m_timer.invalidate();
+    m_pager.stop();
     if (m_scroll)
         m_scroll->setDelegate(nullptr);
 }
@@ -50,19 +48,9 @@ void KVRSpreadView::syncUIStatus()
 {
     if (!m_scroll)
         return;
-    const qreal h = m_scroll->frame().height();
-    if (h <= 0)
-        return;
-    const qreal y = m_scroll->contentOffset().y();
-    const int page = int(y / h + 0.5);
-    // At or past the last entry (the list may have become shorter): back to the top.
-    if (m_sps.size() <= page + 1) {
-        const QPointF origin = m_scroll->frame().topLeft();
-        platform::Animation::animate(kAnimationMs, [&] { m_scroll->setContentOffset(origin); });
-        return;
-    }
-    const QPointF next(frame().x(), y + frame().height());
-    platform::Animation::animate(kAnimationMs, [&] { m_scroll->setContentOffset(next); });
+    // At or past the last entry (the list may have become shorter), back to the top.
+    if (const std::optional<int> page = m_pager.pageAt(m_scroll, m_scroll->contentOffset()))
+        m_pager.advance(this, m_scroll, m_sps.size(), *page);
 }
 
 void KVRSpreadView::setSps(const QJsonArray &sps)

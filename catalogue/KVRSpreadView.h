@@ -1,7 +1,8 @@
 #pragma once
 
+#include "catalogue/KVRCarouselPager.h"
+
 #include "platform/foundation/WeakDelegate.h"
-#include "platform/ui/Scheduler.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
@@ -28,8 +29,8 @@ class KVRSpreadView : public platform::View, public platform::ScrollViewDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int kAdvanceMs = 5000;
-    static constexpr int kAnimationMs = 500;
+    static constexpr int kAdvanceMs = KVRCarouselPager::kAdvanceMs;
+    static constexpr int kAnimationMs = KVRCarouselPager::kAnimationMs;
 
     explicit KVRSpreadView(const QRectF &frame, QWidget *parent = nullptr);
     ~KVRSpreadView() override;
@@ -43,7 +44,7 @@ public:
 
     const QJsonArray &sps() const { return m_sps; }
     platform::ScrollView *scroll() const { return m_scroll; }
-    const platform::Timer &timer() const { return m_timer; }
+    const platform::Timer &timer() const { return m_pager.timer(); }
     KVRSpreadViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRSpreadViewDelegate *delegate) { m_delegate = delegate; }
 
@@ -51,5 +52,5 @@ private:
     platform::WeakDelegate<KVRSpreadViewDelegate> m_delegate;
     QJsonArray m_sps;
     QPointer<platform::ScrollView> m_scroll;
-    platform::Timer m_timer;
+    KVRCarouselPager m_pager {KVRCarouselPager::Axis::Vertical};
 };
