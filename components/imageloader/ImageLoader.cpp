@@ -122,9 +122,11 @@ ImageLoader::~ImageLoader()
 
 ImageLoader *ImageLoader::shared()
 {
+    // Owned by the application object, so that its decoding threads are done before the
+    // application ends.
     static QPointer<ImageLoader> instance;
     if (!instance)
-        instance = new ImageLoader;
+        instance = new ImageLoader(QCoreApplication::instance());
     return instance;
 }
 
