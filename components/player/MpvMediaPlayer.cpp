@@ -811,10 +811,10 @@ void MpvMediaPlayer::reset()
     m_seeking = false;
     m_buffering = false;
     m_bufferPercent = 100;
+    // One round trip to libmpv: the next preparation pauses before it opens its item.
     if (m_mpv) {
         const char *command[] = {"stop", nullptr};
         mpv_command(m_mpv, command);
-        setPaused(true);
     }
     // Nothing drawn for the old item shows any more.
     if (m_instance)
