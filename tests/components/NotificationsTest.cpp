@@ -17,10 +17,11 @@ namespace {
 
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 
-LocalNotification messageNotification(const QString &title, qint64 inMs)
+LocalNotification messageNotification(const QString &title, qint64 inMs,
+                                      const QDateTime &from = QDateTime::currentDateTime())
 {
     LocalNotification n;
-    n.fireDate = QDateTime::currentDateTime().addMSecs(inMs);
+    n.fireDate = from.addMSecs(inMs);
     n.timeZone = QTimeZone::systemTimeZone();
     n.repeatInterval = RepeatInterval::Day;
     n.alertBody = title;
@@ -37,16 +38,22 @@ TEST(LocalNotificationsTest, FiresWhenDueAndRepeatsDailyUntilCancelled)
     platform::VirtualClock clock;
     LocalNotificationCenter center;
     QSignalSpy fired(&center, &LocalNotificationCenter::didFire);
-    const LocalNotification first = messageNotification(QStringLiteral("第一条"), 1000);
+    // The center turns a fire date into a delay by the wall clock when it schedules, and the
+    // wall clock moves on while the test runs (by a lot on a loaded machine). Both are due a
+    // minute after `made`; each delay lies between a minute less what passed until the second
+    // was scheduled and a full minute.
+    const qint64 minuteMs = 60 * 1000;
+    const QDateTime made = QDateTime::currentDateTime();
+    const LocalNotification first = messageNotification(QStringLiteral("第一条"), minuteMs, made);
     center.scheduleLocalNotification(first);
-    center.scheduleLocalNotification(messageNotification(QStringLiteral("第二条"), 1000));
+    center.scheduleLocalNotification(messageNotification(QStringLiteral("第二条"), minuteMs, made));
+    const qint64 passed = made.msecsTo(QDateTime::currentDateTime());
+    ASSERT_LT(passed, minuteMs);
     ASSERT_EQ(center.scheduledLocalNotifications().size(), 2);
 
-    // The wall clock moves on a little between making the notification and scheduling it, so
-    // it is due a few milliseconds before the full second.
-    clock.advance(900);
+    clock.advance(minuteMs - passed - 1);
     EXPECT_EQ(fired.size(), 0);
-    clock.advance(100);
+    clock.advance(passed + 1);
     ASSERT_EQ(fired.size(), 2);
     const auto delivered = fired.at(0).at(0).value<LocalNotification>();
     EXPECT_EQ(delivered.alertBody, QStringLiteral("第一条"));
@@ -67,9 +74,9 @@ TEST(LocalNotificationsTest, FiresWhenDueAndRepeatsDailyUntilCancelled)
     ASSERT_EQ(pending.size(), 2);
     EXPECT_EQ(pending.first().fireDate, first.fireDate.toTimeZone(first.timeZone).addDays(1));
 
-    clock.advance(kDayMs - LocalNotificationCenter::kBannerVisibleMs - 100);
+    clock.advance(kDayMs - LocalNotificationCenter::kBannerVisibleMs - passed - 1);
     EXPECT_EQ(fired.size(), 2);
-    clock.advance(100);
+    clock.advance(passed + 1);
     EXPECT_EQ(fired.size(), 4);
     clock.advance(kDayMs);
     EXPECT_EQ(fired.size(), 6);
@@ -119,15 +126,18 @@ TEST(LocalNotificationsTest, DailyRepeatKeepsTheWallClockTimeOfItsZone)
     LocalNotification n = messageNotification(QStringLiteral("每日"), 0);
     n.fireDate = QDateTime(QDate(2030, 3, 30), QTime(12, 0), berlin);
     n.timeZone = berlin;
+    // The delay is taken from the wall clock at a moment between `before` and `passed` later.
+    const QDateTime before = QDateTime::currentDateTime();
     center.scheduleLocalNotification(n);
+    const qint64 passed = before.msecsTo(QDateTime::currentDateTime());
 
     const qint64 hourMs = 60LL * 60 * 1000;
-    clock.advance(QDateTime::currentDateTime().msecsTo(n.fireDate) + 1000);
+    clock.advance(before.msecsTo(n.fireDate));
     ASSERT_EQ(fired.size(), 1);
     EXPECT_EQ(center.scheduledLocalNotifications().first().fireDate,
               QDateTime(QDate(2030, 3, 31), QTime(12, 0), berlin));
-    clock.advance(23 * hourMs - 2000);
+    clock.advance(23 * hourMs - passed - 1);
     EXPECT_EQ(fired.size(), 1);
-    clock.advance(2000);
+    clock.advance(passed + 1);
     EXPECT_EQ(fired.size(), 2);
 }
