@@ -106,7 +106,15 @@ void PushChannel::acceptConnections()
         m_deadlines.insert(socket,
                            platform::Scheduler::shared().schedule(
                                kReadDeadlineMs, false,
-                               [this, socket] { refuse(socket, QStringLiteral("incomplete frame")); }, socket));
+                               [this, socket] {
+                                   // What came in before the deadline counts, also when the
+                                   // event loop has not read it yet: a busy application sees the
+                                   // data and the deadline at the same moment.
+                                   socket->waitForReadyRead(0);
+                                   if (m_deadlines.contains(socket))
+                                       refuse(socket, QStringLiteral("incomplete frame"));
+                               },
+                               socket));
         readFrom(socket);
     }
 }

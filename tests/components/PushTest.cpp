@@ -60,6 +60,9 @@ protected:
     }
     void TearDown() override { platform::Application::shared()->setDelegate(previousDelegate); }
 
+    // The channel's read deadline runs on this clock, so a sender that a loaded machine holds
+    // up for a while is never cut off here; the deadline has its own test.
+    platform::VirtualClock clock;
     TempHome home;
     RecordingDelegate delegate;
     platform::ApplicationDelegate *previousDelegate = nullptr;
@@ -273,7 +276,6 @@ TEST(PushChannelTest, LeftoverAtTheChannelPathIsReplaced)
 
 TEST_F(PushTest, SilentSendersDoNotHoldPushesOff)
 {
-    platform::VirtualClock clock;
     QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
     std::vector<std::unique_ptr<QLocalSocket>> silent;
     for (int i = 0; i < 16; ++i) {
@@ -294,17 +296,26 @@ TEST_F(PushTest, SilentSendersDoNotHoldPushesOff)
     clock.advance(PushChannel::kReadDeadlineMs - 1);
     for (auto &socket : silent)
         EXPECT_FALSE(socket->waitForReadyRead(0)) << "cut off too early";
+    // The last one sends the rest of its frame just before the deadline, and the application
+    // has not had a turn of its event loop to read it when the deadline comes.
+    const QByteArray late = framed(R"({"kind":"notification","body":{"type":5}})");
+    ASSERT_EQ(late.left(2), QByteArray(2, '\0'));
+    silent.back()->write(late.mid(2));
+    ASSERT_TRUE(silent.back()->flush());
     clock.advance(1);
     for (auto &socket : silent) {
+        const bool isLate = socket == silent.back();
         QByteArray answer;
         ASSERT_TRUE(waitUntil([&] {
             answer += socket->readAll();
-            return answer.contains("incomplete frame");
-        }));
+            return answer.contains(isLate ? "\"ok\":true" : "incomplete frame");
+        })) << answer.toStdString();
     }
+    ASSERT_EQ(notifications.size(), 2);
+    EXPECT_EQ(notifications.at(1).at(0).toMap().value(QStringLiteral("type")).toInt(), 5);
     reply = sendRaw(client.channelPath(), good);
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
-    EXPECT_EQ(notifications.size(), 2);
+    EXPECT_EQ(notifications.size(), 3);
 }
 
 TEST(PushChannelTest, SocketLivesInAPrivateFolderAndGoesAtClose)
@@ -348,7 +359,6 @@ TEST(PushChannelTest, SocketLivesInAPrivateFolderAndGoesAtClose)
 
 TEST_F(PushTest, RegistrationIssuesOneTokenOnTheMainQueue)
 {
-    platform::VirtualClock clock;
     QSignalSpy issued(&client, &PushClient::deviceTokenIssued);
     client.registerForRemoteNotificationTypes(PushClient::TypeAlert | PushClient::TypeBadge | PushClient::TypeSound);
     client.registerForRemoteNotificationTypes(7);
