@@ -1050,6 +1050,9 @@ void PlayViewController::backApplication()
 {
     if (!m_playView || m_leaving)
         return;
+    // The position sampled for the background has served its record; left in place, the next
+    // episode or source would start there.
+    m_currentTimeNumber = 0;
     if (auto *player = m_playView->myMedia(); player && player->isPrepared() && !player->isPlaying())
         player->start();
 }

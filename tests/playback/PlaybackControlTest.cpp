@@ -703,6 +703,13 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     page->OutApplication();
     page->backApplication();
     EXPECT_TRUE(player.isPlaying());
+    // The position kept for the background is spent once the application is back: the next
+    // episode starts from its beginning, not where the application was left.
+    player.completeAfter(0);
+    platform::testing::advance(100);
+    ASSERT_EQ(page->historyRecord(), QStringLiteral("2"));
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_LT(player.getCurrentPosition(), 1000);
 
     rotate(platform::InterfaceOrientation::LandscapeRight);
     platform::testing::tap(view->btnBack());
