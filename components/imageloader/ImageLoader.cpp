@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <utility>
 
 namespace components {
@@ -256,32 +257,52 @@ void ImageLoader::fetched(const QString &key, QNetworkReply *reply)
 
 void ImageLoader::decode(const QString &key, const QString &path, const QByteArray &data, bool fromNetwork)
 {
-    const Pending &pending = fromNetwork ? m_fetches[key] : m_reads[key];
-    QList<ImageFit> fits;
-    for (const Waiter &waiter : pending.waiters) {
-        if (!fits.contains(waiter.fit))
-            fits.append(waiter.fit);
+    m_batch.append(Task {key, path, data, fromNetwork, {}});
+    if (m_batch.size() == 1)
+        QMetaObject::invokeMethod(this, &ImageLoader::flush, Qt::QueuedConnection);
+}
+
+void ImageLoader::flush()
+{
+    QList<Task> tasks = std::exchange(m_batch, {});
+    for (Task &task : tasks) {
+        const auto &table = task.fromNetwork ? m_fetches : m_reads;
+        for (const Waiter &waiter : table.value(task.key).waiters) {
+            if (!task.fits.contains(waiter.fit))
+                task.fits.append(waiter.fit);
+        }
     }
+    // One piece of work per thread, each handing all its pictures back at once.
+    const qsizetype parts = std::min<qsizetype>(kDecodingThreads, tasks.size());
     const QPointer<ImageLoader> self(this);
-    auto work = [self, key, path, data, fromNetwork, fits] {
-        Decoded result;
-        result.path = path;
-        decodeOnWorker(path, data, fromNetwork, fits, result.images, result.stored);
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, key, fromNetwork, result] {
-                if (self)
-                    self->decoded(key, fromNetwork, result);
-            },
-            Qt::QueuedConnection);
-    };
-    if (m_queue)
-        m_queue(std::move(work));
-    else
-        m_pool->start(std::move(work));
+    for (qsizetype part = 0; part < parts; ++part) {
+        QList<Task> share;
+        for (qsizetype i = part; i < tasks.size(); i += parts)
+            share.append(tasks[i]);
+        auto work = [self, share] {
+            QList<Decoded> results;
+            for (const Task &task : share) {
+                Decoded result;
+                result.path = task.path;
+                decodeOnWorker(task.path, task.data, task.fromNetwork, task.fits, result.images, result.stored);
+                results.append(result);
+            }
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, share, results] {
+                    for (qsizetype i = 0; i < share.size() && self; ++i)
+                        self->decoded(share[i].key, share[i].fromNetwork, results[i]);
+                },
+                Qt::QueuedConnection);
+        };
+        if (m_queue)
+            m_queue(std::move(work));
+        else
+            m_pool->start(std::move(work));
+    }
 }
 
 void ImageLoader::decoded(const QString &key, bool fromNetwork, const Decoded &result)

@@ -94,11 +94,21 @@ private:
         QList<Waiter> waiters;
     };
     struct Decoded;
+    // A picture to decode: a network answer (data), or the cached copy at path.
+    struct Task
+    {
+        QString key;
+        QString path;
+        QByteArray data;
+        bool fromNetwork = false;
+        QList<ImageFit> fits;
+    };
 
     void fetch(const QString &key, const QUrl &url, Waiter waiter);
     void read(const QString &key, const QString &path, Waiter waiter);
     void fetched(const QString &key, QNetworkReply *reply);
     void decode(const QString &key, const QString &path, const QByteArray &data, bool fromNetwork);
+    void flush();
     void decoded(const QString &key, bool fromNetwork, const Decoded &result);
     static void deliver(const QList<Waiter> &waiters, const QImage &image, const QUrl &url);
     QImage remembered(const QString &path, const ImageFit &fit) const;
@@ -107,6 +117,9 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     WorkQueue m_queue;
     QThreadPool *m_pool = nullptr;
+    // Pictures asked for in this turn of the event loop; decoded together, so that their views
+    // change together and are drawn once.
+    QList<Task> m_batch;
     QString m_cacheDirectory;
     // By address: requests on the network (and their answers being decoded), and cached
     // copies being read.

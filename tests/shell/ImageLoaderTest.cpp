@@ -219,7 +219,7 @@ TEST_F(ImageLoaderTest, RequestersThatGoWhileThePictureIsDecodedAreNotCalled)
     dying->setWorkQueue([&](std::function<void()> work) { held.push_back(std::move(work)); });
     int dyingCalls = 0;
     dying->loadImage(QUrl(url), ImageLoader::NoOptions, nullptr, [&](const QImage &, const QUrl &) { ++dyingCalls; });
-    ASSERT_EQ(held.size(), 1u); // read from the cache folder
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held.size() == 1; })); // read from the cache folder
     delete dying;
     held.front()();
     QCoreApplication::processEvents();
