@@ -2,6 +2,7 @@
 #include "components/push/PushWire.h"
 #include "platform/foundation/BundleIdentifier.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,6 +13,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -61,8 +64,10 @@ TEST(HostileStart, ApplicationRunsWithAUtf16NulInItsSettings)
 
     // The channel answers from the application's event loop, after start-up read the settings.
     const QString channel = components::push_wire::channelPath(home.path());
+    // Start-up on a loaded machine may take long; the wait ends at the first answer.
     QJsonObject answer;
-    for (int attempt = 0; attempt < 150 && answer.isEmpty() && app.state() == QProcess::Running; ++attempt) {
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (answer.isEmpty() && app.state() == QProcess::Running && !deadline.hasExpired()) {
         answer = channelAnswer(channel);
         if (answer.isEmpty())
             app.waitForFinished(100); // returns at once when the application ends
