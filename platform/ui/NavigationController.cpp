@@ -249,7 +249,11 @@ void NavigationController::pushViewController(ViewController *controller, bool a
         controller->beginAppearanceTransition(true, animated);
     }
     QPointer<ViewController> fromGuard(from), toGuard(controller);
-    auto done = [this, fromGuard, toGuard, shown] {
+    // The animation's end may come after this stack is gone; then it has nothing left to do.
+    QPointer<NavigationController> self(this);
+    auto done = [this, self, fromGuard, toGuard, shown] {
+        if (!self)
+            return;
         m_transitioning = false;
         layoutStack();
         if (shown) {
@@ -334,13 +338,17 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
         toView->setFrame(frame.translated(-frame.width() / 3, 0));
         toView->show();
         QPointer<ViewController> p(popped), t(target);
+        QPointer<NavigationController> self(this);
         Animation::animate(
             TransitionMs,
             [=] {
                 fromView->setFrame(frame.translated(frame.width(), 0));
                 toView->setFrame(frame);
             },
-            [this, p, t, dropped](bool) { finishPop(p, t, dropped); });
+            [self, p, t, dropped](bool) {
+                if (self)
+                    self->finishPop(p, t, dropped);
+            });
     } else {
         finishPop(popped, target, dropped);
     }
@@ -400,6 +408,7 @@ void NavigationController::handleEdgeSwipe()
         = state == GestureState::Ended && (dx > frame.width() / 2 || m_edgeSwipe->velocityInView(view()).x() > 500);
     View *fromView = from->view();
     View *toView = to->view();
+    QPointer<NavigationController> self(this);
     if (complete) {
         m_stack.removeAll(from);
         showBarFor(to);
@@ -411,7 +420,10 @@ void NavigationController::handleEdgeSwipe()
                 fromView->setFrame(frame.translated(frame.width(), 0));
                 toView->setFrame(frame);
             },
-            [this, from, to](bool) { finishPop(from, to, {}); });
+            [self, from, to](bool) {
+                if (self)
+                    self->finishPop(from, to, {});
+            });
     } else {
         // The swipe went back: the screens reverse their transitions.
         to->beginAppearanceTransition(false, true);
@@ -422,7 +434,9 @@ void NavigationController::handleEdgeSwipe()
                 fromView->setFrame(frame);
                 toView->setFrame(frame.translated(-frame.width() / 3, 0));
             },
-            [this, from, to](bool) {
+            [this, self, from, to](bool) {
+                if (!self)
+                    return;
                 m_transitioning = false;
                 layoutStack();
                 if (to)

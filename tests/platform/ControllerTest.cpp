@@ -1,5 +1,6 @@
 #include "tests/platform/Fixture.h"
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
@@ -312,4 +313,54 @@ TEST_F(ControllerTest, KeyboardShortcutTurnsTheDevice)
     EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
     QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+}
+
+// A stack destroyed while a push, pop or swipe is still animating: the animation's end finds it
+// gone and does nothing (no callbacks, no bar to lay out).
+TEST_F(ControllerTest, AStackDestroyedMidTransitionIsLeftAloneByTheAnimationsEnd)
+{
+    app->launch();
+    struct Case
+    {
+        const char *name;
+        std::function<void(NavigationController *, QStringList *)> start;
+    };
+    const Case cases[] = {
+        {"push",
+         [](NavigationController *nav, QStringList *log) { nav->pushViewController(new Screen("C", log), true); }},
+        {"pop",
+         [](NavigationController *nav, QStringList *log) {
+             nav->pushViewController(new Screen("C", log), false);
+             advance(0);
+             nav->popViewController(true);
+         }},
+        {"pop to root",
+         [](NavigationController *nav, QStringList *log) {
+             nav->pushViewController(new Screen("C", log), false);
+             nav->pushViewController(new Screen("D", log), false);
+             advance(0);
+             nav->popToRootViewController(true);
+         }},
+        {"swipe",
+         [](NavigationController *nav, QStringList *log) {
+             nav->pushViewController(new Screen("C", log), false);
+             advance(0);
+             swipeFromLeftEdge(nav->view());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<NavigationController> nav = new NavigationController(new Screen("R", &log));
+        app->keyWindow()->setRootViewController(nav);
+        advance(0);
+        c.start(nav, &log);
+        ASSERT_GT(Animation::runningCount(), 0);
+        advance(Animation::FrameIntervalMs * 2);
+        ASSERT_GT(Animation::runningCount(), 0); // still running
+        delete nav.data();
+        take();
+        advance(NavigationController::TransitionMs + 50);
+        EXPECT_EQ(Animation::runningCount(), 0);
+        EXPECT_EQ(take(), QStringList {});
+    }
 }

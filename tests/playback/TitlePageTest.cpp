@@ -15,7 +15,6 @@
 #include "components/player/MpvMediaPlayer.h"
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressDisplay.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestSupport.h"
@@ -69,8 +68,6 @@ protected:
     void TearDown() override
     {
         KVRHistoryWriter::shared().waitUntilIdle();
-        // Let a pop still animating finish while its stack exists.
-        waitUntil([] { return platform::Animation::runningCount() == 0; }, 3000);
         app.reset();
         server.stop();
         qunsetenv("CORVANTA_SERVICE");
