@@ -20,9 +20,12 @@ void KVRSearchTextField::submitViews()
     background->setClipsToBounds(true);
     background->setCornerRadius(Adapter::valueWithValue(15));
     background->setBackgroundColor(grey);
+    // The field follows its own width (the navigation bar narrows it to fit between its items).
+    background->setAutoresizingMask(platform::FlexibleWidth);
     auto *edge = new platform::View(QRectF(0, 0, 10, r.height()), background);
     edge->setBackgroundColor(grey);
     m_Field = new platform::TextField(QRectF(10, 0, r.width() - 35, r.height()), background);
+    m_Field->setAutoresizingMask(platform::FlexibleWidth);
     m_Field->setTextColor(Qt::white);
     m_Field->setFont(platform::systemFont(14));
     m_Field->setReturnKeyType(platform::ReturnKeyType::Search);
@@ -34,8 +37,10 @@ void KVRSearchTextField::submitViews()
                            | platform::EditingDidEndOnExit,
                        this);
     m_vi = new platform::ImageView(QRectF(r.width() - 25, 7, 15, 15), background);
+    m_vi->setAutoresizingMask(platform::FlexibleLeftMargin);
     m_vi->setImage(resources::image(QStringLiteral("搜索-图标")));
     m_clearBtn = new platform::Button(QRectF(r.width() - 30, 2.5, 25, 25), background);
+    m_clearBtn->setAutoresizingMask(platform::FlexibleLeftMargin);
     m_clearBtn->setImage(resources::image(QStringLiteral("搜索-清除按钮")));
     m_clearBtn->setHidden(true);
     m_clearBtn->addTarget([this](platform::Control *) { clearclick(); }, platform::TouchUpInside, this);

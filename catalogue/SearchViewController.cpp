@@ -99,6 +99,7 @@ void SearchViewController::setNavgtionView()
         {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(button)});
     auto *titleView = new platform::View(QRectF(0, 0, w - 115, 30));
     m_searchField = new KVRSearchTextField(QRectF(0, 0, w - 115, 30), titleView);
+    m_searchField->setAutoresizingMask(platform::FlexibleWidth);
     m_searchField->setDelegate(this);
     if (!m_searchString.isEmpty())
         m_searchField->Field()->setPlaceholder(m_searchString);

@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace platform {
 
 // The edge swipe may begin only over a screen below the root that shows the standard back
@@ -704,11 +706,29 @@ void NavigationBar::layoutItems()
             const qreal side = std::max(leftEnd, w - r);
             setFrame(m_titleWidget, QRectF(side, top, std::max<qreal>(0, w - 2 * side), h));
         } else {
-            const QSizeF size = sizeOf(m_titleWidget);
-            setFrame(m_titleWidget,
-                     QRectF((w - size.width()) / 2, top + (h - size.height()) / 2, size.width(), size.height()));
+            setFrame(m_titleWidget, titleViewFrame(leftEnd, r));
         }
     }
+}
+
+QRectF NavigationBar::titleViewFrame(qreal leftEnd, qreal rightStart)
+{
+    // The size the owner gave the title view; a width this bar narrowed earlier does not count.
+    QSizeF natural = frameOf(m_titleWidget).size();
+    if (natural.isEmpty())
+        natural = QSizeF(m_titleWidget->sizeHint());
+    if (m_titleFit.view == m_titleWidget && natural == m_titleFit.given)
+        natural = m_titleFit.natural;
+    // Centred in the bar when it fits between the items, else moved towards the free side and,
+    // if still too wide, narrowed to the space between them.
+    const int h = NavigationController::BarHeight;
+    const qreal free = std::max<qreal>(0, rightStart - leftEnd);
+    const qreal fitted = std::min(natural.width(), free);
+    const qreal height = std::min<qreal>(natural.height(), h);
+    const qreal x = std::clamp((width() - fitted) / 2, leftEnd, std::max(leftEnd, rightStart - fitted));
+    const QRectF frame(x, m_topInset + (h - height) / 2, fitted, height);
+    m_titleFit = {m_titleWidget, natural, frame.size()};
+    return frame;
 }
 
 void NavigationBar::resizeEvent(QResizeEvent *event)

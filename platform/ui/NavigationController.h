@@ -135,6 +135,7 @@ protected:
 private:
     void rebuild();
     void layoutItems();
+    QRectF titleViewFrame(qreal leftEnd, qreal rightStart);
     QWidget *widgetFor(BarButtonItem *item);
 
     Appearance m_look;
@@ -151,6 +152,13 @@ private:
     };
     QList<Slot> m_left, m_right;
     QPointer<QWidget> m_titleWidget;
+    // A custom title view's own size, kept while the bar has narrowed it to fit between items.
+    struct TitleFit
+    {
+        QPointer<QWidget> view;
+        QSizeF natural, given;
+    };
+    TitleFit m_titleFit;
     QMetaObject::Connection m_itemConnection;
     QList<QMetaObject::Connection> m_itemConnections;
 };

@@ -154,6 +154,15 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
     EXPECT_EQ(results->searchField()->Field()->text(), QStringLiteral("星"));
     EXPECT_TRUE(results->searchField()->vi()->isHidden());
+    // The field sits between the back item and the search button, its clear button inside it.
+    platform::NavigationBar *bar = stack->navigationBar();
+    auto inBar = [bar](QWidget *w) { return QRectF(QRect(w->mapTo(bar, QPoint(0, 0)), w->size())); };
+    const QRectF field = inBar(results->searchField());
+    ASSERT_EQ(bar->leftWidgets().size(), 1);
+    ASSERT_EQ(bar->rightWidgets().size(), 1);
+    EXPECT_GT(field.left(), inBar(bar->leftWidgets().first()).right());
+    EXPECT_LT(field.right(), inBar(bar->rightWidgets().first()).left());
+    EXPECT_TRUE(field.contains(inBar(results->searchField()->clearBtn())));
     ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
     auto searches = received("search");
     ASSERT_EQ(searches.size(), 1u);

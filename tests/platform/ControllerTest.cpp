@@ -364,3 +364,66 @@ TEST_F(ControllerTest, AStackDestroyedMidTransitionIsLeftAloneByTheAnimationsEnd
         EXPECT_EQ(take(), QStringList {});
     }
 }
+
+// A custom title view sits between the bar's items: centred in the bar when it fits there,
+// moved clear of the items when centring would overlap them, narrowed to the free space when
+// wider than it; once the items go, it gets its own width back.
+TEST_F(ControllerTest, TitleViewStaysClearOfTheBarsItems)
+{
+    struct Case
+    {
+        const char *name;
+        bool back;
+        bool right; // a 40-point button pulled 10 points out, as the search screens have
+        qreal titleWidth;
+        bool centred, narrowed;
+    };
+    const Case cases[] = {
+        {"no items", false, false, 200, true, false},
+        {"no items, wider than the bar", false, false, 500, true, true},
+        {"back only, fits centred", true, false, 180, true, false},
+        {"back only, moved right", true, false, 260, false, false},
+        {"right only, moved left", false, true, 280, false, false},
+        {"both sides, fits centred", true, true, 150, true, false},
+        {"both sides, wider than the space", true, true, 260, false, true},
+    };
+    NavigationBar bar;
+    bar.setGeometry(0, 0, 375, 64);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationItem item;
+        auto *titleView = new View(QRectF(0, 0, c.titleWidth, 30));
+        item.setTitleView(titleView);
+        if (c.right)
+            item.setRightBarButtonItems(
+                {BarButtonItem::fixedSpace(-10), new BarButtonItem(new View(QRectF(0, 0, 40, 44)))});
+        bar.setItem(&item, c.back, QString());
+
+        qreal leftEnd = 16, rightStart = 375 - 16;
+        for (QWidget *w : bar.leftWidgets())
+            leftEnd = std::max<qreal>(leftEnd, frameOf(w).right() + 8);
+        for (QWidget *w : bar.rightWidgets())
+            rightStart = std::min<qreal>(rightStart, frameOf(w).left() - 8);
+        ASSERT_EQ(bar.leftWidgets().size(), c.back ? 1 : 0);
+        const QRectF f = titleView->frame();
+        EXPECT_GE(f.left(), leftEnd - 0.01);
+        EXPECT_LE(f.right(), rightStart + 0.01);
+        EXPECT_DOUBLE_EQ(f.center().y(), 20 + 22.0);
+        if (c.centred)
+            EXPECT_DOUBLE_EQ(f.center().x(), 375 / 2.0);
+        else
+            EXPECT_GT(std::abs(f.center().x() - 375 / 2.0), 1);
+        if (c.narrowed)
+            EXPECT_DOUBLE_EQ(f.width(), rightStart - leftEnd);
+        else
+            EXPECT_DOUBLE_EQ(f.width(), c.titleWidth);
+
+        // Without the items the same view is laid out at its own width again.
+        bar.setItem(nullptr, false, QString());
+        NavigationItem plain;
+        plain.setTitleView(titleView);
+        bar.setItem(&plain, false, QString());
+        EXPECT_DOUBLE_EQ(titleView->frame().width(), std::min<qreal>(c.titleWidth, 375 - 32));
+        bar.setItem(nullptr, false, QString());
+    }
+}
