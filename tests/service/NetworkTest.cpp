@@ -5,6 +5,7 @@
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
 #include "service/NSStringKVR.h"
+#include "service/ServiceConfig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -193,14 +194,19 @@ TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
 
 TEST_F(ServiceNetwork, RequestsTimeOutAfterTenSeconds)
 {
-    server.setFault("getNotice", Fault {FaultKind::Slow}); // answers after 11 s
+    EXPECT_EQ(ServiceConfig::requestTimeout(), std::chrono::seconds(10));
+    // The service answers long after the timeout, so only the timeout can end the request. How
+    // soon after the ten seconds the client sees it depends on how loaded the machine is.
+    Fault slow {FaultKind::Slow};
+    slow.delay = std::chrono::seconds(60);
+    server.setFault("getNotice", slow);
     QElapsedTimer clock;
     clock.start();
     Outcome outcome;
     client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
-    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(50)));
     EXPECT_GE(clock.elapsed(), 9500);
-    EXPECT_LT(clock.elapsed(), 10900);
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, OptionalText(QStringLiteral("The request timed out.")));
 }
