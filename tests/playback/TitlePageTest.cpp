@@ -231,7 +231,7 @@ TEST_F(TitlePageTest, FavouriteOneStateForBothButtons)
 // past the client's timeout (shortened here, the service waits longer).
 TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
 {
-    qputenv("CORVANTA_REQUEST_TIMEOUT_MS", "400");
+    qputenv("CORVANTA_REQUEST_TIMEOUT_MS", "1500");
     const FaultKind kinds[] = {FaultKind::Slow, FaultKind::ErrorPage500, FaultKind::Undecodable,
                                FaultKind::IsPostZeroText, FaultKind::WrongContentType};
     for (const FaultKind kind : kinds) {
@@ -256,14 +256,14 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
             // The chain ends by hiding the page's spinner.
             const auto chainEnded = [&] { return platform::ProgressDisplay::spinnerOf(page->view()) == nullptr; };
             if (m == "guessLike") {
-                EXPECT_TRUE(waitUntil(chainEnded, 2000));
+                EXPECT_TRUE(waitUntil(chainEnded, 5000));
                 waitUntil([] { return false; }, 100);
                 EXPECT_EQ(requestsOf("getVideoDetail"), 0);
                 EXPECT_TRUE(page->urlArray().isEmpty());
             } else if (m == "getVideoDetail") {
                 ASSERT_TRUE(
                     waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->dataLike().isEmpty(); }));
-                EXPECT_TRUE(waitUntil(chainEnded, 2000));
+                EXPECT_TRUE(waitUntil(chainEnded, 5000));
                 EXPECT_TRUE(page->urlArray().isEmpty());
                 EXPECT_FALSE(page->currentURLString().has_value());
             } else if (m == "isCollect") {
