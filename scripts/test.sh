@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Corvanta and runs every test through CTest.
+# Builds Corvanta and runs every test through CTest; then builds it again with AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang, build-asan) and runs the unit tests and the replay of
+# every fuzz corpus there. CORVANTA_SKIP_SANITIZERS=1 leaves the second build out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,3 +9,19 @@ build=${CORVANTA_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+
+[ "${CORVANTA_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
+# Left out under the sanitizers: the playback tests (libmpv and its decoders are not built
+# with the sanitizers and report inside FFmpeg's hand-written code). The benchmarks are not
+# built there. Leak reports are off: Qt, fontconfig and OpenSSL keep allocations for the
+# process's lifetime on purpose.
+asan=${CORVANTA_ASAN_BUILD_DIR:-build-asan}
+if [ ! -f "$asan/build.ninja" ]; then
+  cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCORVANTA_SANITIZE=ON -DCORVANTA_SANITIZE_SKIP_TESTS=playback
+fi
+cmake --build "$asan" -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$asan" --output-on-failure -j "$(nproc)" --timeout 900
