@@ -12,7 +12,7 @@ asan=${CORVANTA_ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$asan/build.ninja" ]; then
   cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCORVANTA_SANITIZE=ON -DCORVANTA_SANITIZE_SKIP_TESTS=playback
+    -DCORVANTA_SANITIZE=ON
 fi
 cmake --build "$asan" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

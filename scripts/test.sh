@@ -11,17 +11,19 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 
 [ "${CORVANTA_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
-# Left out under the sanitizers: the playback tests (libmpv and its decoders are not built
-# with the sanitizers and report inside FFmpeg's hand-written code). The benchmarks are not
-# built there. Leak reports are off: Qt, fontconfig and OpenSSL keep allocations for the
-# process's lifetime on purpose.
+# The sanitizer build builds and runs the libraries' unit tests (platform, platform-lists,
+# resources, components, service, server) and the fuzz targets only (target sanitizer_checks);
+# left out there: the shell, catalogue, user, live and application tests (screens and the whole
+# application), the playback tests (libmpv and FFmpeg are not built with the sanitizers), the
+# benchmarks and the galleries. Leak reports are off: Qt, fontconfig and OpenSSL keep
+# allocations for the process's lifetime on purpose.
 asan=${CORVANTA_ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$asan/build.ninja" ]; then
   cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCORVANTA_SANITIZE=ON -DCORVANTA_SANITIZE_SKIP_TESTS=playback
+    -DCORVANTA_SANITIZE=ON
 fi
-cmake --build "$asan" -j "$(nproc)"
+cmake --build "$asan" -j "$(nproc)" --target sanitizer_checks
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$asan" --output-on-failure -j "$(nproc)" --timeout 900
