@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Corvanta and runs every test through CTest; then builds it again with AddressSanitizer
-# and UndefinedBehaviorSanitizer (clang, build-asan) and runs the unit tests and the replay of
-# every fuzz corpus there. CORVANTA_SKIP_SANITIZERS=1 leaves the second build out.
+# and UndefinedBehaviorSanitizer (clang, build-asan) and runs every test and a replay of every
+# fuzz corpus there. CORVANTA_SKIP_SANITIZERS=1 leaves the second build out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,12 +11,11 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 
 [ "${CORVANTA_SKIP_SANITIZERS:-0}" = 1 ] && exit 0
-# The sanitizer build builds and runs the libraries' unit tests (platform, platform-lists,
-# resources, components, service, server) and the fuzz targets only (target sanitizer_checks);
-# left out there: the shell, catalogue, user, live and application tests (screens and the whole
-# application), the playback tests (libmpv and FFmpeg are not built with the sanitizers), the
-# benchmarks and the galleries. Leak reports are off: Qt, fontconfig and OpenSSL keep
-# allocations for the process's lifetime on purpose.
+# The sanitizer build builds what the tests need (target sanitizer_checks: every test binary,
+# the programs they start, and the fuzz targets, whose corpora are replayed once as tests) and
+# runs every test there; the benchmarks and the galleries are not built there. The player's
+# tests run too: libmpv and FFmpeg are not instrumented, our side of the player is. Leak reports
+# are off: Qt, fontconfig and OpenSSL keep allocations for the process's lifetime on purpose.
 asan=${CORVANTA_ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$asan/build.ninja" ]; then
   cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/foundation/LivePointer.h"
 #include "platform/ui/View.h"
-
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -61,7 +60,8 @@ protected:
 
     void setState(RefreshState state);
 
-    QPointer<ScrollView> m_scroll;
+    // Null once the scroll view's own destructor has run (this control is its child).
+    LivePointer<ScrollView> m_scroll;
     qreal m_widenedBy = 0;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/LivePointer.h"
 #include "platform/ui/Orientation.h"
 
 #include <QColor>
@@ -230,7 +231,8 @@ private:
     friend class TabBarController;
     friend class Window;
 
-    QPointer<View> m_view;
+    // Gives null as soon as the view's own destructor has run (see LivePointer).
+    LivePointer<View> m_view;
     QPointer<ViewController> m_parent;
     QList<QPointer<ViewController>> m_children;
     bool m_loading = false;

@@ -1,5 +1,6 @@
 #include "tests/platform/Fixture.h"
 
+#include "platform/foundation/LivePointer.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -30,6 +31,31 @@ TEST_F(ViewTest, ViewWithTagFindsAnyTaggedDescendant)
     EXPECT_EQ(root.viewWithTag(3), nullptr);
     root.setTag(3);
     EXPECT_EQ(root.viewWithTag(3), &root); // the view itself counts
+}
+
+// Children are deleted by QWidget's destructor, after View's own has run: from there on the
+// view must no longer be handed out as a View (reading it as one would be undefined).
+TEST_F(ViewTest, LivePointerLetsGoOfAViewOnceItsOwnDestructorHasRun)
+{
+    struct Probe : QWidget
+    {
+        LivePointer<View> *watched = nullptr;
+        bool *result = nullptr;
+        ~Probe() override { *result = watched->data() != nullptr; }
+    };
+    auto *view = new View;
+    LivePointer<View> pointer(view);
+    bool childSawView = true;
+    auto *probe = new Probe;
+    probe->watched = &pointer;
+    probe->result = &childSawView;
+    view->addSubview(probe);
+
+    EXPECT_EQ(pointer.data(), view);
+    EXPECT_EQ(static_cast<View *>(pointer), view);
+    delete view;
+    EXPECT_FALSE(childSawView);
+    EXPECT_TRUE(pointer.isNull());
 }
 
 TEST_F(ViewTest, HiddenStateSurvivesMovingBetweenSuperviews)
