@@ -574,9 +574,11 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
             EXPECT_EQ(alerts.first()->message(), notice);
             ASSERT_EQ(alerts.first()->numberOfButtons(), 1);
             EXPECT_EQ(alerts.first()->buttonTitleAtIndex(0), QStringLiteral("确定"));
-            platform::testing::tap(alerts.first(), alerts.first()->buttonRect(0).center());
+            // The alert is destroyed once dismissed: watch it through a guarded pointer.
+            QPointer<platform::AlertView> shownAlert(alerts.first());
+            platform::testing::tap(shownAlert, shownAlert->buttonRect(0).center());
             platform::testing::advance(500);
-            EXPECT_FALSE(alerts.first() && alerts.first()->isShown());
+            EXPECT_FALSE(shownAlert && shownAlert->isShown());
         }
         leave(page);
     }
