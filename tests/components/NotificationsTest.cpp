@@ -5,6 +5,7 @@
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/ViewController.h"
 
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -55,8 +56,12 @@ TEST(LocalNotificationsTest, FiresWhenDueAndRepeatsDailyUntilCancelled)
     EXPECT_EQ(fired.size(), 0);
     clock.advance(passed + 1);
     ASSERT_EQ(fired.size(), 2);
+    // Both are due at one wall-clock moment; the one scheduled later got the shorter delay, so
+    // on the virtual clock their order says nothing.
     const auto delivered = fired.at(0).at(0).value<LocalNotification>();
-    EXPECT_EQ(delivered.alertBody, QStringLiteral("第一条"));
+    const auto lastDelivered = fired.at(1).at(0).value<LocalNotification>();
+    EXPECT_EQ((QSet<QString> {delivered.alertBody, lastDelivered.alertBody}),
+              (QSet<QString> {QStringLiteral("第一条"), QStringLiteral("第二条")}));
     EXPECT_EQ(delivered.userInfo.value(QStringLiteral("kLocalNotificationID")).toString(),
               QStringLiteral("LocalNotificationID"));
 
@@ -65,7 +70,7 @@ TEST(LocalNotificationsTest, FiresWhenDueAndRepeatsDailyUntilCancelled)
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->window(), platform::Application::shared()->keyWindow());
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(banner->accessibleName(), QStringLiteral("第二条"));
+    EXPECT_EQ(banner->accessibleName(), lastDelivered.alertBody);
     clock.advance(LocalNotificationCenter::kBannerVisibleMs);
     EXPECT_FALSE(banner->isVisible());
 

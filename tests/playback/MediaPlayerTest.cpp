@@ -12,10 +12,24 @@
 using components::MediaPlayer;
 using playertest::mediaPath;
 using playertest::RecordingDelegate;
-using playertest::waitUntil;
 using ::testing::ElementsAre;
 
 namespace {
+
+// libmpv plays in real time, and a loaded two-core machine can take many times longer than a quiet
+// one to open a file; every wait here ends as soon as what it waits for happens, so the deadline is
+// generous.
+constexpr int kMediaDeadlineMs = 60000;
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    return playertest::waitUntil(done, kMediaDeadlineMs);
+}
+
+bool waitFor(RecordingDelegate &delegate, const QString &name)
+{
+    return delegate.waitFor(name, kMediaDeadlineMs);
+}
 
 class MediaPlayerTest : public ::testing::Test
 {
@@ -47,9 +61,9 @@ protected:
     }
 
     // Waits until one of the preparation's two outcomes has been reported.
-    bool waitPrepared(int timeoutMs = 5000)
+    bool waitPrepared()
     {
-        return waitUntil([&] { return delegate.count("didPrepared") + delegate.count("error") > 0; }, timeoutMs);
+        return waitUntil([&] { return delegate.count("didPrepared") + delegate.count("error") > 0; });
     }
 
     QTemporaryDir home;
@@ -117,12 +131,12 @@ TEST_F(MediaPlayerTest, SeeksToAPositionAndPlaysToTheEnd)
     prepareFile("clip3s.mp4");
     ASSERT_TRUE(waitPrepared());
     player->seekTo(2000);
-    ASSERT_TRUE(delegate.waitFor("seekComplete"));
+    ASSERT_TRUE(waitFor(delegate, "seekComplete"));
     EXPECT_NEAR(player->getCurrentPosition(), 2000, 100);
     EXPECT_NEAR(delegate.notices.last().arg.toLongLong(), 2000, 100);
 
     player->start();
-    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    ASSERT_TRUE(waitFor(delegate, "playbackComplete"));
     EXPECT_THAT(delegate.names(), ElementsAre("didPrepared", "seekComplete", "playbackComplete"));
     EXPECT_FALSE(player->isPlaying());
 }
@@ -180,11 +194,11 @@ TEST_F(MediaPlayerTest, SourcesThatCannotPlayEndInOneErrorNotice)
         player->reset();
         c.give(player, closedPort);
         player->prepareAsync();
-        ASSERT_TRUE(waitPrepared(4000));
+        ASSERT_TRUE(waitPrepared());
         // Exactly one outcome, and no late second one once the item is gone.
         player->setDataSource(QUrl::fromLocalFile(mediaPath("clip2s.mp4")));
         player->prepareAsync();
-        ASSERT_TRUE(delegate.waitFor("didPrepared"));
+        ASSERT_TRUE(waitFor(delegate, "didPrepared"));
         EXPECT_THAT(delegate.names(), ElementsAre("error", "didPrepared"));
         EXPECT_FALSE(delegate.notices[1].arg.toString().isEmpty()); // after the preferences
     }
@@ -202,9 +216,9 @@ TEST_F(MediaPlayerTest, SegmentsPlayAsOneItem)
     ASSERT_THAT(delegate.names(), ElementsAre("didPrepared"));
     EXPECT_NEAR(player->getDuration(), 3000, 150);
     player->seekTo(2500);
-    ASSERT_TRUE(delegate.waitFor("seekComplete"));
+    ASSERT_TRUE(waitFor(delegate, "seekComplete"));
     player->start();
-    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    ASSERT_TRUE(waitFor(delegate, "playbackComplete"));
 }
 
 TEST_F(MediaPlayerTest, PlaysAnAddressOverHttp)
@@ -216,9 +230,9 @@ TEST_F(MediaPlayerTest, PlaysAnAddressOverHttp)
     ASSERT_THAT(delegate.names(), ElementsAre("didPrepared"));
     EXPECT_NEAR(player->getDuration(), 3000, 100);
     player->seekTo(2000); // a range request
-    ASSERT_TRUE(delegate.waitFor("seekComplete"));
+    ASSERT_TRUE(waitFor(delegate, "seekComplete"));
     player->start();
-    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    ASSERT_TRUE(waitFor(delegate, "playbackComplete"));
     EXPECT_EQ(delegate.count("error"), 0);
 }
 
@@ -240,11 +254,11 @@ TEST_F(MediaPlayerTest, SlowStreamReportsBuffering)
     };
     player->setDataSource(QUrl(server.baseUrl() + "/media/clip8s.mp4?throttle=12000"));
     player->prepareAsync();
-    ASSERT_TRUE(waitPrepared(8000));
+    ASSERT_TRUE(waitPrepared());
     ASSERT_EQ(delegate.count("didPrepared"), 1);
     player->start();
-    ASSERT_TRUE(delegate.waitFor("bufferingStart", 8000));
-    ASSERT_TRUE(delegate.waitFor("bufferingEnd", 10000)) << delegate.names().join(',').toStdString();
+    ASSERT_TRUE(waitFor(delegate, "bufferingStart"));
+    ASSERT_TRUE(waitFor(delegate, "bufferingEnd")) << delegate.names().join(',').toStdString();
     EXPECT_LT(progressWhileBuffering, 100);
     EXPECT_FALSE(playingWhileBuffering);
     const QStringList names = delegate.names();
@@ -280,7 +294,7 @@ TEST_F(MediaPlayerTest, ResetDropsTheOldItemsNoticesBeforeASecondPreparation)
     EXPECT_NEAR(player->getDuration(), 2000, 100);
     player->seekTo(1800);
     player->start();
-    ASSERT_TRUE(delegate.waitFor("playbackComplete", 4000));
+    ASSERT_TRUE(waitFor(delegate, "playbackComplete"));
     EXPECT_THAT(delegate.names(), ElementsAre("didPrepared", "didPrepared", "seekComplete", "playbackComplete"));
 }
 
@@ -320,7 +334,7 @@ TEST_F(MediaPlayerTest, ANewSetUpPlaysWhileTheOldOneStopsInTheBackground)
     ASSERT_TRUE(player->setupPlayer(&next, &second));
     player->setDataSource(QUrl::fromLocalFile(mediaPath("clip2s.mp4")));
     player->prepareAsync();
-    ASSERT_TRUE(second.waitFor("didPrepared"));
+    ASSERT_TRUE(waitFor(second, "didPrepared"));
     player->start();
     player->waitForTeardowns();
     const quint64 drawn = player->surface()->frameCount();
