@@ -2,6 +2,7 @@
 
 #include "catalogue/ClassDetailsViewController.h"
 #include "catalogue/KVRCacheArchive.h"
+#include "catalogue/KVRSearchModel.h"
 #include "catalogue/KVRTitlePager.h"
 #include "catalogue/SearchViewController.h"
 
@@ -150,13 +151,8 @@ void ClassifyViewController::buildNavigation()
     if (AppSettings::isDownloadSwitchOn())
         navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_buttonright));
     if (!m_dataHot) {
-        if (auto cached = KVRCacheArchive::readArray(QStringLiteral("HOTSEARCH.plist"))) {
-            QStringList words;
-            for (const QJsonValue &v : *cached)
-                if (auto text = ReplyValue::text(v))
-                    words << *text;
-            m_dataHot = words;
-        }
+        if (auto cached = KVRCacheArchive::readArray(QStringLiteral("HOTSEARCH.plist")))
+            m_dataHot = KVRSuggestions::wordsOf(*cached);
     }
     if (m_dataHot && !m_dataHot->isEmpty())
         m_buttonright->Field()->setText(searchRom(*m_dataHot));
@@ -274,10 +270,7 @@ void ClassifyViewController::getHotSearch()
                 self->showError(message.value_or(QString()));
                 return;
             }
-            QStringList words;
-            for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
-                if (auto text = ReplyValue::text(v))
-                    words << *text;
+            const QStringList words = KVRSuggestions::wordsOf(reply);
             self->m_dataHot = words;
             self->m_buttonright->Field()->setText(searchRom(words));
         });

@@ -67,8 +67,13 @@ void KVRSearchHistory::deleteFile()
 
 QStringList KVRSuggestions::wordsOf(const QJsonObject &reply)
 {
+    return wordsOf(ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"));
+}
+
+QStringList KVRSuggestions::wordsOf(const QJsonArray &list)
+{
     QStringList words;
-    for (const QJsonValue &v : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
+    for (const QJsonValue &v : list)
         if (auto text = ReplyValue::text(v))
             words << *text;
     return words;

@@ -70,6 +70,8 @@ public:
 
     // The words of a hot-word or suggestion answer: the texts of its "Data" → "data" list.
     static QStringList wordsOf(const QJsonObject &reply);
+    // The texts of a list of words (an answer's list, or the cached hot words); others are left out.
+    static QStringList wordsOf(const QJsonArray &list);
 
 private:
     QStringList m_words;

@@ -31,6 +31,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 
 using PlayTitle::Controls;
 using PlayTitle::StartPlan;
@@ -62,6 +63,23 @@ QString text(const OptionalText &value)
 }
 
 const QString kSystem = QStringLiteral("1");
+
+// Fades a seek or brightness pop-up out over `ms` and then takes it away.
+void fadeOutAndRemove(QPointer<progressView> pro, int ms)
+{
+    if (!pro)
+        return;
+    platform::Animation::animate(
+        ms,
+        [pro] {
+            if (pro)
+                pro->setAlpha(0);
+        },
+        [pro](bool) {
+            if (pro)
+                pro->deleteLater();
+        });
+}
 
 } // namespace
 
@@ -891,35 +909,11 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
         const bool ended = pan->state() == platform::GestureState::Ended;
         if (!m_panVertical) {
             m_isTimer = true;
-            if (m_pro) {
-                QPointer<progressView> pro = m_pro;
-                m_pro = nullptr;
-                platform::Animation::animate(
-                    100,
-                    [pro] {
-                        if (pro)
-                            pro->setAlpha(0);
-                    },
-                    [pro](bool) {
-                        if (pro)
-                            pro->deleteLater();
-                    });
-            }
+            fadeOutAndRemove(std::exchange(m_pro, nullptr), 100);
             if (auto *player = m_playView->myMedia(); player && ended)
                 player->seekTo(qint64(double(m_playView->slider()->value()) * double(m_TimeNumber)));
-        } else if (!m_panRightHalf && m_pro) {
-            QPointer<progressView> pro = m_pro;
-            m_pro = nullptr;
-            platform::Animation::animate(
-                500,
-                [pro] {
-                    if (pro)
-                        pro->setAlpha(0);
-                },
-                [pro](bool) {
-                    if (pro)
-                        pro->deleteLater();
-                });
+        } else if (!m_panRightHalf) {
+            fadeOutAndRemove(std::exchange(m_pro, nullptr), 500);
         }
         m_panVertical = false;
         break;
