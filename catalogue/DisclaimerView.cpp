@@ -1,33 +1,15 @@
 #include "catalogue/DisclaimerView.h"
 
-#include "service/ServiceConfig.h"
+#include "catalogue/KVRInformationPage.h"
 
-#include "platform/foundation/BundleIdentifier.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
-
-#include <QWebEngineView>
 
 namespace {
 
 const QColor kAccent(46, 148, 220);
 const QColor kGrey238(238, 238, 238);
-
-DisclaimerView::WebViewFactory &webViewFactory()
-{
-    static DisclaimerView::WebViewFactory factory;
-    return factory;
-}
-
-QWidget *makeWebView(QWidget *parent, const QUrl &url)
-{
-    if (webViewFactory())
-        return webViewFactory()(parent, url);
-    auto *web = new QWebEngineView(parent);
-    web->load(url);
-    return web;
-}
 
 } // namespace
 
@@ -44,15 +26,12 @@ DisclaimerView::~DisclaimerView() = default;
 
 void DisclaimerView::setWebViewFactory(WebViewFactory factory)
 {
-    webViewFactory() = std::move(factory);
+    KVRInformationPage::setWebViewFactory(std::move(factory));
 }
 
 QUrl DisclaimerView::disclaimerAddress()
 {
-    return QUrl(ServiceConfig::baseAddress() + QStringLiteral("/TundraStage/api_disclaimer_ios.jsp?package=")
-                + QString::fromUtf8(QUrl::toPercentEncoding(platform::Application::shared()
-                                                                ? platform::Application::shared()->bundleIdentifier()
-                                                                : QString::fromLatin1(platform::kBundleIdentifier))));
+    return KVRInformationPage::address(KVRInformationPage::kDisclaimerPage);
 }
 
 void DisclaimerView::setContentView()
@@ -122,7 +101,7 @@ bool DisclaimerView::showDisclaimerViewWithView(QWidget *view)
     raise();
     show();
     if (!m_webView) {
-        m_webView = makeWebView(m_pageArea, disclaimerAddress());
+        m_webView = KVRInformationPage::makeWebView(m_pageArea, disclaimerAddress());
         m_webView->setGeometry(m_pageArea->rect());
         m_webView->show();
     }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "catalogue/KVRInformationPage.h"
+
 #include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>
 #include <QUrl>
-
-#include <functional>
 
 class DisclaimerView;
 
@@ -51,8 +51,9 @@ public:
     // The page's view while shown, else nothing.
     QWidget *webView() const { return m_webView; }
 
-    // Makes the page's view inside `parent` loading `url`; by default a QtWebEngine view.
-    using WebViewFactory = std::function<QWidget *(QWidget *parent, const QUrl &url)>;
+    // Makes the page's view inside `parent` loading `url`; by default a QtWebEngine view. The
+    // information pages of the personal tab share this factory.
+    using WebViewFactory = KVRInformationPage::WebViewFactory;
     static void setWebViewFactory(WebViewFactory factory);
 
 private:

@@ -1,0 +1,45 @@
+#include "catalogue/KVRInformationPage.h"
+
+#include "service/ServiceConfig.h"
+
+#include "platform/foundation/BundleIdentifier.h"
+#include "platform/ui/Application.h"
+
+#include <QWebEngineView>
+
+namespace KVRInformationPage {
+
+namespace {
+
+WebViewFactory &factory()
+{
+    static WebViewFactory made;
+    return made;
+}
+
+} // namespace
+
+QUrl address(const char *page)
+{
+    const platform::Application *app = platform::Application::shared();
+    const QString bundle = app ? app->bundleIdentifier() : QString::fromLatin1(platform::kBundleIdentifier);
+    QString text = QString::fromLatin1(page);
+    text.replace(QStringLiteral("%@"), QString::fromUtf8(QUrl::toPercentEncoding(bundle)));
+    return QUrl(ServiceConfig::baseAddress() + text);
+}
+
+QWidget *makeWebView(QWidget *parent, const QUrl &url)
+{
+    if (factory())
+        return factory()(parent, url);
+    auto *web = new QWebEngineView(parent);
+    web->load(url);
+    return web;
+}
+
+void setWebViewFactory(WebViewFactory made)
+{
+    factory() = std::move(made);
+}
+
+} // namespace KVRInformationPage

@@ -1,0 +1,191 @@
+#include "user/SetUpViewController.h"
+
+#include "user/AboutOurViewController.h"
+#include "user/CommonIssueViewController.h"
+#include "user/ExonerateDeclareViewController.h"
+
+#include "service/FileManage.h"
+
+#include "platform/foundation/Container.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QFile>
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array kRows {SetUpViewController::Row::CommonIssue, SetUpViewController::Row::ClearCaches,
+                            SetUpViewController::Row::AboutOur, SetUpViewController::Row::ExonerateDeclare};
+
+fs::path pathOf(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+SetUpViewController::SetUpViewController(QObject *parent)
+    : KVRBaseViewController(parent)
+{}
+
+SetUpViewController::~SetUpViewController() = default;
+
+QString SetUpViewController::titleOf(Row row)
+{
+    switch (row) {
+    case Row::CommonIssue:
+        return QStringLiteral("常见问题");
+    case Row::ClearCaches:
+        return QStringLiteral("清空图片缓存");
+    case Row::AboutOur:
+        return QStringLiteral("关于我们");
+    case Row::ExonerateDeclare:
+        return QStringLiteral("免责声明");
+    }
+    return {};
+}
+
+SetUpViewController::Row SetUpViewController::rowAt(int index)
+{
+    return kRows.at(std::size_t(index));
+}
+
+void SetUpViewController::viewDidLoad()
+{
+    KVRBaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("设置"));
+    const QRectF screen = platform::screenBounds();
+    m_tableview = new platform::TableView(QRectF(0, 0, screen.width(), screen.height() - 64),
+                                          platform::TableViewStyle::Grouped, view());
+    m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
+    m_tableview->setDataSource(this);
+    m_tableview->setDelegate(this);
+    m_tableview->show();
+}
+
+int SetUpViewController::numberOfSections(platform::TableView *)
+{
+    if (m_dataAry.isEmpty()) {
+        QStringList titles;
+        for (Row row : kRows)
+            titles << titleOf(row);
+        m_dataAry << titles;
+    }
+    return int(m_dataAry.size());
+}
+
+int SetUpViewController::numberOfRows(platform::TableView *, int section)
+{
+    return section < m_dataAry.size() ? int(m_dataAry[section].size()) : 0;
+}
+
+platform::TableViewCell *SetUpViewController::cellForRow(platform::TableView *tableView,
+                                                         const platform::IndexPath &indexPath)
+{
+    platform::TableViewCell *cell = tableView->dequeueReusableCell(QStringLiteral("cell"));
+    if (!cell) {
+        cell = new platform::TableViewCell(platform::TableViewCellStyle::Value1, QStringLiteral("cell"));
+        cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
+    }
+    cell->textLabel()->setText(m_dataAry.value(indexPath.section).value(indexPath.row));
+    return cell;
+}
+
+std::optional<qreal> SetUpViewController::heightForHeader(platform::TableView *, int)
+{
+    return 0.1;
+}
+
+void SetUpViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &indexPath)
+{
+    if (indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= int(kRows.size()))
+        return;
+    platform::ViewController *page = nullptr;
+    switch (rowAt(indexPath.row)) {
+    case Row::CommonIssue:
+        page = new CommonIssueViewController;
+        break;
+    case Row::ClearCaches:
+        showClearConfirmation();
+        break;
+    case Row::AboutOur:
+        page = new AboutOurViewController;
+        break;
+    case Row::ExonerateDeclare:
+        page = new ExonerateDeclareViewController;
+        break;
+    }
+    if (page) {
+        if (platform::NavigationController *navigation = navigationController())
+            navigation->pushViewController(page, true);
+        else
+            delete page;
+    }
+    tableView->reloadData();
+}
+
+void SetUpViewController::showClearConfirmation()
+{
+    auto *alert = new platform::AlertView(QStringLiteral("警告提示"), QStringLiteral("确认清空图片缓存！"), this,
+                                          QStringLiteral("确认"), {QStringLiteral("取消")});
+    m_alert = alert;
+    alert->show();
+}
+
+void SetUpViewController::clickedButtonAtIndex(platform::AlertView *, int buttonIndex)
+{
+    if (buttonIndex == 0)
+        clearCachesDirectory();
+}
+
+void SetUpViewController::clearCachesDirectory()
+{
+    const fs::path caches = pathOf(platform::Container::cachesDirectory());
+    std::error_code error;
+    // The folder itself, or Library above it, may have been replaced by a link: then its entries
+    // are not the container's and stay.
+    const fs::path real = fs::canonical(caches, error);
+    if (error)
+        return;
+    const fs::path own = fs::canonical(pathOf(platform::Container::root()), error) / "Library" / "Caches";
+    if (error || real != own)
+        return;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(real, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    for (const fs::path &entry : entries)
+        deleteFile(QFile::decodeName(entry.native().c_str()));
+}
+
+bool SetUpViewController::deleteFile(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    std::error_code error;
+    // remove_all takes a link away without following it, also inside folders.
+    fs::remove_all(pathOf(path), error);
+    return !error;
+}
+
+std::optional<QVariantList> SetUpViewController::readDataFromPath(const QString &path)
+{
+    if (path.isEmpty() || !QFile::exists(path))
+        return std::nullopt;
+    return FileManage::readPlistFile(path);
+}
+
+qint64 SetUpViewController::totalDiskSpace()
+{
+    return FileManage::totalDiskSpace();
+}
+
+qint64 SetUpViewController::freeDiskSpace()
+{
+    return FileManage::freeDiskSpace();
+}
