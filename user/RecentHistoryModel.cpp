@@ -1,0 +1,121 @@
+#include "user/RecentHistoryModel.h"
+
+#include "service/ReplyValue.h"
+#include "service/VideoTypeModel.h"
+
+#include <cmath>
+
+QString RecentHistoryModel::timeFormatted(qint64 seconds)
+{
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds / 60 - hours * 60;
+    return QString::asprintf("%02lld:%02lld:%02lld", hours, minutes, seconds % 60);
+}
+
+RecentHistoryModel::RowTexts RecentHistoryModel::rowTexts(const QVariantMap &record)
+{
+    RowTexts texts;
+    texts.name = ReplyValue::text(record.value(QStringLiteral("Name"))).value_or(QString());
+    texts.time = timeFormatted(ReplyValue::integerValue(record.value(QStringLiteral("CurrentTime"))) / 1000);
+    if (ReplyValue::integerValue(record.value(QStringLiteral("TotalNum"))) != 1)
+        texts.number = ReplyValue::text(record.value(QStringLiteral("Tag"))).value_or(QString());
+    return texts;
+}
+
+RecentHistoryModel::Reopen RecentHistoryModel::reopen(const QVariantMap &record)
+{
+    Reopen out;
+    auto model = std::make_shared<KVRVideoInfoModel>();
+    auto category = std::make_shared<VideoTypeModel>();
+    category->setDataVideoType(record.value(QStringLiteral("VideoType")).toMap());
+    model->setVideoType(category);
+    model->setThirdType(ReplyValue::text(record.value(QStringLiteral("thirdType"))));
+    model->setMovieId(ReplyValue::text(record.value(QStringLiteral("movieId"))));
+    model->setCanSave(ReplyValue::boolValue(record.value(QStringLiteral("CanSave"))));
+    model->setName(ReplyValue::text(record.value(QStringLiteral("Name"))));
+    out.model = std::move(model);
+
+    out.episodeIndex = ReplyValue::integerValue(record.value(QStringLiteral("whichNum"))) - 1;
+    bool ok = false;
+    const double time = record.value(QStringLiteral("CurrentTime")).toDouble(&ok);
+    out.timeMs = ok && std::isfinite(time) && std::abs(time) < 9.0e18 ? qint64(std::trunc(time)) : 0;
+    out.picture = record.value(QStringLiteral("Picture")).toByteArray();
+    return out;
+}
+
+QVariantList RecentHistoryModel::remainingAfterDelete(const QVariantList &inFile, const QVariantList &selected)
+{
+    QVariantList remaining = inFile;
+    for (const QVariant &record : selected) {
+        const qsizetype at = remaining.indexOf(record);
+        if (at >= 0)
+            remaining.removeAt(at);
+    }
+    return remaining;
+}
+
+void RecentHistoryModel::setRecords(QVariantList records)
+{
+    m_records = std::move(records);
+    // Rows may have moved: a selection by row would now name other records.
+    if (m_editing)
+        resetSelection();
+}
+
+void RecentHistoryModel::toggleEditing()
+{
+    m_editing = !m_editing;
+    resetSelection();
+}
+
+void RecentHistoryModel::leaveEditing()
+{
+    m_editing = false;
+    resetSelection();
+}
+
+QString RecentHistoryModel::editButtonTitle() const
+{
+    return m_editing ? QStringLiteral("取消") : QString();
+}
+
+void RecentHistoryModel::resetSelection()
+{
+    m_selection.clear();
+    m_selectAll = false;
+    m_selectAllTitle = QStringLiteral("全选");
+    m_deleteTitle = QStringLiteral("删除");
+}
+
+void RecentHistoryModel::select(int row)
+{
+    if (row >= 0 && row < count())
+        m_selection.insert(row);
+    m_deleteTitle = QStringLiteral("删除(%1)").arg(m_selection.size());
+}
+
+void RecentHistoryModel::deselect(int row)
+{
+    m_selection.erase(row);
+    m_deleteTitle = QStringLiteral("删除(%1)").arg(m_selection.size());
+}
+
+void RecentHistoryModel::toggleSelectAll()
+{
+    m_selection.clear();
+    m_selectAll = !m_selectAll;
+    if (m_selectAll)
+        for (int row = 0; row < count(); ++row)
+            m_selection.insert(row);
+    if (!m_records.isEmpty())
+        m_selectAllTitle = m_selectAll ? QStringLiteral("取消全选") : QStringLiteral("全选");
+    m_deleteTitle = QStringLiteral("删除(%1)").arg(m_selection.size());
+}
+
+QVariantList RecentHistoryModel::selectedRecords() const
+{
+    QVariantList out;
+    for (int row : m_selection)
+        out.append(m_records.value(row));
+    return out;
+}

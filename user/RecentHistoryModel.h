@@ -1,0 +1,83 @@
+#pragma once
+
+#include "service/KVRVideoInfoModel.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <set>
+
+// The state and decisions of the watch-history screen: the records of "historyMovie.plist" in
+// file order (newest first), edit mode with its selection, and what a row shows and opens.
+class RecentHistoryModel
+{
+public:
+    // "hh:mm:ss" of whole seconds.
+    static QString timeFormatted(qint64 seconds);
+
+    // What a row shows of a record.
+    struct RowTexts
+    {
+        QString name;
+        QString number; // the episode label, empty for a single-episode title
+        QString time; // the position reached
+    };
+    static RowTexts rowTexts(const QVariantMap &record);
+
+    // What reopening a record hands to the title page.
+    struct Reopen
+    {
+        qint64 episodeIndex = 0; // 0-based
+        qint64 timeMs = 0; // resume position, 0 for none
+        QByteArray picture;
+        std::shared_ptr<KVRVideoInfoModel> model;
+    };
+    static Reopen reopen(const QVariantMap &record);
+
+    // The list after deleting `selected` from the records now in the file: each selected
+    // record takes out one equal record, the rest stay in their order. A record written
+    // since the screen read the file is kept.
+    static QVariantList remainingAfterDelete(const QVariantList &inFile, const QVariantList &selected);
+
+    // The records, as read from the file (a missing or unreadable file gives none).
+    const QVariantList &records() const { return m_records; }
+    void setRecords(QVariantList records);
+    bool isEmpty() const { return m_records.isEmpty(); }
+    int count() const { return int(m_records.size()); }
+    QVariantMap record(int row) const { return m_records.value(row).toMap(); }
+
+    // Edit mode.
+    bool isEditing() const { return m_editing; }
+    // Enters or leaves edit mode; the selection starts empty either way.
+    void toggleEditing();
+    void leaveEditing();
+    // The bottom bar shows in edit mode while there are records.
+    bool bottomBarShown() const { return m_editing && !m_records.isEmpty(); }
+    // The bar button's title: "取消" in edit mode, none otherwise (it shows its image).
+    QString editButtonTitle() const;
+
+    void select(int row);
+    void deselect(int row);
+    const std::set<int> &selection() const { return m_selection; }
+    // Select all, pressed: selects every row, or, pressed again, deselects every row.
+    void toggleSelectAll();
+    bool selectAllOrNot() const { return m_selectAll; }
+    QString selectAllTitle() const { return m_selectAllTitle; }
+    QString deleteTitle() const { return m_deleteTitle; }
+
+    // The selected records, in list order.
+    QVariantList selectedRecords() const;
+
+private:
+    void resetSelection();
+
+    QVariantList m_records;
+    bool m_editing = false;
+    std::set<int> m_selection;
+    bool m_selectAll = false;
+    QString m_selectAllTitle = QStringLiteral("全选");
+    QString m_deleteTitle = QStringLiteral("删除");
+};
