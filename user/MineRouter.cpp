@@ -1,7 +1,9 @@
 #include "user/MineRouter.h"
 
+#include "user/ExonerateDeclareViewController.h"
 #include "user/MineCollectController.h"
 #include "user/RecentViewController.h"
+#include "user/SetUpViewController.h"
 
 #include "resources/Images.h"
 #include "shell/KVRBaseViewController.h"
@@ -84,9 +86,13 @@ void MineRouter::open(platform::ViewController *opener, MineDestination destinat
     case MineDestination::Favourites:
         next = new MineCollectController;
         break;
-    case MineDestination::Messages:
     case MineDestination::Settings:
+        next = new SetUpViewController;
+        break;
     case MineDestination::Disclaimer:
+        next = new ExonerateDeclareViewController;
+        break;
+    case MineDestination::Messages:
     case MineDestination::ShareApp:
         break;
     }

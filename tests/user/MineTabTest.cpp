@@ -1,9 +1,11 @@
 #include "tests/user/UserFixture.h"
 
+#include "user/ExonerateDeclareViewController.h"
 #include "user/MineCollectController.h"
 #include "user/MineRouter.h"
 #include "user/MineViewController.h"
 #include "user/RecentViewController.h"
+#include "user/SetUpViewController.h"
 
 #include "components/share/ShareKit.h"
 #include "service/AppSettings.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -164,16 +167,26 @@ TEST_F(MineTabTest, RouterPushesScreensAndSharesTheApplication)
     platform::NavigationController *navigation = mine->navigationController();
     MineRouter router;
 
-    router.open(mine, MineDestination::RecentHistory, {});
-    platform::testing::advance(1000);
-    EXPECT_TRUE(qobject_cast<RecentViewController *>(navigation->topViewController()));
-    navigation->popToRootViewController(false);
-
-    router.open(mine, MineDestination::Favourites, {});
-    platform::testing::advance(1000);
-    EXPECT_TRUE(qobject_cast<MineCollectController *>(navigation->topViewController()));
-    navigation->popToRootViewController(false);
-    platform::testing::advance(1000);
+    struct Case
+    {
+        MineDestination destination;
+        std::function<bool(platform::ViewController *)> pushed;
+    };
+    const Case cases[] = {
+        {MineDestination::RecentHistory, [](auto *top) { return qobject_cast<RecentViewController *>(top); }},
+        {MineDestination::Favourites, [](auto *top) { return qobject_cast<MineCollectController *>(top); }},
+        {MineDestination::Settings, [](auto *top) { return qobject_cast<SetUpViewController *>(top); }},
+        {MineDestination::Disclaimer, [](auto *top) { return qobject_cast<ExonerateDeclareViewController *>(top); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.destination));
+        router.open(mine, c.destination, {});
+        platform::testing::advance(1000);
+        EXPECT_EQ(navigation->viewControllers().size(), 2);
+        EXPECT_TRUE(c.pushed(navigation->topViewController()));
+        navigation->popToRootViewController(false);
+        platform::testing::advance(1000);
+    }
 
     router.open(mine, MineDestination::ShareApp, QStringLiteral("c!u"));
     QWidget *sheet = components::ShareKit::shared().shareSheet();
