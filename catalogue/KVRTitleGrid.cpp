@@ -6,9 +6,9 @@
 #include "service/KVRVideoInfoModel.h"
 
 namespace {
-const QJsonArray &noItems()
+const KVRTitleRecords &noItems()
 {
-    static const QJsonArray empty;
+    static const KVRTitleRecords empty;
     return empty;
 }
 } // namespace
@@ -58,17 +58,16 @@ int KVRTitleGrid::numberOfItems(platform::CollectionView *, int)
 platform::CollectionViewCell *KVRTitleGrid::cellForItem(platform::CollectionView *grid, const platform::IndexPath &path)
 {
     auto *cell = static_cast<KVRRecommendCollectionCell *>(grid->dequeueReusableCell(kCellIdentifier, path));
-    const QJsonArray &items = m_items();
-    if (cell && cell->collectionView() && path.item() < items.size())
-        cell->collectionView()->setDataVideoInfoWithInfo(
-            KVRVideoInfoModel::initWithDict(items.at(path.item()).toObject()));
+    const KVRTitleRecords &items = m_items();
+    if (cell && cell->collectionView() && path.item() >= 0 && size_t(path.item()) < items.size())
+        cell->collectionView()->setDataVideoInfoWithInfo(items[size_t(path.item())]);
     return cell;
 }
 
 void KVRTitleGrid::didSelectItem(platform::CollectionView *grid, const platform::IndexPath &path)
 {
     grid->deselectItem(path, false);
-    const QJsonArray &items = m_items();
-    if (path.item() < items.size() && m_onTap)
-        m_onTap(items.at(path.item()).toObject());
+    const KVRTitleRecords &items = m_items();
+    if (path.item() >= 0 && size_t(path.item()) < items.size() && m_onTap)
+        m_onTap(items[size_t(path.item())]->copy());
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/lists/CollectionView.h"
+#include "service/KVRTitleList.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "platform/lists/CollectionView.h"
 
 #include <functional>
 
-// A grid of poster tiles, three to a row, over a list of title dictionaries that its owner
-// keeps. A tile builds its title record from the dictionary when it comes into view.
+// A grid of poster tiles, three to a row, over a list of title records that its owner keeps. A
+// tap hands on a copy of the title's record, so the page it opens may fill it further while the
+// list's record stays as it was.
 class KVRTitleGrid : public platform::CollectionViewDataSource, public platform::CollectionViewDelegate
 {
 public:
@@ -22,8 +22,8 @@ public:
     static platform::FlowLayout layoutFor(qreal width, qreal itemSpacing);
 
     platform::CollectionView *collectionView() const { return m_grid; }
-    void setItems(std::function<const QJsonArray &()> items) { m_items = std::move(items); }
-    void setOnTap(std::function<void(const QJsonObject &)> onTap) { m_onTap = std::move(onTap); }
+    void setItems(std::function<const KVRTitleRecords &()> items) { m_items = std::move(items); }
+    void setOnTap(std::function<void(std::shared_ptr<KVRVideoInfoModel>)> onTap) { m_onTap = std::move(onTap); }
 
     // After the list changed: a replaced list reloads, an appended one adds only its new items.
     void showReplaced();
@@ -35,6 +35,6 @@ public:
 
 private:
     platform::CollectionView *m_grid = nullptr;
-    std::function<const QJsonArray &()> m_items;
-    std::function<void(const QJsonObject &)> m_onTap;
+    std::function<const KVRTitleRecords &()> m_items;
+    std::function<void(std::shared_ptr<KVRVideoInfoModel>)> m_onTap;
 };

@@ -21,8 +21,8 @@ QString KVRTitleListViewController::uid()
 void KVRTitleListViewController::ViewsSub(const QRectF &frame, bool paged)
 {
     m_grid = std::make_unique<KVRTitleGrid>(frame, 5, view());
-    m_grid->setItems([this]() -> const QJsonArray & { return m_pager.items(); });
-    m_grid->setOnTap([this](const QJsonObject &title) { openTitle(title); });
+    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_pager.items(); });
+    m_grid->setOnTap([this](std::shared_ptr<KVRVideoInfoModel> title) { openTitle(std::move(title)); });
     platform::CollectionView *grid = m_grid->collectionView();
     grid->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_header = platform::RefreshHeader::attach(grid, [this] { loadNewData(); });
@@ -41,21 +41,21 @@ void KVRTitleListViewController::loadMoreData()
     requestPage(m_pager.loadMoreData());
 }
 
-void KVRTitleListViewController::openTitle(const QJsonObject &title)
+void KVRTitleListViewController::openTitle(std::shared_ptr<KVRVideoInfoModel> title)
 {
-    KVRRateGate::openTitle(this, KVRVideoInfoModel::initWithDict(title));
+    KVRRateGate::openTitle(this, std::move(title));
 }
 
-KVRCompletion KVRTitleListViewController::answerFor(const KVRTitlePager::Request &request)
+KVRTitlesCompletion KVRTitleListViewController::answerFor(const KVRTitlePager::Request &request)
 {
     QPointer<KVRTitleListViewController> self(this);
-    return [self, request](bool success, const QJsonObject &reply, const OptionalText &message) {
+    return [self, request](bool success, const KVRTitleList &reply, const OptionalText &message) {
         if (self)
             self->handle(request, success, reply, message);
     };
 }
 
-void KVRTitleListViewController::handle(const KVRTitlePager::Request &request, bool success, const QJsonObject &reply,
+void KVRTitleListViewController::handle(const KVRTitlePager::Request &request, bool success, const KVRTitleList &reply,
                                         const OptionalText &message)
 {
     const KVRTitlePager::Outcome outcome = m_pager.onReply(request, success, reply, message);

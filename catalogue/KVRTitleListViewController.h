@@ -23,7 +23,7 @@ public:
     ~KVRTitleListViewController() override;
 
     platform::CollectionView *collectionview() const { return m_grid ? m_grid->collectionView() : nullptr; }
-    const QJsonArray &DataAry() const { return m_pager.items(); }
+    const KVRTitleRecords &DataAry() const { return m_pager.items(); }
     qint64 pagenumber() const { return m_pager.pagenumber(); }
     platform::RefreshHeader *refreshHeader() const { return m_header; }
     platform::LoadMoreFooter *loadMoreFooter() const { return m_footer; }
@@ -37,13 +37,13 @@ protected:
     void ViewsSub(const QRectF &frame, bool paged);
     // Sends the list request for a page; the screen calls handle() with the answer.
     virtual void requestPage(const KVRTitlePager::Request &request) = 0;
-    // A tap on a title.
-    virtual void openTitle(const QJsonObject &title);
+    // A tap on a title, with a record of its own.
+    virtual void openTitle(std::shared_ptr<KVRVideoInfoModel> title);
     // Applies an answer by the paging rule.
-    void handle(const KVRTitlePager::Request &request, bool success, const QJsonObject &reply,
+    void handle(const KVRTitlePager::Request &request, bool success, const KVRTitleList &reply,
                 const OptionalText &message);
     // A completion that reaches this screen only while it exists.
-    KVRCompletion answerFor(const KVRTitlePager::Request &request);
+    KVRTitlesCompletion answerFor(const KVRTitlePager::Request &request);
 
     static QString uid();
 

@@ -23,7 +23,7 @@ QJsonArray KVRTitlePager::itemsOf(const QJsonObject &reply)
     return items;
 }
 
-KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool success, const QJsonObject &reply,
+KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool success, const KVRTitleList &reply,
                                               const std::optional<QString> &message)
 {
     Outcome outcome;
@@ -36,15 +36,14 @@ KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool succe
         return outcome;
     }
     if (m_pagenumber == 1) {
-        m_items = QJsonArray();
+        m_items.clear();
         outcome.replaced = true;
         outcome.stopHeader = true;
     } else {
         outcome.stopFooter = true;
     }
     outcome.firstNew = int(m_items.size());
-    for (const QJsonValue &item : itemsOf(reply))
-        m_items.append(item);
+    m_items.insert(m_items.end(), reply.titles.begin(), reply.titles.end());
     outcome.added = int(m_items.size()) - outcome.firstNew;
     ++m_pagenumber;
     return outcome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/KVRTitleList.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -41,20 +43,22 @@ public:
     quint64 choice() const { return m_choice; }
 
     // Applies an answer. `message` is the completion's message (failures).
-    Outcome onReply(const Request &request, bool success, const QJsonObject &reply,
+    Outcome onReply(const Request &request, bool success, const KVRTitleList &reply,
                     const std::optional<QString> &message);
 
-    const QJsonArray &items() const { return m_items; }
+    // The titles shown, one record each; a tap hands on a copy (KVRVideoInfoModel::copy).
+    const KVRTitleRecords &items() const { return m_items; }
     // Drops the list (a new search); the counter is left to the next request.
-    void clear() { m_items = QJsonArray(); }
+    void clear() { m_items.clear(); }
     qint64 pagenumber() const { return m_pagenumber; }
     void setPagenumber(qint64 page) { m_pagenumber = page; }
 
-    // The items of a list answer: Data → data, non-objects left out.
+    // The items of a list answer that is not a list of titles (categories): Data → data,
+    // non-objects left out.
     static QJsonArray itemsOf(const QJsonObject &reply);
 
 private:
-    QJsonArray m_items;
+    KVRTitleRecords m_items;
     qint64 m_pagenumber = 1;
     quint64 m_choice = 0;
 };

@@ -236,7 +236,7 @@ void SearchViewController::getLikeWithPage(int)
     QPointer<SearchViewController> self(this);
     KVRNetInterface::startInterface()->getGuessLikeWithUid(
         uid(), QString(), QStringLiteral("1"),
-        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
+        [self](bool success, const KVRTitleList &reply, const OptionalText &message) {
             if (!self)
                 return;
             if (!success) {
@@ -245,7 +245,7 @@ void SearchViewController::getLikeWithPage(int)
                 self->showError(message.value_or(QString()));
                 return;
             }
-            self->m_dataLike = KVRTitlePager::itemsOf(reply);
+            self->m_dataLike = reply.titles;
             self->m_number3 = self->m_dataLike.size();
             self->layoutFooter();
             self->m_collectionView3->reloadData();
@@ -377,9 +377,10 @@ platform::CollectionViewCell *SearchViewController::cellForItem(platform::Collec
     if (grid == m_collectionView3) {
         auto *cell
             = static_cast<KVRRecommendCollectionCell *>(grid->dequeueReusableCell(KVRTitleGrid::kCellIdentifier, path));
+        // Until the guesses arrive the grid shows blank tiles.
+        const bool known = path.item() >= 0 && size_t(path.item()) < m_dataLike.size();
         if (cell && cell->collectionView())
-            cell->collectionView()->setDataVideoInfoWithInfo(
-                KVRVideoInfoModel::initWithDict(m_dataLike.at(path.item()).toObject()));
+            cell->collectionView()->setDataVideoInfoWithInfo(known ? m_dataLike[size_t(path.item())] : nullptr);
         return cell;
     }
     const bool hot = grid == m_collectionView1;
@@ -395,8 +396,8 @@ void SearchViewController::didSelectItem(platform::CollectionView *grid, const p
     grid->deselectItem(path, false);
     m_searchField->Field()->resignFirstResponder();
     if (grid == m_collectionView3) {
-        if (path.item() < m_dataLike.size())
-            KVRRateGate::openTitle(this, KVRVideoInfoModel::initWithDict(m_dataLike.at(path.item()).toObject()));
+        if (path.item() >= 0 && size_t(path.item()) < m_dataLike.size())
+            KVRRateGate::openTitle(this, m_dataLike[size_t(path.item())]->copy());
         return;
     }
     const QStringList &words = grid == m_collectionView1 ? m_dataHot : m_dataOld;

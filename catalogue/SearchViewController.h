@@ -5,6 +5,8 @@
 
 #include "shell/KVRBaseViewController.h"
 
+#include "service/KVRTitleList.h"
+
 #include "components/ads/Ads.h"
 
 #include "platform/lists/CollectionView.h"
@@ -49,7 +51,7 @@ public:
     platform::RefreshHeader *refreshHeader() const { return m_header; }
     const QStringList &dataHot() const { return m_dataHot; }
     const QStringList &dataOld() const { return m_dataOld; }
-    const QJsonArray &dataLike() const { return m_dataLike; }
+    const KVRTitleRecords &dataLike() const { return m_dataLike; }
     const QStringList &suggestSearch() const { return m_suggest.words(); }
     qint64 number1() const { return m_number1; }
     qint64 number2() const { return m_number2; }
@@ -113,7 +115,7 @@ private:
     QPointer<platform::RefreshHeader> m_header;
     QStringList m_dataHot;
     QStringList m_dataOld;
-    QJsonArray m_dataLike;
+    KVRTitleRecords m_dataLike;
     KVRSuggestions m_suggest;
     qint64 m_number1 = 9;
     qint64 m_number2 = 5;

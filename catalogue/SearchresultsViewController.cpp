@@ -60,9 +60,9 @@ void SearchresultsViewController::SubViews()
     m_segment->show();
     m_AdvertisingView = new platform::View(QRectF(0, bounds.height() - kBannerHeight, w, kBannerHeight), view());
     m_grid = std::make_unique<KVRTitleGrid>(QRectF(0, 40, w, bounds.height() - 40 - kBannerHeight), 1, view());
-    m_grid->setItems([this]() -> const QJsonArray & { return m_pager.items(); });
+    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_pager.items(); });
     m_grid->setOnTap(
-        [this](const QJsonObject &title) { KVRRateGate::openTitle(this, KVRVideoInfoModel::initWithDict(title)); });
+        [this](std::shared_ptr<KVRVideoInfoModel> title) { KVRRateGate::openTitle(this, std::move(title)); });
     m_grid->collectionView()->show();
 
     auto *banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128, m_AdvertisingView);
@@ -98,7 +98,7 @@ void SearchresultsViewController::searchDataWithText(const QString &text, qint64
     const QString typeText = QString::number(type);
     KVRNetInterface::startInterface()->getSerachWithUid(
         uid(), text, typeText, typeText, QStringLiteral("1"), request.page,
-        [self, request](bool success, const QJsonObject &reply, const OptionalText &message) {
+        [self, request](bool success, const KVRTitleList &reply, const OptionalText &message) {
             if (!self)
                 return;
             const KVRTitlePager::Outcome outcome = self->m_pager.onReply(request, success, reply, message);
@@ -116,7 +116,7 @@ void SearchresultsViewController::searchDataWithText(const QString &text, qint64
                 self->m_grid->showReplaced();
             else
                 self->m_grid->showAppended(outcome.firstNew, outcome.added);
-            if (self->m_pager.items().isEmpty())
+            if (self->m_pager.items().empty())
                 self->showError(QStringLiteral("没有更多了"));
         });
 }

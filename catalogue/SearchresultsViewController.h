@@ -37,7 +37,7 @@ public:
 
     qint64 pagenumber() const { return m_pager.pagenumber(); }
     qint64 typenumber() const { return m_typenumber; }
-    const QJsonArray &dataSearch() const { return m_pager.items(); }
+    const KVRTitleRecords &dataSearch() const { return m_pager.items(); }
     const QStringList &suggestSearch() const { return m_suggest.words(); }
     KVRSearchTextField *searchField() const { return m_searchField; }
     KVRSengmentedControl *segment() const { return m_segment; }

@@ -25,12 +25,12 @@ void VideoCollectionViewController::requestPage(const KVRTitlePager::Request &re
     KVRNetInterface::startInterface()->getIntersectionWithUid(uid(), m_TypeV, QStringLiteral("1"), answerFor(request));
 }
 
-void VideoCollectionViewController::openTitle(const QJsonObject &title)
+void VideoCollectionViewController::openTitle(std::shared_ptr<KVRVideoInfoModel> title)
 {
     platform::NavigationController *navigation = navigationController();
     if (!navigation)
         return;
     auto *page = new PlayViewController;
-    page->setModel(KVRVideoInfoModel::initWithDict(title));
+    page->setModel(std::move(title));
     navigation->pushViewController(page, true);
 }

@@ -18,7 +18,7 @@ public:
 protected:
     void viewDidLoad() override;
     void requestPage(const KVRTitlePager::Request &request) override;
-    void openTitle(const QJsonObject &title) override;
+    void openTitle(std::shared_ptr<KVRVideoInfoModel> title) override;
 
 private:
     QString m_titleStr;

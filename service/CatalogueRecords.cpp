@@ -19,9 +19,9 @@ void VideoTypeModel::setDataVideoType(const QJsonObject &dict)
     OptionalText id, name, createtime, icon;
     std::optional<QJsonObject> parent;
     const ReplyValue::TextSlot wanted[] = {{QLatin1StringView("Id"), &id},
-                                          {QLatin1StringView("Name"), &name},
-                                          {QLatin1StringView("Createtime"), &createtime},
-                                          {QLatin1StringView("Icon"), &icon}};
+                                           {QLatin1StringView("Name"), &name},
+                                           {QLatin1StringView("Createtime"), &createtime},
+                                           {QLatin1StringView("Icon"), &icon}};
     ReplyValue::readFields(dict, wanted, [&parent](const QString &key, const QJsonValueConstRef &value) {
         if (key == QLatin1StringView("Parent") && value.isObject())
             parent = value.toObject();
@@ -51,6 +51,14 @@ void KVRVideoInfoModel::setDataVideo(const QJsonObject &dict)
     readTitleFields(*this, dict, {{QLatin1StringView("Beizhu"), &beizhu}, {QLatin1StringView("Share"), &share}});
     setBeizhu(std::move(beizhu));
     setShare(std::move(share));
+}
+
+std::shared_ptr<KVRVideoInfoModel> KVRVideoInfoModel::copy() const
+{
+    auto record = std::make_shared<KVRVideoInfoModel>(*this);
+    if (m_VideoType)
+        record->setVideoType(std::make_shared<VideoTypeModel>(*m_VideoType));
+    return record;
 }
 
 std::shared_ptr<KVRHomeVideoModel> KVRHomeVideoModel::initWithDict(const QJsonObject &dict)

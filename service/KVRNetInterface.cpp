@@ -86,22 +86,49 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
     block(false, QJsonObject(), std::nullopt);
 }
 
-void KVRNetInterface::post(KVREndpoint endpoint, const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::deliverTitleBody(const QByteArray &body, const KVRTitlesCompletion &block)
+{
+    std::optional<KVRTitleList> parsed = KVRTitleList::fromJson(NSStringKVR::decryptBytes(body));
+    if (parsed) {
+        if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
+            block(true, *parsed, successMessage());
+            return;
+        }
+        block(false, KVRTitleList(), ReplyValue::text(parsed->reply.value(QLatin1String("Error"))));
+        return;
+    }
+    block(false, KVRTitleList(), std::nullopt);
+}
+
+void KVRNetInterface::send(KVREndpoint endpoint, const KVRParameters &parameters,
+                           std::function<void(const QByteArray &)> accepted,
+                           std::function<void(const OptionalText &)> failed)
 {
     const QUrl url(ServiceConfig::baseAddress() + QStringLiteral("/TundraStage/API/")
                    + QLatin1String(endpointPath(endpoint)));
     components::HttpClient::Options options;
     options.acceptableContentTypes = {QStringLiteral("text/plain")};
     options.timeout = ServiceConfig::requestTimeout();
-    m_manager->postForm(url, parameters, options, [block = std::move(block)](const components::HttpResponse &response) {
-        if (!block)
-            return;
-        if (!response.ok) {
-            block(false, QJsonObject(), response.errorString);
-            return;
-        }
-        deliverBody(response.body, block);
-    });
+    m_manager->postForm(
+        url, parameters, options,
+        [accepted = std::move(accepted), failed = std::move(failed)](const components::HttpResponse &response) {
+            if (response.ok)
+                accepted(response.body);
+            else
+                failed(response.errorString);
+        });
+}
+
+void KVRNetInterface::post(KVREndpoint endpoint, const KVRParameters &parameters, KVRCompletion block)
+{
+    if (!block) {
+        send(
+            endpoint, parameters, [](const QByteArray &) {}, [](const OptionalText &) {});
+        return;
+    }
+    send(
+        endpoint, parameters, [block](const QByteArray &body) { deliverBody(body, block); },
+        [block](const OptionalText &message) { block(false, QJsonObject(), message); });
 }
 
 void KVRNetInterface::postClassRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
@@ -168,6 +195,25 @@ KVRCompletion KVRNetInterface::passOn(KVRCompletion block)
         else
             block(false, QJsonObject(), message);
     };
+}
+
+void KVRNetInterface::request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRTitlesCompletion block)
+{
+    const KVRParameters parameters = KVRNetdata::parametersOf(kind, arguments);
+    if (!block) {
+        send(
+            requestKind(kind).endpoint, parameters, [](const QByteArray &) {}, [](const OptionalText &) {});
+        return;
+    }
+    // As passOn: success passes no message on; a failure gives no titles.
+    send(
+        requestKind(kind).endpoint, parameters,
+        [block](const QByteArray &body) {
+            deliverTitleBody(body, [&block](bool success, const KVRTitleList &titles, const OptionalText &message) {
+                block(success, titles, success ? std::nullopt : message);
+            });
+        },
+        [block](const OptionalText &message) { block(false, KVRTitleList(), message); });
 }
 
 void KVRNetInterface::getUserWithDevice(const QString &device, const QString &system, KVRCompletion block)
@@ -344,6 +390,55 @@ void KVRNetInterface::getTVLivePlayWithUid(const QString &uid, const QString &id
 
 void KVRNetInterface::getIntersectionWithUid(const QString &uid, const QString &id, const QString &system,
                                              KVRCompletion block)
+{
+    request(KVRRequestKind::Intersection, {uid, id, system}, std::move(block));
+}
+
+void KVRNetInterface::getSerachWithUid(const QString &uid, const QString &key, const QString &type,
+                                       const QString &videoType, const QString &system, const QString &page,
+                                       KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::Search, {uid, key, type, videoType, system, page}, std::move(block));
+}
+
+void KVRNetInterface::getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system,
+                                          KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::GuessLike, {uid, videoId, system}, std::move(block));
+}
+
+void KVRNetInterface::getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page,
+                                               KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::CollectedVideo, {uid, system, page}, std::move(block));
+}
+
+void KVRNetInterface::getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system,
+                                          const QString &page, KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::MoreVideo, {uid, type, system, page}, std::move(block));
+}
+
+void KVRNetInterface::getVideoListWithUid(const QString &uid, const QString &page, const QString &videoType,
+                                          const QString &order, const QString &system, KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::VideoList, {uid, page, videoType, order, system}, std::move(block));
+}
+
+void KVRNetInterface::getClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system,
+                                           const QString &page, KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::ClassVideo, {uid, videoType, system, page}, std::move(block));
+}
+
+void KVRNetInterface::getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system,
+                                              const QString &page, KVRTitlesCompletion block)
+{
+    request(KVRRequestKind::HotStarsVideo, {uid, starId, system, page}, std::move(block));
+}
+
+void KVRNetInterface::getIntersectionWithUid(const QString &uid, const QString &id, const QString &system,
+                                             KVRTitlesCompletion block)
 {
     request(KVRRequestKind::Intersection, {uid, id, system}, std::move(block));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/KVRNetdata.h"
+#include "service/KVRTitleList.h"
 #include "service/ReplyValue.h"
 
 #include <QJsonObject>
@@ -20,6 +21,9 @@ class HttpClient;
 // object (IsPost, Error, Data and, for the title detail, Extra); on failure it is an
 // empty object and must not be read.
 using KVRCompletion = std::function<void(bool success, const QJsonObject &reply, const OptionalText &message)>;
+// (success flag, titles, message) of the requests whose reply is a list of titles (Data → data):
+// on success the records and the rest of the reply; on failure empty, not to be read.
+using KVRTitlesCompletion = std::function<void(bool success, const KVRTitleList &titles, const OptionalText &message)>;
 // (success flag, page text, message) of the plain page fetch; the page is absent on failure.
 using KVRPageCompletion = std::function<void(bool success, const OptionalText &page, const OptionalText &message)>;
 
@@ -100,14 +104,39 @@ public:
     void getTVLivePlayWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
     void getIntersectionWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
 
+    // The requests whose reply is a list of titles, delivering records instead of the reply's
+    // list; otherwise as the operations of the same name above.
+    void getSerachWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
+                          const QString &system, const QString &page, KVRTitlesCompletion block);
+    void getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system,
+                             KVRTitlesCompletion block);
+    void getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page,
+                                  KVRTitlesCompletion block);
+    void getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system, const QString &page,
+                             KVRTitlesCompletion block);
+    void getVideoListWithUid(const QString &uid, const QString &page, const QString &videoType, const QString &order,
+                             const QString &system, KVRTitlesCompletion block);
+    void getClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system, const QString &page,
+                              KVRTitlesCompletion block);
+    void getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system, const QString &page,
+                                 KVRTitlesCompletion block);
+    void getIntersectionWithUid(const QString &uid, const QString &id, const QString &system,
+                                KVRTitlesCompletion block);
+
     // Turns one accepted reply body into the completion's values (decrypt, parse, IsPost).
     static void deliverBody(const QByteArray &body, const KVRCompletion &block);
+    // The same for a list of titles: decrypt, parse straight into records, IsPost.
+    static void deliverTitleBody(const QByteArray &body, const KVRTitlesCompletion &block);
 
 private:
     explicit KVRNetInterface(QObject *parent = nullptr);
     void post(KVREndpoint endpoint, const KVRParameters &parameters, KVRCompletion block);
+    // Sends a request; `accepted` gets an accepted reply's body, `failed` a transport failure.
+    void send(KVREndpoint endpoint, const KVRParameters &parameters, std::function<void(const QByteArray &)> accepted,
+              std::function<void(const OptionalText &)> failed);
     // Every request operation: the parameter set of the kind, sent to the kind's endpoint.
     void request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRCompletion block);
+    void request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRTitlesCompletion block);
     static KVRCompletion passOn(KVRCompletion block);
 
     components::HttpClient *m_manager;

@@ -20,6 +20,9 @@ public:
     // missing key makes the field absent), CanSave takes the boolean reading, and the
     // category is filled only while VideoType is still unset.
     void setDataVideo(const QJsonObject &dict);
+    // A record of its own with the same values; its category record is a copy too, so filling
+    // or changing the copy leaves this record as it is.
+    std::shared_ptr<KVRVideoInfoModel> copy() const;
 
     KVR_RECORD_FIELD(bool, CanSave, setCanSave)
     KVR_RECORD_FIELD(OptionalText, movieId, setMovieId)

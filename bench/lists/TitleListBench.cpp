@@ -27,7 +27,7 @@ namespace {
 constexpr int kPageSize = 30;
 constexpr int kPages = 67; // 2,010 titles
 
-QJsonObject pageReply(int page)
+KVRTitleList pageReply(int page)
 {
     QJsonArray data;
     for (int i = 0; i < kPageSize; ++i) {
@@ -40,7 +40,7 @@ QJsonObject pageReply(int page)
                                  {"MainActor", QStringLiteral("演员甲 演员乙")},
                                  {"Share", QStringLiteral("0")}});
     }
-    return QJsonObject {{"Data", QJsonObject {{"data", data}}}};
+    return KVRTitleList::fromReply(QJsonObject {{"Data", QJsonObject {{"data", data}}}});
 }
 
 // Bytes in use on the heap now.
@@ -77,11 +77,11 @@ int main(int argc, char **argv)
         KVRTitlePager pager;
         qint64 at33 = 0;
         auto grid = std::make_unique<KVRTitleGrid>(QRectF(0, 64, 375, 603), 5, &window);
-        grid->setItems([&]() -> const QJsonArray & { return pager.items(); });
+        grid->setItems([&]() -> const KVRTitleRecords & { return pager.items(); });
         window.show();
         QApplication::processEvents();
         for (int page = 1; page <= kPages; ++page) {
-            const QJsonObject reply = pageReply(page); // the reply exists before the timing starts
+            const KVRTitleList reply = pageReply(page); // the reply exists before the timing starts
             const KVRTitlePager::Request request = page == 1 ? pager.loadNewData() : pager.loadMoreData();
             platform::CollectionView *view = grid->collectionView();
             QElapsedTimer timer;

@@ -16,19 +16,19 @@ namespace t = platform::testing;
 
 namespace {
 
-QJsonObject pageOf(int first, int count)
+KVRTitleList pageOf(int first, int count)
 {
     QJsonArray data;
     for (int i = 0; i < count; ++i)
         data.append(QJsonObject {{"Id", QString::number(first + i)}, {"Name", QStringLiteral("片%1").arg(first + i)}});
-    return QJsonObject {{"Data", QJsonObject {{"data", data}}}};
+    return KVRTitleList::fromReply(QJsonObject {{"Data", QJsonObject {{"data", data}}}});
 }
 
-QStringList idsOf(const QJsonArray &items)
+QStringList idsOf(const KVRTitleRecords &items)
 {
     QStringList ids;
-    for (const QJsonValue &item : items)
-        ids << item.toObject().value("Id").toVariant().toString();
+    for (const auto &item : items)
+        ids << item->movieId().value_or(QString());
     return ids;
 }
 
@@ -63,7 +63,7 @@ TEST(TitlePaging, TheRuleAsATable)
         const auto request = std::string(step.action) == "new" ? pager.loadNewData() : pager.loadMoreData();
         EXPECT_EQ(request.page, QString::fromLatin1(step.page));
         const bool ok = step.answer >= 0;
-        const auto outcome = pager.onReply(request, ok, ok ? pageOf(next, step.answer) : QJsonObject(),
+        const auto outcome = pager.onReply(request, ok, ok ? pageOf(next, step.answer) : KVRTitleList(),
                                            ok ? std::nullopt : std::optional<QString>(QStringLiteral("请求超时")));
         if (ok)
             next += step.answer;
@@ -124,13 +124,13 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     open(list);
     EXPECT_EQ(list->title(), QStringLiteral("热播电影"));
     ASSERT_TRUE(waitUntil([&] { return settled(list); }));
-    EXPECT_EQ(list->DataAry().size(), 12);
+    EXPECT_EQ(int(list->DataAry().size()), 12);
     EXPECT_EQ(list->collectionview()->numberOfItems(0), 12);
     pullUp(list);
     pullUp(list);
-    EXPECT_EQ(list->DataAry().size(), 34);
+    EXPECT_EQ(int(list->DataAry().size()), 34);
     pullUp(list); // empty page 4
-    EXPECT_EQ(list->DataAry().size(), 34);
+    EXPECT_EQ(int(list->DataAry().size()), 34);
     EXPECT_EQ(list->pagenumber(), 5);
     std::vector<std::string> pages;
     for (const auto &fields : received("getMoreVideo")) {
@@ -142,7 +142,7 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     // A failure shows the service's message and keeps what is shown.
     server.setFault("getMoreVideo", {corvanta::server::FaultKind::IsPostFalse});
     pullUp(list);
-    EXPECT_EQ(list->DataAry().size(), 34);
+    EXPECT_EQ(int(list->DataAry().size()), 34);
     EXPECT_EQ(list->pagenumber(), 5);
     EXPECT_EQ(errorPopup(), QStringLiteral("服务繁忙，请稍后再试"));
 }
@@ -158,13 +158,16 @@ TEST_F(TitleListsTest, TapsOpenTitlesThroughTheRateGateOrAtOnceOnTopics)
     t::advance(platform::NavigationController::TransitionMs + 50);
     auto *page = qobject_cast<PlayViewController *>(stack->topViewController());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->Model()->movieId(), list->DataAry().at(0).toObject().value("Id").toString());
+    EXPECT_EQ(page->Model()->movieId(), list->DataAry().at(0)->movieId());
+    // The page gets a record of its own to fill: the list's record and category stay apart.
+    EXPECT_NE(page->Model(), list->DataAry().at(0));
+    EXPECT_NE(page->Model()->VideoType(), list->DataAry().at(0)->VideoType());
     stack->popToRootViewController(false);
     t::advance(0);
     // A title shared as "2" opens nothing.
     int two = -1;
-    for (int i = 0; i < list->DataAry().size(); ++i)
-        if (list->DataAry().at(i).toObject().value("Share").toString() == "2")
+    for (int i = 0; i < int(list->DataAry().size()); ++i)
+        if (list->DataAry().at(size_t(i))->Share() == QStringLiteral("2"))
             two = i;
     ASSERT_GE(two, 0);
     list->collectionview()->tapItem(platform::IndexPath::forItem(two, 0));
@@ -177,12 +180,12 @@ TEST_F(TitleListsTest, TapsOpenTitlesThroughTheRateGateOrAtOnceOnTopics)
     stack->pushViewController(topic, false);
     t::advance(0);
     ASSERT_TRUE(waitUntil([&] { return !topic->refreshHeader()->isRefreshing(); }));
-    EXPECT_EQ(topic->DataAry().size(), 3);
+    EXPECT_EQ(int(topic->DataAry().size()), 3);
     EXPECT_EQ(topic->loadMoreFooter(), nullptr);
     // A second pull-down leaves each title once.
     topic->refreshHeader()->beginRefreshing();
     ASSERT_TRUE(waitUntil([&] { return !topic->refreshHeader()->isRefreshing(); }));
-    EXPECT_EQ(topic->DataAry().size(), 3);
+    EXPECT_EQ(int(topic->DataAry().size()), 3);
     EXPECT_EQ(received("getIntersection").back().at("Id"), "2");
     // Topic titles open at once: a title shared as "1" skips the rate-the-app screen.
     AppSettings::setText(SettingsKey::CommentUrl, QStringLiteral("http://127.0.0.1/store"));

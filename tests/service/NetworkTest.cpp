@@ -1,5 +1,6 @@
 #include "tests/service/RequestKinds.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TitleRecordText.h"
 
 #include "components/http/HttpClient.h"
 #include "server/CatalogueServer.h"
@@ -153,6 +154,102 @@ TEST_F(ServiceNetwork, CompletionValuesFollowTheReply)
         } else {
             EXPECT_TRUE(outcome.reply.isEmpty()) << c.what;
         }
+    }
+}
+
+// The requests whose reply is a list of titles deliver records: the same as the records of the
+// reply that the plain completion gets, once, on the main thread, never inside the call; the rest
+// of the reply comes along without the list, and failures carry no titles.
+TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
+{
+    using Send = std::function<void(KVRNetInterface *, const KVRTitlesCompletion &, const KVRCompletion &)>;
+    const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
+    const std::pair<const char *, Send> operations[] = {
+        {"search",
+         [&](auto *c, auto t, auto j) {
+             c->getSerachWithUid(u, "电", "0", "0", s, "1", t), c->getSerachWithUid(u, "电", "0", "0", s, "1", j);
+         }},
+        {"guessLike",
+         [&](auto *c, auto t, auto j) { c->getGuessLikeWithUid(u, "", s, t), c->getGuessLikeWithUid(u, "", s, j); }},
+        {"getCollectedVideo",
+         [&](auto *c, auto t, auto j) {
+             c->getCollectedVideoWithUid(u, s, "1", t), c->getCollectedVideoWithUid(u, s, "1", j);
+         }},
+        {"getMoreVideo",
+         [&](auto *c, auto t, auto j) {
+             c->getMoreVideoWithUid(u, "1", s, "1", t), c->getMoreVideoWithUid(u, "1", s, "1", j);
+         }},
+        {"getVideoList",
+         [&](auto *c, auto t, auto j) {
+             c->getVideoListWithUid(u, "1", "201", "2", s, t), c->getVideoListWithUid(u, "1", "201", "2", s, j);
+         }},
+        {"getVideoList",
+         [&](auto *c, auto t, auto j) {
+             c->getClassVideoWithUid(u, "201", s, "1", t), c->getClassVideoWithUid(u, "201", s, "1", j);
+         }},
+        {"getVideoList",
+         [&](auto *c, auto t, auto j) {
+             c->getHotStarsVideoWithUid(u, "1", s, "1", t), c->getHotStarsVideoWithUid(u, "1", s, "1", j);
+         }},
+        {"getIntersection",
+         [&](auto *c, auto t, auto j) {
+             c->getIntersectionWithUid(u, "2", s, t), c->getIntersectionWithUid(u, "2", s, j);
+         }},
+    };
+    Outcome favourite;
+    client->getScoreCollectWithUid(u, "1001", "0", "1", s, favourite.completion());
+    ASSERT_TRUE(waitUntil([&] { return favourite.calls > 0; }));
+    for (const auto &[method, send] : operations) {
+        int calls = 0;
+        bool ok = false, onMain = true;
+        KVRTitleList titles;
+        OptionalText message {QStringLiteral("unset")};
+        Outcome plain;
+        send(
+            client,
+            [&](bool success, const KVRTitleList &list, const OptionalText &m) {
+                ++calls;
+                ok = success;
+                titles = list;
+                message = m;
+                onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+            },
+            plain.completion());
+        EXPECT_EQ(calls, 0) << method;
+        ASSERT_TRUE(waitUntil([&] { return calls > 0 && plain.calls > 0; })) << method;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1) << method;
+        EXPECT_TRUE(onMain) << method;
+        ASSERT_TRUE(ok && plain.ok) << method;
+        EXPECT_EQ(message, std::nullopt) << method;
+        const KVRTitleList expected = KVRTitleList::fromReply(plain.reply);
+        EXPECT_FALSE(expected.titles.empty()) << method;
+        EXPECT_EQ(testsupport::titleTexts(titles.titles), testsupport::titleTexts(expected.titles)) << method;
+        EXPECT_EQ(titles.reply, expected.reply) << method;
+        EXPECT_FALSE(titles.reply.value("Data").toObject().contains("data")) << method;
+    }
+
+    const std::pair<Fault, OptionalText> failures[] = {
+        {Fault {FaultKind::IsPostFalse}, QStringLiteral("服务繁忙，请稍后再试")},
+        {Fault {FaultKind::Undecodable}, std::nullopt},
+    };
+    for (const auto &[fault, expected] : failures) {
+        server.clearFaults();
+        server.setFault("getMoreVideo", fault);
+        int calls = 0;
+        bool ok = true;
+        KVRTitleList titles;
+        OptionalText message;
+        client->getMoreVideoWithUid(u, "1", s, "1", [&](bool success, const KVRTitleList &list, const OptionalText &m) {
+            ++calls;
+            ok = success;
+            titles = list;
+            message = m;
+        });
+        ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(message, expected);
+        EXPECT_TRUE(titles.titles.empty() && titles.reply.isEmpty());
     }
 }
 

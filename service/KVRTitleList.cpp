@@ -1,0 +1,32 @@
+#include "service/KVRTitleList.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+KVRTitleList KVRTitleList::fromReply(QJsonObject reply)
+{
+    KVRTitleList list;
+    const auto data = reply.constFind(QLatin1String("Data"));
+    if (data != reply.constEnd() && data->isObject()) {
+        QJsonObject inner = data->toObject();
+        const QJsonArray titles = ReplyValue::listAt(inner, "data");
+        list.titles.reserve(size_t(titles.size()));
+        for (const QJsonValue &title : titles)
+            if (title.isObject())
+                list.titles.push_back(KVRVideoInfoModel::initWithDict(title.toObject()));
+        inner.remove(QLatin1String("data"));
+        reply.insert(QLatin1String("Data"), inner);
+    }
+    list.reply = std::move(reply);
+    return list;
+}
+
+std::optional<KVRTitleList> KVRTitleList::fromJson(QByteArrayView json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return fromReply(document.object());
+}
