@@ -60,9 +60,7 @@ void SetUpViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     setTitle(QStringLiteral("设置"));
-    const QRectF screen = platform::screenBounds();
-    m_tableview = new platform::TableView(QRectF(0, 0, screen.width(), screen.height() - 64),
-                                          platform::TableViewStyle::Grouped, view());
+    m_tableview = new platform::TableView(view()->bounds(), platform::TableViewStyle::Grouped, view());
     m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);

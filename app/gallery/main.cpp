@@ -2,7 +2,10 @@
 // tiles with two-line names, the search box in the bar, the segmented bar) or the player
 // pop-ups, for checking by eye in a real window.
 //
-//   corvanta-look [--show widgets|popups|modal]
+//   corvanta-look [--show widgets|popups|modal|settings|feedback|notice|download]
+//
+// The last four push a screen of the personal tab's pages; feedback, notice and download have no
+// entry in the application itself.
 
 #include "app/KVRNavigationController.h"
 #include "app/MainTabBarController.h"
@@ -12,6 +15,10 @@
 #include "shell/KVRViewMovie.h"
 #include "shell/KVRsearchBtn.h"
 #include "shell/PlayerPopups.h"
+#include "user/DownloadLinkViewController.h"
+#include "user/FeedbackViewController.h"
+#include "user/SetUpViewController.h"
+#include "user/SystemNoticeViewController.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -118,12 +125,25 @@ public:
             auto *stack = new platform::NavigationController(new WidgetsScreen(false));
             shell->presentViewController(stack, false);
         } else if (nav) {
-            nav->pushViewController(new WidgetsScreen(m_show == QLatin1String("popups")), false);
+            nav->pushViewController(pageToShow(), false);
         }
         return true;
     }
 
 private:
+    platform::ViewController *pageToShow() const
+    {
+        if (m_show == QLatin1String("settings"))
+            return new SetUpViewController;
+        if (m_show == QLatin1String("feedback"))
+            return new FeedbackViewController;
+        if (m_show == QLatin1String("notice"))
+            return new SystemNoticeViewController;
+        if (m_show == QLatin1String("download"))
+            return new DownloadLinkViewController;
+        return new WidgetsScreen(m_show == QLatin1String("popups"));
+    }
+
     QString m_show;
 };
 
