@@ -4,11 +4,13 @@
 #include "service/ServiceConfig.h"
 
 #include "components/http/HttpClient.h"
+#include "platform/foundation/Timeline.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <chrono>
@@ -33,7 +35,12 @@ KVRNetInterface *KVRNetInterface::startInterface()
 KVRNetInterface::KVRNetInterface(QObject *parent)
     : QObject(parent)
     , m_manager(new components::HttpClient(this))
-{}
+{
+    // The first decryption sets up the cipher (OpenSSL loads its legacy provider, 10 ms and
+    // more); that happens here, off the main thread, while the first request is out, instead
+    // of when its reply arrives.
+    QThreadPool::globalInstance()->start([] { NSStringKVR::decryptBytes(QByteArray()); });
+}
 
 void KVRNetInterface::cancelAll()
 {
@@ -74,6 +81,7 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
     // Same outcome as dictionaryWithJsonString(decrypt(body)): bytes that are not UTF-8
     // fail the parse just as an absent text would, without two conversions of the body.
     const std::optional<QJsonValue> parsed = jsonValueOf(NSStringKVR::decryptBytes(body));
+    platform::Timeline::mark("decoded");
     if (parsed && parsed->isObject()) {
         QJsonObject reply = parsed->toObject();
         if (ReplyValue::boolValue(reply.value(QLatin1String("IsPost")))) {
@@ -89,6 +97,7 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
 void KVRNetInterface::deliverTitleBody(const QByteArray &body, const KVRTitlesCompletion &block)
 {
     std::optional<KVRTitleList> parsed = KVRTitleList::fromJson(NSStringKVR::decryptBytes(body));
+    platform::Timeline::mark("decoded");
     if (parsed) {
         if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
             block(true, *parsed, successMessage());
@@ -109,9 +118,14 @@ void KVRNetInterface::send(KVREndpoint endpoint, const KVRParameters &parameters
     components::HttpClient::Options options;
     options.acceptableContentTypes = {QStringLiteral("text/plain")};
     options.timeout = ServiceConfig::requestTimeout();
+    // The start-up timeline names each request by its method.
+    const QByteArray what
+        = platform::Timeline::enabled() ? parameters.value(QStringLiteral("Method")).toUtf8() : QByteArray();
+    platform::Timeline::mark("sent", what);
     m_manager->postForm(
         url, parameters, options,
-        [accepted = std::move(accepted), failed = std::move(failed)](const components::HttpResponse &response) {
+        [accepted = std::move(accepted), failed = std::move(failed), what](const components::HttpResponse &response) {
+            platform::Timeline::mark("answered", what);
             if (response.ok)
                 accepted(response.body);
             else

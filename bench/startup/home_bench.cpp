@@ -14,7 +14,10 @@
 //   corvanta-home-bench [runs]
 //
 // With HOME_BENCH_FRAMES set, every scrolling child also prints each step's time, split into
-// placing the rows and painting the window.
+// placing the rows and painting the window. With HOME_BENCH_TIMELINE set, every online child
+// prints its timeline (milliseconds from process start: requests sent and answered, replies
+// decoded and handled, frames drawn, slow set-up steps), and the figures are followed by the
+// median of each step over the runs.
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
@@ -25,6 +28,7 @@
 #include "service/KVRNetdata.h"
 #include "service/NSStringKVR.h"
 
+#include "platform/foundation/Timeline.h"
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
@@ -34,6 +38,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -42,11 +47,13 @@
 #include <QUrlQuery>
 #include <QWidget>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -68,6 +75,29 @@ struct Figures
     }
 };
 
+// ---- The timeline ----
+
+const char kTimelineStart[] = "HOME_BENCH_T0"; // the parent's clock when it started the child
+
+qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+qint64 g_childStart = 0;
+
+// Writes each mark to standard error as "<ms since the parent started this child> <event> <detail>".
+void printMark(QByteArrayView event, QByteArrayView detail)
+{
+    static std::mutex lock;
+    const double ms = double(monotonicNs() - g_childStart) / 1e6;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::fprintf(stderr, "%8.2f %.*s%s%.*s\n", ms, int(event.size()), event.data(), detail.isEmpty() ? "" : " ",
+                 int(detail.size()), detail.data());
+}
+
 // ---- The child: the application, ended at the frame the mode waits for ----
 
 // Ends the process once the watched widget has painted after `ready` holds.
@@ -77,10 +107,18 @@ public:
     std::function<bool()> ready;
     bool eventFilter(QObject *, QEvent *event) override
     {
+        if (event->type() == QEvent::UpdateRequest && platform::Timeline::enabled())
+            platform::Timeline::mark("frame");
         if (!m_done && event->type() == QEvent::Paint && ready && ready()) {
             m_done = true;
+            platform::Timeline::mark("drawn");
             QMetaObject::invokeMethod(
-                this, [] { ::_exit(0); }, Qt::QueuedConnection);
+                this,
+                [] {
+                    platform::Timeline::mark("exit");
+                    ::_exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -91,6 +129,11 @@ private:
 
 int child(int argc, char **argv, const QString &mode)
 {
+    if (qEnvironmentVariableIsSet(kTimelineStart)) {
+        g_childStart = qEnvironmentVariable(kTimelineStart).toLongLong();
+        platform::Timeline::setSink(&printMark);
+        platform::Timeline::mark("main");
+    }
     platform::Application application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     AppDelegate delegate;
@@ -102,7 +145,8 @@ int child(int argc, char **argv, const QString &mode)
         return 2;
     auto *watcher = new FrameWatcher;
     int replies = 0;
-    QObject::connect(home, &RecommendViewController::homeReplyHandled, [&] {
+    QObject::connect(home, &RecommendViewController::homeReplyHandled, [&](const QString &method) {
+        platform::Timeline::mark("handled", method.toUtf8());
         ++replies;
         if (replies == 5)
             home->view()->update();
@@ -164,7 +208,8 @@ int child(int argc, char **argv, const QString &mode)
 
 // ---- The parent ----
 
-double runChild(const QString &mode, const QString &home, const QString &service, QString *output = nullptr)
+double runChild(const QString &mode, const QString &home, const QString &service, QString *output = nullptr,
+                QString *timeline = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANTA_HOME"), home);
@@ -175,6 +220,10 @@ double runChild(const QString &mode, const QString &home, const QString &service
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
+    if (timeline) {
+        env.insert(QLatin1String(kTimelineStart), QString::number(monotonicNs()));
+        process.setProcessEnvironment(env);
+    }
     timer.start();
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
@@ -185,8 +234,62 @@ double runChild(const QString &mode, const QString &home, const QString &service
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (output)
         *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    if (timeline)
+        *timeline = QString::fromLocal8Bit(process.readAllStandardError());
     return ms;
 }
+
+// The steps of the online children's timelines, each step named by its event, its detail and
+// how many times that pair came before it in the same run ("frame #3").
+struct Timelines
+{
+    QStringList order;
+    QMap<QString, std::vector<double>> times;
+
+    void add(const QString &text, double exitMs)
+    {
+        QMap<QString, int> seen;
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString trimmed = line.trimmed();
+            const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
+            bool ok = false;
+            const double ms = trimmed.left(space).toDouble(&ok);
+            if (!ok || space < 0)
+                continue;
+            QString step = trimmed.mid(space + 1);
+            const int n = seen[step]++;
+            if (n > 0)
+                step += QStringLiteral(" #%1").arg(n + 1);
+            if (!times.contains(step))
+                order.append(step);
+            times[step].push_back(ms);
+        }
+        const QString end = QStringLiteral("process ended");
+        if (!times.contains(end))
+            order.append(end);
+        times[end].push_back(exitMs);
+    }
+
+    void print() const
+    {
+        std::printf("timeline of the online home (ms from process start; runs that reached the step):\n");
+        std::vector<std::pair<double, QString>> rows;
+        for (const QString &step : order) {
+            Figures f {times[step]};
+            rows.push_back({f.median(),
+                            QStringLiteral("  %1 %2 %3  (%4)  %5")
+                                .arg(f.min(), 7, 'f', 1)
+                                .arg(f.median(), 7, 'f', 1)
+                                .arg(f.max(), 7, 'f', 1)
+                                .arg(f.values.size(), 2)
+                                .arg(step)});
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::printf("      min  median     max  runs\n");
+        for (const auto &row : rows)
+            std::printf("%s\n", qPrintable(row.second));
+    }
+};
 
 // One request straight over HTTP: form post, reply read whole. Milliseconds.
 double post(QNetworkAccessManager &net, const QString &base, const char *endpoint, const KVRParameters &fields)
@@ -288,11 +391,19 @@ int main(int argc, char *argv[])
 
     std::printf("load average at start: %s\n", qPrintable(loadAverage()));
     Figures shell, cached, live, uid, slowest, sum;
+    const bool withTimeline = qEnvironmentVariableIsSet("HOME_BENCH_TIMELINE");
+    Timelines timelines;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir empty;
         shell.values.push_back(runChild(QStringLiteral("shell"), empty.path(), offline));
         cached.values.push_back(runChild(QStringLiteral("offline"), archived.path(), offline));
-        live.values.push_back(runChild(QStringLiteral("online"), archived.path(), online));
+        QString steps;
+        live.values.push_back(
+            runChild(QStringLiteral("online"), archived.path(), online, nullptr, withTimeline ? &steps : nullptr));
+        if (withTimeline && live.values.back() >= 0) {
+            std::printf("run %d:\n%s", i + 1, qPrintable(steps));
+            timelines.add(steps, live.values.back());
+        }
         const auto [u, s] = serviceTimes(net, online);
         uid.values.push_back(u);
         slowest.values.push_back(s);
@@ -311,6 +422,8 @@ int main(int argc, char *argv[])
     std::printf("ratio offline home / bare shell: %.2f (aim <= 1.3)\n", cached.median() / shell.median());
     std::printf("ratio online home / (bare shell + getUid + slowest request): %.2f (aim <= 1.3)\n",
                 live.median() / sum.median());
+    if (withTimeline)
+        timelines.print();
 
     Figures scroll;
     for (int i = 0; i < std::max(3, runs); ++i) {

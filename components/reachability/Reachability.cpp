@@ -1,5 +1,7 @@
 #include "components/reachability/Reachability.h"
 
+#include "platform/foundation/Timeline.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -8,7 +10,13 @@
 #include <QMetaObject>
 #include <QNetworkInformation>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace components {
 
@@ -96,6 +104,127 @@ private:
     bool m_done = false;
 };
 
+// Loads the system's network information backend and watches it on a thread of its own:
+// loading takes from about 15 ms to well over 100 ms on a busy machine, which the main thread
+// (answering the first requests) must not wait for. One per process, as the backend is; it
+// ends with the application object.
+class NetworkInformationThread
+{
+public:
+    enum Reachability { Unknown, Reachable, Unreachable };
+
+    static NetworkInformationThread &shared()
+    {
+        static NetworkInformationThread *instance = new NetworkInformationThread;
+        return *instance;
+    }
+
+    Reachability reachability() const { return m_reachability.load(std::memory_order_acquire); }
+
+    // Loads the backend (once) and then calls ready on the main thread while context lives.
+    void load(QPointer<QObject> context, std::function<void()> ready)
+    {
+        auto deliver = [context, ready = std::move(ready)] {
+            if (context && ready)
+                ready();
+        };
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_loaded) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(deliver), Qt::QueuedConnection);
+            return;
+        }
+        m_waiting.push_back(std::move(deliver));
+        if (m_thread)
+            return;
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("reachability"));
+        m_worker = new QObject;
+        m_worker->moveToThread(m_thread);
+        m_thread->start();
+        QMetaObject::invokeMethod(
+            m_worker, [this] { loadOnThread(); }, Qt::QueuedConnection);
+        qAddPostRoutine(&NetworkInformationThread::stop);
+    }
+
+    // Sources told of every change, on the main thread; added and removed there.
+    void addListener(ReachabilitySource *source) { m_listeners.push_back(source); }
+    void removeListener(ReachabilitySource *source) { std::erase(m_listeners, source); }
+
+private:
+    NetworkInformationThread() = default;
+
+    static Reachability reachabilityOf(QNetworkInformation::Reachability value)
+    {
+        switch (value) {
+        case QNetworkInformation::Reachability::Online:
+        case QNetworkInformation::Reachability::Site:
+            return Reachable;
+        case QNetworkInformation::Reachability::Local:
+        case QNetworkInformation::Reachability::Disconnected:
+            return Unreachable;
+        case QNetworkInformation::Reachability::Unknown:
+            break;
+        }
+        return Unknown;
+    }
+
+    void loadOnThread()
+    {
+        platform::Timeline::mark("reachability backend loading");
+        const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+        QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
+        if (info) {
+            m_reachability.store(reachabilityOf(info->reachability()), std::memory_order_release);
+            // Heard on this thread, where the backend reports.
+            QObject::connect(info, &QNetworkInformation::reachabilityChanged, m_worker,
+                             [this](QNetworkInformation::Reachability value) {
+                                 m_reachability.store(reachabilityOf(value), std::memory_order_release);
+                                 QMetaObject::invokeMethod(
+                                     QCoreApplication::instance(), [this] { tellListeners(); }, Qt::QueuedConnection);
+                             });
+        }
+        platform::Timeline::mark("reachability backend loaded");
+        std::vector<std::function<void()>> waiting;
+        {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_loaded = true;
+            waiting.swap(m_waiting);
+        }
+        for (auto &deliver : waiting)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(deliver), Qt::QueuedConnection);
+    }
+
+    void tellListeners()
+    {
+        const std::vector<ReachabilitySource *> listeners = m_listeners;
+        for (ReachabilitySource *source : listeners)
+            if (std::find(m_listeners.begin(), m_listeners.end(), source) != m_listeners.end())
+                emit source->changed();
+    }
+
+    static void stop()
+    {
+        NetworkInformationThread &self = shared();
+        QThread *thread = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(self.m_lock);
+            thread = self.m_thread;
+        }
+        if (!thread)
+            return;
+        thread->quit();
+        thread->wait();
+    }
+
+    std::atomic<Reachability> m_reachability {Unknown};
+    std::mutex m_lock;
+    bool m_loaded = false;
+    std::vector<std::function<void()>> m_waiting;
+    QThread *m_thread = nullptr;
+    QObject *m_worker = nullptr;
+    std::vector<ReachabilitySource *> m_listeners;
+};
+
 } // namespace
 
 void ReachabilitySource::whenReady(QObject *context, std::function<void()> ready)
@@ -105,52 +234,45 @@ void ReachabilitySource::whenReady(QObject *context, std::function<void()> ready
 
 void SystemReachabilitySource::whenReady(QObject *context, std::function<void()> ready)
 {
-    new FirstPaintWaiter(context, std::move(ready));
+    // Nothing is loaded before the first picture; the backend then loads on its own thread,
+    // and the first status follows once it has.
+    QPointer<QObject> guard(context);
+    new FirstPaintWaiter(context, [guard, ready = std::move(ready)]() mutable {
+        NetworkInformationThread::shared().load(guard, std::move(ready));
+    });
 }
 
 SystemReachabilitySource::SystemReachabilitySource(QObject *parent)
     : ReachabilitySource(parent)
-{}
+{
+    NetworkInformationThread::shared().addListener(this);
+}
+
+SystemReachabilitySource::~SystemReachabilitySource()
+{
+    NetworkInformationThread::shared().removeListener(this);
+}
 
 bool SystemReachabilitySource::start()
 {
-    // The backend is loaded with the first status asked for (see whenReady).
+    // The backend is loaded once the first status can be given (see whenReady).
     return true;
-}
-
-void SystemReachabilitySource::loadBackend() const
-{
-    if (m_tried)
-        return;
-    m_tried = true;
-    m_backend = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    if (m_backend) {
-        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                &ReachabilitySource::changed);
-    }
 }
 
 int SystemReachabilitySource::status() const
 {
-    loadBackend();
     bool reachable = false;
-    QNetworkInformation *info = m_backend ? QNetworkInformation::instance() : nullptr;
-    if (info) {
-        switch (info->reachability()) {
-        case QNetworkInformation::Reachability::Online:
-        case QNetworkInformation::Reachability::Site:
-            reachable = true;
-            break;
-        case QNetworkInformation::Reachability::Unknown:
-            reachable = anyInterfaceUp();
-            break;
-        case QNetworkInformation::Reachability::Local:
-        case QNetworkInformation::Reachability::Disconnected:
-            reachable = false;
-            break;
-        }
-    } else {
+    switch (NetworkInformationThread::shared().reachability()) {
+    case NetworkInformationThread::Reachable:
+        reachable = true;
+        break;
+    case NetworkInformationThread::Unreachable:
+        reachable = false;
+        break;
+    case NetworkInformationThread::Unknown:
+        // Still loading, no backend, or a backend that cannot tell.
         reachable = anyInterfaceUp();
+        break;
     }
     if (!reachable)
         return NotReachable;

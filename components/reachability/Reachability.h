@@ -44,10 +44,13 @@ class SystemReachabilitySource : public ReachabilitySource
     Q_OBJECT
 public:
     explicit SystemReachabilitySource(QObject *parent = nullptr);
+    ~SystemReachabilitySource() override;
     int status() const override;
     bool start() override;
-    // Ready once the application has drawn its first frame (or after a second without one):
-    // loading the backend takes a while and must not hold up the first picture.
+    // Ready once the application has drawn its first frame (or after a second without one) and
+    // the backend has loaded off the main thread: loading takes a while and must hold up
+    // neither the first picture nor the replies that arrive meanwhile. Until then the status
+    // comes from the interfaces that are up.
     void whenReady(QObject *context, std::function<void()> ready) override;
 
     // True when an interface under netClassRoot (normally /sys/class/net)
@@ -56,12 +59,6 @@ public:
     // True when some interface other than loopback is up (used when no
     // reachability backend can be loaded).
     static bool anyInterfaceUp(const QString &netClassRoot = QStringLiteral("/sys/class/net"));
-
-private:
-    void loadBackend() const;
-
-    mutable bool m_tried = false;
-    mutable bool m_backend = false;
 };
 
 // A source whose status is set by hand; every set is a report, also when the

@@ -1,9 +1,14 @@
 #include "components/reachability/Reachability.h"
+#include "platform/foundation/Timeline.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
 
 using components::ManualReachabilitySource;
 using components::Reachability;
@@ -96,4 +101,49 @@ TEST(Reachability, SystemSourceAnswersOneOfTheThreeReports)
     const int status = source.status();
     EXPECT_TRUE(status == components::NotReachable || status == components::ReachableViaWWAN
                 || status == components::ReachableViaWiFi);
+}
+
+namespace {
+
+std::atomic<bool> g_loadedOnMainThread {false};
+std::atomic<int> g_loads {0};
+
+void recordLoad(QByteArrayView event, QByteArrayView)
+{
+    if (event == QByteArrayView("reachability backend loading")) {
+        ++g_loads;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            g_loadedOnMainThread = true;
+    }
+}
+
+} // namespace
+
+TEST(Reachability, SystemSourceLoadsItsBackendOffTheMainThreadAfterTheFirstPicture)
+{
+    platform::Timeline::setSink(&recordLoad);
+    Reachability monitor(QStringLiteral("probe.example"), std::make_unique<SystemReachabilitySource>());
+    QSignalSpy spy(&monitor, &Reachability::reachabilityChanged);
+    ASSERT_TRUE(monitor.startNotifier());
+    // Until the backend is there, the status comes from the interfaces.
+    const int early = monitor.currentReachabilityStatus();
+    EXPECT_TRUE(early == components::NotReachable || early == components::ReachableViaWWAN
+                || early == components::ReachableViaWiFi);
+
+    QWidget window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(spy.wait(60000)); // the first report, once loaded
+    platform::Timeline::setSink(nullptr);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(g_loadedOnMainThread);
+    EXPECT_LE(g_loads.load(), 1); // once per process, also for a second monitor
+
+    Reachability second(QStringLiteral("probe.example"), std::make_unique<SystemReachabilitySource>());
+    QSignalSpy again(&second, &Reachability::reachabilityChanged);
+    second.startNotifier();
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(again.wait(60000));
+    EXPECT_EQ(again.count(), 1);
 }
