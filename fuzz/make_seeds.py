@@ -84,6 +84,21 @@ put("reply", "truncated.sealed", seal(envelope(replies["titles"]))[:-9])
 put("reply", "invalid-utf8.sealed", seal(b'{"IsPost":true,"Data":{"Name":"\xff\xfe"}}'))
 put("reply", "empty", b"")
 
+# ---- list replies read straight into title records (plain JSON, no seal) ----
+put("titles", "titles.json", envelope({"page": 1, "data": catalogue["titles"][:8]}))
+put("titles", "guessLike.json", envelope({"data": catalogue["guessLike"][:4]}))
+put("titles", "mixed.json", envelope({"data": [None, 1, "x", [], {"Id": 5, "CanSave": True}, {}]}))
+put("titles", "numbers.json", b'{"Data":{"data":[{"Id":-0,"Year":1.0,"Score":1e2,"Tag":.5,"Share":1.,'
+    b'"Finish":12345678901234567890,"CanSave":0.0}]}}')
+put("titles", "strings.json", b'{"Data":{"data":[{"Name":"\\ud83d\\ude00\\ud800\\a\\u4e2d\\n",'
+    b'"Tag":"\xef\xbb\xbfx","N\\u0061me":"\x01"}]}}')
+put("titles", "duplicates.json", b'{"Data":{"data":[{"Name":"a","Name":1,"VideoType":{"Parent":{},"Parent":2},'
+    b'"VideoType":"x"}],"data":[{"Id":"2"}]},"Data":{"data":[{"Id":"3"}]},"IsPost":0,"IsPost":"1"}')
+put("titles", "bom.json", b"\xef\xbb\xbf " + envelope({"data": [{"Id": "1"}]}) + b" \n")
+put("titles", "deep.json", b'{"Data":{"data":[{"Deep":' + b"[" * 1020 + b"]" * 1020 + b'}],"x":' +
+    b"{\"a\":" * 1100 + b"1" + b"}" * 1100 + b"}}")
+put("titles", "broken.json", b'{"Data":{"data":[{"Id":"1",}]}}')
+
 # ---- property lists: stores as the application writes them, broken ones, the hostile ones ----
 history = [{"movieId": "m1", "whichNum": "3", "CurrentTime": 12.5, "Name": "片名", "Id": 1001}]
 settings = {"uid": "u-1", "ShareUrl": "http://x/y", "IOSDownLoad": "1", "NewsPage": "2"}

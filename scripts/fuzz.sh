@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for N minutes (default 5) on its corpus under the sanitizers; new inputs
 # go to build-asan/fuzz-findings/<target>, crashes to build-asan/fuzz-findings/<target>-crashes.
-# Usage: scripts/fuzz.sh [minutes] [target ...]   (targets: reply plist push form)
+# Usage: scripts/fuzz.sh [minutes] [target ...]   (targets: reply plist push form titles)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-5}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(reply plist push form)
+[ ${#targets[@]} -eq 0 ] && targets=(reply plist push form titles)
 asan=${CORVANTA_ASAN_BUILD_DIR:-build-asan}
 if [ ! -f "$asan/build.ninja" ]; then
   cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -21,12 +21,3 @@ KVRTitleList KVRTitleList::fromReply(QJsonObject reply)
     list.reply = std::move(reply);
     return list;
 }
-
-std::optional<KVRTitleList> KVRTitleList::fromJson(QByteArrayView json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return fromReply(document.object());
-}

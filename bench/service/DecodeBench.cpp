@@ -1,5 +1,5 @@
-// Decoding a catalogue reply (base64, DES-CBC decryption, JSON parse, filling the title records)
-// against two peers on the same bytes in the same run:
+// Decoding a list reply as the title lists receive it (base64, DES-CBC decryption, the reply read
+// straight into title records) against two peers on the same bytes in the same run:
 //   raw DES   OpenSSL's DES-CBC decryption of the cipher text alone;
 //   stock Qt  QByteArray::fromBase64, the same DES, QJsonDocument::fromJson, no records.
 // Replies of about 0.1, 1 and 10 MB of JSON. Each repetition times the three once per size, in
@@ -9,10 +9,11 @@
 //   bench_service [--reps N] [--stages]    (default 30 repetitions)
 //
 // --stages prints, instead, the median time of each step of the decode at each size and the page
-// faults each step takes.
+// faults each step takes, beside the document parse and record fill the lists used before.
 
 #include "service/DesKeyDefaults.h"
 #include "service/KVRNetInterface.h"
+#include "service/KVRTitleList.h"
 #include "service/KVRVideoInfoModel.h"
 #include "service/NSStringKVR.h"
 
@@ -30,9 +31,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -145,18 +146,14 @@ void stockQt(const Reply &reply)
     g_sink = document.object().size();
 }
 
-// The application's path: the reply as a completion receives it, then one record per title.
-// Releasing the records is left out of the time (it belongs to the screen that drops them).
-std::vector<std::shared_ptr<KVRVideoInfoModel>> g_records;
+// The lists' path: the body to the records a title-list completion receives. Releasing the
+// records is left out of the time (it belongs to the screen that drops them).
+KVRTitleRecords g_records;
 void decode(const Reply &reply)
 {
-    KVRNetInterface::deliverBody(reply.body, [](bool ok, const QJsonObject &object, const OptionalText &) {
-        if (!ok)
-            return;
-        const QJsonArray list = ReplyValue::listAt(ReplyValue::objectAt(object, "Data"), "data");
-        g_records.reserve(size_t(list.size()));
-        for (const QJsonValue &item : list)
-            g_records.push_back(KVRVideoInfoModel::initWithDict(item.toObject()));
+    KVRNetInterface::deliverTitleBody(reply.body, [](bool ok, const KVRTitleList &list, const OptionalText &) {
+        if (ok)
+            g_records = list.titles;
     });
 }
 
@@ -195,17 +192,24 @@ double msSince(CpuClock::time_point begin)
     return std::chrono::duration<double, std::milli>(CpuClock::now() - begin).count();
 }
 
-// The decode's steps one by one: decryption, JSON parse, filling the records, releasing.
+// The decode's steps one by one: decryption, reading the records, releasing; and, for comparison,
+// the document parse and the record fill from it.
 void printStages(const char *name, const Reply &reply, int reps)
 {
-    std::vector<double> decrypt, parse, fill, release;
-    long faults[4] = {};
+    std::vector<double> decrypt, read, parse, fill, release;
+    long faults[5] = {};
     for (int rep = 0; rep < reps; ++rep) {
         long before = faultsSoFar();
         auto begin = CpuClock::now();
         const QByteArray plain = NSStringKVR::decryptBytes(reply.body);
         decrypt.push_back(msSince(begin));
         faults[0] += faultsSoFar() - before;
+        before = faultsSoFar();
+        begin = CpuClock::now();
+        g_records = KVRTitleList::fromJson(plain)->titles;
+        read.push_back(msSince(begin));
+        faults[4] += faultsSoFar() - before;
+        g_records.clear();
         before = faultsSoFar();
         begin = CpuClock::now();
         QJsonObject object = QJsonDocument::fromJson(plain).object();
@@ -225,10 +229,12 @@ void printStages(const char *name, const Reply &reply, int reps)
         release.push_back(msSince(begin));
         faults[3] += faultsSoFar() - before;
     }
-    std::printf("%s: decrypt %.2f ms, parse %.2f ms, records %.2f ms, release %.2f ms (medians)\n", name,
-                spread(decrypt).median, spread(parse).median, spread(fill).median, spread(release).median);
-    std::printf("  page faults per run: decrypt %ld, parse %ld, records %ld, release %ld\n", faults[0] / reps,
-                faults[1] / reps, faults[2] / reps, faults[3] / reps);
+    std::printf("%s: decrypt %.2f ms, read into records %.2f ms (document parse %.2f ms + record fill %.2f ms), "
+                "release %.2f ms (medians)\n",
+                name, spread(decrypt).median, spread(read).median, spread(parse).median, spread(fill).median,
+                spread(release).median);
+    std::printf("  page faults per run: decrypt %ld, read %ld, parse %ld, records %ld, release %ld\n", faults[0] / reps,
+                faults[4] / reps, faults[1] / reps, faults[2] / reps, faults[3] / reps);
 }
 
 } // namespace
