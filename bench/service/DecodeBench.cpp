@@ -6,10 +6,11 @@
 // an order that rotates from one repetition to the next; the ratios are taken repetition by
 // repetition and printed as min / median / max. Aim: decode within 1.6 times raw DES.
 //
-//   bench_service [--reps N] [--stages]    (default 30 repetitions)
+//   bench_service [--reps N] [--stages] [--size 0.1|1|10]    (default 30 repetitions, every size)
 //
 // --stages prints, instead, the median time of each step of the decode at each size and the page
 // faults each step takes, beside the document parse and record fill the lists used before.
+// --size keeps one size only (for instruction counts under callgrind, which run slowly).
 
 #include "service/DesKeyDefaults.h"
 #include "service/KVRNetInterface.h"
@@ -244,13 +245,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int reps = 30;
     bool stages = false;
+    const char *only = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
             reps = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc)
+            only = argv[++i];
         else if (std::strcmp(argv[i], "--stages") == 0)
             stages = true;
         else {
-            std::fprintf(stderr, "usage: bench_service [--reps N] [--stages]\n");
+            std::fprintf(stderr, "usage: bench_service [--reps N] [--stages] [--size 0.1|1|10]\n");
             return 2;
         }
     }
@@ -264,9 +268,17 @@ int main(int argc, char **argv)
         long faults[3] = {}; // page faults taken by each of the three over all repetitions
     };
     std::vector<Size> sizes;
-    sizes.push_back({"0.1 MB", makeReply(100 * 1000), 20, {}, {}, {}, {}});
-    sizes.push_back({"1 MB", makeReply(1000 * 1000), 3, {}, {}, {}, {}});
-    sizes.push_back({"10 MB", makeReply(10 * 1000 * 1000), 1, {}, {}, {}, {}});
+    const auto wanted = [&only](const char *size) { return !only || std::strcmp(only, size) == 0; };
+    if (wanted("0.1"))
+        sizes.push_back({"0.1 MB", makeReply(100 * 1000), 20, {}, {}, {}, {}});
+    if (wanted("1"))
+        sizes.push_back({"1 MB", makeReply(1000 * 1000), 3, {}, {}, {}, {}});
+    if (wanted("10"))
+        sizes.push_back({"10 MB", makeReply(10 * 1000 * 1000), 1, {}, {}, {}, {}});
+    if (sizes.empty()) {
+        std::fprintf(stderr, "sizes: 0.1, 1 or 10\n");
+        return 2;
+    }
 
     if (stages) {
         for (const Size &size : sizes)
