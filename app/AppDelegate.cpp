@@ -1,20 +1,30 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainTabBarController.h"
+#include "catalogue/RecommendViewController.h"
+#include "catalogue/VideoCollectionViewController.h"
+#include "playback/PlayViewController.h"
 #include "shell/KVRBaseViewController.h"
 
 #include "components/analytics/Analytics.h"
+#include "components/notifications/LocalNotifications.h"
 #include "components/push/PushClient.h"
 #include "components/reachability/Reachability.h"
 #include "components/share/ShareKit.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/overlays/ProgressDisplay.h"
+#include "platform/ui/NavigationController.h"
 #include "service/AppSettings.h"
+#include "service/KVRMessageStore.h"
+#include "service/KVRPushRoute.h"
+#include "service/KVRVideoInfoModel.h"
 #include "service/KVRsharedManger.h"
 #include "service/ServiceConfig.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <memory>
@@ -155,9 +165,77 @@ void AppDelegate::reachabilityChang(components::Reachability *reachability)
 
 void AppDelegate::networkDidReceiveMessage(const QVariantMap &userInfo)
 {
-    // Custom messages from the push channel are not stored yet: the connection is in place and
-    // the message is dropped here.
-    Q_UNUSED(userInfo);
+    addMessageFromRemoteNotification(userInfo, true);
+}
+
+void AppDelegate::didReceiveRemoteNotification(platform::Application *application, const QVariantMap &payload)
+{
+    components::PushClient::shared().handleRemoteNotification(payload);
+    if (application)
+        application->setApplicationIconBadgeNumber(0);
+
+    const KVRPushRoute route = KVRPushRoute::fromPayload(payload);
+    auto *navigation = m_main ? qobject_cast<platform::NavigationController *>(m_main->selectedViewController())
+                              : nullptr;
+    switch (route.kind) {
+    case KVRPushRoute::Kind::Topic:
+        if (navigation) {
+            auto *list = new VideoCollectionViewController;
+            list->setTitleStr(route.topicTitle);
+            list->setTypeV(route.topicId);
+            navigation->pushViewController(list, true);
+        }
+        break;
+    case KVRPushRoute::Kind::Address:
+        if (application)
+            application->openURL(QUrl(route.address));
+        break;
+    case KVRPushRoute::Kind::Title:
+        if (navigation) {
+            auto *page = new PlayViewController;
+            page->setModel(KVRVideoInfoModel::initWithDict(route.title));
+            navigation->pushViewController(page, true);
+        }
+        break;
+    case KVRPushRoute::Kind::Nothing:
+        break;
+    }
+    // The daily reminders of stored messages stop with the next notification.
+    components::LocalNotificationCenter::shared().cancelAllLocalNotifications();
+}
+
+void AppDelegate::addMessageFromRemoteNotification(const QVariantMap &userInfo, bool updateUI)
+{
+    Q_UNUSED(updateUI);
+    const QVariantMap message = KVRMessageStore::messageFromUserInfo(userInfo);
+    KVRMessageStore::append(message);
+    pushPrompt(message);
+}
+
+void AppDelegate::pushPrompt(const QVariantMap &message)
+{
+    QWidget *dot = nullptr;
+    if (m_main)
+        dot = m_main->tabBar()->viewWithTag(RecommendViewController::kTabDotTag);
+    const qint64 old = AppSettings::newsPage();
+    AppSettings::setNewsPage(old + 1);
+    if (dot && old >= 0)
+        dot->setHidden(false);
+
+    components::LocalNotification reminder;
+    reminder.fireDate = QDateTime::currentDateTime().addSecs(1);
+    reminder.timeZone = QTimeZone::systemTimeZone();
+    reminder.repeatInterval = components::RepeatInterval::Day;
+    reminder.alertBody = ReplyValue::text(message.value(QStringLiteral("title"))).value_or(QString());
+    reminder.soundName = QString::fromLatin1(components::LocalNotification::kDefaultSoundName);
+    reminder.applicationIconBadgeNumber = 0;
+    reminder.userInfo = {{QString::fromLatin1(kLocalNotificationID), QStringLiteral("LocalNotificationID")}};
+    components::LocalNotificationCenter::shared().scheduleLocalNotification(reminder);
+    if (auto *application = platform::Application::shared())
+        application->setApplicationIconBadgeNumber(0);
+
+    if (KVRPushDelegate *screen = Kdelegate())
+        screen->updateMessge();
 }
 
 bool AppDelegate::openURL(platform::Application *, const QUrl &url, const QString &)

@@ -36,6 +36,9 @@ public:
     bool openURL(platform::Application *application, const QUrl &url, const QString &sourceApplication) override;
     void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *application,
                                                           const QByteArray &token) override;
+    // Opens what the notification asks for on the selected tab (see KVRPushRoute), then clears
+    // the icon badge and cancels every scheduled local notification.
+    void didReceiveRemoteNotification(platform::Application *application, const QVariantMap &payload) override;
     void willResignActive(platform::Application *application) override;
     void didBecomeActive(platform::Application *application) override;
     void willTerminate(platform::Application *application) override;
@@ -46,6 +49,14 @@ public:
     void NetworkMonitoring();
     void reachabilityChang(components::Reachability *reachability);
     void networkDidReceiveMessage(const QVariantMap &userInfo);
+
+    // Stored push messages: the message of a custom-message notice is appended to
+    // "Message.plist" as unread, then announced by pushPrompt. The flag is not consulted.
+    void addMessageFromRemoteNotification(const QVariantMap &userInfo, bool updateUI);
+    // Raises the unread count, shows the tab dot (unless the count was below 0), schedules the
+    // daily local notification and tells the screen in the Kdelegate slot.
+    void pushPrompt(const QVariantMap &message);
+    static constexpr const char *kLocalNotificationID = "kLocalNotificationID";
 
     // Text to a dictionary: nothing for nothing or for text that is not a JSON object.
     static std::optional<QVariantMap> dictionaryWithJsonString(const OptionalText &text);

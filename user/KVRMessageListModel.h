@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// The state of the message list: the stored messages in file order, and what opening one does
+// to the store and the unread count ("NewsPage"). The screen only shows it.
+class KVRMessageListModel
+{
+public:
+    // Reads "Message.plist" again. Elements that are not message dictionaries are kept in the
+    // file but not listed.
+    void reload();
+
+    int count() const { return int(m_rows.size()); }
+    // The empty-state label shows when the file gave no message.
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    QVariantMap message(int row) const;
+    QString title(int row) const;
+    QString content(int row) const;
+    bool isUnread(int row) const;
+
+    // Opening a message. An unread one is marked read in the list, the list is written back
+    // and the unread count lowered by one (with no floor); opening a read one while every
+    // message is read sets the count to 0. Answers the message to show (the marked copy), or
+    // nothing for a row that is not there.
+    std::optional<QVariantMap> open(int row);
+
+    // The message page: "createtime" split at its blanks into the date and the time (empty
+    // when there is no second piece).
+    struct DateAndTime
+    {
+        QString date;
+        QString time;
+        bool operator==(const DateAndTime &) const = default;
+    };
+    static DateAndTime splitCreateTime(const QVariant &createtime);
+    // The message page hides the tab dot when the unread count has dropped to 0 or less.
+    static bool tabDotShouldHide();
+
+private:
+    QVariantList m_records;
+    QList<int> m_rows; // indexes of the listed messages in m_records
+};

@@ -1,0 +1,160 @@
+#include "user/SystemMessagesViewController.h"
+
+#include "user/SystemMessgeDetileViewController.h"
+
+#include "shell/KVRApplicationSlots.h"
+#include "shell/UIBarButtonItemKVR.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+
+namespace {
+
+const QColor kBarGrey(207, 207, 207);
+const QColor kDetailGrey(138, 138, 138);
+const QString kCellIdentifier = QStringLiteral("cell");
+
+} // namespace
+
+SystemMessagesViewController::SystemMessagesViewController(QObject *parent)
+    : KVRBaseViewController(parent)
+{}
+
+SystemMessagesViewController::~SystemMessagesViewController()
+{
+    giveUpSlot();
+}
+
+QWidget *SystemMessagesViewController::tabDot(platform::ViewController *screen)
+{
+    platform::TabBarController *tabs = screen ? screen->tabBarController() : nullptr;
+    return tabs ? tabs->tabBar()->viewWithTag(kDotTag) : nullptr;
+}
+
+void SystemMessagesViewController::viewDidLoad()
+{
+    KVRBaseViewController::viewDidLoad();
+    if (KVRApplicationSlots *appSlots = KVRApplicationSlots::current())
+        appSlots->setKdelegate(this);
+    setTitle(QStringLiteral("系统消息"));
+    platform::BarButtonItem *back = UIBarButtonItemKVR::itemOfBackWithTarget(this, [this] { pop(); });
+    back->setTintColor(kBarGrey);
+    navigationItem()->setLeftBarButtonItem(back);
+    if (platform::NavigationController *stack = navigationController())
+        stack->navigationBar()->setTintColor(kBarGrey);
+
+    const QRectF bounds = view()->bounds();
+    m_tableview = new platform::TableView(bounds, platform::TableViewStyle::Grouped, view());
+    m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
+    m_tableview->setBackgroundColor(Qt::white);
+    m_tableview->setDataSource(this);
+    m_tableview->setDelegate(this);
+
+    m_isnullView = new platform::Label(QRectF(0, bounds.height() / 3, bounds.width(), 30), view());
+    m_isnullView->setAutoresizingMask(platform::FlexibleWidth);
+    m_isnullView->setText(QStringLiteral("暂无消息"));
+    m_isnullView->setTextAlignment(platform::TextAlignment::Center);
+    m_isnullView->setTextColor(kDetailGrey);
+    m_isnullView->setFont(platform::systemFont(16));
+
+    getDataresult();
+}
+
+void SystemMessagesViewController::viewWillAppear(bool animated)
+{
+    KVRBaseViewController::viewWillAppear(animated);
+    // Dots and read marks are fresh after coming back from a message.
+    if (m_tableview)
+        m_tableview->reloadData();
+}
+
+void SystemMessagesViewController::viewDidDisappear(bool animated)
+{
+    KVRBaseViewController::viewDidDisappear(animated);
+    // Gone from the stack (back button or back swipe), not only covered by a message.
+    platform::NavigationController *stack = navigationController();
+    if (!stack || !stack->viewControllers().contains(this))
+        giveUpSlot();
+}
+
+void SystemMessagesViewController::giveUpSlot()
+{
+    KVRApplicationSlots *appSlots = KVRApplicationSlots::current();
+    if (appSlots && appSlots->Kdelegate() == static_cast<KVRPushDelegate *>(this))
+        appSlots->setKdelegate(nullptr);
+}
+
+void SystemMessagesViewController::pop()
+{
+    giveUpSlot();
+    if (platform::NavigationController *stack = navigationController())
+        stack->popViewController(true);
+}
+
+void SystemMessagesViewController::getDataresult()
+{
+    m_model.reload();
+    if (m_isnullView)
+        m_isnullView->setHidden(!m_model.isEmpty());
+}
+
+void SystemMessagesViewController::updateMessge()
+{
+    getDataresult();
+    if (m_tableview)
+        m_tableview->reloadData();
+}
+
+int SystemMessagesViewController::numberOfRows(platform::TableView *, int)
+{
+    return m_model.count();
+}
+
+platform::TableViewCell *SystemMessagesViewController::cellForRow(platform::TableView *tableView,
+                                                                  const platform::IndexPath &indexPath)
+{
+    platform::TableViewCell *cell = tableView->dequeueReusableCell(kCellIdentifier);
+    if (!cell) {
+        cell = new platform::TableViewCell(platform::TableViewCellStyle::Subtitle, kCellIdentifier);
+        cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
+    }
+    cell->textLabel()->setText(m_model.title(indexPath.row));
+    cell->detailTextLabel()->setText(m_model.content(indexPath.row));
+    cell->detailTextLabel()->setTextColor(kDetailGrey);
+    cell->detailTextLabel()->setFont(platform::systemFont(14));
+
+    QWidget *dot = cell->viewWithTag(kDotTag);
+    if (m_model.isUnread(indexPath.row)) {
+        if (!dot) {
+            auto *made = new platform::View(cell);
+            made->setBackgroundColor(Qt::red);
+            made->setCornerRadius(3.5);
+            made->setClipsToBounds(true);
+            made->setTag(kDotTag);
+            dot = made;
+        }
+        const qreal width = tableView->bounds().width();
+        static_cast<platform::View *>(dot)->setFrame(QRectF(width * 7 / 8, 26.5, 7, 7));
+        // Unread rows show their dot exactly while the tab bar shows its own.
+        QWidget *barDot = tabDot(this);
+        dot->setHidden(barDot && barDot->isHidden());
+        dot->raise();
+    } else if (dot) {
+        delete dot;
+    }
+    return cell;
+}
+
+void SystemMessagesViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &indexPath)
+{
+    const std::optional<QVariantMap> shown = m_model.open(indexPath.row);
+    if (!shown)
+        return;
+    auto *page = new SystemMessgeDetileViewController;
+    page->setDicData(*shown);
+    if (platform::NavigationController *stack = navigationController())
+        stack->pushViewController(page, true);
+    else
+        delete page;
+    tableView->reloadData();
+}
