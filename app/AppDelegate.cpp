@@ -175,8 +175,8 @@ void AppDelegate::didReceiveRemoteNotification(platform::Application *applicatio
         application->setApplicationIconBadgeNumber(0);
 
     const KVRPushRoute route = KVRPushRoute::fromPayload(payload);
-    auto *navigation = m_main ? qobject_cast<platform::NavigationController *>(m_main->selectedViewController())
-                              : nullptr;
+    auto *navigation
+        = m_main ? qobject_cast<platform::NavigationController *>(m_main->selectedViewController()) : nullptr;
     switch (route.kind) {
     case KVRPushRoute::Kind::Topic:
         if (navigation) {

@@ -1,5 +1,8 @@
-// The push channel's frame and payload decoding: a length prefix, then the JSON envelope.
+// The push channel's frame and payload decoding: a length prefix, then the JSON envelope; then
+// what the application makes of a notification's payload and of a custom message.
 #include "components/push/PushWire.h"
+#include "service/KVRMessageStore.h"
+#include "service/KVRPushRoute.h"
 
 #include <QtEndian>
 
@@ -14,8 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (input.size() >= 4) {
         const quint32 length = qFromBigEndian<quint32>(input.constData());
         if (length > 0 && length <= quint32(kMaxFrameBytes) && qsizetype(length) + 4 == input.size()) {
-            if (const auto envelope = decodeEnvelope(input.mid(4), &error))
+            if (const auto envelope = decodeEnvelope(input.mid(4), &error)) {
                 frame(encodeEnvelope(envelope->kind, envelope->body));
+                if (envelope->kind == Kind::Notification)
+                    KVRPushRoute::fromPayload(envelope->body);
+                else
+                    KVRMessageStore::messageFromUserInfo({{QStringLiteral("content"), envelope->body}});
+            }
         }
     }
     decodeEnvelope(input, &error);

@@ -143,6 +143,13 @@ push_bodies = {
     "unknown-kind": {"kind": "x", "body": {}},
     "extra-key": {"kind": "message", "body": {}, "x": 1},
     "body-not-object": {"kind": "message", "body": [1]},
+    "notification-quote-in-name": {"kind": "notification", "body": {"type": "2", "params": base64.b64encode(
+        '{"Id":7,"Name":"say \\"hi\\""}'.encode()).decode()}},
+    "notification-bad-base64": {"kind": "notification", "body": {"type": 2, "params": "@@not base64@@"}},
+    "notification-params-list": {"kind": "notification", "body": {"type": 4, "params": base64.b64encode(
+        b'[1,2]').decode()}},
+    "message-stored": {"kind": "message", "body": {"data": {"title": "标题", "content": "正文",
+                                                            "createtime": "2017-03-08 09:15:00"}}},
 }
 for name, value in push_bodies.items():
     put("push", name, frame(json.dumps(value, ensure_ascii=False).encode("utf-8")))

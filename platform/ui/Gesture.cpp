@@ -552,6 +552,19 @@ void EdgeSwipeGestureRecognizer::touchBegan(const QPointF &windowPos, QWidget *t
     }
 }
 
+void EdgeSwipeGestureRecognizer::touchMoved(const QPointF &windowPos)
+{
+    if (m_touching && state() == GestureState::Possible) {
+        const QPointF delta = windowPos - m_startPos;
+        if (QLineF(QPointF(), delta).length() >= Hysteresis && !shouldBeginWith(delta)) {
+            m_touching = false;
+            setState(GestureState::Failed);
+            return;
+        }
+    }
+    PanGestureRecognizer::touchMoved(windowPos);
+}
+
 bool EdgeSwipeGestureRecognizer::shouldBeginWith(const QPointF &delta) const
 {
     if (!PanGestureRecognizer::shouldBeginWith(delta))

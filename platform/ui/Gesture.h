@@ -178,6 +178,9 @@ public:
     static constexpr qreal EdgeWidth = 20;
 
     void touchBegan(const QPointF &windowPos, QWidget *touched) override;
+    // A touch that has moved past the hysteresis other than away from the edge fails at once,
+    // so recognisers that wait for this one (a list's scrolling) need not wait for the release.
+    void touchMoved(const QPointF &windowPos) override;
 
 protected:
     bool shouldBeginWith(const QPointF &delta) const override;
