@@ -4,6 +4,7 @@
 #include "user/MineCollectController.h"
 #include "user/RecentViewController.h"
 #include "user/SetUpViewController.h"
+#include "user/SystemMessagesViewController.h"
 
 #include "resources/Images.h"
 #include "shell/KVRBaseViewController.h"
@@ -93,6 +94,8 @@ void MineRouter::open(platform::ViewController *opener, MineDestination destinat
         next = new ExonerateDeclareViewController;
         break;
     case MineDestination::Messages:
+        next = new SystemMessagesViewController;
+        break;
     case MineDestination::ShareApp:
         break;
     }

@@ -6,6 +6,7 @@
 #include "user/MineViewController.h"
 #include "user/RecentViewController.h"
 #include "user/SetUpViewController.h"
+#include "user/SystemMessagesViewController.h"
 
 #include "components/share/ShareKit.h"
 #include "service/AppSettings.h"
@@ -176,6 +177,7 @@ TEST_F(MineTabTest, RouterPushesScreensAndSharesTheApplication)
         {MineDestination::RecentHistory, [](auto *top) { return qobject_cast<RecentViewController *>(top); }},
         {MineDestination::Favourites, [](auto *top) { return qobject_cast<MineCollectController *>(top); }},
         {MineDestination::Settings, [](auto *top) { return qobject_cast<SetUpViewController *>(top); }},
+        {MineDestination::Messages, [](auto *top) { return qobject_cast<SystemMessagesViewController *>(top); }},
         {MineDestination::Disclaimer, [](auto *top) { return qobject_cast<ExonerateDeclareViewController *>(top); }},
     };
     for (const Case &c : cases) {
