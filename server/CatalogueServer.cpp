@@ -126,7 +126,7 @@ struct CatalogueServer::Impl
     std::unique_ptr<Catalogue> catalogue;
     ServiceState state;
     std::unique_ptr<ReplyCipher> cipher;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<GuardedServer> http;
     std::thread listener;
     socket_t listening = INVALID_SOCKET; // the listening socket, once bound
     std::atomic<int> port {-1};
@@ -516,8 +516,8 @@ int CatalogueServer::start(int port)
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         d.listening = socket;
     });
-    // One request per connection: an idle kept-alive connection would hold a worker, and so
-    // stop(), for up to the keep-alive timeout.
+    // One request per connection: an idle kept-alive connection would hold a worker for up to
+    // the keep-alive timeout.
     d.http->set_keep_alive_max_count(1);
     d.http->set_keep_alive_timeout(1);
     d.addRoutes();
@@ -554,7 +554,7 @@ void CatalogueServer::stop()
         d.stopping = true;
     }
     d.stopSignal.notify_all();
-    d.http->stop();
+    d.http->stopServing();
     if (d.listener.joinable())
         d.listener.join();
     d.http.reset();

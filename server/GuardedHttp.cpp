@@ -210,14 +210,38 @@ GuardedServer::GuardedServer()
 
 bool GuardedServer::process_and_close_socket(socket_t sock)
 {
-    DeadlineStream stream(sock, Clock::now() + kReadDeadline);
-    bool closed = false;
-    const bool ok = process_request(stream, true, closed, nullptr);
-    // The answer is out; the peer's next connection may take this worker.
-    GrowingPool::releaseCurrentWorker();
+    bool ok = false;
+    bool serve;
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        serve = !m_stopping && m_connections.insert(sock).second;
+    }
+    if (serve) {
+        DeadlineStream stream(sock, Clock::now() + kReadDeadline);
+        bool closed = false;
+        ok = process_request(stream, true, closed, nullptr);
+        // The answer is out; the peer's next connection may take this worker.
+        GrowingPool::releaseCurrentWorker();
+        // Out of the set before the descriptor is closed, so that stopServing() never shuts down
+        // a number that has been handed to another socket meanwhile.
+        std::lock_guard lock(m_connectionsMutex);
+        m_connections.erase(sock);
+    }
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;
+}
+
+void GuardedServer::stopServing()
+{
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        m_stopping = true;
+        // Wakes the worker's poll(): reads end with nothing, writes fail.
+        for (const socket_t sock : m_connections)
+            ::shutdown(sock, SHUT_RDWR);
+    }
+    stop();
 }
 
 GrowingPool::GrowingPool(size_t maxWorkers, size_t initialWorkers)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -42,8 +43,17 @@ public:
 
     GuardedServer();
 
+    // Stops listening and ends every open connection at once: a request still being read (an
+    // idle client, a slow sender) ends there instead of at its read deadline, and so does an
+    // answer still being written. Connections accepted before are closed unread.
+    void stopServing();
+
 private:
     bool process_and_close_socket(socket_t sock) override;
+
+    std::mutex m_connectionsMutex;
+    std::set<socket_t> m_connections; // open, being served; closed only after leaving the set
+    bool m_stopping = false;
 };
 
 // Starts a worker only when every worker is busy with a connection, up to a bound; a worker

@@ -58,23 +58,6 @@ private:
     int m_port = 0;
 };
 
-// A raw connection that sends what it is told and keeps the socket open.
-int openConnection(int port, const std::string &bytes)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    if (!bytes.empty())
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    return fd;
-}
-
 std::string videoFile()
 {
     QFile file(QString::fromStdString(bundledMediaDir() + "/video/v01.mp4"));

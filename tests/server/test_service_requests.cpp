@@ -3,6 +3,8 @@
 
 #include "tests/server/ServiceTestSupport.h"
 
+#include "server/GuardedHttp.h"
+
 #include <QJsonValue>
 
 #include <cstdlib>
@@ -573,6 +575,32 @@ TEST_F(ServiceRequests, SlowAnswerBlocksNothingElseAndEndsWhenTheServerStops)
     ASSERT_GT(server->start(), 0);
     server->setFault("getNotice", {FaultKind::Slow, std::chrono::milliseconds(1)});
     EXPECT_TRUE(ServiceClient(server->port()).call("other", "getNotice").isPost());
+}
+
+// A client that keeps a connection open without finishing its request must not hold stop()
+// until the read deadline; the connection is closed at once.
+TEST_F(ServiceRequests, StopClosesConnectionsThatAreStillBeingRead)
+{
+    const auto opened = std::chrono::steady_clock::now();
+    std::vector<int> connections;
+    for (const char *sent :
+         {"", "POST /TundraStage/API/recom", // nothing, half a request line
+          "POST /TundraStage/API/recommend HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nMethod="}) {
+        connections.push_back(openConnection(server->port(), sent));
+        ASSERT_GE(connections.back(), 0);
+    }
+    // Accepted in order: an answer to a later connection means the earlier ones are being served.
+    EXPECT_TRUE(client->call("recommend", "getHomeType").isPost());
+
+    server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - opened, GuardedServer::kReadDeadline);
+    for (const int fd : connections) {
+        timeval limit {10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char byte;
+        EXPECT_LE(::recv(fd, &byte, 1, 0), 0) << "the connection is closed, with no answer";
+        ::close(fd);
+    }
 }
 
 TEST_F(ServiceRequests, StartReportsABusyPortAndAMissingCatalogue)
