@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/KVRTitleList.h"
 #include "service/KVRVideoInfoModel.h"
 
 #include "platform/foundation/WeakDelegate.h"
@@ -35,8 +36,8 @@ class KVRGuessLikeView : public platform::View,
 public:
     static inline const QString kCellIdentifier = QStringLiteral("KVRRecommendCollectionCell");
 
-    // `dataLike`: the related titles as the service sent them, in order.
-    KVRGuessLikeView(const QList<QJsonObject> &dataLike, qreal screenWidth, QWidget *parent = nullptr);
+    // `dataLike`: the related titles' records, in the service's order. A pick hands on a copy.
+    KVRGuessLikeView(KVRTitleRecords dataLike, qreal screenWidth, QWidget *parent = nullptr);
     ~KVRGuessLikeView() override;
 
     // Item size for a screen width W: c = (W - 25) / 3 wide, c × 1.33 + 30 high.
@@ -49,7 +50,7 @@ public:
     KVRGuessLikeViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRGuessLikeViewDelegate *delegate) { m_delegate = delegate; }
 
-    const QList<QJsonObject> &dataLike() const { return m_dataLike; }
+    const KVRTitleRecords &dataLike() const { return m_dataLike; }
     int guessLikeNum() const { return int(m_dataLike.size()); }
     platform::CollectionView *collectionView1() const { return m_collectionView1; }
 
@@ -60,7 +61,7 @@ public:
     void didSelectItem(platform::CollectionView *collectionView, const platform::IndexPath &indexPath) override;
 
 private:
-    QList<QJsonObject> m_dataLike;
+    KVRTitleRecords m_dataLike;
     QPointer<platform::CollectionView> m_collectionView1;
     platform::WeakDelegate<KVRGuessLikeViewDelegate> m_delegate;
 };

@@ -256,14 +256,14 @@ void PlayViewController::setDataVoieoDetail()
     const quint64 generation = ++m_titleGeneration;
     QPointer<PlayViewController> self(this);
     auto *client = KVRNetInterface::startInterface();
-    client->getGuessLikeWithUid(uid(), QString(), kSystem, [self, generation](bool ok, const QJsonObject &reply, auto) {
+    client->getGuessLikeWithUid(uid(), QString(), kSystem, [self, generation](bool ok, const KVRTitleList &list, auto) {
         if (!self || self->m_leaving || generation != self->m_titleGeneration)
             return;
         if (!ok) {
             self->hiddenLoading();
             return;
         }
-        self->m_dataLike = ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
+        self->m_dataLike = list.titles;
         self->settableFooterView();
         const auto model = self->m_Model;
         KVRNetInterface::startInterface()->getVoideoDetailWithUid(
@@ -310,10 +310,7 @@ void PlayViewController::setDataVoieoDetail()
 void PlayViewController::settableFooterView()
 {
     const QRectF screen = platform::screenBounds();
-    QList<QJsonObject> titles;
-    for (const QJsonValue &item : m_dataLike)
-        titles << item.toObject();
-    auto *footer = new KVRGuessLikeView(titles, std::min(screen.width(), screen.height()));
+    auto *footer = new KVRGuessLikeView(m_dataLike, std::min(screen.width(), screen.height()));
     footer->setDelegate(this);
     if (m_guessLikeView)
         m_guessLikeView->deleteLater();
@@ -608,9 +605,10 @@ void PlayViewController::guessLikeViewDidPick(KVRGuessLikeView *, int index, std
 
 void PlayViewController::pickRelatedTitle(int item)
 {
-    if (item < 0 || item >= m_dataLike.size())
+    if (item < 0 || size_t(item) >= m_dataLike.size())
         return;
-    const QJsonObject picked = m_dataLike.at(item).toObject();
+    // The page fills its own copy; the related list's record stays as it was.
+    std::shared_ptr<KVRVideoInfoModel> picked = m_dataLike[size_t(item)]->copy();
     if (m_playView) {
         m_playView->setRelease();
         m_playView->stopLoadingVideo();
@@ -621,8 +619,8 @@ void PlayViewController::pickRelatedTitle(int item)
         m_resolver->deleteLater();
     m_resolver = nullptr;
 
-    m_Model = KVRVideoInfoModel::initWithDict(picked);
-    m_dataLike = QJsonArray();
+    m_Model = std::move(picked);
+    m_dataLike.clear();
     m_urlArray.clear();
     m_dataResult.reset();
     m_cursor.reset();

@@ -94,7 +94,7 @@ public:
     bool playError() const { return m_playError; }
     bool isVariety() const { return m_isVariety; }
     bool isadviewShow() const { return m_isadviewShow; }
-    const QJsonArray &dataLike() const { return m_dataLike; }
+    const KVRTitleRecords &dataLike() const { return m_dataLike; }
 
     KVRplayVideoView *playView() const { return m_playView; }
     KVRSengmentedControl *sengment() const { return m_sengment; }
@@ -209,7 +209,7 @@ private:
     KVRVideoDetailModel::EpisodeList m_urlArray;
     KVRVideoDetailListSingleModel::UrlList m_sourceInfoArray;
     std::shared_ptr<KVRVideoDetailListSingleModel> m_Singletype;
-    QJsonArray m_dataLike;
+    KVRTitleRecords m_dataLike;
     OptionalText m_currentURLString;
     QStringList m_haveCacheArray;
 

@@ -221,14 +221,14 @@ TEST_F(FavouriteTest, ServiceFaults)
 
 namespace {
 
-QList<QJsonObject> relatedTitles(int count)
+KVRTitleRecords relatedTitles(int count)
 {
-    QList<QJsonObject> list;
+    KVRTitleRecords list;
     for (int i = 0; i < count; ++i)
-        list << QJsonObject {{"Id", QString::number(2000 + i)},
-                             {"Name", QStringLiteral("片名%1").arg(i)},
-                             {"Score", "8.5"},
-                             {"Picture", "/upload/poster/p.jpg"}};
+        list.push_back(KVRVideoInfoModel::initWithDict(QJsonObject {{"Id", QString::number(2000 + i)},
+                                                                    {"Name", QStringLiteral("片名%1").arg(i)},
+                                                                    {"Score", "8.5"},
+                                                                    {"Picture", "/upload/poster/p.jpg"}}));
     return list;
 }
 
@@ -236,9 +236,11 @@ class PickRecorder : public QObject, public KVRGuessLikeViewDelegate
 {
 public:
     QList<QPair<int, QString>> picks;
+    std::shared_ptr<KVRVideoInfoModel> last;
     void guessLikeViewDidPick(KVRGuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel> title) override
     {
         picks.append({index, title->movieId().value_or(QString())});
+        last = title;
     }
 };
 
@@ -280,4 +282,6 @@ TEST(RelatedTitles, PickReportsTheTitle)
     footer->collectionView1()->tapItem({0, 4});
     ASSERT_EQ(owner.picks.size(), 1);
     EXPECT_EQ(owner.picks[0], qMakePair(4, QStringLiteral("2004")));
+    // The pick is a record of its own: the page that fills it leaves the related list as it is.
+    EXPECT_NE(owner.last, footer->dataLike()[4]);
 }

@@ -261,8 +261,7 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
                 EXPECT_EQ(requestsOf("getVideoDetail"), 0);
                 EXPECT_TRUE(page->urlArray().isEmpty());
             } else if (m == "getVideoDetail") {
-                ASSERT_TRUE(
-                    waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->dataLike().isEmpty(); }));
+                ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->dataLike().empty(); }));
                 EXPECT_TRUE(waitUntil(chainEnded, 5000));
                 EXPECT_TRUE(page->urlArray().isEmpty());
                 EXPECT_FALSE(page->currentURLString().has_value());
