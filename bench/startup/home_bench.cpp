@@ -14,7 +14,14 @@
 //   corvanta-home-bench [runs]
 //
 // With HOME_BENCH_FRAMES set, every scrolling child also prints each step's time, split into
-// placing the rows and painting the window. With HOME_BENCH_TIMELINE set, every online child
+// placing the rows and painting the window.
+//
+// Each figure is given twice: to the end of the process, as the parent sees it, and to the
+// moment the child leaves after its frame, on the child's own clock against the moment the
+// parent started it. The second leaves out the process's teardown, which waits for whatever
+// the child's threads are in the middle of (a disk sync of an archive, say).
+//
+// With HOME_BENCH_TIMELINE set, every online child
 // prints its timeline (milliseconds from process start: requests sent and answered, replies
 // decoded and handled, frames drawn, slow set-up steps), and the figures are followed by the
 // median of each step over the runs.
@@ -77,7 +84,7 @@ struct Figures
 
 // ---- The timeline ----
 
-const char kTimelineStart[] = "HOME_BENCH_T0"; // the parent's clock when it started the child
+const char kStartClock[] = "HOME_BENCH_T0"; // the parent's clock when it started the child
 
 qint64 monotonicNs()
 {
@@ -88,11 +95,16 @@ qint64 monotonicNs()
 
 qint64 g_childStart = 0;
 
+double sinceChildStart()
+{
+    return double(monotonicNs() - g_childStart) / 1e6;
+}
+
 // Writes each mark to standard error as "<ms since the parent started this child> <event> <detail>".
 void printMark(QByteArrayView event, QByteArrayView detail)
 {
     static std::mutex lock;
-    const double ms = double(monotonicNs() - g_childStart) / 1e6;
+    const double ms = sinceChildStart();
     const std::lock_guard<std::mutex> guard(lock);
     std::fprintf(stderr, "%8.2f %.*s%s%.*s\n", ms, int(event.size()), event.data(), detail.isEmpty() ? "" : " ",
                  int(detail.size()), detail.data());
@@ -116,6 +128,8 @@ public:
                 this,
                 [] {
                     platform::Timeline::mark("exit");
+                    std::printf("%.3f\n", sinceChildStart());
+                    std::fflush(stdout);
                     ::_exit(0);
                 },
                 Qt::QueuedConnection);
@@ -129,8 +143,8 @@ private:
 
 int child(int argc, char **argv, const QString &mode)
 {
-    if (qEnvironmentVariableIsSet(kTimelineStart)) {
-        g_childStart = qEnvironmentVariable(kTimelineStart).toLongLong();
+    g_childStart = qEnvironmentVariable(kStartClock).toLongLong();
+    if (qEnvironmentVariableIsSet("HOME_BENCH_TIMELINE")) {
         platform::Timeline::setSink(&printMark);
         platform::Timeline::mark("main");
     }
@@ -208,8 +222,9 @@ int child(int argc, char **argv, const QString &mode)
 
 // ---- The parent ----
 
+// Milliseconds to the end of the child; `left` gets the moment it left after its frame.
 double runChild(const QString &mode, const QString &home, const QString &service, QString *output = nullptr,
-                QString *timeline = nullptr)
+                QString *timeline = nullptr, double *left = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANTA_HOME"), home);
@@ -217,13 +232,10 @@ double runChild(const QString &mode, const QString &home, const QString &service
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
-    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
-    if (timeline) {
-        env.insert(QLatin1String(kTimelineStart), QString::number(monotonicNs()));
-        process.setProcessEnvironment(env);
-    }
+    env.insert(QLatin1String(kStartClock), QString::number(monotonicNs()));
+    process.setProcessEnvironment(env);
     timer.start();
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
@@ -232,8 +244,15 @@ double runChild(const QString &mode, const QString &home, const QString &service
         return -1;
     }
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        *output = out;
+    if (left) {
+        bool ok = false;
+        *left = out.toDouble(&ok);
+        if (!ok)
+            return -1;
+    }
     if (timeline)
         *timeline = QString::fromLocal8Bit(process.readAllStandardError());
     return ms;
@@ -391,23 +410,29 @@ int main(int argc, char *argv[])
 
     std::printf("load average at start: %s\n", qPrintable(loadAverage()));
     Figures shell, cached, live, uid, slowest, sum;
+    Figures shellLeft, cachedLeft, liveLeft, sumLeft; // to the moment the child left
     const bool withTimeline = qEnvironmentVariableIsSet("HOME_BENCH_TIMELINE");
     Timelines timelines;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir empty;
-        shell.values.push_back(runChild(QStringLiteral("shell"), empty.path(), offline));
-        cached.values.push_back(runChild(QStringLiteral("offline"), archived.path(), offline));
+        double left = 0;
+        shell.values.push_back(runChild(QStringLiteral("shell"), empty.path(), offline, nullptr, nullptr, &left));
+        shellLeft.values.push_back(left);
+        cached.values.push_back(runChild(QStringLiteral("offline"), archived.path(), offline, nullptr, nullptr, &left));
+        cachedLeft.values.push_back(left);
         QString steps;
-        live.values.push_back(
-            runChild(QStringLiteral("online"), archived.path(), online, nullptr, withTimeline ? &steps : nullptr));
+        live.values.push_back(runChild(QStringLiteral("online"), archived.path(), online, nullptr,
+                                       withTimeline ? &steps : nullptr, &left));
+        liveLeft.values.push_back(left);
         if (withTimeline && live.values.back() >= 0) {
-            std::printf("run %d:\n%s", i + 1, qPrintable(steps));
+            std::printf("run %d:\n%s%8.2f process ended\n", i + 1, qPrintable(steps), live.values.back());
             timelines.add(steps, live.values.back());
         }
         const auto [u, s] = serviceTimes(net, online);
         uid.values.push_back(u);
         slowest.values.push_back(s);
         sum.values.push_back(shell.values.back() + u + s);
+        sumLeft.values.push_back(shellLeft.values.back() + u + s);
     }
     for (const Figures *f : {&shell, &cached, &live})
         if (std::find(f->values.begin(), f->values.end(), -1.0) != f->values.end()) {
@@ -422,6 +447,13 @@ int main(int argc, char *argv[])
     std::printf("ratio offline home / bare shell: %.2f (aim <= 1.3)\n", cached.median() / shell.median());
     std::printf("ratio online home / (bare shell + getUid + slowest request): %.2f (aim <= 1.3)\n",
                 live.median() / sum.median());
+    std::printf("to the moment the child left after its frame (no process teardown):\n");
+    shellLeft.print("bare shell, first frame");
+    cachedLeft.print("home from the archives, service stopped");
+    liveLeft.print("home with all five replies drawn");
+    std::printf("ratio offline home / bare shell: %.2f (aim <= 1.3)\n", cachedLeft.median() / shellLeft.median());
+    std::printf("ratio online home / (bare shell + getUid + slowest request): %.2f (aim <= 1.3)\n",
+                liveLeft.median() / sumLeft.median());
     if (withTimeline)
         timelines.print();
 

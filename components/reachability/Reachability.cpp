@@ -108,6 +108,9 @@ private:
 // loading takes from about 15 ms to well over 100 ms on a busy machine, which the main thread
 // (answering the first requests) must not wait for. One per process, as the backend is; it
 // ends with the application object.
+// How long after the first picture the backend starts loading.
+constexpr int kLoadAfterFirstPictureMs = 1000;
+
 class NetworkInformationThread
 {
 public:
@@ -234,11 +237,17 @@ void ReachabilitySource::whenReady(QObject *context, std::function<void()> ready
 
 void SystemReachabilitySource::whenReady(QObject *context, std::function<void()> ready)
 {
-    // Nothing is loaded before the first picture; the backend then loads on its own thread,
-    // and the first status follows once it has.
+    // Nothing is loaded before the first picture, nor while the first screen is still taking
+    // its first replies in (loading competes with them for the processor); the backend then
+    // loads on its own thread, and the first status follows once it has. Until then the
+    // status is unknown to whoever listens, which the screens handle.
     QPointer<QObject> guard(context);
     new FirstPaintWaiter(context, [guard, ready = std::move(ready)]() mutable {
-        NetworkInformationThread::shared().load(guard, std::move(ready));
+        if (!guard)
+            return;
+        QTimer::singleShot(kLoadAfterFirstPictureMs, guard, [guard, ready = std::move(ready)]() mutable {
+            NetworkInformationThread::shared().load(guard, std::move(ready));
+        });
     });
 }
 

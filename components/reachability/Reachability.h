@@ -47,10 +47,10 @@ public:
     ~SystemReachabilitySource() override;
     int status() const override;
     bool start() override;
-    // Ready once the application has drawn its first frame (or after a second without one) and
-    // the backend has loaded off the main thread: loading takes a while and must hold up
-    // neither the first picture nor the replies that arrive meanwhile. Until then the status
-    // comes from the interfaces that are up.
+    // Ready once the backend has loaded off the main thread, which starts a second after the
+    // application has drawn its first frame (or two seconds after the start when nothing
+    // paints): loading takes a while and must not compete with the first picture or the first
+    // replies. Until then the status comes from the interfaces that are up.
     void whenReady(QObject *context, std::function<void()> ready) override;
 
     // True when an interface under netClassRoot (normally /sys/class/net)
