@@ -8,7 +8,12 @@
 
 void KVRMessageListModel::reload()
 {
-    m_records = KVRMessageStore::messages();
+    setRecords(KVRMessageStore::messages());
+}
+
+void KVRMessageListModel::setRecords(const QVariantList &records)
+{
+    m_records = records;
     m_rows.clear();
     for (int i = 0; i < m_records.size(); ++i) {
         if (m_records.at(i).typeId() == QMetaType::QVariantMap)
@@ -45,6 +50,13 @@ std::optional<QVariantMap> KVRMessageListModel::open(int row)
     QVariantMap shown = message(row);
     if (KVRMessageStore::isUnread(shown)) {
         shown.insert(QString::fromLatin1(KVRMessageStore::kIsExamine), QString::fromLatin1(KVRMessageStore::kRead));
+        // Messages stored since the list was read (while nobody told it) are written back too.
+        const QVariantList stored = KVRMessageStore::messages();
+        if (stored.size() > m_records.size() && std::equal(m_records.cbegin(), m_records.cend(), stored.cbegin())) {
+            const int index = m_rows.at(row);
+            setRecords(stored);
+            row = int(m_rows.indexOf(index));
+        }
         m_records[m_rows.at(row)] = shown;
         // A failed write leaves the mark in the list shown here.
         KVRMessageStore::write(m_records);

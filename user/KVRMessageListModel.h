@@ -26,7 +26,8 @@ public:
     bool isUnread(int row) const;
 
     // Opening a message. An unread one is marked read in the list, the list is written back
-    // and the unread count lowered by one (with no floor); opening a read one while every
+    // (with any message stored after it since it was read) and the unread count lowered by one
+    // (with no floor); opening a read one while every
     // message is read sets the count to 0. Answers the message to show (the marked copy), or
     // nothing for a row that is not there.
     std::optional<QVariantMap> open(int row);
@@ -44,6 +45,8 @@ public:
     static bool tabDotShouldHide();
 
 private:
+    void setRecords(const QVariantList &records);
+
     QVariantList m_records;
     QList<int> m_rows; // indexes of the listed messages in m_records
 };

@@ -94,6 +94,17 @@ TEST_F(MessageListModelTest, ListsOnlyMessagesAndKeepsTheRestOfTheFile)
     QVariantList expected = stored;
     expected[1] = message(QStringLiteral("一"), "1");
     EXPECT_EQ(KVRMessageStore::messages(), expected);
+
+    // A message stored after the list was read is not lost when the list writes its mark.
+    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("二"), "0")));
+    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("三"), "0")));
+    model.reload();
+    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("四"), "0")));
+    ASSERT_TRUE(model.open(2).has_value());
+    expected << message(QStringLiteral("二"), "0") << message(QStringLiteral("三"), "1")
+             << message(QStringLiteral("四"), "0");
+    EXPECT_EQ(KVRMessageStore::messages(), expected);
+    EXPECT_EQ(model.count(), 4);
 }
 
 TEST(MessageListModel, SplitsTheSendingTimeIntoDateAndTime)
