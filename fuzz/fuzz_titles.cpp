@@ -33,8 +33,7 @@ void compare(const QByteArray &json)
         std::fprintf(stderr, "records differ\n");
         std::abort();
     }
-    if (QJsonDocument(read->reply).toJson(QJsonDocument::Compact)
-        != QJsonDocument(expected.reply).toJson(QJsonDocument::Compact)) {
+    if (testsupport::jsonText(read->reply) != testsupport::jsonText(expected.reply)) {
         std::fprintf(stderr, "rest of the reply differs\n");
         std::abort();
     }

@@ -97,6 +97,8 @@ put("titles", "duplicates.json", b'{"Data":{"data":[{"Name":"a","Name":1,"VideoT
 put("titles", "bom.json", b"\xef\xbb\xbf " + envelope({"data": [{"Id": "1"}]}) + b" \n")
 put("titles", "deep.json", b'{"Data":{"data":[{"Deep":' + b"[" * 1020 + b"]" * 1020 + b'}],"x":' +
     b"{\"a\":" * 1100 + b"1" + b"}" * 1100 + b"}}")
+put("titles", "mark-key.json", b'{"Data":{"\xef\xbb\xbfdata":[{"Name":"\\ud83d\\ude00\\ud800\\a\\u4e2d\\u4e2d\\n",'
+    b'"e":"\x01"}]}}')
 put("titles", "broken.json", b'{"Data":{"data":[{"Id":"1",}]}}')
 
 # ---- property lists: stores as the application writes them, broken ones, the hostile ones ----

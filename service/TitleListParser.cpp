@@ -63,29 +63,54 @@ constexpr KeyName kTitleTexts[TitleTextCount] = {
 enum CategoryText { TypeId, TypeName, TypeCreatetime, TypeIcon, CategoryTextCount };
 constexpr KeyName kCategoryTexts[CategoryTextCount] = {{"Id", 2}, {"Name", 4}, {"Createtime", 10}, {"Icon", 4}};
 
-// A key as read: its raw bytes when it holds no escape, else its decoded text.
+// A key as read: its raw bytes when it is plain ASCII, else its decoded text.
+//
+// A key that starts with a raw UTF-8 byte order mark and holds no escape is a quirk of the
+// document parser: looking the key up by name keeps the mark, so "\uFEFFData" is not "Data";
+// going through an object's keys drops it, so the record fills (which go through the keys) read
+// it as "Name", after the plain "Name" of the same object, whichever came first.
 struct Key
 {
     const char *raw = nullptr;
     qsizetype length = 0;
     bool escaped = false;
+    bool rawMark = false; // starts with a raw byte order mark, no escapes
     QString decoded;
 
+    // The key as a look-up by name sees it.
     bool is(const KeyName &name) const
     {
         if (!escaped)
             return length == name.length && std::memcmp(raw, name.name, size_t(length)) == 0;
         return decoded == QLatin1StringView(name.name, name.length);
     }
+    // The key as a walk through the object's keys sees it (the record fills).
+    bool named(const KeyName &name) const
+    {
+        if (rawMark)
+            return QStringView(decoded).sliced(1) == QLatin1StringView(name.name, name.length);
+        return is(name);
+    }
     template <size_t N> int indexIn(const KeyName (&names)[N]) const
     {
         for (size_t i = 0; i < N; ++i)
-            if (is(names[i]))
+            if (named(names[i]))
                 return int(i);
         return -1;
     }
     QString text() const { return escaped ? decoded : QString::fromUtf8(raw, length); }
 };
+
+// Whether an occurrence of a record's field sets it: a later plain key does not replace what a key
+// with a raw byte order mark set (see Key).
+bool takes(bool &marked, const Key &key)
+{
+    if (key.rawMark) {
+        marked = true;
+        return true;
+    }
+    return !marked;
+}
 
 struct Category
 {
@@ -108,8 +133,9 @@ private:
     char nextToken();
     bool eatSpace();
 
-    // A string whose opening quote has been read; `out` null only checks it.
-    bool string(QString *out);
+    // A string whose opening quote has been read; `out` null only checks it. The document parser
+    // drops a byte order mark that starts a value without escapes, and keeps it in a key.
+    bool string(QString *out, bool isKey = false);
     bool key(Key &key);
     // A key, its name separator and the white space before its value.
     bool member(Key &key);
@@ -203,7 +229,7 @@ int hexDigit(char c)
     return -1;
 }
 
-bool Reader::string(QString *out)
+bool Reader::string(QString *out, bool isKey)
 {
     const char *start = m_p;
     bool ascii = true;
@@ -220,8 +246,9 @@ bool Reader::string(QString *out)
                 *out = QString::fromLatin1(start, length);
             return true;
         }
-        // As the document parser reads a whole string: a byte order mark at its start is dropped.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            isKey ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                                  : QStringDecoder::Flag::Stateless);
         QString text = utf8(QByteArrayView(start, length));
         if (utf8.hasError())
             return false;
@@ -315,10 +342,12 @@ bool Reader::key(Key &key)
         key.raw = start;
         key.length = stop - start;
         key.escaped = false;
+        key.rawMark = false;
         return true;
     }
     key.escaped = true;
-    return string(&key.decoded);
+    key.rawMark = stop < m_end && *stop == '"' && stop - start >= 3 && std::memcmp(start, "\xEF\xBB\xBF", 3) == 0;
+    return string(&key.decoded, true);
 }
 
 bool Reader::member(Key &k)
@@ -539,10 +568,11 @@ bool Reader::textValue(int depth, OptionalText &out)
         return value(depth, nullptr);
     }
     // A number, a literal or something that does not parse.
-    QJsonValue scalar;
-    if (!value(depth, &scalar))
+    ++m_p;
+    QJsonValue read;
+    if (!scalar(first, &read))
         return false;
-    out = ReplyValue::text(scalar);
+    out = ReplyValue::text(read);
     return true;
 }
 
@@ -562,21 +592,28 @@ bool Reader::category(int depth, Category &category)
     if (token != '"')
         return false;
     Key key;
+    bool textMarked[CategoryTextCount] = {};
+    bool parentMarked = false;
     for (bool more = true; more;) {
         if (!member(key))
             return false;
         const int text = key.indexIn(kCategoryTexts);
         if (text >= 0) {
-            if (!textValue(depth + 1, category.texts[text]))
+            OptionalText read;
+            if (!textValue(depth + 1, read))
                 return false;
-        } else if (key.is({"Parent", 6})) {
+            if (takes(textMarked[text], key))
+                category.texts[text] = std::move(read);
+        } else if (key.named({"Parent", 6})) {
             QJsonValue parent;
             if (!value(depth + 1, &parent))
                 return false;
-            if (parent.isObject())
-                category.parent = parent.toObject();
-            else
-                category.parent.reset();
+            if (takes(parentMarked, key)) {
+                if (parent.isObject())
+                    category.parent = parent.toObject();
+                else
+                    category.parent.reset();
+            }
         } else if (!value(depth + 1, nullptr)) {
             return false;
         }
@@ -600,20 +637,34 @@ bool Reader::title(int depth, KVRTitleRecords &titles)
         if (token != '"')
             return false;
         Key key;
+        bool textMarked[TitleTextCount] = {};
+        bool canSaveMarked = false, typeMarked = false;
+        OptionalText unused;
+        Category unusedType;
         for (bool more = true; more;) {
             if (!member(key))
                 return false;
             const int text = key.indexIn(kTitleTexts);
             if (text >= 0) {
-                if (!textValue(depth + 1, texts[text]))
+                if (!textValue(depth + 1, takes(textMarked[text], key) ? texts[text] : unused))
                     return false;
-            } else if (key.is({"CanSave", 7})) {
-                QJsonValue flag;
-                if (!value(depth + 1, &flag))
-                    return false;
-                canSave = ReplyValue::boolValue(flag);
-            } else if (key.is({"VideoType", 9})) {
-                if (!category(depth + 1, type))
+            } else if (key.named({"CanSave", 7})) {
+                bool flag = false;
+                const char first = *m_p;
+                if (first == '{' || first == '[') {
+                    if (!value(depth + 1, nullptr))
+                        return false;
+                } else {
+                    ++m_p;
+                    QJsonValue read;
+                    if (!scalar(first, &read))
+                        return false;
+                    flag = ReplyValue::boolValue(read);
+                }
+                if (takes(canSaveMarked, key))
+                    canSave = flag;
+            } else if (key.named({"VideoType", 9})) {
+                if (!category(depth + 1, takes(typeMarked, key) ? type : unusedType))
                     return false;
             } else if (!value(depth + 1, nullptr)) {
                 return false;

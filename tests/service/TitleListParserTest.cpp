@@ -104,6 +104,23 @@ TEST(TitleListParser, MatchesTheDocumentParseAndTheRecordFill)
         {"encoded surrogate", title("\"Name\":\"\xED\xA0\x80\""), false},
         {"beyond U+10FFFF", title("\"Name\":\"\xF4\x90\x80\x80\""), false},
         {"invalid UTF-8 in a skipped value", title("\"Unknown\":[\"\xFF\"]"), false},
+        {"byte order mark starting a key",
+         "{\"Data\":{\"\xEF\xBB\xBF"
+         "data\":[{\"Id\":\"1\"}]}}",
+         true},
+        {"marked key after the plain one", title("\"Name\":\"a\",\"\xEF\xBB\xBFName\":\"b\""), true},
+        {"marked key before the plain one",
+         title("\"\xEF\xBB\xBFName\":\"b\",\"Name\":\"a\",\"\xEF\xBB\xBF"
+               "CanSave\":1,\"CanSave\":0"),
+         true},
+        {"marked category and Parent keys",
+         title("\"VideoType\":{\"\xEF\xBB\xBFParent\":{\"\xEF\xBB\xBFId\":1},\"Parent\":2,\"\xEF\xBB\xBFId\":\"x\"}"),
+         true},
+        {"escaped mark", title(R"("\ufeffName":"b","Name":"a")"), true},
+        {"marked reply keys",
+         "{\"\xEF\xBB\xBFIsPost\":true,\"\xEF\xBB\xBF"
+         "Data\":{\"data\":[{}]}}",
+         true},
         {"non-ASCII and escaped keys", title(R"("N\u0061me":"n","名字":"x","V\u0069deoType":{"N\u0061me":"c"})"), true},
         // Duplicate keys: the last one counts.
         {"text twice", title(R"("Name":"a","Name":"b","Tag":"t","Tag":{})"), true},
@@ -157,8 +174,7 @@ TEST(TitleListParser, MatchesTheDocumentParseAndTheRecordFill)
         if (!read)
             continue;
         EXPECT_EQ(testsupport::titleTexts(read->titles), testsupport::titleTexts(expected->titles));
-        EXPECT_EQ(QJsonDocument(read->reply).toJson(QJsonDocument::Compact).toStdString(),
-                  QJsonDocument(expected->reply).toJson(QJsonDocument::Compact).toStdString());
+        EXPECT_EQ(testsupport::jsonText(read->reply), testsupport::jsonText(expected->reply));
     }
 }
 

@@ -10,6 +10,17 @@
 
 namespace testsupport {
 
+// An object as JSON text for comparisons. A byte order mark that opens a text is left out: the
+// document parser's own objects write a key's leading mark that way, while objects built key by
+// key write it.
+inline std::string jsonText(const QJsonObject &object)
+{
+    std::string text = QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    for (size_t at = text.find("\"\xEF\xBB\xBF"); at != std::string::npos; at = text.find("\"\xEF\xBB\xBF", at + 1))
+        text.erase(at + 1, 3);
+    return text;
+}
+
 // Every field of a title record and of its category as one line of text, an absent text told
 // apart from an empty one, so that two records compare field by field in one assertion.
 inline std::string titleText(const KVRVideoInfoModel &title)
@@ -42,8 +53,7 @@ inline std::string titleText(const KVRVideoInfoModel &title)
         add("Name", type->Name());
         add("Createtime", type->Createtime());
         add("Icon", type->Icon());
-        out += type->Parent() ? "Parent=" + QJsonDocument(*type->Parent()).toJson(QJsonDocument::Compact).toStdString()
-                              : std::string("Parent=absent");
+        out += type->Parent() ? "Parent=" + jsonText(*type->Parent()) : std::string("Parent=absent");
         out += " }";
     } else {
         out += "VideoType=none";
