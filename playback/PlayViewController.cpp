@@ -96,6 +96,8 @@ PlayViewController::~PlayViewController()
 {
     m_leaving = true;
     stopTimer();
+    // The panel sits on the window, not on the page.
+    delete m_list;
     if (m_playView) {
         m_playView->setDelegate(nullptr);
         m_playView->setRelease();
@@ -576,8 +578,9 @@ void PlayViewController::didSelectRow(platform::TableView *, const platform::Ind
     startChosen(indexPath.row);
 }
 
-void PlayViewController::KVRListVideoWithAtindex(qint64 index)
+void PlayViewController::KVRListVideoWithAtindex(KVRListVideoView *, const platform::IndexPath &indexPath)
 {
+    const qint64 index = indexPath.row;
     stopCurrentPlayback();
     const int page = m_cursor.pickIndex(index, true);
     if (m_sengment2)
@@ -967,8 +970,11 @@ void PlayViewController::onListClick()
     m_playView->adViewBanner()->setHidden(true);
     if (auto *app = platform::Application::shared())
         app->setStatusBarHidden(true);
-    // The landscape episode panel comes with its own view; its picks arrive in
-    // KVRListVideoWithAtindex().
+    auto *panel = new KVRListVideoView(m_playView->frame(), m_urlArray, m_isVariety);
+    m_list = panel;
+    panel->setIndenx(m_cursor.rowInSengment + m_cursor.playInSengment * PlayTitle::kPageSize);
+    panel->setDelegate(this);
+    panel->showListHorizontalView(m_playView);
 }
 
 void PlayViewController::onBack()
@@ -1083,6 +1089,8 @@ bool PlayViewController::prefersStatusBarHidden() const
 
 void PlayViewController::willAnimateRotationToInterfaceOrientation(platform::InterfaceOrientation orientation, int)
 {
+    if (m_list)
+        m_list->removeListHorizontalView();
     if (platform::isLandscape(orientation))
         PortraitToLandscape();
     else

@@ -2,6 +2,7 @@
 
 #include "playback/KVRFavouriteModel.h"
 #include "playback/KVRGuessLikeView.h"
+#include "playback/KVRListVideoView.h"
 #include "playback/KVRplayVideoView.h"
 #include "playback/PlayTitleState.h"
 #include "playback/seriesTableViewCell.h"
@@ -52,7 +53,8 @@ class PlayViewController : public KVRBaseViewController,
                            public sourceUITableViewDelegate,
                            public platform::TableViewDataSource,
                            public platform::TableViewDelegate,
-                           public KVRGuessLikeViewDelegate
+                           public KVRGuessLikeViewDelegate,
+                           public KVRListVideoViewDelegate
 {
     Q_OBJECT
 public:
@@ -126,8 +128,11 @@ public:
     void sourceClick();
     void sendBackPicture(const QString &logoAddress, int index, const QImage &image) override;
     sourceUITableView *sourceUITableViewShown() const { return m_sourceUITableView; }
-    // A pick in the landscape episode panel (its index is the episode's absolute index).
-    void KVRListVideoWithAtindex(qint64 index);
+    // KVRListVideoViewDelegate: a pick in the landscape episode panel (the row is the
+    // episode's absolute index).
+    void KVRListVideoWithAtindex(KVRListVideoView *view, const platform::IndexPath &indexPath) override;
+    // The landscape episode panel while it is shown.
+    KVRListVideoView *list() const { return m_list; }
     // A pick in the related-titles grid.
     void pickRelatedTitle(int item);
     // The controls' timer action.
@@ -239,6 +244,7 @@ private:
     QPointer<PlayAddressResolver> m_resolver;
     QPointer<progressView> m_pro;
     QPointer<sourceUITableView> m_sourceUITableView;
+    QPointer<KVRListVideoView> m_list;
 
     QPointer<KVRplayVideoView> m_playView;
     QPointer<KVRSengmentedControl> m_sengment;

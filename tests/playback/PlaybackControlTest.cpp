@@ -789,3 +789,62 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
     leave(page);
 }
+
+// In landscape the list button hides the bars and opens the episode panel with the playing
+// episode marked; a pick plays that episode as a pick in the list below does (page bar, record
+// number, the watch-history index on a page opened from the history) and leaves the panel
+// open; turning back to portrait closes it.
+TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
+{
+    for (const bool fromHistory : {false, true}) {
+        SCOPED_TRACE(fromHistory ? "opened from the watch history" : "opened from a list");
+        PlayViewController *page = open([&](PlayViewController *p) {
+            p->setIsFromRecent(fromHistory);
+            p->setCurrentRecentNumber(fromHistory ? 2 : 0);
+        });
+        platform::testing::advance(100);
+        KVRplayVideoView *view = page->playView();
+        rotate(platform::InterfaceOrientation::LandscapeRight);
+        showBars(page);
+        platform::testing::tap(view->btnList());
+        platform::testing::advance(KVRListVideoView::kAnimationMs);
+
+        QPointer<KVRListVideoView> panel = page->list();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->parentWidget(), window->overlayParent());
+        EXPECT_EQ(panel->indenx(), page->cursor().current());
+        EXPECT_EQ(panel->content().count(), 45);
+        EXPECT_TRUE(view->operationView()->isHidden());
+        EXPECT_TRUE(view->backandshare()->isHidden());
+        EXPECT_TRUE(view->adViewBanner()->isHidden());
+        EXPECT_TRUE(window->statusBarHidden());
+
+        // Episode 42: scroll the strip's grid to it and tap it.
+        platform::CollectionView *grid = panel->collectionView();
+        const QRectF item = grid->frameForItem({0, 41});
+        grid->setContentOffset(QPointF(0, item.top() - 5));
+        platform::testing::advance(0);
+        player.clearCalls();
+        platform::testing::tap(grid, item.center() - grid->contentOffset());
+        platform::testing::advance(0);
+
+        EXPECT_EQ(page->historyRecord(), QStringLiteral("42"));
+        EXPECT_EQ(page->cursor().playInSengment, 2);
+        EXPECT_EQ(page->cursor().rowInSengment, 1);
+        EXPECT_EQ(page->cursor().selectIndex, 2);
+        EXPECT_TRUE(page->sengment2()->array4Btn().value(2)->isSelected());
+        EXPECT_EQ(page->currentRecentNumber(), fromHistory ? 41 : 0);
+        ASSERT_NE(page->Singletype(), nullptr);
+        EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100142"));
+        ASSERT_EQ(player.count("setDataSource"), 1);
+        EXPECT_EQ(player.dataSource().toString(), expectedSource(QStringLiteral("/media/v01.mp4")));
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->isRemoving());
+        EXPECT_EQ(panel->indenx(), 41);
+
+        rotate(platform::InterfaceOrientation::Portrait);
+        platform::testing::advance(KVRListVideoView::kAnimationMs);
+        EXPECT_TRUE(panel.isNull());
+        leave(page);
+    }
+}
