@@ -50,9 +50,6 @@ void SystemMessagesViewController::viewDidLoad()
     m_tableview->setBackgroundColor(Qt::white);
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
-    // A swipe in from the left edge goes back rather than dragging the list.
-    if (platform::NavigationController *stack = navigationController())
-        m_tableview->panGestureRecognizer()->requireGestureRecognizerToFail(stack->interactivePopGestureRecognizer());
 
     m_isnullView = new platform::Label(QRectF(0, bounds.height() / 3, bounds.width(), 30), view());
     m_isnullView->setAutoresizingMask(platform::FlexibleWidth);

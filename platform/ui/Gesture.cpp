@@ -136,8 +136,27 @@ private:
             if (w->isWindow())
                 break;
         }
+        putEdgeSwipesFirst();
         for (const auto &r : participants())
             r->touchBegan(pos, touched);
+    }
+
+    // A swipe in from a screen edge comes before the pans of the views inside it, as on the
+    // phone: a list's drag waits for the edge swipe, which fails at once when the touch starts
+    // away from the edge or moves another way. Participants run from the touched view outwards,
+    // so the views inside an edge swipe's view come before it.
+    void putEdgeSwipesFirst()
+    {
+        for (std::size_t i = 0; i < m_participants.size(); ++i) {
+            auto *edge = dynamic_cast<EdgeSwipeGestureRecognizer *>(m_participants[i].data());
+            if (!edge)
+                continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                auto *inner = dynamic_cast<PanGestureRecognizer *>(m_participants[j].data());
+                if (inner && !dynamic_cast<EdgeSwipeGestureRecognizer *>(inner) && !dependsOn(inner, edge))
+                    inner->requireGestureRecognizerToFail(edge);
+            }
+        }
     }
 
     // The touch ended without a release: recognisers hear a cancellation.

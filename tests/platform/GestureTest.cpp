@@ -198,9 +198,10 @@ TEST_F(GestureTest, DisabledRecognizerSeesNothing)
 
 namespace {
 
-// A pan that waits for the edge swipe of a view around it: a drag away from the edge is the
-// swipe's, any other drag from the edge goes to the pan as soon as it has moved, not on release.
-TEST_F(GestureTest, APanWaitingForAnEdgeSwipeGetsEveryOtherDragAtOnce)
+// A pan inside the view of an edge swipe waits for the swipe, whether or not it was told to: a drag
+// away from the edge is the swipe's, any other drag from the edge goes to the pan as soon as it has
+// moved, not on release.
+TEST_F(GestureTest, APanInsideAnEdgeSwipesViewGetsEveryOtherDragAtOnce)
 {
     const struct
     {
@@ -212,27 +213,30 @@ TEST_F(GestureTest, APanWaitingForAnEdgeSwipeGetsEveryOtherDragAtOnce)
         {"down along the edge", {3, 300}, {3, 100}, false, true},
         {"towards the edge from inside", {200, 200}, {50, 200}, false, true},
     };
-    for (const auto &c : cases) {
-        auto *inner = new View(QRectF(0, 0, 375, 400), area);
-        inner->show();
-        int swipes = 0;
-        std::vector<GestureState> panStates;
-        auto *edge = new EdgeSwipeGestureRecognizer(area, [&](GestureRecognizer *g) {
-            if (g->state() == GestureState::Ended)
-                ++swipes;
-        });
-        auto *panner = new PanGestureRecognizer(inner, [&](GestureRecognizer *g) { panStates.push_back(g->state()); });
-        panner->requireGestureRecognizerToFail(edge);
-        press(inner, c.from);
-        moveTo(inner, c.from + (c.to - c.from) / 2, 50);
-        const bool pannedBeforeRelease = !panStates.empty();
-        moveTo(inner, c.to, 50);
-        release(inner, c.to);
-        EXPECT_EQ(swipes > 0, c.swiped) << c.name;
-        EXPECT_EQ(pannedBeforeRelease, c.panned) << c.name;
-        delete edge;
-        delete inner;
-    }
+    for (const bool told : {true, false})
+        for (const auto &c : cases) {
+            auto *inner = new View(QRectF(0, 0, 375, 400), area);
+            inner->show();
+            int swipes = 0;
+            std::vector<GestureState> panStates;
+            auto *edge = new EdgeSwipeGestureRecognizer(area, [&](GestureRecognizer *g) {
+                if (g->state() == GestureState::Ended)
+                    ++swipes;
+            });
+            auto *panner
+                = new PanGestureRecognizer(inner, [&](GestureRecognizer *g) { panStates.push_back(g->state()); });
+            if (told)
+                panner->requireGestureRecognizerToFail(edge);
+            press(inner, c.from);
+            moveTo(inner, c.from + (c.to - c.from) / 2, 50);
+            const bool pannedBeforeRelease = !panStates.empty();
+            moveTo(inner, c.to, 50);
+            release(inner, c.to);
+            EXPECT_EQ(swipes > 0, c.swiped) << c.name << (told ? ", told to wait" : "");
+            EXPECT_EQ(pannedBeforeRelease, c.panned) << c.name << (told ? ", told to wait" : "");
+            delete edge;
+            delete inner;
+        }
 }
 
 } // namespace
