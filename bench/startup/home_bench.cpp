@@ -239,6 +239,8 @@ double runChild(const QString &mode, const QString &home, const QString &service
     timer.start();
     process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "a %s child ended with %d: %s\n", qPrintable(mode), process.exitCode(),
+                     process.readAllStandardError().right(400).constData());
         process.kill();
         process.waitForFinished();
         return -1;
@@ -250,8 +252,10 @@ double runChild(const QString &mode, const QString &home, const QString &service
     if (left) {
         bool ok = false;
         *left = out.toDouble(&ok);
-        if (!ok)
+        if (!ok) {
+            std::fprintf(stderr, "a %s child gave no time: \"%s\"\n", qPrintable(mode), qPrintable(out.left(200)));
             return -1;
+        }
     }
     if (timeline)
         *timeline = QString::fromLocal8Bit(process.readAllStandardError());
