@@ -13,6 +13,9 @@
 #include "service/KVRsharedManger.h"
 #include "service/NSStringKVR.h"
 
+#include "components/imageloader/ImageLoader.h"
+#include "components/share/ShareKit.h"
+
 #include "resources/Images.h"
 
 #include "platform/overlays/AlertView.h"
@@ -96,8 +99,9 @@ PlayViewController::~PlayViewController()
 {
     m_leaving = true;
     stopTimer();
-    // The panel sits on the window, not on the page.
+    // The panels sit on the window, not on the page.
     delete m_list;
+    delete m_share;
     if (m_playView) {
         m_playView->setDelegate(nullptr);
         m_playView->setRelease();
@@ -240,6 +244,7 @@ void PlayViewController::bindPlayerView()
     };
     d.KVRplayVideoViewWithbackClick = [this](auto *, auto *) { onBack(); };
     d.KVRplayVideoViewWithListClick = [this](auto *, auto *) { onListClick(); };
+    d.KVRplayVideoViewWithshareClick = [this](auto *, auto *) { shareClick(); };
     d.KVRplayVideoViewWithCollectClick = [this](auto *, auto *) { CollectClick(); };
     d.KVRplayVideoViewWithfullScreenClick = [this](auto *, auto *) { onFullScreen(); };
     d.KVRplayVideoViewWithsliderClickChanged = [this](auto *, auto *) { onSliderUp(); };
@@ -977,6 +982,91 @@ void PlayViewController::onListClick()
     panel->showListHorizontalView(m_playView);
 }
 
+void PlayViewController::shareClick()
+{
+    if (!m_playView)
+        return;
+    if (!m_playView->name()->isHidden()) {
+        auto *panel = new KVRVideoShareView(m_playView->frame());
+        panel->setDelegate(this);
+        m_share = panel;
+        m_playView->operationView()->setHidden(true);
+        m_playView->backandshare()->setHidden(true);
+        m_playView->adViewBanner()->setHidden(true);
+        if (auto *app = platform::Application::shared())
+            app->setStatusBarHidden(true);
+        panel->showShareHorizontalView(m_playView);
+        return;
+    }
+    using components::ShareTarget;
+    const QList<ShareTarget> targets = AppSettings::isDownloadSwitchOn()
+        ? QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::QZone, ShareTarget::WeChatTimeline}
+        : QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::WeChatTimeline};
+    QPointer<PlayViewController> self(this);
+    withShareImage([self, targets](const QImage &image) {
+        if (!self)
+            return;
+        auto &kit = components::ShareKit::shared();
+        kit.presentShareSheet(self.data(), kit.appKey(), self->shareText(), image, targets, self.data());
+    });
+}
+
+QString PlayViewController::shareText() const
+{
+    const QString name = m_Model ? m_Model->Name().value_or(QString()) : QString();
+    return QStringLiteral("我在Corvanta看了《%1》影片，非常不错，大家一起看看吧!%2")
+        .arg(name, AppSettings::text(SettingsKey::ShareUrl).value_or(QString()));
+}
+
+void PlayViewController::withShareImage(std::function<void(const QImage &)> use)
+{
+    if (!m_imagedata.isEmpty()) {
+        use(QImage::fromData(m_imagedata));
+        return;
+    }
+    const auto address = UIImageViewKVR::pictureAddress(m_Model ? m_Model->Picture() : std::nullopt);
+    if (!address) {
+        use(QImage());
+        return;
+    }
+    components::ImageLoader::shared()->loadImage(QUrl(*address), components::ImageLoader::NoOptions, this,
+                                                 [use](const QImage &image, const QUrl &) { use(image); });
+}
+
+void PlayViewController::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
+                                                        const platform::IndexPath &indexPath)
+{
+    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+}
+
+void PlayViewController::shareViewWithType(const QList<components::ShareTarget> &targets, int row)
+{
+    if (row < 0 || row >= targets.size())
+        return;
+    const components::ShareTarget target = targets.at(row);
+    QPointer<PlayViewController> self(this);
+    withShareImage([self, target](const QImage &image) {
+        if (!self)
+            return;
+        components::ShareKit::shared().postSNS({target}, self->shareText(), image, self.data(),
+                                               [self](const components::ShareResponse &response) {
+                                                   if (!self)
+                                                       return;
+                                                   if (self->m_share)
+                                                       self->m_share->removeShareHorizontalView();
+                                                   if (response.responseCode == components::ShareResponse::Success)
+                                                       self->showSuccess(QStringLiteral("分享成功"));
+                                                   self->hengping();
+                                               });
+    });
+}
+
+void PlayViewController::didCloseShareScreen(int screenKind)
+{
+    if (screenKind == components::ShareSheetScreen)
+        shuping();
+}
+
 void PlayViewController::onBack()
 {
     if (isLandscapeNow()) {
@@ -1091,6 +1181,8 @@ void PlayViewController::willAnimateRotationToInterfaceOrientation(platform::Int
 {
     if (m_list)
         m_list->removeListHorizontalView();
+    if (m_share)
+        m_share->removeShareHorizontalView();
     if (platform::isLandscape(orientation))
         PortraitToLandscape();
     else

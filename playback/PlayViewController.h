@@ -3,6 +3,7 @@
 #include "playback/KVRFavouriteModel.h"
 #include "playback/KVRGuessLikeView.h"
 #include "playback/KVRListVideoView.h"
+#include "playback/KVRVideoShareView.h"
 #include "playback/KVRplayVideoView.h"
 #include "playback/PlayTitleState.h"
 #include "playback/seriesTableViewCell.h"
@@ -21,10 +22,12 @@
 #include "platform/ui/TextInput.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonArray>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,7 +57,9 @@ class PlayViewController : public KVRBaseViewController,
                            public platform::TableViewDataSource,
                            public platform::TableViewDelegate,
                            public KVRGuessLikeViewDelegate,
-                           public KVRListVideoViewDelegate
+                           public KVRListVideoViewDelegate,
+                           public KVRVideoShareViewDelegate,
+                           public components::ShareDelegate
 {
     Q_OBJECT
 public:
@@ -133,6 +138,20 @@ public:
     void KVRListVideoWithAtindex(KVRListVideoView *view, const platform::IndexPath &indexPath) override;
     // The landscape episode panel while it is shown.
     KVRListVideoView *list() const { return m_list; }
+    // The player's share button: the share panel in landscape, the share sheet in portrait.
+    void shareClick();
+    // The landscape share panel while it is shown.
+    KVRVideoShareView *share() const { return m_share; }
+    // KVRVideoShareViewDelegate: a pick in the landscape share panel.
+    void KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *collectionView,
+                                        const platform::IndexPath &indexPath) override;
+    // Posts the title to the target at `row` of `targets`; when the post ends the share panel
+    // goes, a success says "分享成功", and the page turns to landscape again.
+    void shareViewWithType(const QList<components::ShareTarget> &targets, int row);
+    // The text shared for the title.
+    QString shareText() const;
+    // components::ShareDelegate
+    void didCloseShareScreen(int screenKind) override;
     // A pick in the related-titles grid.
     void pickRelatedTitle(int item);
     // The controls' timer action.
@@ -202,6 +221,9 @@ private:
     void onSliderUp();
     void onPan(platform::PanGestureRecognizer *pan);
     void onListClick();
+    // The share image: the bytes handed in, else the title's poster once it has loaded (a
+    // null image when it cannot be had).
+    void withShareImage(std::function<void(const QImage &)> use);
 
     std::shared_ptr<KVRVideoInfoModel> m_Model;
     QPointer<platform::ViewController> m_classController;
@@ -245,6 +267,7 @@ private:
     QPointer<progressView> m_pro;
     QPointer<sourceUITableView> m_sourceUITableView;
     QPointer<KVRListVideoView> m_list;
+    QPointer<KVRVideoShareView> m_share;
 
     QPointer<KVRplayVideoView> m_playView;
     QPointer<KVRSengmentedControl> m_sengment;

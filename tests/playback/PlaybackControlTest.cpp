@@ -2,6 +2,7 @@
 // plays on the scripted player, and every outcome of the player arrives on the virtual clock.
 // The controls are used as a user uses them: taps and pans go through the window.
 
+#include "components/share/ShareKit.h"
 #include "playback/KVRHistoryWriter.h"
 #include "playback/PlayViewController.h"
 #include "shell/PlayerPopups.h"
@@ -28,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -847,4 +849,76 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         EXPECT_TRUE(panel.isNull());
         leave(page);
     }
+}
+
+// In landscape the share button hides the bars and opens the share panel; a pick posts the
+// title to the row's target by the feature switch's list, and when the post has ended the
+// panel goes, "分享成功" shows and the page stays in landscape. In portrait it opens the sheet.
+TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
+{
+    struct Case
+    {
+        const char *what;
+        OptionalText stored;
+        const char *secondRow; // the outbox name of the second row's target
+    };
+    const Case cases[] = {
+        {"switch off", QStringLiteral("0"), "wxsession"},
+        {"switch on", QStringLiteral("1"), "qq"},
+    };
+    PlayViewController *page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    rotate(platform::InterfaceOrientation::LandscapeRight);
+    AppSettings::setText(SettingsKey::ShareUrl, QStringLiteral("http://example.invalid/app"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::setText(SettingsKey::IOSDownLoad, c.stored);
+        showBars(page);
+        platform::testing::tap(view->btnShare());
+        platform::testing::advance(KVRVideoShareView::kAnimationMs + platform::Animation::FrameIntervalMs);
+        QPointer<KVRVideoShareView> panel = page->share();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->parentWidget(), window->overlayParent());
+        EXPECT_TRUE(view->operationView()->isHidden());
+        EXPECT_TRUE(view->backandshare()->isHidden());
+        EXPECT_TRUE(view->adViewBanner()->isHidden());
+        EXPECT_TRUE(window->statusBarHidden());
+
+        const QDir outbox(components::ShareKit::shared().outboxFolder());
+        const QStringList before = outbox.entryList({QStringLiteral("*.json")}, QDir::Files);
+        platform::CollectionView *grid = panel->collectionView();
+        platform::testing::tap(grid, grid->frameForItem({0, 1}).center());
+        // The poster loads from the local service before the post goes out.
+        ASSERT_TRUE(settle([&] { return !panel || panel->isRemoving(); }));
+        platform::testing::advance(KVRVideoShareView::kAnimationMs + 50);
+        EXPECT_TRUE(panel.isNull());
+
+        QStringList posts = outbox.entryList({QStringLiteral("*.json")}, QDir::Files);
+        for (const QString &name : before)
+            posts.removeOne(name);
+        ASSERT_EQ(posts.size(), 1);
+        QFile file(outbox.filePath(posts.first()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject post = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(post.value("target").toString(), QString::fromLatin1(c.secondRow));
+        EXPECT_EQ(
+            post.value("text").toString(),
+            QStringLiteral("我在Corvanta看了《长河往事》影片，非常不错，大家一起看看吧!http://example.invalid/app"));
+        ASSERT_NE(platform::ProgressDisplay::currentMessage(), nullptr);
+        EXPECT_EQ(platform::ProgressDisplay::currentMessage()->text(), QStringLiteral("分享成功"));
+        EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::LandscapeRight);
+        platform::testing::advance(3000);
+    }
+    AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
+    rotate(platform::InterfaceOrientation::Portrait);
+
+    // In portrait the same button brings the share kit's sheet once the poster has loaded.
+    showBars(page);
+    platform::testing::tap(view->btnShare());
+    ASSERT_TRUE(settle([] { return components::ShareKit::shared().shareSheet() != nullptr; }));
+    EXPECT_EQ(page->share(), nullptr);
+    components::ShareKit::shared().dismissShareSheet();
+    platform::testing::advance(500);
+    EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);
+    leave(page);
 }
