@@ -34,11 +34,15 @@ void KVRFavouriteModel::checkIsCollected()
 {
     const quint64 request = ++m_sent;
     const quint64 title = m_title;
+    ++m_awaited;
     QPointer<KVRFavouriteModel> self(this);
     KVRNetInterface::startInterface()->getIsCollectedWithUid(
         uid(), m_movieId.value_or(QString()), m_thirdType.value_or(QString()), QStringLiteral("1"),
         [self, request, title](bool success, const QJsonObject &, const OptionalText &) {
-            if (self && self->m_title == title)
+            if (!self)
+                return;
+            --self->m_awaited;
+            if (self->m_title == title)
                 self->apply(request, success ? State::Favourite : State::NotFavourite);
         });
 }
@@ -48,12 +52,16 @@ void KVRFavouriteModel::CollectClick()
     const bool remove = m_state == State::Favourite;
     const quint64 request = ++m_sent;
     const quint64 title = m_title;
+    ++m_awaited;
     QPointer<KVRFavouriteModel> self(this);
     KVRNetInterface::startInterface()->getScoreCollectWithUid(
         uid(), m_movieId.value_or(QString()), m_thirdType.value_or(QString()),
         remove ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("1"),
         [self, request, title, remove](bool success, const QJsonObject &, const OptionalText &) {
-            if (success && self && self->m_title == title)
+            if (!self)
+                return;
+            --self->m_awaited;
+            if (success && self->m_title == title)
                 self->apply(request, remove ? State::NotFavourite : State::Favourite);
         });
 }

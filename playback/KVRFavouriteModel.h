@@ -35,6 +35,8 @@ public:
     void CollectClick();
 
     State state() const { return m_state; }
+    // Requests sent whose answers have not come back yet, those about an earlier title included.
+    int awaitedAnswers() const { return m_awaited; }
     int tag() const;
     // The images of the bottom bar's button and of the player's button for a state.
     static QString bottomBarImage(State state);
@@ -52,4 +54,5 @@ private:
     quint64 m_title = 0; // changes with every title
     quint64 m_sent = 0; // number of the last request sent
     quint64 m_applied = 0; // number of the last request whose answer was applied
+    int m_awaited = 0;
 };

@@ -150,6 +150,7 @@ struct CatalogueServer::Impl
     std::mutex stopMutex;
     std::condition_variable stopSignal;
     bool stopping = false;
+    uint64_t releases = 0; // releaseHeld() calls so far
 
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port.load()); }
 
@@ -163,6 +164,20 @@ struct CatalogueServer::Impl
     {
         std::unique_lock lock(stopMutex);
         return !stopSignal.wait_for(lock, duration, [this] { return stopping; });
+    }
+
+    // Waits for the first release after `since`, unless the server stops first; false when it does.
+    bool hold(uint64_t since)
+    {
+        std::unique_lock lock(stopMutex);
+        stopSignal.wait(lock, [&] { return stopping || releases != since; });
+        return !stopping;
+    }
+
+    uint64_t releaseCount()
+    {
+        std::lock_guard lock(stopMutex);
+        return releases;
     }
 
     std::shared_ptr<const std::string> file(const std::string &path)
@@ -211,6 +226,8 @@ struct CatalogueServer::Impl
     void serviceRequest(const std::string &endpoint, const httplib::Request &request, httplib::Response &response)
     {
         const Fields fields = request.method == "POST" ? parseForm(request.body) : Fields {};
+        // Taken before the request is recorded: a release that follows the record lets it go.
+        const uint64_t releasedBefore = releaseCount();
         Fault fault;
         {
             std::lock_guard lock(mutex);
@@ -224,7 +241,8 @@ struct CatalogueServer::Impl
                     fault = it->second;
         }
 
-        if (fault.kind == FaultKind::Slow && !pause(fault.delay)) {
+        if ((fault.kind == FaultKind::Slow && !pause(fault.delay))
+            || (fault.kind == FaultKind::Held && !hold(releasedBefore))) {
             response.status = 503;
             return;
         }
@@ -598,6 +616,15 @@ void CatalogueServer::clearFaults()
 {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.clear();
+}
+
+void CatalogueServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(impl_->stopMutex);
+        ++impl_->releases;
+    }
+    impl_->stopSignal.notify_all();
 }
 
 void CatalogueServer::setSetting(const std::string &key, const std::string &value)

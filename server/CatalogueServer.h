@@ -15,7 +15,8 @@ struct ReceivedRequest
     std::map<std::string, std::string> fields; // decoded form fields
 };
 
-enum class FaultKind { None, Slow, WrongContentType, ErrorPage500, Undecodable, IsPostFalse, IsPostZeroText };
+// Held: the answer waits until releaseHeld() (or stop); for tests that decide when it arrives.
+enum class FaultKind { None, Slow, WrongContentType, ErrorPage500, Undecodable, IsPostFalse, IsPostZeroText, Held };
 
 struct Fault
 {
@@ -61,6 +62,8 @@ public:
     void clearRequests();
     void setFault(const std::string &method, Fault fault); // that service method on every endpoint
     void clearFaults();
+    // Lets every held answer of a request received so far go out; later ones wait again.
+    void releaseHeld();
     void setSetting(const std::string &key, const std::string &value); // start-up settings of "getUid"
     void removeSetting(const std::string &key); // leaves it out of the answer
 

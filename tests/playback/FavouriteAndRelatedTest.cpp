@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@ bool runUntil(const std::function<bool()> &done, int boundMs = 15000)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return done();
+}
+
+// Every answer of the shared client has been delivered: the client deletes a reply (later, from
+// the event loop) once its completion has run.
+bool clientIdle()
+{
+    return KVRNetInterface::startInterface()->findChildren<QNetworkReply *>().isEmpty();
 }
 
 // The local service with a fresh favourites store, and the client pointed at it.
@@ -60,22 +68,10 @@ protected:
                 types << QString::fromStdString(request.fields.at("Type"));
         return types;
     }
-    // Runs until the model has seen as many answers as it sent.
-    void settle(KVRFavouriteModel &model, int answers)
-    {
-        ASSERT_TRUE(runUntil([&] { return heard >= answers; })) << "no answer";
-        (void)model;
-    }
-    void watch(KVRFavouriteModel &model)
-    {
-        QObject::connect(&model, &KVRFavouriteModel::stateChanged, &model, [this](State) { ++changes; });
-    }
 
     QTemporaryDir home;
     QByteArray previousHome, previousService;
     corvanta::server::CatalogueServer service;
-    int heard = 0;
-    int changes = 0;
 };
 
 } // namespace
@@ -118,7 +114,7 @@ TEST_F(FavouriteTest, CheckAndToggleKeepOneStateForBothButtons)
 // favourite was removed meanwhile from another device of the same user).
 TEST_F(FavouriteTest, TapBeforeTheAnswerAddsAndTheOlderAnswerDoesNotUndoIt)
 {
-    service.setFault("isCollect", Fault {FaultKind::Slow, std::chrono::milliseconds(600)});
+    service.setFault("isCollect", Fault {FaultKind::Held});
     KVRFavouriteModel model;
     model.setTitle(QStringLiteral("1002"), QStringLiteral("0"));
     QList<State> seen;
@@ -133,27 +129,36 @@ TEST_F(FavouriteTest, TapBeforeTheAnswerAddsAndTheOlderAnswerDoesNotUndoIt)
         QStringLiteral("fav-user"), QStringLiteral("1002"), QStringLiteral("0"), QStringLiteral("0"),
         QStringLiteral("1"), [&](bool success, const QJsonObject &, const OptionalText &) { removed = success; });
     ASSERT_TRUE(runUntil([&] { return removed; }));
-    // The slow isCollect answer ("not a favourite") comes in now.
-    runUntil([] { return false; }, 1000);
+    // The isCollect answer ("not a favourite") comes in now.
+    ASSERT_EQ(model.awaitedAnswers(), 1);
+    service.releaseHeld();
+    ASSERT_TRUE(runUntil([&] { return model.awaitedAnswers() == 0; }));
     EXPECT_EQ(model.state(), State::Favourite);
     EXPECT_EQ(seen, QList<State>({State::Favourite}));
 }
 
 TEST_F(FavouriteTest, AnswersForAnEarlierTitleOrAGonePageAreDropped)
 {
-    service.setFault("isCollect", Fault {FaultKind::Slow, std::chrono::milliseconds(300)});
+    service.setFault("isCollect", Fault {FaultKind::Held});
     auto model = std::make_unique<KVRFavouriteModel>();
+    int changes = 0;
+    QObject::connect(model.get(), &KVRFavouriteModel::stateChanged, model.get(), [&](State) { ++changes; });
     model->setTitle(QStringLiteral("1001"), QStringLiteral("0"));
     model->checkIsCollected();
     // A related title is picked before the answer: the new title's state stays unknown.
     model->setTitle(QStringLiteral("1003"), QStringLiteral("0"));
-    runUntil([] { return false; }, 600);
+    ASSERT_TRUE(runUntil([&] { return service.requests().size() == 1; }));
+    service.releaseHeld();
+    ASSERT_TRUE(runUntil([&] { return model->awaitedAnswers() == 0; }));
     EXPECT_EQ(model->state(), State::Unknown);
+    EXPECT_EQ(changes, 0);
 
+    // The page is left while the request is out; its answer reaches no one.
     model->checkIsCollected();
-    model.reset(); // the page is left while the request is out
-    runUntil([] { return false; }, 600);
-    SUCCEED();
+    ASSERT_TRUE(runUntil([&] { return service.requests().size() == 2; }));
+    model.reset();
+    service.releaseHeld();
+    ASSERT_TRUE(runUntil(clientIdle));
 }
 
 // Every fault of the local service: isCollect faults mean "not a favourite", getScoreCollect
@@ -208,8 +213,14 @@ TEST_F(FavouriteTest, ServiceFaults)
         ASSERT_TRUE(runUntil([&] { return service.requests().size() >= expected; }));
     }
     service.clearFaults();
-    ASSERT_TRUE(runUntil([&] { return answered == int(std::size(cases)); }, 20000));
-    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return std::all_of(running.begin(), running.end(), [](const Running &r) {
+                return r.check->awaitedAnswers() == 0 && r.toggle->awaitedAnswers() == 0;
+            });
+        },
+        20000));
+    EXPECT_EQ(answered, int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(running[i].check->state(), State::NotFavourite);
