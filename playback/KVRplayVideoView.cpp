@@ -196,11 +196,10 @@ void KVRplayVideoView::setRelease()
         return;
     components::MediaPlayer *player = m_myMedia;
     m_myMedia = nullptr;
-    // Only the set-up this view made is undone; another view may own the player by now.
-    if (player->carrierView() == m_VideoView) {
-        player->reset();
+    // Only the set-up this view made is undone; another view may own the player by now. Undoing
+    // the set-up stops the item too, away from the main thread.
+    if (player->carrierView() == m_VideoView)
         player->unSetupPlayer();
-    }
 }
 
 void KVRplayVideoView::setIsMultiset(bool multiset)

@@ -137,6 +137,8 @@ public:
     // set up. A second set-up first tears the previous one down. When the carrier is destroyed
     // the player tears itself down.
     virtual bool setupPlayer(QWidget *carrier, MediaPlayerDelegate *delegate) = 0;
+    // Stops the item and forgets the source as reset() does, and lets go of the carrier and the
+    // delegate. Never waits for the item to stop.
     virtual void unSetupPlayer() = 0;
     virtual bool isSetUp() const = 0;
     virtual QWidget *carrierView() const = 0;
@@ -153,6 +155,7 @@ public:
     virtual bool isPlaying() const = 0;
     virtual bool isPrepared() const = 0;
     virtual void seekTo(qint64 msec) = 0;
+    // The position the player last reported (it moves with playback); 0 unless prepared.
     virtual qint64 getCurrentPosition() const = 0;
     virtual qint64 getDuration() const = 0;
     // How full the buffer is, 0-100: the refill while playback waits for data, else 100.

@@ -576,6 +576,8 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     mpv_observe_property(mpv, 0, "cache-speed", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "frame-drop-count", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "video-codec", MPV_FORMAT_STRING);
+    mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
 
     m_instance = std::move(instance);
     m_mpv = mpv;
@@ -598,6 +600,8 @@ void MpvMediaPlayer::unSetupPlayer()
     m_entryId = -1;
     m_buffering = false;
     m_bufferPercent = 100;
+    m_timePos = 0;
+    m_length = 0;
     if (m_carrierGone)
         disconnect(m_carrierGone);
     if (m_instance) {
@@ -756,18 +760,19 @@ double MpvMediaPlayer::doubleProperty(const char *name, double fallback) const
     return value;
 }
 
+qint64 MpvMediaPlayer::milliseconds(double seconds)
+{
+    return qMax<qint64>(0, qint64(seconds * 1000.0));
+}
+
 qint64 MpvMediaPlayer::getCurrentPosition() const
 {
-    if (m_state != State::Prepared)
-        return 0;
-    return qMax<qint64>(0, qint64(doubleProperty("time-pos", 0) * 1000.0));
+    return m_state == State::Prepared ? milliseconds(m_timePos) : 0;
 }
 
 qint64 MpvMediaPlayer::getDuration() const
 {
-    if (m_state != State::Prepared)
-        return 0;
-    return qMax<qint64>(0, qint64(doubleProperty("duration", 0) * 1000.0));
+    return m_state == State::Prepared ? milliseconds(m_length) : 0;
 }
 
 int MpvMediaPlayer::getBufferProgress() const
@@ -875,6 +880,9 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         // Events arrive in order: the file loaded belongs to the last started entry.
         if (m_state == State::Preparing && m_entryStarted) {
             m_state = State::Prepared;
+            // Known from here on; their property changes may come after this event.
+            m_timePos = doubleProperty("time-pos", 0);
+            m_length = doubleProperty("duration", 0);
             if (MediaPlayerDelegate *d = delegate())
                 d->didPrepared(this, QVariant());
         }
@@ -913,6 +921,8 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_seeking && m_state == State::Prepared) {
             m_seeking = false;
+            // The position reached; its property change may come after this event.
+            m_timePos = doubleProperty("time-pos", m_timePos);
             if (MediaPlayerDelegate *d = delegate())
                 d->seekComplete(this, getCurrentPosition());
         }
@@ -928,9 +938,19 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
 
 void MpvMediaPlayer::handlePropertyChange(const mpv_event_property &property)
 {
+    const char *name = property.name;
+    // Kept whatever the state: the changes come in order, so the last one is libmpv's value.
+    const bool number = property.format == MPV_FORMAT_DOUBLE && property.data;
+    if (std::strcmp(name, "time-pos") == 0) {
+        m_timePos = number ? *static_cast<double *>(property.data) : 0;
+        return;
+    }
+    if (std::strcmp(name, "duration") == 0) {
+        m_length = number ? *static_cast<double *>(property.data) : 0;
+        return;
+    }
     if (m_state != State::Prepared || property.format == MPV_FORMAT_NONE || !property.data)
         return;
-    const char *name = property.name;
     if (std::strcmp(name, "paused-for-cache") == 0) {
         const bool waiting = *static_cast<int *>(property.data) != 0;
         if (waiting == m_buffering)

@@ -128,6 +128,7 @@ private:
     void finishItem();
     void applyFillMode();
     double doubleProperty(const char *name, double fallback) const;
+    static qint64 milliseconds(double seconds);
 
     std::shared_ptr<MpvInstance> m_instance;
     mpv_handle *m_mpv = nullptr; // the instance's handle while set up
@@ -153,6 +154,10 @@ private:
     bool m_buffering = false;
     int m_bufferPercent = 100;
     qint64 m_droppedFrames = 0;
+    // The item's position and length in seconds as libmpv last reported them (observed, so that
+    // reading them never waits for libmpv's core); 0 while libmpv has none.
+    double m_timePos = 0;
+    double m_length = 0;
 };
 
 // Builds the libmpv path that plays `fileList` from `directory` as one item (an EDL list of

@@ -322,8 +322,12 @@ TEST_F(MediaPlayerTest, ANewSetUpPlaysWhileTheOldOneStopsInTheBackground)
     prepareFile("clip3s.mp4");
     ASSERT_TRUE(waitPrepared());
     player->start();
-    ASSERT_TRUE(waitUntil([&] { return player->surface()->frameCount() > 2; }));
+    ASSERT_TRUE(waitUntil([&] { return player->getCurrentPosition() >= 300; }));
+    // What the page records when it is left: the position reported, read without a call to libmpv.
+    const qint64 left = player->getCurrentPosition();
+    EXPECT_LE(left, player->getDuration());
     player->unSetupPlayer();
+    EXPECT_EQ(player->getCurrentPosition(), 0);
     carrier.reset();
     delegate.notices.clear();
 

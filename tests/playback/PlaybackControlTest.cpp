@@ -729,12 +729,14 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     platform::testing::tap(view->btnBack());
     platform::testing::advance(1000);
     EXPECT_TRUE(page.isNull());
+    // Back leaves stopping the item to the player's teardown: no reset on the way.
     EXPECT_TRUE(player.calls().contains(QStringLiteral("unSetupPlayer")));
+    EXPECT_FALSE(player.calls().contains(QStringLiteral("reset")));
     EXPECT_FALSE(player.isSetUp());
+    // The record holds the position the player reported when back was tapped.
     KVRHistoryWriter::shared().waitUntilIdle();
     last = FileManage::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
-    EXPECT_GE(qint64(last.value(1).toDouble()), position);
-    EXPECT_LE(qint64(last.value(1).toDouble()), position + 100);
+    EXPECT_EQ(qint64(last.value(1).toDouble()), position);
 }
 
 // A pick in the related-titles grid opens that title in the same page: the new layout shows as

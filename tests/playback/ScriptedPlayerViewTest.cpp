@@ -124,10 +124,11 @@ TEST_F(ScriptedPlayerViewTest, PreparedErrorPreparedCompleteOnTheVirtualClock)
     EXPECT_EQ(player.count("setupPlayer"), 1);
     EXPECT_EQ(player.count("prepareAsync"), 2);
 
-    // Released, the view leaves the player reset and torn down.
+    // Released, the view tears the player down, which stops the item (off the main thread).
     player.clearCalls();
     view->setRelease();
-    EXPECT_THAT(player.calls(), ElementsAre("reset", "unSetupPlayer"));
+    EXPECT_THAT(player.calls(), ElementsAre("unSetupPlayer"));
+    EXPECT_FALSE(player.isPrepared());
     EXPECT_EQ(view->myMedia(), nullptr);
 }
 
