@@ -28,6 +28,23 @@ fs::path pathOf(const QString &path)
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
+// What the user made, kept in the caches folder beside the pictures: the watch history, the
+// received messages, the search history, the download list and the downloaded episodes, with
+// any unreadable copy kept aside beside them. Clearing the picture cache leaves them alone.
+constexpr std::array<const char *, 5> kUserRecords
+    = {"historyMovie.plist", "Message.plist", "historySearch.plist", "locationMovie.plist", "DownLoad"};
+
+bool isUserRecord(const fs::path &entry)
+{
+    const std::string name = entry.filename().string();
+    for (const char *record : kUserRecords) {
+        const std::string kept(record);
+        if (name == kept || name.rfind(kept + '.', 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SetUpViewController::SetUpViewController(QObject *parent)
@@ -155,8 +172,10 @@ void SetUpViewController::clearCachesDirectory()
     if (error || real != own)
         return;
     std::vector<fs::path> entries;
-    for (fs::directory_iterator it(real, error), end; !error && it != end; it.increment(error))
-        entries.push_back(it->path());
+    for (fs::directory_iterator it(real, error), end; !error && it != end; it.increment(error)) {
+        if (!isUserRecord(it->path()))
+            entries.push_back(it->path());
+    }
     for (const fs::path &entry : entries)
         deleteFile(QFile::decodeName(entry.native().c_str()));
 }

@@ -32,8 +32,9 @@ public:
     // The confirmation while it is shown.
     platform::AlertView *alert() const { return m_alert; }
 
-    // Removes every entry of the container's caches directory: files, folders with what they
-    // hold, and links (the link itself, never what it leads to). Nothing is removed when the
+    // Removes every entry of the container's caches directory but the user's own records (watch
+    // history, messages, search history, download list and downloaded episodes): files, folders
+    // with what they hold, and links (the link itself, never what it leads to). Nothing is removed when the
     // caches directory is not the container's own folder (a link that leads elsewhere); an
     // entry that cannot be removed is skipped.
     static void clearCachesDirectory();

@@ -45,8 +45,10 @@ protected:
         ASSERT_TRUE(outside.isValid());
         ASSERT_TRUE(writeFile(outside.filePath("keep.txt")));
         ASSERT_TRUE(writeFile(outside.filePath("inner/keep.txt")));
-        for (const char *name : {"historyMovie.plist", "Message.plist", "HomeType.plist", "historySearch.plist",
-                                 ".hidden", "ImageCache/ab/cd/picture.jpg", "DownLoad/12.mp4"})
+        for (const char *name :
+             {"historyMovie.plist", "Message.plist", "Message.plist.unreadable", "HomeType.plist",
+              "historySearch.plist", "locationMovie.plist", "advertise.plist", ".hidden",
+              "ImageCache/ab/cd/picture.jpg", "DownLoad/12.mp4", "historyMovie.plist-old-name-alike"})
             ASSERT_TRUE(writeFile(caches + QLatin1Char('/') + QLatin1String(name)));
         ASSERT_TRUE(QFile::link(outside.path(), caches + QStringLiteral("/folder-link")));
         ASSERT_TRUE(QFile::link(outside.filePath("keep.txt"), caches + QStringLiteral("/file-link")));
@@ -109,7 +111,7 @@ TEST_F(SettingsTest, RowsOpenTheServicePages)
 
 // "确认" empties the caches directory: every store, nested folders, hidden files and links, but
 // never what a link leads to; the settings (the unread count) stay. "取消" removes nothing.
-TEST_F(SettingsTest, ClearingAsksThenEmptiesOnlyTheCachesDirectory)
+TEST_F(SettingsTest, ClearingAsksThenEmptiesTheCachesDirectoryButTheUsersRecords)
 {
     struct Case
     {
@@ -135,8 +137,13 @@ TEST_F(SettingsTest, ClearingAsksThenEmptiesOnlyTheCachesDirectory)
         tap(alert, alert->buttonRect(index).center());
         advance(1000);
 
+        // The pictures, the cached lists and the links go; the user's own records stay.
         const QStringList after = entriesOf(platform::Container::cachesDirectory());
-        EXPECT_EQ(after, c.emptied ? QStringList() : before);
+        const QStringList kept = {"DownLoad",           "Message.plist",       "Message.plist.unreadable",
+                                  "historyMovie.plist", "historySearch.plist", "locationMovie.plist"};
+        EXPECT_EQ(after, c.emptied ? kept : before);
+        if (c.emptied)
+            EXPECT_TRUE(QFile::exists(platform::Container::cachesDirectory() + QStringLiteral("/DownLoad/12.mp4")));
         expectOutsideUntouched();
         EXPECT_EQ(AppSettings::newsPage(), 3);
         EXPECT_EQ(platform::ProgressDisplay::currentMessage(), nullptr);
