@@ -3,9 +3,7 @@
 #include "playback/CollectionViewCell.h"
 
 #include "platform/lists/FlowLayout.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Gesture.h"
 
 KVRListVideoContent::KVRListVideoContent(const EpisodeList &episodes, bool variety)
     : m_isVariety(variety)
@@ -32,14 +30,9 @@ QSizeF KVRListVideoContent::itemSize(qreal landscapeWidth, bool wide)
 
 KVRListVideoView::KVRListVideoView(const QRectF &frame, const KVRListVideoContent::EpisodeList &episodes, bool variety,
                                    QWidget *parent)
-    : platform::View(frame, parent)
+    : KVRSideStripPanel(frame, parent)
     , m_content(episodes, variety)
 {
-    m_x = frame.width();
-    m_y = 0;
-    m_width = frame.width() / 3;
-    m_height = frame.height();
-    setBackgroundColor(QColor(0, 0, 0, qRound(255 * 0.2)));
     setContentViewArray();
 }
 
@@ -60,15 +53,7 @@ void KVRListVideoView::setIndenx(qint64 index)
 
 void KVRListVideoView::setContentViewArray()
 {
-    auto *background = new platform::View(QRectF(QPointF(0, 0), frame().size()), this);
-    background->setBackgroundColor(Qt::transparent);
-    new platform::TapGestureRecognizer(background, [this](platform::GestureRecognizer *) { tappedCancel(); });
-    m_backgroundView = background;
-
-    auto *strip = new platform::View(QRectF(m_x, m_y, m_width, m_height), this);
-    strip->setBackgroundColor(QColor(0, 0, 0, qRound(255 * 0.1)));
-    strip->setUserInteractionEnabled(true);
-    m_contentView = strip;
+    platform::View *strip = makeStrip(QColor(0, 0, 0, qRound(255 * 0.1)));
 
     platform::FlowLayout layout;
     layout.setMinimumLineSpacing(10);
@@ -88,39 +73,12 @@ void KVRListVideoView::setContentViewArray()
 
 void KVRListVideoView::showListHorizontalView(QWidget *view)
 {
-    auto *window = view ? qobject_cast<platform::Window *>(view->window()) : nullptr;
-    QWidget *host = window ? window->overlayParent() : (view ? view->window() : nullptr);
-    if (!host)
-        return;
-    platform::addSubview(host, this);
-    show();
-    raise();
-    platform::Animation::animate(kAnimationMs, [this] {
-        setAlpha(1);
-        if (m_contentView)
-            m_contentView->setFrame(QRectF(width() * 2 / 3, m_y, m_width, m_height));
-    });
+    slideIn(view);
 }
 
 void KVRListVideoView::removeListHorizontalView()
 {
-    if (m_removing)
-        return;
-    m_removing = true;
-    QPointer<KVRListVideoView> self(this);
-    platform::Animation::animate(
-        kAnimationMs, [this] { setAlpha(0); },
-        [self](bool) {
-            if (!self)
-                return;
-            platform::removeFromSuperview(self);
-            self->deleteLater();
-        });
-}
-
-void KVRListVideoView::tappedCancel()
-{
-    removeListHorizontalView();
+    fadeOutAndRemove();
 }
 
 int KVRListVideoView::numberOfItems(platform::CollectionView *, int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/KVRSideStripPanel.h"
+
 #include "service/KVRVideoDetailModel.h"
 
 #include "platform/foundation/WeakDelegate.h"
@@ -59,14 +61,12 @@ private:
 // width slides in from the right edge with one button per episode. A pick marks the button and
 // tells the delegate, and the panel stays open; a tap on the dimmed area beside the strip
 // fades the panel out without a pick. A new panel is made for each opening.
-class KVRListVideoView : public platform::View,
+class KVRListVideoView : public KVRSideStripPanel,
                          public platform::CollectionViewDataSource,
                          public platform::CollectionViewDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int kAnimationMs = 200;
-
     // `frame`: the player view's frame; `episodes`: the title's whole list.
     KVRListVideoView(const QRectF &frame, const KVRListVideoContent::EpisodeList &episodes, bool variety,
                      QWidget *parent = nullptr);
@@ -79,16 +79,12 @@ public:
     qint64 indenx() const { return m_content.indenx(); }
     void setIndenx(qint64 index);
 
-    platform::View *contentView() const { return m_contentView; }
     platform::CollectionView *collectionView() const { return m_collectionView; }
-    // The dimmed area under the strip whose tap closes the panel.
-    platform::View *backgroundView() const { return m_backgroundView; }
 
     // Puts the panel on the window of `view` and slides the strip in.
     void showListHorizontalView(QWidget *view);
     // Fades the panel out and then removes and destroys it.
     void removeListHorizontalView();
-    bool isRemoving() const { return m_removing; }
 
     // platform::CollectionViewDataSource / CollectionViewDelegate
     int numberOfItems(platform::CollectionView *collectionView, int section) override;
@@ -98,17 +94,8 @@ public:
 
 private:
     void setContentViewArray();
-    void tappedCancel();
 
     KVRListVideoContent m_content;
     platform::WeakDelegate<KVRListVideoViewDelegate> m_delegate;
-    QPointer<platform::View> m_backgroundView;
-    QPointer<platform::View> m_contentView;
     QPointer<platform::CollectionView> m_collectionView;
-    bool m_removing = false;
-    // The strip's geometry: it starts just beyond the right edge.
-    qreal m_x = 0;
-    qreal m_y = 0;
-    qreal m_width = 0;
-    qreal m_height = 0;
 };

@@ -5,10 +5,8 @@
 #include "resources/Images.h"
 
 #include "platform/lists/FlowLayout.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -66,14 +64,9 @@ void KVRVideoShareCollectionViewCell::layoutSubviews()
 }
 
 KVRVideoShareView::KVRVideoShareView(const QRectF &frame, QWidget *parent)
-    : platform::View(frame, parent)
+    : KVRSideStripPanel(frame, parent)
     , m_rows(KVRVideoShareRows::current())
 {
-    m_x = frame.width();
-    m_y = 0;
-    m_width = frame.width() / 3;
-    m_height = frame.height();
-    setBackgroundColor(QColor(0, 0, 0, qRound(255 * 0.2)));
     setContentView();
 }
 
@@ -87,18 +80,10 @@ KVRVideoShareView::~KVRVideoShareView()
 
 void KVRVideoShareView::setContentView()
 {
-    auto *background = new platform::View(QRectF(QPointF(0, 0), frame().size()), this);
-    background->setBackgroundColor(Qt::transparent);
-    new platform::TapGestureRecognizer(background, [this](platform::GestureRecognizer *) { tappedCancel(); });
-    m_backgroundView = background;
-
     const qreal B = m_width;
     const qreal C = m_height;
     const qreal E = C / 4;
-    auto *strip = new platform::View(QRectF(m_x, m_y, B, C), this);
-    strip->setBackgroundColor(QColor(0, 0, 0, qRound(255 * 0.5)));
-    strip->setUserInteractionEnabled(true);
-    m_contentView = strip;
+    platform::View *strip = makeStrip(QColor(0, 0, 0, qRound(255 * 0.5)));
 
     auto *top = new platform::View(QRectF(0, 0, B, E), strip);
     auto *small = new platform::ImageView(QRectF(10, E / 2 - 7.5, 15, 15), top);
@@ -138,39 +123,12 @@ void KVRVideoShareView::setContentView()
 
 void KVRVideoShareView::showShareHorizontalView(QWidget *view)
 {
-    auto *window = view ? qobject_cast<platform::Window *>(view->window()) : nullptr;
-    QWidget *host = window ? window->overlayParent() : (view ? view->window() : nullptr);
-    if (!host)
-        return;
-    platform::addSubview(host, this);
-    show();
-    raise();
-    platform::Animation::animate(kAnimationMs, [this] {
-        setAlpha(1);
-        if (m_contentView)
-            m_contentView->setFrame(QRectF(width() * 2 / 3, m_y, m_width, m_height));
-    });
+    slideIn(view);
 }
 
 void KVRVideoShareView::removeShareHorizontalView()
 {
-    if (m_removing)
-        return;
-    m_removing = true;
-    QPointer<KVRVideoShareView> self(this);
-    platform::Animation::animate(
-        kAnimationMs, [this] { setAlpha(0); },
-        [self](bool) {
-            if (!self)
-                return;
-            platform::removeFromSuperview(self);
-            self->deleteLater();
-        });
-}
-
-void KVRVideoShareView::tappedCancel()
-{
-    removeShareHorizontalView();
+    fadeOutAndRemove();
 }
 
 void KVRVideoShareView::adjustBrightness()

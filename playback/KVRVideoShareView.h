@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/KVRSideStripPanel.h"
+
 #include "components/share/ShareKit.h"
 
 #include "platform/foundation/WeakDelegate.h"
@@ -69,14 +71,12 @@ private:
 // slides in from the right edge. Its top quarter holds a screen-brightness slider and the
 // caption "立即分享"; below, a grid of the share targets. A pick is reported and the panel
 // stays until its opener removes it; a tap on the dimmed area beside the strip fades it out.
-class KVRVideoShareView : public platform::View,
+class KVRVideoShareView : public KVRSideStripPanel,
                           public platform::CollectionViewDataSource,
                           public platform::CollectionViewDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int kAnimationMs = 200;
-
     // `frame`: the player view's frame. The rows are read from the feature switch here.
     explicit KVRVideoShareView(const QRectF &frame, QWidget *parent = nullptr);
     ~KVRVideoShareView() override;
@@ -85,16 +85,13 @@ public:
     void setDelegate(KVRVideoShareViewDelegate *delegate) { m_delegate = delegate; }
 
     const KVRVideoShareRows &rows() const { return m_rows; }
-    platform::View *contentView() const { return m_contentView; }
     platform::CollectionView *collectionView() const { return m_collectionView; }
     platform::Slider *slider() const { return m_slider; }
-    platform::View *backgroundView() const { return m_backgroundView; }
 
     // Puts the panel on the window of `view` and slides the strip in.
     void showShareHorizontalView(QWidget *view);
     // Fades the panel out and then removes and destroys it.
     void removeShareHorizontalView();
-    bool isRemoving() const { return m_removing; }
 
     // platform::CollectionViewDataSource / CollectionViewDelegate
     int numberOfItems(platform::CollectionView *collectionView, int section) override;
@@ -104,18 +101,10 @@ public:
 
 private:
     void setContentView();
-    void tappedCancel();
     void adjustBrightness();
 
     KVRVideoShareRows m_rows;
     platform::WeakDelegate<KVRVideoShareViewDelegate> m_delegate;
-    QPointer<platform::View> m_backgroundView;
-    QPointer<platform::View> m_contentView;
     QPointer<platform::CollectionView> m_collectionView;
     QPointer<platform::Slider> m_slider;
-    bool m_removing = false;
-    qreal m_x = 0;
-    qreal m_y = 0;
-    qreal m_width = 0;
-    qreal m_height = 0;
 };
