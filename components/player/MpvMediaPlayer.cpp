@@ -642,6 +642,7 @@ void MpvMediaPlayer::prepareAsync()
     m_state = State::Preparing;
     m_entryId = -1;
     m_entryStarted = false;
+    m_seekSent = false;
     m_seeking = false;
     m_buffering = false;
     m_bufferPercent = 100;
@@ -748,8 +749,10 @@ void MpvMediaPlayer::seekTo(qint64 msec)
     }
     const QByteArray target = QByteArray::number(qMax<qint64>(0, msec) / 1000.0, 'f', 3);
     const char *command[] = {"seek", target.constData(), "absolute", nullptr};
-    if (mpv_command(m_mpv, command) >= 0)
-        m_seeking = true;
+    if (mpv_command_async(m_mpv, ++m_seekSerial, command) >= 0) {
+        m_seekSent = true;
+        m_seeking = false;
+    }
 }
 
 double MpvMediaPlayer::doubleProperty(const char *name, double fallback) const
@@ -813,6 +816,7 @@ void MpvMediaPlayer::reset()
     m_sourceError.clear();
     m_entryId = -1;
     m_entryStarted = false;
+    m_seekSent = false;
     m_seeking = false;
     m_buffering = false;
     m_bufferPercent = 100;
@@ -918,6 +922,12 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         }
         break;
     }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (m_seekSent && event.reply_userdata == m_seekSerial) {
+            m_seekSent = false;
+            m_seeking = event.error >= 0 && m_state == State::Prepared;
+        }
+        break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_seeking && m_state == State::Prepared) {
             m_seeking = false;

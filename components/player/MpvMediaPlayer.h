@@ -150,7 +150,12 @@ private:
     qint64 m_entryId = -1; // mpv playlist entry of the item being prepared or played
     bool m_entryStarted = false;
     bool m_paused = true; // what libmpv's pause was last set to
-    bool m_seeking = false;
+    // A seek goes out as an asynchronous command tagged with its serial. It is under way once its
+    // reply has been read: a restart event read before that belongs to what came before it (the
+    // item's own start, or an earlier seek).
+    quint64 m_seekSerial = 0; // tag of the last seek sent
+    bool m_seekSent = false; // the last seek's reply is still to come
+    bool m_seeking = false; // the last seek is under way; its restart event ends it
     bool m_buffering = false;
     int m_bufferPercent = 100;
     qint64 m_droppedFrames = 0;
