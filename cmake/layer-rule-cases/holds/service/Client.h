@@ -1,0 +1,3 @@
+#include <QString>
+#include <platform/foundation/Files.h>
+#include "components/http/HttpClient.h"

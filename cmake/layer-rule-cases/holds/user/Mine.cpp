@@ -1,0 +1,2 @@
+#include "catalogue/List.h"
+#include <playback/Page.h>

@@ -1,0 +1,1 @@
+#include "playback/Page.h"
