@@ -89,6 +89,7 @@ void fadeOutAndRemove(QPointer<progressView> pro, int ms)
 PlayViewController::PlayViewController(QObject *parent)
     : KVRBaseViewController(parent)
     , m_favourite(new KVRFavouriteModel(this))
+    , m_ads(new TitlePageAds(this))
 {
     setHidesBottomBarWhenPushed(true);
     connect(m_favourite, &KVRFavouriteModel::stateChanged, this,
@@ -366,8 +367,7 @@ void PlayViewController::resultReload(const KVRVideoDetailModel::EpisodeList &li
     if (m_guessLikeView)
         m_tableView->setTableFooterView(m_guessLikeView);
     m_tableView->show();
-    m_adView = new platform::View(QRectF(0, m_tableView->frame().bottom(), w, 45), m_changeView);
-    m_adView->show();
+    m_ads->makeStripBanner(m_changeView, m_tableView);
     m_commentLable = new platform::Label(QRectF(0, 0, w, h), m_changeView);
     m_commentLable->setText(QStringLiteral("暂无评论"));
     m_commentLable->setTextColor(grey(100));
@@ -516,8 +516,7 @@ void PlayViewController::hySegmentedControlSelectAtIndex(qint64 index, KVRSengme
     const bool comments = index == count - 1;
     if (m_tableView)
         m_tableView->setHidden(!list);
-    if (m_adView)
-        m_adView->setHidden(!list);
+    m_ads->setListShown(list);
     if (m_introduceTextView)
         m_introduceTextView->setHidden(!introduction);
     if (m_commentLable)
@@ -747,6 +746,8 @@ void PlayViewController::onPrepared()
             m_currentTimeNumber = 0;
         }
     }
+    if (m_isadviewShow)
+        m_ads->requestInterstitial();
     m_isadviewShow = false;
     m_playError = false;
     if (player)
@@ -806,10 +807,12 @@ void PlayViewController::onPlayToggle()
     auto *player = m_playView ? m_playView->myMedia() : nullptr;
     if (!player)
         return;
-    if (player->isPlaying())
+    if (player->isPlaying()) {
+        m_ads->requestInterstitial();
         player->pause();
-    else
+    } else {
         player->start();
+    }
 }
 
 void PlayViewController::onSliderDown()
@@ -1100,6 +1103,7 @@ void PlayViewController::goBack()
 {
     if (m_leaving)
         return;
+    m_ads->cancelInterstitial();
     if (m_playView && m_playView->myMedia())
         m_currentTimeNumber = m_playView->myMedia()->getCurrentPosition();
     recordHistory();
@@ -1208,6 +1212,7 @@ void PlayViewController::PortraitToLandscape()
         if (part)
             part->setHidden(true);
     }
+    m_ads->placeLandscapeBanner();
     m_playView->raise();
     m_playView->HorizontalView();
 }

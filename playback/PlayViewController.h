@@ -6,6 +6,7 @@
 #include "playback/KVRVideoShareView.h"
 #include "playback/KVRplayVideoView.h"
 #include "playback/PlayTitleState.h"
+#include "playback/TitlePageAds.h"
 #include "playback/seriesTableViewCell.h"
 #include "playback/sourceUITableView.h"
 #include "shell/KVRBaseViewController.h"
@@ -122,6 +123,8 @@ public:
     platform::Label *commentLable() const { return m_commentLable; }
     platform::Button *singleEpisodeButton() const { return m_singleButton; }
     bool controlsTimerRunning() const { return m_timer.isValid(); }
+    // The interstitial and the two banners.
+    TitlePageAds *ads() const { return m_ads; }
 
     // Starts episode E from source S: the one way anything on the page starts playback.
     void startPlayVoieo(qint64 episode, qint64 source);
@@ -283,5 +286,5 @@ private:
     QPointer<platform::TextView> m_introduceTextView;
     QPointer<platform::Label> m_commentLable;
     QPointer<platform::Button> m_singleButton;
-    QPointer<platform::View> m_adView;
+    TitlePageAds *m_ads = nullptr;
 };

@@ -69,6 +69,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.isRunning());
+        // The controls are tested without ads (a key of another form gets none): no
+        // interstitial covers the player. The page's ads have tests of their own.
+        qputenv("CORVANTA_AD_KEY", "none");
         player.install();
         player.setDefaultPreparation(100, 60000);
         static int argc = 1;
@@ -716,6 +719,9 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     EXPECT_LT(player.getCurrentPosition(), 1000);
 
     rotate(platform::InterfaceOrientation::LandscapeRight);
+    // Back stays untouchable for 3.3 s after the last pause asked for an interstitial.
+    platform::testing::advance(TitleAds::kBackLockMs);
+    showBars(page);
     platform::testing::tap(view->btnBack());
     platform::testing::advance(500);
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);

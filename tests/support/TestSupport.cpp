@@ -62,7 +62,8 @@ TempHome::~TempHome()
 void FreshContainerEachTest::OnTestStart(const ::testing::TestInfo &)
 {
     for (const char *name : {"CORVANTA_SERVICE", "CORVANTA_DES_KEY", "CORVANTA_DES_IV", "CORVANTA_CLOUD_PREFIX",
-                             "CORVANTA_RESOLVER", "CORVANTA_RESOLVER_REF", "CORVANTA_REQUEST_TIMEOUT_MS"})
+                             "CORVANTA_RESOLVER", "CORVANTA_RESOLVER_REF", "CORVANTA_REQUEST_TIMEOUT_MS",
+                             "CORVANTA_AD_KEY"})
         qunsetenv(name);
     m_home = std::make_unique<TempHome>();
 }

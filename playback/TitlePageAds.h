@@ -1,0 +1,123 @@
+#pragma once
+
+#include "components/ads/Ads.h"
+
+#include "platform/ui/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+class PlayViewController;
+
+namespace platform {
+class TableView;
+class View;
+} // namespace platform
+
+// The title page's ads, as decisions without widgets.
+namespace TitleAds {
+
+// The interstitial shows this long after it is asked for; back comes back this long after it
+// shows, at the latest.
+constexpr int kShowDelayMs = 300;
+constexpr int kBackFreeAfterShowMs = 3000;
+constexpr int kBackLockMs = kShowDelayMs + kBackFreeAfterShowMs;
+// The banner strip under the episode table.
+constexpr qreal kStripHeight = 45;
+constexpr int kBannerKind = 1;
+constexpr int kPositionKind = 128;
+
+// The back button's untouchable window: from each interstitial request until the ad expires or
+// is dismissed, or kBackLockMs have passed, whichever comes first. A new request starts a new
+// window.
+class BackLock
+{
+public:
+    void request(qint64 now)
+    {
+        m_requestedAt = now;
+        m_released = false;
+    }
+    // The ad expired or was dismissed.
+    void release() { m_released = true; }
+    bool touchable(qint64 now) const { return !m_requestedAt || m_released || now >= *m_requestedAt + kBackLockMs; }
+
+private:
+    std::optional<qint64> m_requestedAt;
+    bool m_released = false;
+};
+
+// Where the episode table and the banner strip go in the information area.
+struct StripLayout
+{
+    QRectF table;
+    QRectF banner;
+    bool bannerShown = false;
+};
+// The table keeps the area less the strip while the strip banner has its ad and no interstitial
+// covers the page; otherwise it fills the area. The banner shows only under a shown list.
+StripLayout stripLayout(const QSizeF &area, bool bannerHasAd, bool interstitialShown, bool listShown);
+
+// Whether the player's banner container is hidden once an interstitial has gone: always in
+// portrait, with the control bar in landscape.
+bool bannerContainerHiddenAfterAd(bool landscape, bool controlBarHidden);
+
+} // namespace TitleAds
+
+// The title page's ads: the interstitial at the first start and at every pause the user makes,
+// the banner under the episode table and the banner in the landscape player. It answers the
+// ad component for the page: the page is the presenting screen of all of them.
+class TitlePageAds : public QObject, public components::AdInterstitialDelegate, public components::AdBannerDelegate
+{
+    Q_OBJECT
+public:
+    explicit TitlePageAds(PlayViewController *page);
+    ~TitlePageAds() override;
+
+    // Asks for the interstitial: back goes untouchable at once, the ad shows kShowDelayMs later.
+    void requestInterstitial();
+    // Takes the interstitial off without notices (leaving the page).
+    void cancelInterstitial();
+
+    // Makes the banner under `table`, in the 45-point strip at the foot of `area`, and lays the
+    // two out.
+    components::AdBannerView *makeStripBanner(platform::View *area, platform::TableView *table);
+    // The upper bar shows the episode list (true) or the introduction or comments.
+    void setListShown(bool shown);
+    // Puts the landscape banner into the player's banner container, once per player view.
+    void placeLandscapeBanner();
+
+    components::AdBannerView *adView() const { return m_adView; }
+    components::AdBannerView *FulladView() const { return m_FulladView; }
+    bool backTouchable() const;
+
+    // components::AdInterstitialDelegate and AdBannerDelegate (the banners' other notices keep
+    // the component's empty answers).
+    platform::ViewController *viewControllerForPresentingModalView() override;
+    void adInterstitialWillPresent(components::AdInterstitial *ad) override;
+    void adInterstitialDidExpire(components::AdInterstitial *ad) override;
+    void adInterstitialDidDismiss(components::AdInterstitial *ad) override;
+    void adBannerDidRemoveAd(components::AdBannerView *banner) override;
+
+private:
+    components::AdInterstitial *interstitial() const;
+    void showNow();
+    void applyBackLock();
+    void layoutStrip();
+
+    QPointer<PlayViewController> m_page;
+    TitleAds::BackLock m_lock;
+    platform::Timer m_showTimer;
+    platform::Timer m_freeTimer;
+    QPointer<platform::View> m_area;
+    QPointer<platform::TableView> m_table;
+    QPointer<components::AdBannerView> m_adView;
+    QPointer<components::AdBannerView> m_FulladView;
+    bool m_bannerHasAd = true;
+    bool m_interstitialShown = false;
+    bool m_listShown = true;
+};

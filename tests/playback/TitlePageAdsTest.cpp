@@ -1,0 +1,466 @@
+// The title page's ads: the interstitial at the first start and at every pause the user makes,
+// the back button it locks, the banner under the episode list and the one in the landscape
+// player. The page plays on the scripted player and every delay runs on the virtual clock; taps
+// go through the window, so a shown interstitial takes them as it would take a finger.
+
+#include "playback/TitlePageAds.h"
+#include "playback/PlayViewController.h"
+#include "tests/support/ScriptedMediaPlayer.h"
+#include "tests/support/TestSupport.h"
+
+#include "components/ads/Ads.h"
+#include "service/KVRVideoInfoModel.h"
+
+#include "platform/lists/TableView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using components::AdInterstitial;
+using testsupport::ScriptedMediaPlayer;
+
+namespace {
+
+std::shared_ptr<KVRVideoInfoModel> adsSeriesTitle()
+{
+    auto model = std::make_shared<KVRVideoInfoModel>();
+    QJsonObject dict {{"Id", "1001"}, {"Name", "长河往事"}, {"ThirdType", "0"}, {"Picture", "/upload/poster/p01.jpg"}};
+    dict.insert("VideoType",
+                QJsonDocument::fromJson(R"({"Id":"201","Name":"古装","Parent":{"Id":"2","Name":"电视剧"}})").object());
+    model->setDataVideo(dict);
+    return model;
+}
+
+AdInterstitial *theInterstitial()
+{
+    return AdInterstitial::sharedInterstitial(components::adApplicationKey());
+}
+
+qint64 adsNow()
+{
+    return platform::Scheduler::shared().now();
+}
+
+class TitlePageAdsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.isRunning());
+        player.install();
+        player.setDefaultPreparation(100, 60000);
+        static int argc = 1;
+        static char name[] = "test_playback";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<platform::Application>(argc, argv);
+        app->launch();
+        window = app->keyWindow();
+        navigation = new platform::NavigationController(new platform::ViewController);
+        window->setRootViewController(navigation);
+        platform::testing::advance(0);
+    }
+    void TearDown() override
+    {
+        theInterstitial()->cancel();
+        app.reset();
+        platform::testing::flush();
+    }
+
+    // Lets the service's answers in (they come over loopback in real time) without moving
+    // the virtual clock, until the condition holds.
+    static bool settle(const std::function<bool()> &condition)
+    {
+        QDeadlineTimer deadline(8000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            platform::testing::advance(0);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
+        return true;
+    }
+
+    // Pushes the page and lets the first preparation end: the first interstitial is asked for
+    // at that moment, which the returned page's `requestedAt` holds.
+    PlayViewController *openPlaying()
+    {
+        auto *page = new PlayViewController;
+        page->setModel(adsSeriesTitle());
+        player.clearCalls();
+        navigation->pushViewController(page, false);
+        EXPECT_TRUE(settle([&] { return player.count("prepareAsync") > 0; }));
+        platform::testing::advance(100);
+        EXPECT_TRUE(player.isPlaying());
+        requestedAt = adsNow();
+        return page;
+    }
+    // Lets the asked-for interstitial show and closes it by its button.
+    void showAndClose()
+    {
+        platform::testing::advance(TitleAds::kShowDelayMs);
+        ASSERT_TRUE(theInterstitial()->isShowing());
+        closeInterstitial();
+    }
+    static void closeInterstitial()
+    {
+        QWidget *close = theInterstitial()->view()->findChild<QWidget *>(QStringLiteral("close"));
+        ASSERT_NE(close, nullptr);
+        platform::testing::tap(theInterstitial()->view(), close->geometry().center());
+        platform::testing::advance(0);
+        ASSERT_FALSE(theInterstitial()->isShowing());
+    }
+    // Taps the picture when the bars are hidden, so that its buttons can be pressed.
+    static void showBars(PlayViewController *page)
+    {
+        KVRplayVideoView *view = page->playView();
+        if (view->operationView()->isHidden()) {
+            platform::testing::tap(view->VideoView());
+            platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
+        }
+        ASSERT_FALSE(view->operationView()->isHidden());
+    }
+    static bool backTouchable(PlayViewController *page)
+    {
+        return page->playView()->btnBack()->userInteractionEnabled();
+    }
+    void rotate(platform::InterfaceOrientation orientation)
+    {
+        window->rotateTo(orientation);
+        platform::testing::advance(500);
+        ASSERT_EQ(window->orientation(), orientation);
+    }
+    static QRectF areaRect(PlayViewController *page)
+    {
+        return QRectF(QPointF(0, 0), page->changeView()->frame().size());
+    }
+
+    testsupport::LoopbackService service;
+    platform::VirtualClock clock;
+    ScriptedMediaPlayer player;
+    std::unique_ptr<platform::Application> app;
+    platform::Window *window = nullptr;
+    platform::NavigationController *navigation = nullptr;
+    qint64 requestedAt = 0;
+};
+
+} // namespace
+
+// The decisions: the back button's window, where the table and the strip banner go, and the
+// banner container once an interstitial has gone.
+TEST(TitleAdsDecisions, BackLockStripAndContainer)
+{
+    struct LockCase
+    {
+        const char *what;
+        qint64 releasedAt; // -1: never
+        qint64 secondRequestAt; // -1: none
+        qint64 at;
+        bool touchable;
+    };
+    const LockCase locks[] = {
+        {"at the request", -1, -1, 0, false},
+        {"just before 3.3 s", -1, -1, 3299, false},
+        {"at 3.3 s", -1, -1, 3300, true},
+        {"dismissed or expired at 1 s", 1000, -1, 1000, true},
+        {"a new request after the release", 1000, 2000, 2500, false},
+        {"a new request counts its own 3.3 s", -1, 2000, 4000, false},
+        {"and ends them", -1, 2000, 5300, true},
+    };
+    for (const LockCase &c : locks) {
+        SCOPED_TRACE(c.what);
+        TitleAds::BackLock lock;
+        EXPECT_TRUE(lock.touchable(0));
+        lock.request(0);
+        if (c.releasedAt >= 0 && c.releasedAt <= c.at)
+            lock.release();
+        if (c.secondRequestAt >= 0 && c.secondRequestAt <= c.at)
+            lock.request(c.secondRequestAt);
+        EXPECT_EQ(lock.touchable(c.at), c.touchable);
+    }
+
+    struct StripCase
+    {
+        const char *what;
+        bool hasAd, interstitial, list;
+        QRectF table;
+        bool bannerShown;
+    };
+    const StripCase strips[] = {
+        {"the list with its banner", true, false, true, QRectF(0, 0, 375, 255), true},
+        {"an interstitial shows", true, true, true, QRectF(0, 0, 375, 300), false},
+        {"the banner's ad was removed", false, false, true, QRectF(0, 0, 375, 300), false},
+        {"removed, after an interstitial", false, false, true, QRectF(0, 0, 375, 300), false},
+        {"introduction or comments shown", true, false, false, QRectF(0, 0, 375, 255), false},
+    };
+    for (const StripCase &c : strips) {
+        SCOPED_TRACE(c.what);
+        const TitleAds::StripLayout layout = TitleAds::stripLayout(QSizeF(375, 300), c.hasAd, c.interstitial, c.list);
+        EXPECT_EQ(layout.table, c.table);
+        EXPECT_EQ(layout.banner, QRectF(0, 255, 375, 45));
+        EXPECT_EQ(layout.bannerShown, c.bannerShown);
+    }
+
+    EXPECT_TRUE(TitleAds::bannerContainerHiddenAfterAd(false, false));
+    EXPECT_TRUE(TitleAds::bannerContainerHiddenAfterAd(false, true));
+    EXPECT_FALSE(TitleAds::bannerContainerHiddenAfterAd(true, false));
+    EXPECT_TRUE(TitleAds::bannerContainerHiddenAfterAd(true, true));
+}
+
+// Back is untouchable from the request until the ad expires, is dismissed, or 3.3 s have
+// passed, whichever comes first; the ad shows 0.3 s after the request. A press on back while
+// it is locked leaves the page where it is.
+TEST_F(TitlePageAdsTest, BackIsLockedUntilExpiryDismissalOrThreePointThreeSeconds)
+{
+    enum class Ends { ThreePointThree, Dismissal, Expiry };
+    struct Case
+    {
+        const char *what;
+        Ends ends;
+        int endsAtMs; // after the request (3.3 s: when back comes back)
+    };
+    const Case cases[] = {
+        {"3.3 s pass", Ends::ThreePointThree, TitleAds::kBackLockMs},
+        {"dismissed at 1 s", Ends::Dismissal, 1000},
+        {"expired at 2 s", Ends::Expiry, 2000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<PlayViewController> page = openPlaying();
+        EXPECT_FALSE(backTouchable(page));
+
+        // Pressed before the ad shows: the page stays.
+        platform::testing::advance(100);
+        platform::testing::tap(page->playView()->btnBack());
+        // Shown exactly 0.3 s after the request.
+        platform::testing::advance(requestedAt + TitleAds::kShowDelayMs - 1 - adsNow());
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(navigation->topViewController(), page.data());
+        EXPECT_FALSE(backTouchable(page));
+        EXPECT_FALSE(theInterstitial()->isShowing());
+        platform::testing::advance(1);
+        EXPECT_TRUE(theInterstitial()->isShowing());
+
+        platform::testing::advance(requestedAt + c.endsAtMs - 1 - adsNow());
+        EXPECT_FALSE(backTouchable(page));
+        platform::testing::advance(1);
+        switch (c.ends) {
+        case Ends::ThreePointThree:
+            // The ad still shows (its own time is longer); back is free under it.
+            EXPECT_TRUE(theInterstitial()->isShowing());
+            break;
+        case Ends::Dismissal:
+            closeInterstitial();
+            break;
+        case Ends::Expiry:
+            // The component's notice, as an ad whose time runs out sooner would send it.
+            page->ads()->adInterstitialDidExpire(theInterstitial());
+            break;
+        }
+        EXPECT_TRUE(backTouchable(page));
+        // Nothing later locks it again, and the ad's own end leaves it free.
+        platform::testing::advance(AdInterstitial::kLifetimeMs);
+        EXPECT_FALSE(theInterstitial()->isShowing());
+        EXPECT_TRUE(backTouchable(page));
+
+        // Now back leaves.
+        showBars(page);
+        platform::testing::tap(page->playView()->btnBack());
+        platform::testing::advance(1000);
+        EXPECT_TRUE(page.isNull());
+    }
+}
+
+// One interstitial at the first start of the page, and one at each pause by the play button or
+// by a double tap; none for a start, for the pause of going to the background, or for a later
+// preparation (the next episode).
+TEST_F(TitlePageAdsTest, OneInterstitialForTheFirstStartAndEachPauseByTheUser)
+{
+    QPointer<PlayViewController> page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    int shown = 0;
+    auto expectOne = [&](const char *what) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(backTouchable(page));
+        platform::testing::advance(TitleAds::kShowDelayMs - 1);
+        EXPECT_FALSE(theInterstitial()->isShowing());
+        platform::testing::advance(1);
+        ASSERT_TRUE(theInterstitial()->isShowing());
+        ++shown;
+        closeInterstitial();
+        EXPECT_TRUE(backTouchable(page));
+    };
+    auto expectNone = [&](const char *what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(backTouchable(page));
+        platform::testing::advance(TitleAds::kBackLockMs);
+        EXPECT_FALSE(theInterstitial()->isShowing());
+    };
+
+    expectOne("the first start");
+
+    showBars(page);
+    platform::testing::tap(view->btnPlay());
+    EXPECT_FALSE(player.isPlaying());
+    expectOne("a pause by the play button");
+    showBars(page);
+    platform::testing::tap(view->btnPlay());
+    EXPECT_TRUE(player.isPlaying());
+    expectNone("a start by the play button");
+
+    platform::testing::doubleTap(view->VideoView());
+    EXPECT_FALSE(player.isPlaying());
+    expectOne("a pause by a double tap");
+    platform::testing::doubleTap(view->VideoView());
+    EXPECT_TRUE(player.isPlaying());
+    expectNone("a start by a double tap");
+
+    page->OutApplication();
+    EXPECT_FALSE(player.isPlaying());
+    expectNone("a pause by going to the background");
+    page->backApplication();
+    EXPECT_TRUE(player.isPlaying());
+
+    showBars(page);
+    platform::testing::tap(view->btnNext());
+    platform::testing::advance(100);
+    ASSERT_EQ(page->historyRecord(), QStringLiteral("2"));
+    EXPECT_TRUE(player.isPlaying());
+    expectNone("the next episode's preparation");
+
+    EXPECT_EQ(shown, 3);
+}
+
+// In portrait the banner stands in the 45-point strip under the episode table; while the
+// interstitial shows the table takes the strip and the banner hides, and its dismissal gives
+// the strip back, keeps portrait and leaves the player's banner container hidden.
+TEST_F(TitlePageAdsTest, InterstitialTakesTheStripInPortraitAndDismissalGivesItBack)
+{
+    PlayViewController *page = openPlaying();
+    components::AdBannerView *banner = page->ads()->adView();
+    ASSERT_NE(banner, nullptr);
+    const QRectF area = areaRect(page);
+    EXPECT_EQ(banner->parentWidget(), page->changeView());
+    EXPECT_EQ(banner->frame(), QRectF(0, area.height() - 45, area.width(), 45));
+    EXPECT_EQ(banner->bannerKind(), 1);
+    EXPECT_EQ(banner->positionKind(), 128);
+    EXPECT_TRUE(banner->hasAd());
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(page->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
+    EXPECT_EQ(page->ads()->FulladView(), nullptr); // made on the first turn to landscape
+
+    platform::testing::advance(TitleAds::kShowDelayMs);
+    ASSERT_TRUE(theInterstitial()->isShowing());
+    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_TRUE(banner->isHidden());
+
+    closeInterstitial();
+    EXPECT_EQ(page->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(page->playView()->adViewBanner()->isHidden());
+    platform::testing::advance(500);
+    EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);
+    EXPECT_TRUE(page->playView()->name()->isHidden());
+}
+
+// The landscape banner is made on the first turn to landscape, in the player's banner
+// container. Dismissing an interstitial there keeps landscape and shows the container exactly
+// when the control bar shows.
+TEST_F(TitlePageAdsTest, DismissalInLandscapeShowsTheContainerWithTheControlBar)
+{
+    for (const bool barsShown : {true, false}) {
+        SCOPED_TRACE(barsShown ? "bars shown" : "bars hidden");
+        QPointer<PlayViewController> page = openPlaying();
+        KVRplayVideoView *view = page->playView();
+        showAndClose();
+        rotate(platform::InterfaceOrientation::LandscapeRight);
+        components::AdBannerView *banner = page->ads()->FulladView();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->parentWidget(), view->adViewBanner());
+        EXPECT_EQ(banner->frame(), view->adViewBanner()->bounds());
+        EXPECT_EQ(banner->bannerKind(), 1);
+        EXPECT_EQ(banner->positionKind(), 128);
+        platform::testing::advance(0);
+        EXPECT_TRUE(banner->hasAd());
+        // Made once: turning again keeps it.
+        rotate(platform::InterfaceOrientation::Portrait);
+        rotate(platform::InterfaceOrientation::LandscapeRight);
+        EXPECT_EQ(page->ads()->FulladView(), banner);
+        EXPECT_EQ(banner->frame(), view->adViewBanner()->bounds());
+
+        if (view->operationView()->isHidden() == barsShown) {
+            platform::testing::tap(view->VideoView());
+            platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
+        }
+        ASSERT_EQ(view->operationView()->isHidden(), !barsShown);
+        EXPECT_EQ(view->adViewBanner()->isHidden(), !barsShown);
+
+        platform::testing::doubleTap(view->VideoView());
+        EXPECT_FALSE(player.isPlaying());
+        platform::testing::advance(TitleAds::kShowDelayMs);
+        ASSERT_TRUE(theInterstitial()->isShowing());
+        EXPECT_TRUE(view->adViewBanner()->isHidden());
+        closeInterstitial();
+        platform::testing::advance(500);
+        EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::LandscapeRight);
+        EXPECT_EQ(view->adViewBanner()->isHidden(), !barsShown);
+        EXPECT_TRUE(banner->isVisible() == barsShown);
+
+        rotate(platform::InterfaceOrientation::Portrait);
+        platform::testing::advance(TitleAds::kBackLockMs);
+        showBars(page);
+        platform::testing::tap(view->btnBack());
+        platform::testing::advance(1000);
+        EXPECT_TRUE(page.isNull());
+    }
+}
+
+// A banner whose ad is removed (its close mark) gives its strip to the table for good: neither
+// the list tab nor an interstitial's dismissal brings an empty band back. A tap on the banner
+// itself changes nothing on the page.
+TEST_F(TitlePageAdsTest, AnAdRemovedLetsTheTableFillTheArea)
+{
+    PlayViewController *page = openPlaying();
+    showAndClose();
+    components::AdBannerView *banner = page->ads()->adView();
+    const QRectF area = areaRect(page);
+    const QRectF withStrip(0, 0, area.width(), area.height() - 45);
+    ASSERT_EQ(page->tableView()->frame(), withStrip);
+
+    platform::testing::tap(banner, banner->rect().center());
+    EXPECT_EQ(page->tableView()->frame(), withStrip);
+    EXPECT_TRUE(banner->isVisible());
+
+    // The comments tab hides table and banner; the list tab shows both again.
+    page->sengment()->changeSegmentedControlWithIndex(page->sengment()->array4Btn().size() - 1);
+    EXPECT_TRUE(banner->isHidden());
+    page->sengment()->changeSegmentedControlWithIndex(0);
+    EXPECT_TRUE(banner->isVisible());
+
+    platform::testing::tap(banner, banner->closeMarkRect().center());
+    EXPECT_FALSE(banner->hasAd());
+    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_TRUE(banner->isHidden());
+
+    page->sengment()->changeSegmentedControlWithIndex(page->sengment()->array4Btn().size() - 1);
+    page->sengment()->changeSegmentedControlWithIndex(0);
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_EQ(page->tableView()->frame(), area);
+
+    showBars(page);
+    platform::testing::tap(page->playView()->btnPlay());
+    ASSERT_FALSE(player.isPlaying());
+    showAndClose();
+    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_TRUE(banner->isHidden());
+}
