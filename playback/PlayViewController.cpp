@@ -1212,9 +1212,9 @@ void PlayViewController::PortraitToLandscape()
         if (part)
             part->setHidden(true);
     }
-    m_ads->placeLandscapeBanner();
     m_playView->raise();
     m_playView->HorizontalView();
+    m_ads->placeLandscapeBanner();
 }
 
 void PlayViewController::toPortrait()

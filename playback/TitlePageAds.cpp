@@ -150,17 +150,20 @@ void TitlePageAds::placeLandscapeBanner()
 {
     if (!m_page || !m_page->playView())
         return;
-    platform::View *slot = m_page->playView()->adViewBanner();
-    if (m_FulladView && m_FulladView->parentWidget() == slot)
-        return;
-    // The banner takes the container's place of whatever it held.
-    for (QWidget *old : slot->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    m_FulladView = new components::AdBannerView(components::adApplicationKey(), TitleAds::kBannerKind, this,
-                                                TitleAds::kPositionKind, slot);
-    m_FulladView->setFrame(slot->bounds());
-    m_FulladView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
-    m_FulladView->show();
+    KVRplayVideoView *player = m_page->playView();
+    platform::View *slot = player->adViewBanner();
+    if (!m_FulladView || m_FulladView->parentWidget() != slot) {
+        // The banner takes the container's place of whatever it held.
+        for (QWidget *old : slot->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            old->deleteLater();
+        m_FulladView = new components::AdBannerView(components::adApplicationKey(), TitleAds::kBannerKind, this,
+                                                    TitleAds::kPositionKind, slot);
+        m_FulladView->setFrame(slot->bounds());
+        m_FulladView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
+        m_FulladView->show();
+    }
+    // In landscape the container goes with the top bar, also right after the turn.
+    slot->setHidden(player->backandshare()->isHidden());
 }
 
 void TitlePageAds::adBannerDidRemoveAd(components::AdBannerView *)

@@ -88,7 +88,8 @@ public:
     components::AdBannerView *makeStripBanner(platform::View *area, platform::TableView *table);
     // The upper bar shows the episode list (true) or the introduction or comments.
     void setListShown(bool shown);
-    // Puts the landscape banner into the player's banner container, once per player view.
+    // Puts the landscape banner into the player's banner container, once per player view, and
+    // shows the container exactly when the player's top bar shows.
     void placeLandscapeBanner();
 
     components::AdBannerView *adView() const { return m_adView; }

@@ -383,7 +383,15 @@ TEST_F(TitlePageAdsTest, DismissalInLandscapeShowsTheContainerWithTheControlBar)
         QPointer<PlayViewController> page = openPlaying();
         KVRplayVideoView *view = page->playView();
         showAndClose();
+        // The bars as the case wants them, set in portrait: the container follows them from
+        // the turn on.
+        if (view->operationView()->isHidden() == barsShown) {
+            platform::testing::tap(view->VideoView());
+            platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
+        }
         rotate(platform::InterfaceOrientation::LandscapeRight);
+        ASSERT_EQ(view->operationView()->isHidden(), !barsShown);
+        EXPECT_EQ(view->adViewBanner()->isHidden(), !barsShown);
         components::AdBannerView *banner = page->ads()->FulladView();
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(banner->parentWidget(), view->adViewBanner());
@@ -397,11 +405,6 @@ TEST_F(TitlePageAdsTest, DismissalInLandscapeShowsTheContainerWithTheControlBar)
         rotate(platform::InterfaceOrientation::LandscapeRight);
         EXPECT_EQ(page->ads()->FulladView(), banner);
         EXPECT_EQ(banner->frame(), view->adViewBanner()->bounds());
-
-        if (view->operationView()->isHidden() == barsShown) {
-            platform::testing::tap(view->VideoView());
-            platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
-        }
         ASSERT_EQ(view->operationView()->isHidden(), !barsShown);
         EXPECT_EQ(view->adViewBanner()->isHidden(), !barsShown);
 
