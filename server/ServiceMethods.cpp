@@ -412,6 +412,7 @@ Reply getZhiBoList(const Fields &fields, CallContext &context)
     QJsonArray channels;
     for (const QJsonValue &value : context.catalogue.channelsOf(text(fields, "Id"))) {
         QJsonObject channel = value.toObject();
+        channel.remove(QStringLiteral("Stream"));
         const auto known = context.catalogue.channel(channel.value(QLatin1String("Id")).toString());
         channel.insert(QStringLiteral("NowProgram"),
                        programmeSlot(context, known ? known->index : 0, currentSlot(context)).name);
@@ -434,12 +435,17 @@ Reply getZhiBoDetail(const Fields &fields, CallContext &context)
                                   {QStringLiteral("Starttime"), programme.start},
                                   {QStringLiteral("Endtime"), programme.end}});
     }
-    const QString playlist = QString::fromStdString(context.baseUrl) + QStringLiteral("/TundraStage/live/") + id
-        + QStringLiteral("/index.m3u8");
+    // A channel plays the looped live playlist unless its "Stream" names another address; an
+    // empty "Stream" is a channel off the air, answered without any address.
+    const QJsonValue stream = channel->object.value(QLatin1String("Stream"));
+    const QString address = stream.isString() ? stream.toString()
+                                               : QString::fromStdString(context.baseUrl)
+            + QStringLiteral("/TundraStage/live/") + id + QStringLiteral("/index.m3u8");
+    QJsonArray urls;
+    if (!address.isEmpty())
+        urls.append(QJsonObject {{QStringLiteral("Name"), QStringLiteral("高清")}, {QStringLiteral("Url"), address}});
     return Reply::success(
-        QJsonObject {{QStringLiteral("ZhiboUrl"),
-                      QJsonArray {QJsonObject {{QStringLiteral("Name"), QStringLiteral("高清")},
-                                               {QStringLiteral("Url"), playlist}}}},
+        QJsonObject {{QStringLiteral("ZhiboUrl"), urls},
                      {QStringLiteral("ZhiboProgram"), guide},
                      {QStringLiteral("NowProgram"), programmeSlot(context, channel->index, now).name}});
 }

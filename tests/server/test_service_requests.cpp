@@ -5,6 +5,8 @@
 
 #include "server/GuardedHttp.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cstdlib>
@@ -494,6 +496,47 @@ TEST_F(ServiceRequests, FavouritesSurviveARestartWithAStateFolder)
     startService(options);
     EXPECT_TRUE(client->call("recommend", "isCollect", {{"Id", "1004"}, {"ThirdType", "0"}}).isPost());
     std::filesystem::remove_all(stateDir);
+}
+
+TEST_F(ServiceRequests, ALiveChannelCanNameAnotherStreamOrNone)
+{
+    // A catalogue whose channel 12 names an address of its own and whose channel 13 is off the air.
+    const std::string dataDir = ::testing::TempDir() + "corvanta-live-data-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dataDir);
+    QFile bundled(QString::fromStdString(bundledDataDir() + "/catalogue.json"));
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(bundled.readAll()).object();
+    QJsonObject live = root.value("live").toObject();
+    QJsonObject channels = live.value("channels").toObject();
+    QJsonArray first = channels.value("1").toArray();
+    QJsonObject other = first.at(1).toObject(), off = first.at(2).toObject();
+    other.insert("Stream", "rtmp://127.0.0.1/live/12");
+    off.insert("Stream", "");
+    first.replace(1, other);
+    first.replace(2, off);
+    channels.insert("1", first);
+    live.insert("channels", channels);
+    root.insert("live", live);
+    QFile written(QString::fromStdString(dataDir + "/catalogue.json"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(QJsonDocument(root).toJson());
+    written.close();
+    CatalogueServer::Options options;
+    options.dataDir = dataDir;
+    server.reset();
+    startService(options);
+
+    const auto urls = [&](const char *id) {
+        return client->call("zhibo", "getZhiBoDetail", {{"Id", id}}).data().value("ZhiboUrl").toArray();
+    };
+    EXPECT_EQ(urls("11").at(0).toObject().value("Url").toString().toStdString(),
+              server->baseUrl() + "/TundraStage/live/11/index.m3u8");
+    EXPECT_EQ(urls("12").at(0).toObject().value("Url").toString(), "rtmp://127.0.0.1/live/12");
+    EXPECT_TRUE(urls("13").isEmpty());
+    // The list shows the channels without the stream entry.
+    for (const QJsonValue &channel : client->call("zhibo", "getZhiBoList", {{"Id", "1"}}).list())
+        EXPECT_FALSE(channel.toObject().contains("Stream"));
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST_F(ServiceRequests, UidIsStablePerDeviceAndSettingsCanBeChanged)

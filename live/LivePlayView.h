@@ -1,0 +1,139 @@
+#pragma once
+
+#include "components/player/MediaPlayer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class LivePlayView;
+
+// What the live player view reports to the live player screen. Every operation is optional:
+// an empty function is one the delegate does not implement, and the view calls only those that
+// are set (the three player outcomes included). The delegate is held, not owned; its owner
+// clears the view's delegate before it goes away.
+//
+// Buttons and gestures pass the view and the sender; the player's notices pass the view, the
+// player and the notice's argument unchanged.
+struct LivePlayViewDelegate
+{
+    using Control = std::function<void(LivePlayView *view, QObject *sender)>;
+    using Notice = std::function<void(LivePlayView *view, components::MediaPlayer *player, const QVariant &arg)>;
+
+    Notice LivePlayViewWithmediaPlayerdidPrepared;
+    Notice LivePlayViewWithmediaPlayerplaybackComplete;
+    Notice LivePlayViewWithmediaPlayererror;
+
+    Control LivePlayViewWithbackClick;
+    Control LivePlayViewWithshareClick;
+    Control LivePlayViewWithListClick;
+    Control LivePlayViewWithReloadClick;
+    Control LivePlayViewWithplayClick;
+    Control LivePlayViewWithSoundClick;
+    Control LivePlayViewWithhandleSingleTap;
+    Control LivePlayViewWithhandleDoubleTap;
+    Control LivePlayViewWithpanGestureClick;
+    Notice LivePlayViewWithmediaPlayerbufferingStart;
+    Notice LivePlayViewWithmediaPlayerbufferingUpdate;
+    Notice LivePlayViewWithmediaPlayerbufferingEnd;
+};
+
+// The live player's full-screen view: the video surface with a top bar (back, programme title,
+// reload, share, channel list), a banner area and a bottom bar (play, sound). It owns the media
+// player from creation until setRelease(), keeps the play button's image in step with playback
+// and reports every button, gesture and player notice to its delegate; it decides nothing else.
+class LivePlayView : public platform::View, public components::MediaPlayerDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int kFillMode = components::VideoFillModeStretch;
+
+    explicit LivePlayView(const QRectF &frame, QWidget *parent = nullptr);
+    ~LivePlayView() override;
+
+    LivePlayViewDelegate *livePlayViewDelegate() const { return m_delegate; }
+    void setLivePlayViewDelegate(LivePlayViewDelegate *delegate) { m_delegate = delegate; }
+
+    components::MediaPlayer *myMedia() const { return m_myMedia; }
+
+    platform::View *VideoView() const { return m_VideoView; }
+    platform::View *backShareListView() const { return m_backShareListView; }
+    platform::Button *btnBack() const { return m_btnBack; }
+    platform::Button *btnShare() const { return m_btnShare; }
+    platform::Button *btnList() const { return m_btnList; }
+    platform::Button *btnReload() const { return m_btnReload; }
+    platform::Label *name() const { return m_name; }
+    platform::View *adViewBanner() const { return m_adViewBanner; }
+    platform::View *operationView() const { return m_operationView; }
+    platform::Button *btnPlay() const { return m_btnPlay; }
+    platform::Button *btnSound() const { return m_btnSound; }
+
+    platform::TapGestureRecognizer *singleTap() const { return m_singleTap; }
+    platform::TapGestureRecognizer *doubleTap() const { return m_doubleTap; }
+    platform::PanGestureRecognizer *pan() const { return m_pan; }
+
+    void addGess();
+    void addVideoPlay();
+    // Prepares the address when it is present and not empty; otherwise nothing happens.
+    void setDataUrl(const std::optional<QString> &url);
+    // Resets and tears down the player; the view plays nothing afterwards.
+    void setRelease();
+
+    void showLoadingVideo();
+    void stopLoadingVideo();
+    void showLoadingProVideoView();
+    void stopLoadingProVideoView();
+    void setprogressf(double fraction);
+
+    // Button and gesture actions, each forwarded to the delegate.
+    void backClick(QObject *sender);
+    void shareClick(QObject *sender);
+    void listClick(QObject *sender);
+    void soundClick(QObject *sender);
+    void reloadClick(QObject *sender);
+    void playClick(QObject *sender);
+    void handleSingleTap(QObject *sender);
+    void handleDoubleTap(QObject *sender);
+    void panGestureClick(QObject *sender);
+
+    // The player's notices.
+    void didPrepared(components::MediaPlayer *player, const QVariant &arg) override;
+    void playbackComplete(components::MediaPlayer *player, const QVariant &arg) override;
+    void error(components::MediaPlayer *player, const QVariant &arg) override;
+    void bufferingStart(components::MediaPlayer *player, const QVariant &arg) override;
+    void bufferingUpdate(components::MediaPlayer *player, const QVariant &arg) override;
+    void bufferingEnd(components::MediaPlayer *player, const QVariant &arg) override;
+
+private:
+    void buildLayout(qreal W, qreal H);
+    // The play button shows what a tap does next: play while paused, pause while playing.
+    void updatePlayImageBeforeToggle();
+    void forward(LivePlayViewDelegate::Control LivePlayViewDelegate::*operation, QObject *sender);
+    void forward(LivePlayViewDelegate::Notice LivePlayViewDelegate::*operation, components::MediaPlayer *player,
+                 const QVariant &arg);
+
+    LivePlayViewDelegate *m_delegate = nullptr;
+    components::MediaPlayer *m_myMedia = nullptr;
+
+    platform::View *m_VideoView = nullptr;
+    platform::View *m_backShareListView = nullptr;
+    platform::Button *m_btnBack = nullptr;
+    platform::Button *m_btnShare = nullptr;
+    platform::Button *m_btnList = nullptr;
+    platform::Button *m_btnReload = nullptr;
+    platform::Label *m_name = nullptr;
+    platform::View *m_adViewBanner = nullptr;
+    platform::View *m_operationView = nullptr;
+    platform::Button *m_btnPlay = nullptr;
+    platform::Button *m_btnSound = nullptr;
+    platform::TapGestureRecognizer *m_singleTap = nullptr;
+    platform::TapGestureRecognizer *m_doubleTap = nullptr;
+    platform::PanGestureRecognizer *m_pan = nullptr;
+};

@@ -1,0 +1,609 @@
+#include "live/LivePlayViewController.h"
+
+#include "live/LiveDecisions.h"
+
+#include "playback/PlayTitleState.h"
+#include "shell/PlayerPopups.h"
+
+#include "components/imageloader/ImageLoader.h"
+#include "resources/Images.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Gesture.h"
+
+#include <QUrl>
+
+#include <utility>
+
+using PlayTitle::Controls;
+
+namespace {
+
+const QColor kListBlack(0, 0, 0, int(0.8 * 255 + 0.5));
+
+void setStatusBarHidden(bool hidden)
+{
+    if (auto *app = platform::Application::shared())
+        app->setStatusBarHidden(hidden);
+}
+
+QFont arial(qreal size)
+{
+    QFont font = platform::systemFont(size);
+    font.setFamilies({QStringLiteral("Arial"), platform::systemFont(size).family()});
+    return font;
+}
+
+platform::Label *whiteLabel(const QRectF &frame, QWidget *parent)
+{
+    auto *label = new platform::Label(frame, parent);
+    label->setTextColor(Qt::white);
+    label->setFont(arial(14));
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// LiveListSecondTableViewCell
+
+LiveListSecondTableViewCell::LiveListSecondTableViewCell(qreal w)
+    : platform::TableViewCell(platform::TableViewCellStyle::Default, kIdentifier)
+{
+    setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+    setBackgroundColor(Qt::transparent);
+    m_blackView = new platform::View(QRectF(0, 0, w, LivePlayViewController::kListRowHeight), this);
+    m_blackView->setBackgroundColor(Qt::black);
+    m_numberLabel = whiteLabel(QRectF(0, 0, w / 10, 44), m_blackView);
+    m_numberLabel->setTextAlignment(platform::TextAlignment::Center);
+    const qreal lineX = m_numberLabel->frame().right() + 2;
+    m_lineView = new platform::View(QRectF(lineX, 2, 2, 40), m_blackView);
+    m_lineView->setBackgroundColor(Qt::white);
+    const qreal textX = m_lineView->frame().right() + 5;
+    const qreal textWidth = w - m_lineView->frame().right() - 15;
+    m_channelName = whiteLabel(QRectF(textX, 2, textWidth, 18), m_blackView);
+    m_progName = whiteLabel(QRectF(textX, 24, textWidth, 18), m_blackView);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LivePlayViewController
+
+LivePlayViewController::LivePlayViewController(QObject *parent)
+    : KVRBaseViewController(parent)
+    , m_model(new LivePlayModel(this))
+{
+    connect(m_model, &LivePlayModel::titleChanged, this, [this](const QString &title) {
+        if (m_playView)
+            m_playView->name()->setText(title);
+    });
+    connect(m_model, &LivePlayModel::playRequested, this, [this](const QString &address) {
+        if (m_playView)
+            m_playView->setDataUrl(address);
+    });
+    connect(m_model, &LivePlayModel::failed, this, [this](const QString &message) { showError(message); });
+}
+
+LivePlayViewController::~LivePlayViewController()
+{
+    m_leaving = true;
+    m_myTimer.invalidate();
+    // The share panel sits on the window, not on this screen.
+    delete m_share;
+    if (m_playView) {
+        m_playView->setLivePlayViewDelegate(nullptr);
+        m_playView->setRelease();
+    }
+    sonViewMovie::removeView();
+}
+
+void LivePlayViewController::viewDidLoad()
+{
+    KVRBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(Qt::black);
+    m_isadviewShow = true;
+    addPlayView();
+    addListTable();
+    requestDatasAndPlay();
+}
+
+void LivePlayViewController::viewWillAppear(bool animated)
+{
+    KVRBaseViewController::viewWillAppear(animated);
+    if (auto *app = platform::Application::shared())
+        app->setIdleTimerDisabled(true);
+    setStatusBarHidden(false);
+}
+
+void LivePlayViewController::addPlayView()
+{
+    // The screen's long side across, whichever way the screen is turned while it loads.
+    const QRectF screen = platform::screenBounds();
+    const qreal L = std::max(screen.width(), screen.height());
+    const qreal S = std::min(screen.width(), screen.height());
+    m_playView = new LivePlayView(QRectF(0, 0, L, S), view());
+    m_playView->setBackgroundColor(Qt::black);
+    bindPlayView();
+    m_playView->setLivePlayViewDelegate(&m_playDelegate);
+    m_observing = true;
+    m_playView->show();
+}
+
+void LivePlayViewController::addListTable()
+{
+    const QRectF screen = platform::screenBounds();
+    const qreal L = std::max(screen.width(), screen.height());
+    const qreal S = std::min(screen.width(), screen.height());
+    m_tableView = new platform::TableView(QRectF(L * 2 / 3, 0, L / 3, S), platform::TableViewStyle::Grouped, view());
+    m_tableView->setBackgroundColor(kListBlack);
+    m_tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    const qreal width = L / 3;
+    m_tableView->registerCell(LiveListSecondTableViewCell::kIdentifier,
+                              [width] { return new LiveListSecondTableViewCell(width); });
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->setHidden(true);
+}
+
+void LivePlayViewController::bindPlayView()
+{
+    auto &d = m_playDelegate;
+    d = LivePlayViewDelegate {};
+    d.LivePlayViewWithmediaPlayerdidPrepared = [this](auto *, auto *, const QVariant &) { onPrepared(); };
+    d.LivePlayViewWithmediaPlayererror = [this](auto *, auto *, const QVariant &) { showError(Live::kCannotPlay); };
+    d.LivePlayViewWithmediaPlayerplaybackComplete = [](auto *, auto *, const QVariant &) {};
+    d.LivePlayViewWithmediaPlayerbufferingStart = [this](auto *, auto *, const QVariant &) { onBufferingStart(); };
+    d.LivePlayViewWithmediaPlayerbufferingUpdate = [this](auto *, auto *, const QVariant &) { onBufferingUpdate(); };
+    d.LivePlayViewWithmediaPlayerbufferingEnd = [this](auto *, auto *, const QVariant &) { onBufferingEnd(); };
+    d.LivePlayViewWithbackClick = [this](auto *, auto *) { onBack(); };
+    d.LivePlayViewWithshareClick = [this](auto *, auto *) { onShareClick(); };
+    d.LivePlayViewWithListClick = [this](auto *, auto *) { onListClick(); };
+    d.LivePlayViewWithReloadClick = [this](auto *, auto *) { onReload(); };
+    d.LivePlayViewWithplayClick = [this](auto *, auto *) { onPlayClick(); };
+    d.LivePlayViewWithSoundClick = [this](auto *, auto *) { onSoundClick(); };
+    d.LivePlayViewWithhandleSingleTap = [this](auto *, auto *) { onSingleTap(); };
+    d.LivePlayViewWithhandleDoubleTap = [this](auto *, auto *) { onDoubleTap(); };
+    d.LivePlayViewWithpanGestureClick
+        = [this](auto *, QObject *sender) { onPan(qobject_cast<platform::PanGestureRecognizer *>(sender)); };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channel detail and the title
+
+void LivePlayViewController::requestDatasAndPlay()
+{
+    m_model->requestDatasAndPlay();
+}
+
+void LivePlayViewController::checkAndUpdateTheName()
+{
+    if (!m_playView)
+        return;
+    if (const std::optional<QString> title = m_model->programmeTitleNow())
+        m_playView->name()->setText(*title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars
+
+void LivePlayViewController::setTopBarHidden(bool hidden)
+{
+    if (!m_playView)
+        return;
+    m_playView->backShareListView()->setHidden(hidden);
+    if (!m_observing)
+        return;
+    if (hidden) {
+        if (m_adView)
+            m_adView->setHidden(true);
+        setStatusBarHidden(true);
+    } else {
+        setStatusBarHidden(false);
+        checkAndUpdateTheName();
+        if (m_adView)
+            m_adView->setHidden(false);
+    }
+}
+
+void LivePlayViewController::hidTwoView()
+{
+    if (!m_playView)
+        return;
+    setTopBarHidden(true);
+    m_playView->operationView()->setHidden(true);
+}
+
+void LivePlayViewController::HidTable()
+{
+    if (m_tableView)
+        m_tableView->setHidden(true);
+}
+
+void LivePlayViewController::scheduleHiding()
+{
+    // A timer that is replaced is not stopped: an earlier one that fires only hides the bars.
+    QPointer<LivePlayViewController> self(this);
+    m_myTimer = platform::Scheduler::shared().schedule(
+        Live::kBarsHideMs, false,
+        [self] {
+            if (self)
+                self->hidTwoView();
+        },
+        this);
+}
+
+void LivePlayViewController::onSingleTap()
+{
+    if (!m_playView)
+        return;
+    HidTable();
+    platform::View *bottom = m_playView->operationView();
+    if (bottom->isHidden()) {
+        bottom->setHidden(false);
+        scheduleHiding();
+    } else {
+        // The timer fires at the next turn of the event loop, after the top bar below.
+        m_myTimer.setFireDate(0);
+        bottom->setHidden(true);
+    }
+    setTopBarHidden(!m_playView->backShareListView()->isHidden());
+}
+
+void LivePlayViewController::onDoubleTap()
+{
+    if (!m_playView)
+        return;
+    setTopBarHidden(false);
+    m_playView->operationView()->setHidden(false);
+    auto *player = m_playView->myMedia();
+    if (!player)
+        return;
+    if (player->isPlaying()) {
+        player->pause();
+        AdviewInstertView();
+    } else {
+        scheduleHiding();
+        player->start();
+    }
+}
+
+void LivePlayViewController::onPlayClick()
+{
+    auto *player = m_playView ? m_playView->myMedia() : nullptr;
+    if (!player)
+        return;
+    if (player->isPlaying()) {
+        player->pause();
+        AdviewInstertView();
+    } else {
+        player->start();
+    }
+}
+
+void LivePlayViewController::onPrepared()
+{
+    if (!m_playView)
+        return;
+    scheduleHiding();
+    if (m_isadviewShow) {
+        AdviewInstertView();
+        m_isadviewShow = false;
+    }
+    platform::View *area = m_playView->adViewBanner();
+    if (!m_adView) {
+        m_adView = new components::AdBannerView(components::adApplicationKey(), 1, this, 128);
+        // The banner fills the banner area.
+        m_adView->setFrame(QRectF(QPointF(0, 0), area->frame().size()));
+    }
+    const QObjectList children = area->children();
+    for (QObject *child : children) {
+        if (child != m_adView && child->isWidgetType())
+            delete child;
+    }
+    area->addSubview(m_adView);
+    m_adView->setHidden(m_playView->backShareListView()->isHidden());
+    if (auto *player = m_playView->myMedia())
+        player->start();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Side channel list
+
+int LivePlayViewController::numberOfRows(platform::TableView *, int)
+{
+    return int(m_model->listArray().size());
+}
+
+platform::TableViewCell *LivePlayViewController::cellForRow(platform::TableView *tableView,
+                                                            const platform::IndexPath &path)
+{
+    auto *cell = static_cast<LiveListSecondTableViewCell *>(
+        tableView->dequeueReusableCell(LiveListSecondTableViewCell::kIdentifier, path));
+    const QJsonObject channel = m_model->listArray().at(path.row).toObject();
+    cell->numberLabel()->setText(QString::number(path.row + 1));
+    cell->channelName()->setText(ReplyValue::textAt(channel, "Name").value_or(QString()));
+    cell->progName()->setText(ReplyValue::textAt(channel, "NowProgram").value_or(QString()));
+    return cell;
+}
+
+void LivePlayViewController::onListClick()
+{
+    if (!m_playView || !m_tableView)
+        return;
+    hidTwoView();
+    QPointer<platform::TableView> list(m_tableView);
+    list->setAlpha(0);
+    list->setHidden(false);
+    list->raise();
+    platform::Animation::animate(200, [list] {
+        if (list)
+            list->setAlpha(1);
+    });
+}
+
+void LivePlayViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &path)
+{
+    if (!m_model->pick(path.row))
+        return;
+    if (auto *player = m_playView ? m_playView->myMedia() : nullptr; player && player->isPlaying())
+        player->reset();
+    if (auto *cell = qobject_cast<LiveListSecondTableViewCell *>(tableView->cellForRow(path))) {
+        QPointer<platform::View> black(cell->blackView());
+        platform::Animation::animate(
+            300,
+            [black] {
+                if (black)
+                    black->setBackgroundColor(Qt::gray);
+            },
+            [black](bool) {
+                if (black)
+                    black->setBackgroundColor(Qt::black);
+            });
+    }
+    QPointer<LivePlayViewController> self(this);
+    platform::Scheduler::shared().after(
+        Live::kListHideAfterPickMs,
+        [self] {
+            if (self)
+                self->HidTable();
+        },
+        this);
+    requestDatasAndPlay();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound, brightness, reload
+
+void LivePlayViewController::onSoundClick()
+{
+    if (!m_playView)
+        return;
+    auto *volume = platform::SystemVolume::shared();
+    const Controls::Mute mute = Controls::toggleMute(volume->volume(), m_systemVolumeBefore);
+    if (!mute.image)
+        return;
+    m_systemVolumeBefore = mute.before;
+    volume->setVolume(mute.volume);
+    m_playView->btnSound()->setImage(resources::image(*mute.image));
+}
+
+void LivePlayViewController::onPan(platform::PanGestureRecognizer *pan)
+{
+    if (!pan || !m_playView)
+        return;
+    switch (pan->state()) {
+    case platform::GestureState::Began: {
+        m_panVertical = Controls::panIsVertical(pan->translationInView(m_playView));
+        const QWidget *surface = pan->view();
+        m_panRightHalf = pan->locationInView(m_playView).x() >= (surface ? surface->width() / 2.0 : 0);
+        if (m_panVertical && !m_panRightHalf && !m_pro) {
+            m_pro = progressView::initProgressViewToView(m_playView, QString(), QPixmap(),
+                                                         platform::Device::current()->brightness());
+        }
+        break;
+    }
+    case platform::GestureState::Changed: {
+        if (!m_panVertical)
+            break;
+        const bool down = pan->velocityInView(m_playView).y() > 0;
+        if (m_panRightHalf) {
+            auto *volume = platform::SystemVolume::shared();
+            volume->setVolume(Controls::step(volume->volume(), down));
+            if (down && volume->volume() <= 0) {
+                m_playView->btnSound()->setImage(resources::image(QStringLiteral("全屏播放-静音")));
+                m_systemVolumeBefore = 0;
+            } else if (!down && volume->volume() > 0) {
+                m_playView->btnSound()->setImage(resources::image(QStringLiteral("全屏播放-有声")));
+                m_systemVolumeBefore = volume->volume();
+            }
+        } else {
+            auto *device = platform::Device::current();
+            const double before = device->brightness();
+            device->setBrightness(Controls::step(before, down));
+            if (m_pro) {
+                m_pro->imageView()->setImage(resources::image(QStringLiteral("更多-屏幕亮度-大")));
+                m_pro->label()->setText(QString::asprintf("%.f％", (before - 0.01) * 100 + 1));
+            }
+        }
+        break;
+    }
+    case platform::GestureState::Ended:
+    case platform::GestureState::Cancelled:
+        if (m_panVertical && !m_panRightHalf) {
+            QPointer<progressView> pro = std::exchange(m_pro, nullptr);
+            if (pro) {
+                platform::Animation::animate(
+                    500,
+                    [pro] {
+                        if (pro)
+                            pro->setAlpha(0);
+                    },
+                    [pro](bool) {
+                        if (pro)
+                            pro->deleteLater();
+                    });
+            }
+        }
+        m_panVertical = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void LivePlayViewController::onReload()
+{
+    if (auto *player = m_playView ? m_playView->myMedia() : nullptr)
+        player->reset();
+    requestDatasAndPlay();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player events
+
+void LivePlayViewController::onBufferingStart()
+{
+    if (!m_playView)
+        return;
+    if (auto *player = m_playView->myMedia())
+        player->pause();
+    m_playView->showLoadingProVideoView();
+}
+
+void LivePlayViewController::onBufferingUpdate()
+{
+    if (!m_playView)
+        return;
+    if (auto *player = m_playView->myMedia())
+        m_playView->setprogressf(player->getBufferProgress() / 100.0);
+}
+
+void LivePlayViewController::onBufferingEnd()
+{
+    if (!m_playView)
+        return;
+    if (auto *player = m_playView->myMedia())
+        player->start();
+    m_playView->stopLoadingVideo();
+    m_playView->stopLoadingProVideoView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interstitial ad
+
+void LivePlayViewController::setBackEnabled(bool enabled)
+{
+    if (m_playView)
+        m_playView->btnBack()->setUserInteractionEnabled(enabled);
+}
+
+void LivePlayViewController::AdviewInstertView()
+{
+    setBackEnabled(false);
+    components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->setDelegate(this);
+    QPointer<LivePlayViewController> self(this);
+    platform::Scheduler::shared().after(
+        Live::kInterstitialDelayMs,
+        [self] {
+            if (self)
+                self->delayMethod();
+        },
+        this);
+}
+
+void LivePlayViewController::delayMethod()
+{
+    if (m_leaving)
+        return;
+    components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->showInterstitial();
+    QPointer<LivePlayViewController> self(this);
+    platform::Scheduler::shared().after(
+        Live::kBackAgainAfterMs,
+        [self] {
+            if (self)
+                self->expiration();
+        },
+        this);
+}
+
+void LivePlayViewController::expiration()
+{
+    setBackEnabled(true);
+}
+
+void LivePlayViewController::adInterstitialDidExpire(components::AdInterstitial *)
+{
+    setBackEnabled(true);
+}
+
+void LivePlayViewController::adInterstitialDidDismiss(components::AdInterstitial *)
+{
+    setBackEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Share
+
+void LivePlayViewController::onShareClick()
+{
+    if (!m_playView)
+        return;
+    auto *panel = new KVRVideoShareView(m_playView->frame());
+    panel->setDelegate(this);
+    m_share = panel;
+    m_playView->operationView()->setHidden(true);
+    setTopBarHidden(true);
+    panel->showShareHorizontalView(m_playView);
+}
+
+void LivePlayViewController::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
+                                                            const platform::IndexPath &indexPath)
+{
+    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+}
+
+void LivePlayViewController::shareViewWithType(const QList<components::ShareTarget> &targets, int row)
+{
+    if (row < 0 || row >= targets.size())
+        return;
+    const components::ShareTarget target = targets.at(row);
+    const QJsonObject channel = m_model->modelDic();
+    QPointer<LivePlayViewController> self(this);
+    auto post = [self, target, channel](const QImage &loaded) {
+        if (!self)
+            return;
+        // A picture that cannot be had is replaced by the placeholder, as on the title page.
+        const QImage image = loaded.isNull() ? resources::image(QStringLiteral("分享图标")).toImage() : loaded;
+        components::ShareKit::shared().postSNS({target}, Live::shareText(channel), image, self.data(),
+                                               [self](const components::ShareResponse &response) {
+                                                   if (!self)
+                                                       return;
+                                                   if (self->m_share)
+                                                       self->m_share->removeShareHorizontalView();
+                                                   if (response.responseCode == components::ShareResponse::Success)
+                                                       self->showSuccess(QStringLiteral("分享成功"));
+                                               });
+    };
+    const QUrl picture(ReplyValue::textAt(channel, "Picture").value_or(QString()));
+    components::ImageLoader::shared()->loadImage(picture, components::ImageLoader::NoOptions, this,
+                                                 [post](const QImage &image, const QUrl &) { post(image); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Back
+
+void LivePlayViewController::onBack()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    m_myTimer.invalidate();
+    m_myTimer = platform::Timer();
+    if (auto *app = platform::Application::shared())
+        app->setIdleTimerDisabled(false);
+    m_observing = false;
+    if (m_playView)
+        m_playView->setRelease();
+    setStatusBarHidden(false);
+    dismissViewController(true);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "live/LivePlayModel.h"
+#include "live/LivePlayView.h"
+
+#include "playback/KVRVideoShareView.h"
+#include "shell/KVRBaseViewController.h"
+#include "shell/PlayerPopups.h"
+
+#include "components/ads/Ads.h"
+#include "components/share/ShareKit.h"
+
+#include "platform/lists/TableView.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Scheduler.h"
+#include "platform/ui/View.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+// A row of the live player's side channel list: the channel's number, a white line, and its
+// name over the programme now playing, white on black.
+class LiveListSecondTableViewCell : public platform::TableViewCell
+{
+    Q_OBJECT
+public:
+    static inline const QString kIdentifier = QStringLiteral("LiveListSecondTableViewCell");
+    // `width`: the list's width, which the row's parts are laid out by.
+    explicit LiveListSecondTableViewCell(qreal width);
+
+    platform::View *blackView() const { return m_blackView; }
+    platform::Label *numberLabel() const { return m_numberLabel; }
+    platform::View *lineView() const { return m_lineView; }
+    platform::Label *channelName() const { return m_channelName; }
+    platform::Label *progName() const { return m_progName; }
+
+private:
+    QPointer<platform::View> m_blackView;
+    QPointer<platform::Label> m_numberLabel;
+    QPointer<platform::View> m_lineView;
+    QPointer<platform::Label> m_channelName;
+    QPointer<platform::Label> m_progName;
+};
+
+// The live player: one channel full screen in landscape, its programme as the title, bars that
+// hide four seconds after they show, a side list to switch channels in place, volume and
+// brightness swipes, mute, reload, the landscape share panel, a banner ad and interstitials.
+//
+// Openers call setModelDic() with the channel and setListArray() with the class's channels,
+// then present it.
+class LivePlayViewController : public KVRBaseViewController,
+                               public platform::TableViewDataSource,
+                               public platform::TableViewDelegate,
+                               public KVRVideoShareViewDelegate,
+                               public components::AdBannerDelegate,
+                               public components::AdInterstitialDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr qreal kListRowHeight = 44;
+
+    explicit LivePlayViewController(QObject *parent = nullptr);
+    ~LivePlayViewController() override;
+
+    // The opening contract.
+    const QJsonObject &modelDic() const { return m_model->modelDic(); }
+    void setModelDic(const QJsonObject &channel) { m_model->setModelDic(channel); }
+    const QJsonArray &listArray() const { return m_model->listArray(); }
+    void setListArray(const QJsonArray &channels) { m_model->setListArray(channels); }
+
+    LivePlayModel *model() const { return m_model; }
+    LivePlayView *playView() const { return m_playView; }
+    platform::TableView *tableView() const { return m_tableView; }
+    KVRVideoShareView *share() const { return m_share; }
+    components::AdBannerView *adView() const { return m_adView; }
+    const platform::Timer &myTimer() const { return m_myTimer; }
+    bool isadviewShow() const { return m_isadviewShow; }
+    double systemVolumeBefore() const { return m_systemVolumeBefore; }
+    progressView *pro() const { return m_pro; }
+
+    // Asks for the current channel's detail and plays its address.
+    void requestDatasAndPlay();
+    // Names the programme on the air from the guide (each time the top bar shows).
+    void checkAndUpdateTheName();
+    // Hides the top and the bottom bar; hides the side list.
+    void hidTwoView();
+    void HidTable();
+    // Shows or hides the top bar; everything that follows its state (the banner ad, the status
+    // bar, the programme title) follows here.
+    void setTopBarHidden(bool hidden);
+
+    // The interstitial: asked for, shown 0.3 s later, the back button back 3 s after that.
+    void AdviewInstertView();
+    void delayMethod();
+    void expiration();
+
+    // Posts the channel to the target at `row` of `targets`; the share panel goes when the post
+    // ends, and a success says "分享成功".
+    void shareViewWithType(const QList<components::ShareTarget> &targets, int row);
+
+    // The side channel list.
+    int numberOfRows(platform::TableView *tableView, int section) override;
+    platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
+    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override
+    {
+        return kListRowHeight;
+    }
+    std::optional<qreal> heightForHeader(platform::TableView *, int) override { return 1; }
+    void didSelectRow(platform::TableView *tableView, const platform::IndexPath &path) override;
+
+    // KVRVideoShareViewDelegate
+    void KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *collectionView,
+                                        const platform::IndexPath &indexPath) override;
+    // Ads.
+    platform::ViewController *viewControllerForPresentingModalView() override { return this; }
+    void adInterstitialDidExpire(components::AdInterstitial *) override;
+    void adInterstitialDidDismiss(components::AdInterstitial *) override;
+
+    // Landscape right only, never turning by itself.
+    bool shouldAutorotate() const override { return false; }
+    platform::InterfaceOrientationMask supportedInterfaceOrientations() const override
+    {
+        return platform::OrientationMaskLandscapeRight;
+    }
+    platform::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override
+    {
+        return platform::InterfaceOrientation::LandscapeRight;
+    }
+    bool prefersStatusBarHidden() const override { return false; }
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void addPlayView();
+    void addListTable();
+    void bindPlayView();
+    void scheduleHiding();
+    void setBackEnabled(bool enabled);
+
+    // The live view's reports.
+    void onPrepared();
+    void onSingleTap();
+    void onDoubleTap();
+    void onPlayClick();
+    void onListClick();
+    void onSoundClick();
+    void onPan(platform::PanGestureRecognizer *pan);
+    void onReload();
+    void onShareClick();
+    void onBack();
+    void onBufferingStart();
+    void onBufferingUpdate();
+    void onBufferingEnd();
+
+    LivePlayModel *m_model = nullptr;
+    LivePlayViewDelegate m_playDelegate;
+    QPointer<LivePlayView> m_playView;
+    QPointer<platform::TableView> m_tableView;
+    QPointer<KVRVideoShareView> m_share;
+    QPointer<components::AdBannerView> m_adView;
+    QPointer<progressView> m_pro;
+    platform::Timer m_myTimer;
+    bool m_isadviewShow = false;
+    bool m_observing = false;
+    bool m_leaving = false;
+    double m_systemVolumeBefore = 0;
+    bool m_panVertical = false;
+    bool m_panRightHalf = false;
+};
