@@ -3,6 +3,7 @@
 #include "app/MainTabBarController.h"
 #include "catalogue/RecommendViewController.h"
 #include "catalogue/VideoCollectionViewController.h"
+#include "live/TVLiveViewController.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRBaseViewController.h"
 
@@ -15,6 +16,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Scheduler.h"
 #include "service/AppSettings.h"
 #include "service/KVRMessageStore.h"
 #include "service/KVRPushRoute.h"
@@ -76,7 +78,37 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *applicati
         m_window->setRootViewController(shell);
     else
         shell->setParent(this);
+    if (m_openOnLaunch == QLatin1String("live")) {
+        // Once the launch has shown the shell and its home: no screen of the application leads
+        // to the live section, so the command line does.
+        QPointer<MainTabBarController> tabs(shell);
+        platform::Scheduler::shared().runOnMain(
+            [tabs] {
+                auto *first
+                    = tabs ? qobject_cast<platform::NavigationController *>(tabs->viewControllers().value(0)) : nullptr;
+                if (first)
+                    first->pushViewController(new TVLiveViewController, true);
+            },
+            this);
+    }
     return true;
+}
+
+std::optional<QString> AppDelegate::screenToOpen(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments.at(i) == QLatin1String("--open") && i + 1 < arguments.size())
+            value = arguments.at(i + 1);
+        else if (arguments.at(i).startsWith(QLatin1String("--open=")))
+            value = arguments.at(i).mid(7);
+        else
+            continue;
+        if (value == QLatin1String("live"))
+            return value;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<QVariantMap> AppDelegate::dictionaryWithJsonString(const OptionalText &text)

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -66,6 +67,12 @@ public:
     // else the built-in download-page address.
     static QString shareLinkAddress();
 
+    // A screen to open once the home is up, named on the command line ("--open live"): the
+    // live classes, pushed on the first tab. Only "live" is known.
+    static std::optional<QString> screenToOpen(const QStringList &arguments);
+    void setOpenOnLaunch(const std::optional<QString> &screen) { m_openOnLaunch = screen; }
+    std::optional<QString> openOnLaunch() const { return m_openOnLaunch; }
+
     platform::Window *window() const { return m_window; }
     MainTabBarController *main() const;
     components::Reachability *reachability() const { return m_reachability; }
@@ -78,4 +85,5 @@ private:
     QPointer<platform::Window> m_window;
     QPointer<MainTabBarController> m_main;
     components::Reachability *m_reachability = nullptr;
+    std::optional<QString> m_openOnLaunch;
 };

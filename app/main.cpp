@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <thread>
 
 int main(int argc, char *argv[])
@@ -28,6 +30,13 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(resources::applicationIcon());
 
     AppDelegate delegate;
+    const QStringList arguments = QApplication::arguments();
+    delegate.setOpenOnLaunch(AppDelegate::screenToOpen(arguments));
+    const bool asked = std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
+        return argument == QLatin1String("--open") || argument.startsWith(QLatin1String("--open="));
+    });
+    if (asked && !delegate.openOnLaunch())
+        std::fprintf(stderr, "corvanta: --open takes one screen: live\n");
     application.setDelegate(&delegate);
     const int status = application.exec();
     fontDatabase.join();

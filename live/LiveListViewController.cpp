@@ -55,10 +55,11 @@ void LiveListTableViewCell::layoutSubviews()
     const qreal h = height();
     const qreal pictureWidth = half - 16;
     const qreal pictureHeight = std::min(h - 64, pictureWidth * 9 / 16);
-    const Half halves[] = {{m_view1, m_picture1, m_name1, m_nowProgram1}, {m_view2, m_picture2, m_name2, m_nowProgram2}};
+    const Half halves[]
+        = {{m_view1, m_picture1, m_name1, m_nowProgram1}, {m_view2, m_picture2, m_name2, m_nowProgram2}};
     for (int i = 0; i < 2; ++i) {
         const Half &part = halves[i];
-        part.view->setFrame(QRectF(i * half, 0, half, h));
+        part.view->setFrame(QRectF(i * half, 0, half, h - 1));
         part.picture->setFrame(QRectF(8, 8, pictureWidth, pictureHeight));
         part.name->setFrame(QRectF(8, pictureHeight + 14, pictureWidth, 20));
         part.nowProgram->setFrame(QRectF(8, pictureHeight + 36, pictureWidth, 18));
@@ -70,8 +71,7 @@ void LiveListTableViewCell::fill(const Half &half, const QJsonObject &channel)
     half.name->setText(ReplyValue::textAt(channel, "Name").value_or(QString()));
     half.nowProgram->setText(ReplyValue::textAt(channel, "NowProgram").value_or(QString()));
     components::setImageWithURL(half.picture, QUrl(ReplyValue::textAt(channel, "Picture").value_or(QString())),
-                                resources::image(QStringLiteral("央视内容页")),
-                                components::ImageLoader::RefreshCached);
+                                resources::image(QStringLiteral("央视内容页")), components::ImageLoader::RefreshCached);
 }
 
 void LiveListTableViewCell::show(const Live::RowEntries &entries)
@@ -177,8 +177,8 @@ int LiveListViewController::numberOfRows(platform::TableView *, int)
 platform::TableViewCell *LiveListViewController::cellForRow(platform::TableView *tableView,
                                                             const platform::IndexPath &path)
 {
-    auto *cell
-        = static_cast<LiveListTableViewCell *>(tableView->dequeueReusableCell(LiveListTableViewCell::kIdentifier, path));
+    auto *cell = static_cast<LiveListTableViewCell *>(
+        tableView->dequeueReusableCell(LiveListTableViewCell::kIdentifier, path));
     cell->show(Live::rowEntries(listDataSource(), path.row));
     return cell;
 }

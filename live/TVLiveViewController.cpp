@@ -51,7 +51,8 @@ void TVLiveClassTableViewCell::layoutSubviews()
     const qreal h = height();
     for (auto [view, image, name] : {std::tuple {m_view1.data(), m_imageView1.data(), m_nameLabel1.data()},
                                      std::tuple {m_view2.data(), m_imageView2.data(), m_nameLabel2.data()}}) {
-        view->setFrame(QRectF(view == m_view1 ? 0 : half, 0, half, h));
+        // The halves leave the row's separator line uncovered.
+        view->setFrame(QRectF(view == m_view1 ? 0 : half, 0, half, h - 1));
         image->setFrame(QRectF((half - 70) / 2, 12, 70, 70));
         name->setFrame(QRectF(5, 88, half - 10, 22));
     }
@@ -62,8 +63,8 @@ void TVLiveClassTableViewCell::show(const Live::RowEntries &entries)
     const QPixmap placeholder = resources::image(QStringLiteral("默认加载图"));
     m_dic1 = entries.first;
     m_nameLabel1->setText(ReplyValue::textAt(m_dic1, "Name").value_or(QString()));
-    components::setImageWithURL(m_imageView1, QUrl(ReplyValue::textAt(m_dic1, "Icon").value_or(QString())),
-                                placeholder, components::ImageLoader::RefreshCached);
+    components::setImageWithURL(m_imageView1, QUrl(ReplyValue::textAt(m_dic1, "Icon").value_or(QString())), placeholder,
+                                components::ImageLoader::RefreshCached);
     if (!entries.second) {
         m_dic2 = {};
         m_view2->setHidden(true);
@@ -72,8 +73,8 @@ void TVLiveClassTableViewCell::show(const Live::RowEntries &entries)
     m_dic2 = *entries.second;
     m_view2->setHidden(false);
     m_nameLabel2->setText(ReplyValue::textAt(m_dic2, "Name").value_or(QString()));
-    components::setImageWithURL(m_imageView2, QUrl(ReplyValue::textAt(m_dic2, "Icon").value_or(QString())),
-                                placeholder, components::ImageLoader::RefreshCached);
+    components::setImageWithURL(m_imageView2, QUrl(ReplyValue::textAt(m_dic2, "Icon").value_or(QString())), placeholder,
+                                components::ImageLoader::RefreshCached);
 }
 
 void TVLiveClassTableViewCell::playWithDic(const QJsonObject &dictionary)

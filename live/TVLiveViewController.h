@@ -93,7 +93,10 @@ public:
 
     int numberOfRows(platform::TableView *tableView, int section) override;
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
-    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override { return kRowHeight; }
+    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override
+    {
+        return kRowHeight;
+    }
     std::optional<qreal> heightForHeader(platform::TableView *, int) override { return 1; }
     void willDisplayCell(platform::TableView *tableView, platform::TableViewCell *cell,
                          const platform::IndexPath &path) override;

@@ -26,8 +26,8 @@ TEST(LiveDecisions, EntriesGoTwoPerRow)
         int rows;
         bool lastRowFull;
     };
-    for (const Case c : {Case {0, 0, false}, Case {1, 1, false}, Case {2, 1, true}, Case {5, 3, false},
-                         Case {6, 3, true}}) {
+    for (const Case c :
+         {Case {0, 0, false}, Case {1, 1, false}, Case {2, 1, true}, Case {5, 3, false}, Case {6, 3, true}}) {
         SCOPED_TRACE(c.entries);
         const QJsonArray entries = named(c.entries);
         ASSERT_EQ(Live::rowCount(entries.size()), c.rows);
@@ -59,9 +59,13 @@ TEST(LiveDecisions, ChannelDetailTakesTheFirstAddress)
           {"NowProgram", "早间新闻"}},
          QStringLiteral("http://a/1.m3u8")},
         {"no list", {{"ZhiboProgram", guide}, {"NowProgram", "早间新闻"}}, std::nullopt},
-        {"empty list", {{"ZhiboUrl", QJsonArray {}}, {"ZhiboProgram", guide}, {"NowProgram", "早间新闻"}}, std::nullopt},
+        {"empty list",
+         {{"ZhiboUrl", QJsonArray {}}, {"ZhiboProgram", guide}, {"NowProgram", "早间新闻"}},
+         std::nullopt},
         {"first without Url",
-         {{"ZhiboUrl", QJsonArray {QJsonObject {{"Name", "高清"}}}}, {"ZhiboProgram", guide}, {"NowProgram", "早间新闻"}},
+         {{"ZhiboUrl", QJsonArray {QJsonObject {{"Name", "高清"}}}},
+          {"ZhiboProgram", guide},
+          {"NowProgram", "早间新闻"}},
          std::nullopt},
     };
     for (const Case &c : cases) {
@@ -122,12 +126,12 @@ TEST(LiveDecisions, OnlyHttpAddressesAndLocalFilesArePlayed)
         const char *address;
         bool playable;
     };
-    for (const Case c : {Case {"http://127.0.0.1:8080/TundraStage/live/11/index.m3u8", true},
-                         Case {"https://cdn.example.com/a.mp4", true}, Case {"HTTP://HOST/A.M3U8", true},
-                         Case {"file:///tmp/a.ts", true}, Case {"rtmp://127.0.0.1/live/23", false},
-                         Case {"rtsp://camera/1", false}, Case {"ftp://host/a.ts", false},
-                         Case {"javascript:alert(1)", false}, Case {"http://", false}, Case {"/tmp/a.ts", false},
-                         Case {"", false}, Case {"lavfi://testsrc", false}, Case {"edl://a;b", false}}) {
+    for (const Case c :
+         {Case {"http://127.0.0.1:8080/TundraStage/live/11/index.m3u8", true},
+          Case {"https://cdn.example.com/a.mp4", true}, Case {"HTTP://HOST/A.M3U8", true},
+          Case {"file:///tmp/a.ts", true}, Case {"rtmp://127.0.0.1/live/23", false}, Case {"rtsp://camera/1", false},
+          Case {"ftp://host/a.ts", false}, Case {"javascript:alert(1)", false}, Case {"http://", false},
+          Case {"/tmp/a.ts", false}, Case {"", false}, Case {"lavfi://testsrc", false}, Case {"edl://a;b", false}}) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(Live::isPlayableAddress(QString::fromUtf8(c.address)), c.playable);
     }

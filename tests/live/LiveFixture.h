@@ -72,10 +72,8 @@ protected:
         QJsonObject live = root.value("live").toObject();
         QJsonObject channels = live.value("channels").toObject();
         QJsonArray second = channels.value("2").toArray();
-        second.append(QJsonObject {{"Id", "23"},
-                                   {"Name", "远川卫视"},
-                                   {"Picture", "/nowhere.jpg"},
-                                   {"Stream", "rtmp://127.0.0.1/live/23"}});
+        second.append(QJsonObject {
+            {"Id", "23"}, {"Name", "远川卫视"}, {"Picture", "/nowhere.jpg"}, {"Stream", "rtmp://127.0.0.1/live/23"}});
         second.append(QJsonObject {{"Id", "24"}, {"Name", "停播频道"}, {"Stream", ""}});
         channels.insert("2", second);
         live.insert("channels", channels);

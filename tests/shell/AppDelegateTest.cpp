@@ -2,6 +2,7 @@
 #include "app/MainTabBarController.h"
 #include "catalogue/ClassifyViewController.h"
 #include "catalogue/RecommendViewController.h"
+#include "live/TVLiveViewController.h"
 #include "tests/shell/ShellFixture.h"
 #include "user/MineViewController.h"
 
@@ -13,6 +14,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/overlays/ProgressDisplay.h"
+#include "platform/ui/NavigationController.h"
 #include "service/KVRsharedManger.h"
 
 #include <QCoreApplication>
@@ -104,6 +106,30 @@ TEST_F(AppDelegateTest, LaunchInstallsTheShellAndRegistersOnlyTheLoadedTab)
     delegate->main()->setSelectedIndex(2);
     EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->KNetdelegateMine()), delegate->main()->mine());
     EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->Kdelegate()), delegate->main()->mine());
+}
+
+TEST_F(AppDelegateTest, TheCommandLineOpensTheLiveClassesOnTheFirstTab)
+{
+    const auto args = [](std::initializer_list<const char *> list) {
+        QStringList out {QStringLiteral("corvanta")};
+        for (const char *a : list)
+            out << QString::fromUtf8(a);
+        return out;
+    };
+    EXPECT_EQ(AppDelegate::screenToOpen(args({"--open", "live"})), QStringLiteral("live"));
+    EXPECT_EQ(AppDelegate::screenToOpen(args({"-x", "--open=live"})), QStringLiteral("live"));
+    EXPECT_EQ(AppDelegate::screenToOpen(args({})), std::nullopt);
+    EXPECT_EQ(AppDelegate::screenToOpen(args({"--open", "home"})), std::nullopt);
+    EXPECT_EQ(AppDelegate::screenToOpen(args({"--open"})), std::nullopt);
+    EXPECT_EQ(AppDelegate::screenToOpen(args({"live"})), std::nullopt);
+
+    delegate->setOpenOnLaunch(QStringLiteral("live"));
+    launch();
+    auto *first = qobject_cast<platform::NavigationController *>(delegate->main()->viewControllers().value(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(delegate->main()->selectedIndex(), 0);
+    ASSERT_EQ(first->viewControllers().size(), 2);
+    EXPECT_NE(qobject_cast<TVLiveViewController *>(first->topViewController()), nullptr);
 }
 
 TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)

@@ -1,0 +1,347 @@
+// The live player screen on the scripted player against the local service: the channel detail
+// and what is played, the failure message, the programme title, the bars, switching channels,
+// mute, sharing, the interstitial's hold on the back button, and going back.
+
+#include "tests/live/LiveFixture.h"
+#include "tests/support/ScriptedMediaPlayer.h"
+
+#include "live/LiveDecisions.h"
+#include "live/LivePlayViewController.h"
+
+#include "components/ads/Ads.h"
+#include "components/share/ShareKit.h"
+#include "resources/Images.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using corvanta::server::Fault;
+using corvanta::server::FaultKind;
+
+bool shows(platform::Button *button, const char *image)
+{
+    return button->currentImage().toImage() == resources::image(QString::fromUtf8(image)).toImage();
+}
+
+class LivePlayer : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        player.install();
+        platform::SystemVolume::shared()->setVolume(0.5);
+        root = new platform::ViewController;
+        show(root);
+    }
+    void TearDown() override
+    {
+        components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->cancel();
+        LiveFixture::TearDown();
+    }
+    QJsonObject channel(const char *id, const char *name, int picture) const
+    {
+        return {{"Id", id},
+                {"Name", name},
+                {"NowProgram", "午间剧场"},
+                {"Picture", base() + QStringLiteral("/TundraStage/upload/live/ch0%1.jpg").arg(picture)}};
+    }
+    QJsonArray firstClass() const
+    {
+        return {channel("11", "星河综合", 1), channel("12", "星河新闻", 2), channel("13", "星河体育", 3)};
+    }
+    // Presents the player for channel `row` of the list and waits for its detail.
+    LivePlayViewController *present(const QJsonArray &list, int row)
+    {
+        auto *live = new LivePlayViewController;
+        live->setModelDic(list.at(row).toObject());
+        live->setListArray(list);
+        root->presentViewController(live, true);
+        platform::testing::advance(400);
+        detailArrived(live);
+        return live;
+    }
+    bool detailArrived(LivePlayViewController *live)
+    {
+        return waitUntil([live] { return live->model()->awaitedAnswers() == 0; });
+    }
+    QString address(const char *id) const
+    {
+        return base() + QStringLiteral("/TundraStage/live/%1/index.m3u8").arg(QString::fromUtf8(id));
+    }
+    bool barsHidden(LivePlayViewController *live) const
+    {
+        return live->playView()->backShareListView()->isHidden() && live->playView()->operationView()->isHidden();
+    }
+    bool barsShown(LivePlayViewController *live) const
+    {
+        return !live->playView()->backShareListView()->isHidden() && !live->playView()->operationView()->isHidden();
+    }
+    void pick(LivePlayViewController *live, int row) { live->tableView()->tapRow({0, row}); }
+
+    testsupport::ScriptedMediaPlayer player;
+    platform::ViewController *root = nullptr;
+};
+
+TEST_F(LivePlayer, TheChannelDetailsFirstAddressPlaysUnderTheProgrammeTitle)
+{
+    auto *live = present(firstClass(), 0);
+    EXPECT_EQ(app->keyWindow()->orientation(), platform::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(live->playView()->frame(), QRectF(0, 0, 667, 375));
+    EXPECT_EQ(live->tableView()->frame(), QRectF(667 * 2.0 / 3, 0, 667 / 3.0, 375));
+    EXPECT_TRUE(app->idleTimerDisabled());
+    const auto sent = server->requests().back().fields;
+    EXPECT_EQ(sent.at("Method"), "getZhiBoDetail");
+    EXPECT_EQ(sent.at("Id"), "11");
+    EXPECT_EQ(sent.at("System"), "1");
+    ASSERT_EQ(player.dataSource().toString(), address("11"));
+    ASSERT_TRUE(live->model()->currentName().has_value());
+    EXPECT_EQ(live->playView()->name()->text(), *live->model()->currentName());
+    EXPECT_FALSE(live->model()->zhiBoProgram().isEmpty());
+
+    // Prepared: it plays, the banner goes into the banner area, the interstitial is asked for.
+    platform::testing::advance(0);
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_NE(live->adView(), nullptr);
+    EXPECT_EQ(live->adView()->parentWidget(), live->playView()->adViewBanner());
+    EXPECT_EQ(live->adView()->frame(), QRectF(0, 0, 667 / 3.0, 45));
+    EXPECT_FALSE(live->isadviewShow());
+    auto *interstitial = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
+    // The back button waits from the ask until 3.3 seconds later.
+    auto *back = live->playView()->btnBack();
+    EXPECT_FALSE(back->userInteractionEnabled());
+    platform::testing::advance(299);
+    EXPECT_FALSE(interstitial->isShowing());
+    platform::testing::advance(1);
+    EXPECT_TRUE(interstitial->isShowing());
+    platform::testing::advance(2999);
+    EXPECT_FALSE(back->userInteractionEnabled());
+    platform::testing::advance(1);
+    EXPECT_TRUE(back->userInteractionEnabled());
+    interstitial->cancel();
+    // A later pause asks for the interstitial again.
+    live->playView()->playClick(nullptr);
+    EXPECT_FALSE(player.isPlaying());
+    platform::testing::advance(300);
+    EXPECT_TRUE(interstitial->isShowing());
+    interstitial->close(); // dismissed: the back button works at once
+    platform::testing::tap(live->playView()->btnBack());
+    platform::testing::advance(400);
+    EXPECT_NE(app->keyWindow()->topViewController(), live);
+    EXPECT_FALSE(player.isSetUp());
+    EXPECT_FALSE(app->idleTimerDisabled());
+}
+
+TEST_F(LivePlayer, AChannelThatCannotBePlayedSaysSoAndHandsThePlayerNothing)
+{
+    const QJsonArray second {channel("21", "海岳卫视", 4), channel("22", "云川卫视", 1), channel("23", "远川卫视", 2),
+                             channel("24", "停播频道", 3)};
+    // No address (off the air), an RTMP address, a failed request.
+    auto *live = present(second, 3);
+    EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
+    live->model()->setModelDic(second.at(2).toObject());
+    platform::testing::advance(5000);
+    live->playView()->reloadClick(nullptr);
+    ASSERT_TRUE(detailArrived(live));
+    EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
+    platform::testing::advance(5000);
+    server->setFault("getZhiBoDetail", Fault {FaultKind::IsPostFalse});
+    live->model()->setModelDic(second.at(0).toObject());
+    live->playView()->reloadClick(nullptr);
+    ASSERT_TRUE(detailArrived(live));
+    EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
+    EXPECT_EQ(player.count("setDataSource"), 0);
+    EXPECT_EQ(player.count("prepareAsync"), 0);
+
+    // A player error says the same; reload asks again and plays.
+    server->clearFaults();
+    platform::testing::advance(5000);
+    live->playView()->reloadClick(nullptr);
+    ASSERT_TRUE(detailArrived(live));
+    EXPECT_EQ(player.dataSource().toString(), address("21"));
+    player.failsWith(QStringLiteral("broken"));
+    live->playView()->reloadClick(nullptr);
+    ASSERT_TRUE(detailArrived(live));
+    platform::testing::advance(0);
+    EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
+}
+
+TEST_F(LivePlayer, BarsHideAfterFourSecondsAndATapShowsThem)
+{
+    auto *live = present(firstClass(), 0);
+    platform::testing::advance(0); // prepared: the bars hide 4 s from now
+    platform::testing::advance(3999);
+    EXPECT_TRUE(barsShown(live));
+    platform::testing::advance(1);
+    EXPECT_TRUE(barsHidden(live));
+    EXPECT_TRUE(app->isStatusBarHidden());
+    EXPECT_TRUE(live->adView()->isHidden());
+
+    live->playView()->handleSingleTap(nullptr);
+    EXPECT_TRUE(barsShown(live));
+    EXPECT_FALSE(app->isStatusBarHidden());
+    EXPECT_FALSE(live->adView()->isHidden());
+    platform::testing::advance(4000);
+    EXPECT_TRUE(barsHidden(live));
+
+    // With the bars shown a tap hides both at once.
+    live->playView()->handleSingleTap(nullptr);
+    platform::testing::advance(1000);
+    live->playView()->handleSingleTap(nullptr);
+    platform::testing::advance(0);
+    EXPECT_TRUE(barsHidden(live));
+    // The earlier timer that fires later only hides them again.
+    live->playView()->handleSingleTap(nullptr);
+    platform::testing::advance(3999);
+    EXPECT_TRUE(barsShown(live));
+
+    // A double tap while playing shows both bars and pauses; another starts and hides them later.
+    live->playView()->handleDoubleTap(nullptr);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(barsShown(live));
+    live->playView()->handleDoubleTap(nullptr);
+    EXPECT_TRUE(player.isPlaying());
+    platform::testing::advance(4000);
+    EXPECT_TRUE(barsHidden(live));
+}
+
+TEST_F(LivePlayer, ShowingTheBarsNamesTheProgrammeOnTheAirFromTheGuide)
+{
+    auto *live = present(firstClass(), 0);
+    const QJsonArray guide = live->model()->zhiBoProgram();
+    const QString named = *live->model()->currentName();
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < guide.size() && current < 0; ++i) {
+        const QJsonObject entry = guide.at(i).toObject();
+        const double now = QDateTime::currentMSecsSinceEpoch();
+        if (entry.value("Name").toString() == named && entry.value("Starttime").toDouble() <= now
+            && now <= entry.value("Endtime").toDouble())
+            current = i;
+    }
+    ASSERT_GE(current, 0);
+    ASSERT_LT(current + 1, guide.size());
+    const QJsonObject next = guide.at(current + 1).toObject();
+    // Later, the named programme has ended: the bars show the next one.
+    live->model()->setNow([next] { return next.value("Starttime").toDouble() + 1000; });
+    live->hidTwoView();
+    EXPECT_EQ(live->playView()->name()->text(), named);
+    live->playView()->handleSingleTap(nullptr);
+    EXPECT_EQ(live->playView()->name()->text(), next.value("Name").toString());
+}
+
+TEST_F(LivePlayer, TheSideListSwitchesChannelsResettingOnlyWhatPlays)
+{
+    auto *live = present(firstClass(), 0);
+    platform::testing::advance(0);
+    ASSERT_TRUE(player.isPlaying());
+    live->playView()->listClick(nullptr);
+    EXPECT_TRUE(barsHidden(live));
+    EXPECT_FALSE(live->tableView()->isHidden());
+    ASSERT_EQ(live->tableView()->numberOfRows(0), 3);
+    auto *row = qobject_cast<LiveListSecondTableViewCell *>(live->tableView()->cellForRow({0, 1}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->numberLabel()->text(), "2");
+    EXPECT_EQ(row->channelName()->text(), "星河新闻");
+    EXPECT_EQ(row->progName()->text(), "午间剧场");
+
+    // While playing: reset at once, the new channel's address once its detail is in.
+    player.clearCalls();
+    pick(live, 1);
+    EXPECT_EQ(player.calls(), QStringList {"reset"});
+    EXPECT_EQ(live->modelDic().value("Id").toString(), "12");
+    platform::testing::advance(499);
+    EXPECT_FALSE(live->tableView()->isHidden());
+    platform::testing::advance(1);
+    EXPECT_TRUE(live->tableView()->isHidden());
+    ASSERT_TRUE(detailArrived(live));
+    EXPECT_EQ(player.dataSource().toString(), address("12"));
+
+    // While preparing: no reset; the older preparation's outcome never arrives.
+    player.preparesWith(1000);
+    platform::testing::advance(0);
+    pick(live, 2);
+    ASSERT_TRUE(detailArrived(live));
+    EXPECT_EQ(player.dataSource().toString(), address("13"));
+    player.clearCalls();
+    platform::testing::advance(100);
+    pick(live, 0);
+    ASSERT_TRUE(detailArrived(live));
+    platform::testing::advance(1500);
+    EXPECT_EQ(player.count("reset"), 0);
+    EXPECT_EQ(player.count("setDataSource"), 1);
+    EXPECT_EQ(player.dataSource().toString(), address("11"));
+    EXPECT_EQ(player.count("setVideoFillMode"), 1);
+    EXPECT_TRUE(player.isPlaying());
+}
+
+TEST_F(LivePlayer, TheLateDetailOfAnEarlierPickChangesNothing)
+{
+    auto *live = present(firstClass(), 0);
+    server->setFault("getZhiBoDetail", Fault {FaultKind::Held});
+    pick(live, 1);
+    ASSERT_TRUE(waitUntil([&] { return received("getZhiBoDetail") == 2; }));
+    server->clearFaults();
+    pick(live, 2);
+    ASSERT_TRUE(waitUntil([&] { return player.dataSource().toString() == address("13"); }));
+    server->releaseHeld();
+    ASSERT_TRUE(detailArrived(live));
+    EXPECT_EQ(player.dataSource().toString(), address("13"));
+    EXPECT_EQ(player.count("setDataSource"), 2);
+}
+
+TEST_F(LivePlayer, TheSoundButtonMutesAndUnmutes)
+{
+    auto *live = present(firstClass(), 0);
+    auto *volume = platform::SystemVolume::shared();
+    auto *sound = live->playView()->btnSound();
+    volume->setVolume(0);
+    live->playView()->soundClick(nullptr); // silent with nothing remembered: nothing happens
+    EXPECT_EQ(volume->volume(), 0);
+    EXPECT_TRUE(shows(sound, "全屏播放-有声"));
+    volume->setVolume(0.6);
+    live->playView()->soundClick(nullptr);
+    EXPECT_EQ(volume->volume(), 0);
+    EXPECT_DOUBLE_EQ(live->systemVolumeBefore(), 0.6);
+    EXPECT_TRUE(shows(sound, "全屏播放-静音"));
+    EXPECT_EQ(player.volume(), 0);
+    live->playView()->soundClick(nullptr);
+    EXPECT_DOUBLE_EQ(volume->volume(), 0.6);
+    EXPECT_TRUE(shows(sound, "全屏播放-有声"));
+}
+
+TEST_F(LivePlayer, ASharePostsTheChannelAndOnlyASuccessSaysSo)
+{
+    auto *live = present(firstClass(), 0);
+    const QString outbox = components::ShareKit::shared().outboxFolder();
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        platform::testing::advance(5000);
+        if (!stored) {
+            // The outbox cannot be made: the post ends with another code.
+            QDir(outbox).removeRecursively();
+            QFile blocker(outbox);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        live->playView()->shareClick(nullptr);
+        ASSERT_NE(live->share(), nullptr);
+        EXPECT_TRUE(barsHidden(live));
+        live->KVRVideoShareViewDidSelectItem(live->share(), nullptr, {0, 0});
+        ASSERT_TRUE(waitUntil([&] { return !live->share() || live->share()->isRemoving(); }));
+        EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Success),
+                  stored ? std::optional<QString>(QStringLiteral("分享成功")) : std::nullopt);
+        platform::testing::advance(300);
+        EXPECT_EQ(live->share(), nullptr);
+        if (stored) {
+            const QStringList posts = QDir(outbox).entryList({"*.json"});
+            ASSERT_EQ(posts.size(), 1);
+            QFile post(QDir(outbox).filePath(posts.first()));
+            ASSERT_TRUE(post.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(post.readAll()).contains(Live::shareText(firstClass().at(0).toObject())));
+        }
+    }
+}
+
+} // namespace
