@@ -491,15 +491,17 @@ void LivePlayViewController::onBufferingEnd()
 // ---------------------------------------------------------------------------------------------
 // Interstitial ad
 
-void LivePlayViewController::setBackEnabled(bool enabled)
+void LivePlayViewController::applyBackLock()
 {
     if (m_playView)
-        m_playView->btnBack()->setUserInteractionEnabled(enabled);
+        m_playView->btnBack()->setUserInteractionEnabled(m_backLock.touchable(platform::Scheduler::shared().now()));
 }
 
 void LivePlayViewController::AdviewInstertView()
 {
-    setBackEnabled(false);
+    // Each ask holds the back button anew, until its ad expires or is dismissed or 3.3 s pass.
+    m_backLock.request(platform::Scheduler::shared().now());
+    applyBackLock();
     components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->setDelegate(this);
     QPointer<LivePlayViewController> self(this);
     platform::Scheduler::shared().after(
@@ -528,17 +530,19 @@ void LivePlayViewController::delayMethod()
 
 void LivePlayViewController::expiration()
 {
-    setBackEnabled(true);
+    applyBackLock();
 }
 
 void LivePlayViewController::adInterstitialDidExpire(components::AdInterstitial *)
 {
-    setBackEnabled(true);
+    m_backLock.release();
+    applyBackLock();
 }
 
 void LivePlayViewController::adInterstitialDidDismiss(components::AdInterstitial *)
 {
-    setBackEnabled(true);
+    m_backLock.release();
+    applyBackLock();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,6 +608,9 @@ void LivePlayViewController::onBack()
     m_observing = false;
     if (m_playView)
         m_playView->setRelease();
+    if (auto *interstitial = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
+        interstitial->isShowing())
+        interstitial->cancel();
     setStatusBarHidden(false);
     dismissViewController(true);
 }

@@ -4,6 +4,7 @@
 #include "live/LivePlayView.h"
 
 #include "playback/KVRVideoShareView.h"
+#include "playback/TitlePageAds.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/PlayerPopups.h"
 
@@ -139,7 +140,8 @@ private:
     void addListTable();
     void bindPlayView();
     void scheduleHiding();
-    void setBackEnabled(bool enabled);
+    // The back button takes touches unless an interstitial holds it.
+    void applyBackLock();
 
     // The live view's reports.
     void onPrepared();
@@ -164,6 +166,7 @@ private:
     QPointer<components::AdBannerView> m_adView;
     QPointer<progressView> m_pro;
     platform::Timer m_myTimer;
+    TitleAds::BackLock m_backLock;
     bool m_isadviewShow = false;
     bool m_observing = false;
     bool m_leaving = false;

@@ -128,6 +128,19 @@ TEST_F(LivePlayer, TheChannelDetailsFirstAddressPlaysUnderTheProgrammeTitle)
     platform::testing::advance(300);
     EXPECT_TRUE(interstitial->isShowing());
     interstitial->close(); // dismissed: the back button works at once
+    EXPECT_TRUE(back->userInteractionEnabled());
+    // Two asks a second apart: back is held 3.3 s from the second.
+    live->playView()->playClick(nullptr);
+    live->playView()->playClick(nullptr);
+    platform::testing::advance(1000);
+    live->playView()->playClick(nullptr);
+    live->playView()->playClick(nullptr);
+    platform::testing::advance(2300);
+    EXPECT_FALSE(back->userInteractionEnabled());
+    platform::testing::advance(1000);
+    EXPECT_TRUE(back->userInteractionEnabled());
+    interstitial->close();
+    live->playView()->handleSingleTap(nullptr); // the bars have hidden meanwhile
     platform::testing::tap(live->playView()->btnBack());
     platform::testing::advance(400);
     EXPECT_NE(app->keyWindow()->topViewController(), live);
