@@ -1,0 +1,197 @@
+// A channel switch in the live player, from the pick in the side list to the new channel's first
+// drawn frame, against a fresh libmpv player's open-to-first-frame of the same HLS stream in the
+// same run (set-up on its own surface, address, prepare, start). Both play the local service's
+// looping HLS channels. The live player is paused while the fresh player opens, so the two never
+// share the processor; each pair alternates which goes first.
+//
+//   bench_live [--pairs N]        (default 20)
+
+#include "live/LivePlayViewController.h"
+
+#include "components/ads/Ads.h"
+#include "components/player/MediaPlayer.h"
+#include "components/player/MpvMediaPlayer.h"
+#include "server/CatalogueServer.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+template <typename F> bool spin(F done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+void idle(int ms)
+{
+    spin([] { return false; }, ms);
+}
+
+struct Stats
+{
+    double min, median, max;
+};
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return {0, 0, 0};
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+class StartOnPrepared : public components::MediaPlayerDelegate
+{
+public:
+    void didPrepared(components::MediaPlayer *player, const QVariant &) override { player->start(); }
+};
+
+// A fresh player instance: set up on its own surface, opened on `address`; ms to its first frame.
+double freshOpen(const QString &address, QWidget *window)
+{
+    QWidget carrier(window);
+    carrier.setGeometry(0, 0, 667, 375);
+    carrier.show();
+    StartOnPrepared delegate;
+    components::MpvMediaPlayer player;
+    player.setAudioOutput(QStringLiteral("null"));
+    QElapsedTimer clock;
+    clock.start();
+    player.setBufferSize(components::MediaPlayer::defaultBufferSize);
+    player.setupPlayer(&carrier, &delegate);
+    bool drawn = false;
+    QObject::connect(player.surface(), &components::VideoSurface::frameDrawn, [&] { drawn = true; });
+    player.setDataSource(QUrl(address));
+    player.prepareAsync();
+    spin([&] { return drawn; }, 15000);
+    const double ms = drawn ? double(clock.nsecsElapsed()) / 1e6 : -1;
+    player.reset();
+    player.unSetupPlayer();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int pairs = 20;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--pairs" && i + 1 < argc)
+            pairs = std::max(1, atoi(argv[++i]));
+
+    QTemporaryDir home;
+    qputenv("CORVANTA_HOME", home.path().toUtf8());
+    corvanta::server::CatalogueServer server;
+    if (server.start(0) <= 0) {
+        std::fprintf(stderr, "service: %s\n", server.lastError().c_str());
+        return 1;
+    }
+    const QString base = QString::fromStdString(server.baseUrl());
+    qputenv("CORVANTA_SERVICE", base.toUtf8());
+    platform::Application app(argc, argv);
+    auto *shared = dynamic_cast<components::MpvMediaPlayer *>(components::MediaPlayer::sharedInstance());
+    if (!shared) {
+        std::fprintf(stderr, "the libmpv player could not be loaded\n");
+        return 1;
+    }
+    shared->setAudioOutput(QStringLiteral("null"));
+    app.launch();
+    auto *window = app.keyWindow();
+    auto *root = new platform::ViewController;
+    window->setRootViewController(new platform::NavigationController(root));
+    idle(200);
+
+    const QJsonArray channels {QJsonObject {{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}},
+                               QJsonObject {{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}}};
+    auto *live = new LivePlayViewController;
+    live->setModelDic(channels.at(0).toObject());
+    live->setListArray(channels);
+    QString requested;
+    QObject::connect(live->model(), &LivePlayModel::playRequested, [&](const QString &a) { requested = a; });
+    root->presentViewController(live, false);
+    const auto frames = [shared] { return shared->surface() ? shared->surface()->frameCount() : 0; };
+    if (!spin([&] { return frames() > 0; }, 20000)) {
+        std::fprintf(stderr, "the first channel never drew\n");
+        return 1;
+    }
+    // The first interstitial would lie over everything for five seconds.
+    idle(500);
+    components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->cancel();
+    idle(1000);
+
+    std::vector<double> switches, fresh, ratios;
+    int row = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        row = 1 - row;
+        const QString address = base + QStringLiteral("/TundraStage/live/%1/index.m3u8").arg(row == 0 ? 11 : 12);
+        double switchMs = -1, freshMs = -1;
+        const auto measureSwitch = [&] {
+            bool drawn = false;
+            requested.clear();
+            QMetaObject::Connection connection;
+            live->playView()->listClick(nullptr);
+            QElapsedTimer clock;
+            clock.start();
+            live->tableView()->tapRow({0, row});
+            // The first frame drawn once the new channel's address has been handed over.
+            spin([&] { return !requested.isEmpty(); }, 15000);
+            connection
+                = QObject::connect(shared->surface(), &components::VideoSurface::frameDrawn, [&] { drawn = true; });
+            spin([&] { return drawn; }, 15000);
+            QObject::disconnect(connection);
+            switchMs = drawn && requested == address ? double(clock.nsecsElapsed()) / 1e6 : -1;
+            idle(700); // let it play, and the side list close
+        };
+        const auto measureFresh = [&] {
+            shared->pause();
+            idle(100);
+            freshMs = freshOpen(address, window);
+            idle(300); // the fresh player's teardown ends in the background
+            shared->start();
+            idle(500);
+        };
+        if (pair % 2 == 0) {
+            measureSwitch();
+            measureFresh();
+        } else {
+            measureFresh();
+            measureSwitch();
+        }
+        if (switchMs < 0 || freshMs < 0) {
+            std::fprintf(stderr, "pair %d: no frame (switch %.1f, fresh %.1f)\n", pair, switchMs, freshMs);
+            return 1;
+        }
+        switches.push_back(switchMs);
+        fresh.push_back(freshMs);
+        ratios.push_back(switchMs / freshMs);
+    }
+    const Stats s = stats(switches), f = stats(fresh), r = stats(ratios);
+    std::printf("%d alternating pairs, HLS from the local service (min / median / max, ms)\n", pairs);
+    std::printf("  channel switch: pick to first frame   %8.1f %8.1f %8.1f\n", s.min, s.median, s.max);
+    std::printf("  fresh player: open to first frame     %8.1f %8.1f %8.1f\n", f.min, f.median, f.max);
+    std::printf("  ratio per pair                        %8.2f %8.2f %8.2f\n", r.min, r.median, r.max);
+    std::printf("  median switch / median fresh %.2f, max switch / max fresh %.2f (aim <= 1.2)\n",
+                f.median > 0 ? s.median / f.median : 0.0, f.max > 0 ? s.max / f.max : 0.0);
+    live->playView()->backClick(nullptr);
+    idle(500);
+    return 0;
+}
