@@ -6,6 +6,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 
+#include <QEvent>
+
 namespace {
 
 const QColor kAccent(46, 148, 220);
@@ -100,14 +102,39 @@ bool DisclaimerView::showDisclaimerViewWithView(QWidget *view)
     platform::addSubview(host, this);
     raise();
     show();
-    if (!m_webView) {
-        m_webView = KVRInformationPage::makeWebView(m_pageArea, disclaimerAddress());
-        m_webView->setGeometry(m_pageArea->rect());
-        m_webView->show();
-    }
     setAlpha(0);
     platform::Animation::animate(kFadeMs, [this] { setAlpha(1); });
     return true;
+}
+
+void DisclaimerView::loadPage()
+{
+    if (m_webView || m_removing || !isVisible())
+        return;
+    m_webView = KVRInformationPage::makeWebView(m_pageArea, disclaimerAddress());
+    m_webView->setGeometry(m_pageArea->rect());
+    m_webView->show();
+}
+
+void DisclaimerView::loadPageAfterNextFrame()
+{
+    QWidget *top = window();
+    if (m_webView || m_frameWatched || !top)
+        return;
+    m_frameWatched = top;
+    top->installEventFilter(this);
+    top->update();
+}
+
+bool DisclaimerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window draws all it has to in its update request; the page is built once that is
+    // done and on screen.
+    if (watched == m_frameWatched && event->type() == QEvent::UpdateRequest) {
+        m_frameWatched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &DisclaimerView::loadPage, Qt::QueuedConnection);
+    }
+    return platform::View::eventFilter(watched, event);
 }
 
 void DisclaimerView::removeDisclaimerView()

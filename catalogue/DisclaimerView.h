@@ -21,7 +21,9 @@ public:
 
 // The first-run disclaimer: a dimmed cover over the whole window with a white box that shows
 // the service's disclaimer page, and the buttons "拒绝" and "同意". The page's web view exists
-// only while the cover is shown.
+// only while the cover is shown, and is built when asked for (loadPage()): building the first
+// one loads the web engine, which keeps the main thread busy for a while, so the home asks for
+// it once its own replies are on screen.
 class DisclaimerView : public platform::View
 {
     Q_OBJECT
@@ -34,9 +36,13 @@ public:
     void setContentView();
     void RefuseClick(platform::Button *button);
     void AgreeClick(platform::Button *button);
-    // Shows the cover in the window of `view`, fading in. False (and nothing shown) when the
-    // view is not shown in an application window.
+    // Shows the cover in the window of `view`, fading in, with the page's place still empty.
+    // False (and nothing shown) when the view is not shown in an application window.
     bool showDisclaimerViewWithView(QWidget *view);
+    // Builds the page's view and loads the page, once, while the cover is shown.
+    void loadPage();
+    // Calls loadPage() once the window has drawn its next frame.
+    void loadPageAfterNextFrame();
     // Fades the cover out, then takes it away and deletes it.
     void removeDisclaimerView();
 
@@ -51,10 +57,13 @@ public:
     // The page's view while shown, else nothing.
     QWidget *webView() const { return m_webView; }
 
-    // Makes the page's view inside `parent` loading `url`; by default a QtWebEngine view. The
+    // Makes the page's view inside `parent` loading `url`; by default a web view. The
     // information pages of the personal tab share this factory.
     using WebViewFactory = KVRInformationPage::WebViewFactory;
     static void setWebViewFactory(WebViewFactory factory);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     platform::WeakDelegate<DisclaimerViewDelegate> m_delegate;
@@ -64,4 +73,5 @@ private:
     platform::Button *m_agree = nullptr;
     QPointer<QWidget> m_webView;
     bool m_removing = false;
+    QPointer<QWidget> m_frameWatched;
 };

@@ -2,10 +2,10 @@
 
 #include "service/ServiceConfig.h"
 
+#include "components/webview/WebView.h"
+
 #include "platform/foundation/BundleIdentifier.h"
 #include "platform/ui/Application.h"
-
-#include <QWebEngineView>
 
 namespace KVRInformationPage {
 
@@ -32,9 +32,7 @@ QWidget *makeWebView(QWidget *parent, const QUrl &url)
 {
     if (factory())
         return factory()(parent, url);
-    auto *web = new QWebEngineView(parent);
-    web->load(url);
-    return web;
+    return components::makeWebView(parent, url);
 }
 
 void setWebViewFactory(WebViewFactory made)

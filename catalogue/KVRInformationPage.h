@@ -18,8 +18,9 @@ inline constexpr const char *kDisclaimerPage = "/TundraStage/api_disclaimer_ios.
 // identifier (percent-encoded) in place of "%@".
 QUrl address(const char *page);
 
-// Makes a view inside `parent` that loads `url`: a QtWebEngine view, or what the factory set
-// by a test makes.
+// Makes a view inside `parent` that loads `url`: a web view that keeps to the page's service
+// (components::makeWebView(), which loads the web engine with the first page), or what the
+// factory set by a test makes.
 QWidget *makeWebView(QWidget *parent, const QUrl &url);
 using WebViewFactory = std::function<QWidget *(QWidget *parent, const QUrl &url)>;
 void setWebViewFactory(WebViewFactory factory);

@@ -44,7 +44,12 @@ QString uid()
 RecommendViewController::RecommendViewController(QObject *parent)
     : KVRBaseViewController(parent)
     , m_router(std::make_unique<HomeRouter>())
-{}
+{
+    connect(this, &RecommendViewController::homeReplyHandled, this, [this] {
+        if (m_homeRepliesAwaited > 0 && --m_homeRepliesAwaited == 0 && m_disclaimer)
+            m_disclaimer->loadPageAfterNextFrame();
+    });
+}
 
 RecommendViewController::~RecommendViewController()
 {
@@ -291,13 +296,15 @@ void RecommendViewController::GetDataRequest()
             // The five requests need only the id; the settings reach the disk right after they
             // went out, so that the network does not wait for the disk.
             platform::Scheduler::shared().runOnMain([data] { AppSettings::storeStartupSettings(data); });
-            if (ReplyValue::textAt(data, "IOSDownLoad") != QStringLiteral("0"))
-                self->Disclaimer();
+            self->m_homeRepliesAwaited = 5;
             self->getadvertisingView();
             self->getHomeType();
             self->getHotSearch();
             self->getNoticeRequest();
             self->SpreadRequest();
+            // After the requests: the disclaimer's page waits for their replies (see Disclaimer()).
+            if (ReplyValue::textAt(data, "IOSDownLoad") != QStringLiteral("0"))
+                self->Disclaimer();
         });
 }
 
@@ -422,6 +429,11 @@ void RecommendViewController::Disclaimer()
         return;
     }
     m_disclaimer = cover;
+    // Its page loads the web engine, which holds the main thread for a while: it is built once
+    // the home has handled its replies and drawn them, so a first run fills the home as fast
+    // as a later one.
+    if (m_homeRepliesAwaited == 0)
+        cover->loadPageAfterNextFrame();
 }
 
 void RecommendViewController::DisclaimerViewWithAgreeClick(DisclaimerView *cover, platform::Button *)

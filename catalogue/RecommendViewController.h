@@ -99,7 +99,8 @@ public:
     static const QColor kGrey238;
 
 signals:
-    // A reply of the five home requests has been handled (its method name); for benchmarks.
+    // A reply of the five home requests has been handled (its method name). The disclaimer's
+    // page waits for all five; benchmarks watch them too.
     void homeReplyHandled(const QString &method);
 
 protected:
@@ -135,4 +136,6 @@ private:
     QPointer<platform::AlertView> m_refusalAlert;
     QPointer<platform::Button> m_footerButton;
     QPointer<platform::Label> m_tabDot;
+    // Home replies of the latest start-up chain not yet handled.
+    int m_homeRepliesAwaited = 0;
 };

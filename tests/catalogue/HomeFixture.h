@@ -85,6 +85,7 @@ protected:
         KVRsharedManger::startManger()->setUid(std::nullopt);
         DisclaimerView::setWebViewFactory([this](QWidget *parent, const QUrl &url) {
             pageAddresses << url;
+            handledBeforePage << handled.size();
             return new QWidget(parent);
         });
         static int argc = 1;
@@ -180,6 +181,7 @@ protected:
     std::shared_ptr<RouterLog> log = std::make_shared<RouterLog>();
     QStringList handled;
     QList<QUrl> pageAddresses;
+    QList<qsizetype> handledBeforePage; // home replies handled when each page view was made
 
 private:
     QTemporaryDir m_home;

@@ -163,7 +163,8 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
 }
 
 // The getUid reply's own switch decides the disclaimer check: "0" skips it (and does not
-// even write the flag), "1" and an absent value run it.
+// even write the flag), "1" and an absent value run it. The page's view (whose web engine
+// holds the main thread while it starts) is made only once the five home replies are handled.
 TEST_F(HomeFixture, DisclaimerCheckFollowsTheRepliesSwitch)
 {
     struct Case
@@ -184,6 +185,7 @@ TEST_F(HomeFixture, DisclaimerCheckFollowsTheRepliesSwitch)
         log->opened.clear();
         handled.clear();
         pageAddresses.clear();
+        handledBeforePage.clear();
         if (c.switchValue)
             service.setSetting("IOSDownLoad", *c.switchValue);
         else
@@ -194,7 +196,9 @@ TEST_F(HomeFixture, DisclaimerCheckFollowsTheRepliesSwitch)
                   c.shown ? OptionalText(QStringLiteral("0")) : std::nullopt);
         EXPECT_EQ(AppSettings::text(SettingsKey::IOSDownLoad), c.storedSwitch);
         if (c.shown) {
+            ASSERT_TRUE(waitFor([&] { return !pageAddresses.isEmpty(); }));
             ASSERT_EQ(pageAddresses.size(), 1);
+            EXPECT_EQ(handledBeforePage, QList<qsizetype>({5}));
             EXPECT_EQ(pageAddresses[0].toString(),
                       QString::fromStdString(service.baseUrl())
                           + "/TundraStage/api_disclaimer_ios.jsp?package=com.velto.zorplex-ios");
@@ -212,7 +216,7 @@ TEST_F(HomeFixture, DisclaimerAgreeRemovesTheCoverForGood)
     ASSERT_TRUE(cover);
     clock->advance(DisclaimerView::kFadeMs + 20);
     EXPECT_DOUBLE_EQ(cover->alpha(), 1.0);
-    ASSERT_NE(cover->webView(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return cover->webView() != nullptr; }));
 
     platform::testing::tap(cover->agreeButton());
     EXPECT_EQ(AppSettings::text(SettingsKey::isDisclaimer), QStringLiteral("1"));

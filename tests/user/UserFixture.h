@@ -2,9 +2,11 @@
 
 // Screens of the personal tab on the offscreen platform: the catalogue screens' fixture (fresh
 // container, virtual clock, local service) with the application object's registration appSlots.
+// Information pages get plain views, so these tests never start the web engine.
 
 #include "tests/catalogue/ScreenFixture.h"
 
+#include "catalogue/KVRInformationPage.h"
 #include "shell/KVRApplicationSlots.h"
 
 #include "platform/ui/Application.h"
@@ -19,9 +21,11 @@ protected:
     {
         ScreenFixture::SetUp();
         app->setDelegate(&appSlots);
+        KVRInformationPage::setWebViewFactory([](QWidget *parent, const QUrl &) { return new QWidget(parent); });
     }
     void TearDown() override
     {
+        KVRInformationPage::setWebViewFactory({});
         app->setDelegate(nullptr);
         ScreenFixture::TearDown();
     }
