@@ -7,6 +7,9 @@
 //            home list shows the archived sections;
 //   online   the same container with the local service running: the first frame after all
 //            five home replies have been handled.
+//   first    a first run: an empty container, the local service running (so the disclaimer is
+//            shown), to the same frame; its peer is a later run without archives (a container
+//            holding only the agreement to the disclaimer).
 //
 // In the same run it times getUid and the five home requests straight over HTTP, and it scrolls
 // the home list from top to bottom with its posters loaded, reporting the longest frame.
@@ -169,7 +172,7 @@ int child(int argc, char **argv, const QString &mode)
         watcher->ready = [] { return true; };
     else if (mode == QLatin1String("offline"))
         watcher->ready = [home] { return home->tableview() && !home->tableview()->visibleCells().empty(); };
-    else if (mode == QLatin1String("online"))
+    else if (mode == QLatin1String("online") || mode == QLatin1String("first"))
         watcher->ready = [&replies] { return replies >= 5; };
     else if (mode == QLatin1String("scroll"))
         watcher->ready = {};
@@ -370,6 +373,20 @@ std::pair<double, double> serviceTimes(QNetworkAccessManager &net, const QString
     return {uid, slowest};
 }
 
+void copyTree(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir()) {
+            QDir().mkpath(target);
+            copyTree(entry.filePath(), target);
+        } else {
+            QFile::copy(entry.filePath(), target);
+        }
+    }
+}
+
 // The machine's load average over the last minute, as the figures are read against it.
 QString loadAverage()
 {
@@ -412,6 +429,11 @@ int main(int argc, char *argv[])
     QNetworkAccessManager net;
     serviceTimes(net, online); // warm-up
 
+    // The agreement alone, copied into a fresh container for each later run without archives.
+    QTemporaryDir agreedOnly;
+    qputenv("CORVANTA_HOME", agreedOnly.path().toUtf8());
+    AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
+
     std::printf("load average at start: %s\n", qPrintable(loadAverage()));
     Figures shell, cached, live, uid, slowest, sum;
     Figures shellLeft, cachedLeft, liveLeft, sumLeft; // to the moment the child left
@@ -438,7 +460,15 @@ int main(int argc, char *argv[])
         sum.values.push_back(shell.values.back() + u + s);
         sumLeft.values.push_back(shellLeft.values.back() + u + s);
     }
-    for (const Figures *f : {&shell, &cached, &live})
+    Figures first, later;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir empty;
+        first.values.push_back(runChild(QStringLiteral("first"), empty.path(), online));
+        QTemporaryDir agreed;
+        copyTree(agreedOnly.path(), agreed.path());
+        later.values.push_back(runChild(QStringLiteral("online"), agreed.path(), online));
+    }
+    for (const Figures *f : {&shell, &cached, &live, &first, &later})
         if (std::find(f->values.begin(), f->values.end(), -1.0) != f->values.end()) {
             std::fprintf(stderr, "a run did not reach its frame\n");
             return 1;
@@ -446,11 +476,14 @@ int main(int argc, char *argv[])
     shell.print("bare shell, first frame");
     cached.print("home from the archives, service stopped");
     live.print("home with all five replies drawn");
+    first.print("first run (disclaimer shown), five replies drawn");
+    later.print("later run without archives, five replies drawn");
     uid.print("getUid over HTTP");
     slowest.print("slowest of the five home requests over HTTP");
     std::printf("ratio offline home / bare shell: %.2f (aim <= 1.3)\n", cached.median() / shell.median());
     std::printf("ratio online home / (bare shell + getUid + slowest request): %.2f (aim <= 1.3)\n",
                 live.median() / sum.median());
+    std::printf("ratio first run / later run without archives: %.2f (aim: 1)\n", first.median() / later.median());
     std::printf("to the moment the child left after its frame (no process teardown):\n");
     shellLeft.print("bare shell, first frame");
     cachedLeft.print("home from the archives, service stopped");
