@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QUrl>
@@ -19,6 +20,14 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANTA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANTA_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -109,8 +118,14 @@ class WebPagesTest : public ScreenFixture
 protected:
     void SetUp() override
     {
+#if defined(CORVANTA_UNDER_ASAN)
+        GTEST_SKIP() << "the web engine and its processes are not built for the sanitizers";
+#endif
         ScreenFixture::SetUp();
         qputenv("CORVANTA_SERVICE", pages.base());
+        // The engine keeps its profile and cache there: one of its own for each test process.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(engineData.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(engineData.filePath(QStringLiteral("cache"))));
     }
     // Shows the common questions page and waits until the engine has drawn its text.
     QWidget *showPage()
@@ -130,6 +145,7 @@ protected:
     }
 
     PageService pages;
+    QTemporaryDir engineData;
 };
 
 } // namespace
