@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+// The main() of the widget test binaries: an application object on the offscreen platform and a
+// fresh container for the whole run.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
