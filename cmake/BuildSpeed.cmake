@@ -4,9 +4,17 @@
 # processes per test binary instead of one per case. docs/ARCHITECTURE.md ("The test budget")
 # says what a test author must keep in mind.
 #
-# -DCORVANTA_PRECOMPILE=OFF builds without precompiled headers (to see that every file
-# includes what it uses).
-option(CORVANTA_PRECOMPILE "Precompiled headers for Qt, GoogleTest and cpp-httplib" ON)
+# Precompiled headers pay with clang (the sanitizer build): a test file of the server's tests
+# took 25 CPU-seconds with one against 31 without, and making one takes 11. With GCC they do
+# not: its precompiled header with debug information is over 200 MB, and loading it costs
+# about what it saves (36 against 38 CPU-seconds for that file, 22 against 19 for a widget
+# test). So they are on by default for clang only; -DCORVANTA_PRECOMPILE=ON/OFF overrides.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(corvanta_precompile_default ON)
+else()
+  set(corvanta_precompile_default OFF)
+endif()
+option(CORVANTA_PRECOMPILE "Precompiled headers for Qt, GoogleTest and cpp-httplib" ${corvanta_precompile_default})
 # A target with fewer sources than this gets no precompiled header: making one costs about
 # as much as parsing the headers a few times.
 set(CORVANTA_PRECOMPILE_MIN_SOURCES 4 CACHE STRING "Sources a target needs to get a precompiled header")
