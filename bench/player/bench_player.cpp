@@ -3,7 +3,7 @@
 // cache size, hardware decoding off, null audio output). Both run on the application's normal
 // event loop; nothing polls.
 //
-//   bench_player [file] [--pairs N] [--seconds S] [--cpu-pairs M]
+//   bench_player [file] [--pairs N] [--seconds S] [--cpu-pairs M] [--rotated-pairs R]
 //
 // 1. First frame (N pairs, default 31, the order rotating): from a player that does not
 //    exist yet to its first video frame drawn into a 375 x 211 view: set-up, open, decode and
@@ -13,6 +13,10 @@
 // 2. Playback CPU (M pairs, default 3, of S seconds, default 5): the process's CPU time while
 //    the on-demand player view (375 x 211 in a 375 x 667 window, its controls shown) plays,
 //    against the minimal client drawing into a view of the same size in a same-sized window.
+// 3. Rotated first frame (R pairs, default 15, the order alternating): the component's first
+//    frame of the bundled sample stored with a quarter-turn display matrix (the picture is
+//    turned upright on the way) against the same sample unrotated. Prints both times and their
+//    ratio rotated / unrotated (min / median / max; aim: median at most 1.2).
 
 #include "components/player/MediaPlayer.h"
 #include "playback/KVRplayVideoView.h"
@@ -406,6 +410,7 @@ int main(int argc, char **argv)
     int pairs = 31;
     int seconds = 5;
     int cpuPairs = 3;
+    int rotatedPairs = 15;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--pairs") && i + 1 < args.size())
@@ -414,6 +419,8 @@ int main(int argc, char **argv)
             seconds = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--cpu-pairs") && i + 1 < args.size())
             cpuPairs = std::max(0, args[++i].toInt());
+        else if (args[i] == QLatin1String("--rotated-pairs") && i + 1 < args.size())
+            rotatedPairs = std::max(0, args[++i].toInt());
         else
             file = args[i];
     }
@@ -491,6 +498,42 @@ int main(int argc, char **argv)
         const Spread c = spread(cpuRatio);
         std::printf("playback CPU ratio view / libmpv (min / median / max): %.2f / %.2f / %.2f\n", c.min, c.median,
                     c.max);
+    }
+
+    // --- rotated first frame -------------------------------------------------------------
+    if (rotatedPairs > 0) {
+        const QString rotatedFile = QStringLiteral(BENCH_PLAYER_ROTATED_SAMPLE);
+        if (componentFirstFrame(rotatedFile).drawn < 0) {
+            std::fprintf(stderr, "no first frame from %s\n", qPrintable(rotatedFile));
+            return 1;
+        }
+        std::vector<double> rotated, upright, rotatedRatio;
+        for (int pair = 0; pair < rotatedPairs; ++pair) {
+            Steps turned, plain;
+            if (pair % 2 == 0) {
+                turned = componentFirstFrame(rotatedFile);
+                settle();
+                plain = componentFirstFrame(QStringLiteral(BENCH_PLAYER_SAMPLE));
+            } else {
+                plain = componentFirstFrame(QStringLiteral(BENCH_PLAYER_SAMPLE));
+                settle();
+                turned = componentFirstFrame(rotatedFile);
+            }
+            settle();
+            if (turned.drawn < 0 || plain.drawn < 0) {
+                std::fprintf(stderr, "a rotated-pair run drew no first frame\n");
+                return 1;
+            }
+            rotated.push_back(turned.drawn);
+            upright.push_back(plain.drawn);
+            rotatedRatio.push_back(turned.drawn / plain.drawn);
+        }
+        const Spread t = spread(rotated), u = spread(upright), q = spread(rotatedRatio);
+        std::printf("rotated first frame, %d pairs (min / median / max):\n", rotatedPairs);
+        std::printf("  rotated %.1f / %.1f / %.1f ms   unrotated %.1f / %.1f / %.1f ms\n", t.min, t.median, t.max,
+                    u.min, u.median, u.max);
+        std::printf("  ratio rotated / unrotated  %.2f / %.2f / %.2f  (aim: median at most 1.20)\n", q.min, q.median,
+                    q.max);
     }
     return 0;
 }

@@ -50,6 +50,69 @@ FillOptions fillOptions(int mode)
 
 } // namespace
 
+namespace {
+
+// The rotation of the video track the item will play: tracks are not selected yet when the
+// decoders are about to start, so the first video track (the default one, when one is marked)
+// stands for it. 0 when there is none.
+qint64 videoTrackRotation(mpv_handle *mpv)
+{
+    mpv_node tracks {};
+    if (mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &tracks) < 0)
+        return 0;
+    qint64 rotation = 0;
+    bool found = false;
+    if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < tracks.u.list->num; ++i) {
+            const mpv_node &track = tracks.u.list->values[i];
+            if (track.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            bool video = false, isDefault = false, cover = false;
+            qint64 degrees = 0;
+            for (int k = 0; k < track.u.list->num; ++k) {
+                const char *key = track.u.list->keys[k];
+                const mpv_node &value = track.u.list->values[k];
+                if (std::strcmp(key, "type") == 0 && value.format == MPV_FORMAT_STRING)
+                    video = std::strcmp(value.u.string, "video") == 0;
+                else if (std::strcmp(key, "default") == 0 && value.format == MPV_FORMAT_FLAG)
+                    isDefault = value.u.flag != 0;
+                else if (std::strcmp(key, "albumart") == 0 && value.format == MPV_FORMAT_FLAG)
+                    cover = value.u.flag != 0;
+                else if (std::strcmp(key, "demux-rotation") == 0 && value.format == MPV_FORMAT_INT64)
+                    degrees = value.u.int64;
+            }
+            if (!video || cover)
+                continue;
+            if (!found || isDefault) {
+                rotation = degrees;
+                found = true;
+                if (isDefault)
+                    break;
+            }
+        }
+    }
+    mpv_free_node_contents(&tracks);
+    return rotation;
+}
+
+} // namespace
+
+QString rotationFilter(qint64 degrees)
+{
+    // The nearest quarter turn, clockwise.
+    const qint64 quarter = ((degrees % 360 + 360) % 360 + 45) / 90 % 4;
+    switch (quarter) {
+    case 1:
+        return QStringLiteral("transpose=clock");
+    case 2:
+        return QStringLiteral("hflip,vflip");
+    case 3:
+        return QStringLiteral("transpose=cclock");
+    default:
+        return {};
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Paths and addresses
 
@@ -252,7 +315,9 @@ struct MpvInstance
                 mpv_get_property(mpv, "vo-configured", MPV_FORMAT_FLAG, &video);
                 if ((idle && !video) || waited.elapsed() >= 500)
                     break;
-                mpv_wait_event(mpv, 0.02);
+                // Nobody else reads this instance's events now: a hook asked for is let go.
+                if (mpv_event *event = mpv_wait_event(mpv, 0.02); event && event->event_id == MPV_EVENT_HOOK)
+                    mpv_hook_continue(mpv, static_cast<mpv_event_hook *>(event->data)->id);
             }
         }
         if (m_thread.joinable()) {
@@ -543,6 +608,13 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     m_paused = true;
     if (!m_audioOutput.isEmpty())
         setOption(mpv, "ao", m_audioOutput.toUtf8());
+    // A machine without a usable sound device plays without sound: otherwise libmpv ends every
+    // item with an error instead of its end.
+    setOption(mpv, "audio-fallback-to-null", "yes");
+    // libmpv's own rotation is off: its software renderer cannot honour it (it aborts on a
+    // rotated track). The track's rotation is applied by a video filter chosen for each item
+    // (see rotationFilter()).
+    setOption(mpv, "video-rotate", "no");
 
     setDelegate(listener);
     if (listener) {
@@ -571,6 +643,9 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
         return false;
     }
 
+    // Asked after an item is opened, before its decoders start: the item's rotation filter.
+    mpv_hook_add(mpv, 0, "on_preloaded", 0);
+    m_videoFilter.clear();
     mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "cache-speed", MPV_FORMAT_INT64);
@@ -642,6 +717,7 @@ void MpvMediaPlayer::prepareAsync()
     m_state = State::Preparing;
     m_entryId = -1;
     m_entryStarted = false;
+    m_fileLoaded = false;
     m_seekSent = false;
     m_seeking = false;
     m_buffering = false;
@@ -816,6 +892,7 @@ void MpvMediaPlayer::reset()
     m_sourceError.clear();
     m_entryId = -1;
     m_entryStarted = false;
+    m_fileLoaded = false;
     m_seekSent = false;
     m_seeking = false;
     m_buffering = false;
@@ -880,16 +957,27 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
             m_entryStarted = true;
         break;
     }
-    case MPV_EVENT_FILE_LOADED:
-        // Events arrive in order: the file loaded belongs to the last started entry.
-        if (m_state == State::Preparing && m_entryStarted) {
-            m_state = State::Prepared;
-            // Known from here on; their property changes may come after this event.
-            m_timePos = doubleProperty("time-pos", 0);
-            m_length = doubleProperty("duration", 0);
-            if (MediaPlayerDelegate *d = delegate())
-                d->didPrepared(this, QVariant());
+    case MPV_EVENT_HOOK: {
+        // Always let the hook go, whichever item it belongs to: libmpv waits for it.
+        const auto *hook = static_cast<const mpv_event_hook *>(event.data);
+        if (!hook)
+            break;
+        if (std::strcmp(hook->name, "on_preloaded") == 0) {
+            const QString filter = rotationFilter(videoTrackRotation(m_mpv));
+            if (filter != m_videoFilter) {
+                m_videoFilter = filter;
+                mpv_set_property_string(m_mpv, "vf", filter.toUtf8().constData());
+            }
         }
+        mpv_hook_continue(m_mpv, hook->id);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        // Events arrive in order: the file loaded belongs to the last started entry. It is
+        // prepared once its first picture is ready (the restart below): a source whose index
+        // opens but whose data cannot be read fails here, in its preparation.
+        if (m_state == State::Preparing && m_entryStarted)
+            m_fileLoaded = true;
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
@@ -929,6 +1017,27 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         }
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_state == State::Preparing && m_fileLoaded) {
+            // Ready to play, or at its end already: a video that reached its end before one
+            // picture was decoded has no data that can be read (an index at the end of a file
+            // that cannot be read again from its start).
+            int64_t videoId = 0;
+            int pictures = 0;
+            if (mpv_get_property(m_mpv, "current-tracks/video/id", MPV_FORMAT_INT64, &videoId) >= 0
+                && mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &pictures) >= 0 && !pictures) {
+                finishItem();
+                if (MediaPlayerDelegate *d = delegate())
+                    d->error(this, QStringLiteral("no picture could be read"));
+                break;
+            }
+            m_state = State::Prepared;
+            // Known from here on; their property changes may come after this event.
+            m_timePos = doubleProperty("time-pos", 0);
+            m_length = doubleProperty("duration", 0);
+            if (MediaPlayerDelegate *d = delegate())
+                d->didPrepared(this, QVariant());
+            break;
+        }
         if (m_seeking && m_state == State::Prepared) {
             m_seeking = false;
             // The position reached; its property change may come after this event.

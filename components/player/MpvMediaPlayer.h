@@ -149,6 +149,8 @@ private:
     quint64 m_generation = 0; // bumped by every reset and preparation; stale notices drop
     qint64 m_entryId = -1; // mpv playlist entry of the item being prepared or played
     bool m_entryStarted = false;
+    bool m_fileLoaded = false; // opened; prepared at its first restart
+    QString m_videoFilter; // the "vf" last set: the rotation filter of the item
     bool m_paused = true; // what libmpv's pause was last set to
     // A seek goes out as an asynchronous command tagged with its serial. It is under way once its
     // reply has been read: a restart event read before that belongs to what came before it (the
@@ -170,5 +172,8 @@ private:
 QString segmentsPath(const QString &directory, const QStringList &fileList);
 // True for the addresses the player accepts: file, http and https.
 bool isAllowedAddress(const QUrl &url);
+// The video filter that turns a picture stored with a track rotation of `degrees` (clockwise,
+// as libmpv reports it) upright; empty for none. Other angles take the nearest quarter turn.
+QString rotationFilter(qint64 degrees);
 
 } // namespace components

@@ -1,6 +1,7 @@
 #include "components/player/MpvMediaPlayer.h"
 #include "tests/playback/PlayerTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,9 +22,9 @@ namespace {
 // generous.
 constexpr int kMediaDeadlineMs = 60000;
 
-bool waitUntil(const std::function<bool()> &done)
+bool waitUntil(const std::function<bool()> &done, int ms = kMediaDeadlineMs)
 {
-    return playertest::waitUntil(done, kMediaDeadlineMs);
+    return playertest::waitUntil(done, ms);
 }
 
 bool waitFor(RecordingDelegate &delegate, const QString &name)
@@ -377,6 +378,119 @@ TEST_F(MediaPlayerTest, FillModeDecidesWhereThePictureGoes)
     player->setVideoFillMode(components::VideoFillModeFit);
 }
 
+TEST_F(MediaPlayerTest, RotatedClipsPlayUpright)
+{
+    // The clip's white block is in the top-left corner of the stored picture; each display
+    // matrix moves it (where ffmpeg's own rotation puts it), and a quarter turn makes the
+    // picture tall: in a square view it then has bars left and right instead of above and below.
+    carrier->resize(160, 160);
+    enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+    struct Case
+    {
+        const char *clip;
+        bool tall;
+        Corner white;
+    };
+    const Case cases[] = {
+        {"corner.mp4", false, TopLeft},
+        {"corner90.mp4", true, BottomLeft},
+        {"corner180.mp4", false, BottomRight},
+        {"corner270.mp4", true, TopRight},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clip);
+        player->reset();
+        delegate.notices.clear();
+        prepareFile(c.clip);
+        ASSERT_TRUE(waitPrepared());
+        ASSERT_THAT(delegate.names(), ElementsAre("didPrepared"));
+        components::VideoSurface *surface = player->surface();
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage img = surface->currentImage();
+            return surface->frameCount() > 0 && img.size() == QSize(160, 160) && (img.pixel(80, 80) & 0xffffff) != 0;
+        }));
+        const QImage img = surface->currentImage();
+        // The picture's area: 90 x 160 standing, 160 x 90 lying, centred.
+        const QRect area = c.tall ? QRect(35, 0, 90, 160) : QRect(0, 35, 160, 90);
+        const QPoint corners[] = {area.topLeft() + QPoint(5, 5), area.topRight() + QPoint(-5, 5),
+                                  area.bottomLeft() + QPoint(5, -5), area.bottomRight() + QPoint(-5, -5)};
+        const QPoint bar = c.tall ? QPoint(10, 80) : QPoint(80, 10);
+        EXPECT_EQ(img.pixel(bar) & 0xffffff, 0u);
+        for (int corner = TopLeft; corner <= BottomRight; ++corner) {
+            const QColor colour = img.pixelColor(corners[corner]);
+            const bool white = colour.red() > 200 && colour.green() > 200 && colour.blue() > 200;
+            EXPECT_EQ(white, corner == c.white) << "corner " << corner;
+            if (!white)
+                EXPECT_GT(colour.blue(), 150) << "corner " << corner;
+        }
+        // It plays on, and ends as the clip ends.
+        player->start();
+        ASSERT_TRUE(waitFor(delegate, "playbackComplete"));
+        EXPECT_EQ(delegate.count("error"), 0);
+    }
+}
+
+TEST_F(MediaPlayerTest, RealMediaEndsOrFailsOnceWithTheDefaultAudioOutput)
+{
+    // No audio output forced: this machine may have no sound device, and playing without sound
+    // is not a playback error.
+    player->setAudioOutput(QString());
+    ASSERT_TRUE(player->setupPlayer(carrier.get(), &delegate));
+    playertest::MediaServer server;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        // The index at the front, the data cut at 14 seconds of 30.
+        QFile whole(mediaPath("clip30s.mp4"));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile cut(dir.filePath("cut.mp4"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() * 14 / 30));
+    }
+    struct Case
+    {
+        const char *label;
+        QUrl source;
+        qint64 resumeAt; // what the title page seeks to at the prepared notice
+        const char *outcome; // the notice ending it
+    };
+    const Case cases[] = {
+        {"plays to its end", QUrl::fromLocalFile(mediaPath("clip2s.mp4")), 0, "playbackComplete"},
+        {"resumed at its end", QUrl::fromLocalFile(mediaPath("clip2s.mp4")), 2000, "playbackComplete"},
+        {"resumed past its end", QUrl::fromLocalFile(mediaPath("clip2s.mp4")), 9000, "playbackComplete"},
+        {"truncated after its index", QUrl::fromLocalFile(dir.filePath("cut.mp4")), 11000, "playbackComplete"},
+        // A server that ignores ranges, and an index only at the end of a file larger than the
+        // buffer: the index is read on the way, the data before it never again.
+        {"index at the end, served without ranges", QUrl(server.baseUrl() + "/media/tailindex.mp4?noranges=1"), 0,
+         "error"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        player->reset();
+        delegate.notices.clear();
+        const int requestsBefore = server.requests();
+        delegate.probe = [&](const QString &name) {
+            if (name != "didPrepared")
+                return;
+            if (c.resumeAt > 0)
+                player->seekTo(c.resumeAt);
+            player->start();
+        };
+        player->setDataSource(c.source);
+        player->prepareAsync();
+        ASSERT_TRUE(waitUntil([&] { return delegate.count("error") + delegate.count("playbackComplete") > 0; }))
+            << delegate.names().join(',').toStdString();
+        delegate.probe = nullptr;
+        EXPECT_EQ(delegate.count(c.outcome), 1) << delegate.names().join(',').toStdString();
+        EXPECT_EQ(delegate.count("error") + delegate.count("playbackComplete"), 1);
+        if (QLatin1String(c.outcome) == QLatin1String("error"))
+            EXPECT_EQ(delegate.count("didPrepared"), 0); // it fails in its preparation
+        EXPECT_LE(server.requests() - requestsBefore, 2);
+    }
+    player->setAudioOutput(QStringLiteral("null"));
+}
+
 TEST(MediaPlayerPaths, SegmentListsAndAddresses)
 {
     EXPECT_EQ(components::segmentsPath("/m", {"a.mp4", "b,c;d.mp4"}),
@@ -389,6 +503,15 @@ TEST(MediaPlayerPaths, SegmentListsAndAddresses)
 
     for (const char *ok : {"http://127.0.0.1:8080/v.mp4", "https://host/p/index.m3u8", "file:///tmp/a.mp4"})
         EXPECT_TRUE(components::isAllowedAddress(QUrl(ok))) << ok;
+    struct Turn
+    {
+        qint64 degrees;
+        const char *filter;
+    };
+    for (const Turn t : {Turn {0, ""}, Turn {90, "transpose=clock"}, Turn {180, "hflip,vflip"},
+                         Turn {270, "transpose=cclock"}, Turn {360, ""}, Turn {-90, "transpose=cclock"}, Turn {92, "transpose=clock"}})
+        EXPECT_EQ(components::rotationFilter(t.degrees), QLatin1String(t.filter)) << t.degrees;
+
     for (const char *bad :
          {"", "v.mp4", "/tmp/a.mp4", "ytdl://x", "edl://%3%/a;", "lavf://file:/a", "av://v4l2:/dev/video0",
           "memory://abc", "fd://3", "smb://host/a", "ftp://host/a", "http:///nohost"})

@@ -66,7 +66,13 @@ void RecordingDelegate::add(const QString &name, const QVariant &arg)
 MediaServer::MediaServer()
     : m_server(std::make_unique<httplib::Server>())
 {
-    m_server->Get(R"(/media/([A-Za-z0-9_.]+))", [](const httplib::Request &req, httplib::Response &res) {
+    m_server->Get(R"(/media/([A-Za-z0-9_.]+))", [this](const httplib::Request &req, httplib::Response &res) {
+        ++m_requests;
+        if (req.has_param("noranges")) {
+            // The whole file whatever was asked for: the server applies the ranges it parsed, so
+            // they are forgotten here.
+            const_cast<httplib::Request &>(req).ranges.clear();
+        }
         QFile file(mediaPath(QString::fromStdString(req.matches[1])));
         if (!file.open(QIODevice::ReadOnly)) {
             res.status = 404;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -65,7 +66,8 @@ private:
 };
 
 // A small HTTP server on a free loopback port serving the test clips from the media folder,
-// with range requests; "?throttle=N" sends at most N bytes per second.
+// with range requests; "?throttle=N" sends at most N bytes per second; "?noranges=1" answers
+// every request with the whole file, as a server that ignores "Range" does.
 class MediaServer
 {
 public:
@@ -73,9 +75,12 @@ public:
     ~MediaServer();
     QString baseUrl() const;
     int port() const { return m_port; }
+    // Requests for files of the media folder so far.
+    int requests() const { return m_requests; }
 
 private:
     std::unique_ptr<httplib::Server> m_server;
+    std::atomic<int> m_requests {0};
     std::thread m_thread;
     int m_port = 0;
 };
