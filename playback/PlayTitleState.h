@@ -113,6 +113,9 @@ struct Controls
     static double sliderValue(qint64 positionMs, qint64 durationMs);
     // A pan is vertical when its first translation moves only up or down.
     static bool panIsVertical(QPointF translation) { return translation.x() == 0 && translation.y() != 0; }
+    // Whether a pan event moves towards larger x (or y): the velocity says so while it lasts;
+    // a slow drag's velocity has decayed to 0, and its movement since the last event says.
+    static bool panPositive(qreal velocity, qreal movement) { return velocity != 0 ? velocity > 0 : movement > 0; }
     // The seek bar after one horizontal pan event: 3 seconds per event, within 0..1. Below one
     // second of duration every event puts the bar at an end.
     static double panSeek(double value, qint64 durationMs, bool forwards);

@@ -248,8 +248,8 @@ void PlayViewController::bindPlayerView()
     d.KVRplayVideoViewWithshareClick = [this](auto *, auto *) { shareClick(); };
     d.KVRplayVideoViewWithCollectClick = [this](auto *, auto *) { CollectClick(); };
     d.KVRplayVideoViewWithfullScreenClick = [this](auto *, auto *) { onFullScreen(); };
-    d.KVRplayVideoViewWithsliderClickChanged = [this](auto *, auto *) { onSliderUp(); };
-    d.KVRplayVideoViewWithsliderUpDownChanged = [this](auto *, auto *) { onSliderChanged(); };
+    d.KVRplayVideoViewWithsliderClickChanged = [this](auto *, auto *) { onSliderChanged(); };
+    d.KVRplayVideoViewWithsliderUpDownChanged = [this](auto *, auto *) { onSliderUp(); };
     d.KVRplayVideoViewWithsliderdownChanged = [this](auto *, auto *) { onSliderDown(); };
     d.KVRplayVideoViewWithhandleSingleTap = [this](auto *, auto *) { onSingleTap(); };
     d.KVRplayVideoViewWithhandleDoubleTap = [this](auto *, auto *) { onPlayToggle(); };
@@ -861,6 +861,7 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
     switch (pan->state()) {
     case platform::GestureState::Began: {
         const QPointF t = pan->translationInView(m_playView);
+        m_panTranslation = t;
         m_panVertical = Controls::panIsVertical(t);
         m_panRightHalf = pan->locationInView(m_playView).x() >= m_playView->VideoView()->frame().center().x();
         if (!m_panVertical) {
@@ -876,8 +877,11 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
     }
     case platform::GestureState::Changed: {
         const QPointF velocity = pan->velocityInView(m_playView);
+        // A slow drag has no velocity left: its direction is that of its last movement.
+        const QPointF translation = pan->translationInView(m_playView);
+        const QPointF movement = translation - std::exchange(m_panTranslation, translation);
         if (!m_panVertical) {
-            const bool forwards = velocity.x() > 0;
+            const bool forwards = Controls::panPositive(velocity.x(), movement.x());
             const double value = Controls::panSeek(m_playView->slider()->value(), m_TimeNumber, forwards);
             m_playView->slider()->setValue(float(value));
             const QString shown = PlayTitle::timeFormatted(qint64(value * double(m_TimeNumber) / 1000.0));
@@ -888,7 +892,7 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
                     resources::image(forwards ? QStringLiteral("全屏播放-快进") : QStringLiteral("全屏播放-快退")));
             }
         } else if (m_panRightHalf) {
-            const bool down = velocity.y() > 0;
+            const bool down = Controls::panPositive(velocity.y(), movement.y());
             auto *volume = platform::SystemVolume::shared();
             volume->setVolume(Controls::step(volume->volume(), down));
             if (isLandscapeNow()) {
@@ -903,7 +907,7 @@ void PlayViewController::onPan(platform::PanGestureRecognizer *pan)
         } else {
             auto *device = platform::Device::current();
             const double before = device->brightness();
-            device->setBrightness(Controls::step(before, velocity.y() > 0));
+            device->setBrightness(Controls::step(before, Controls::panPositive(velocity.y(), movement.y())));
             if (m_pro) {
                 m_pro->imageView()->setImage(resources::image(QStringLiteral("更多-屏幕亮度-大")));
                 m_pro->label()->setText(QString::asprintf("%.f％", (before - 0.01) * 100 + 1));

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonArray>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 
@@ -257,6 +258,7 @@ private:
     qint64 m_playInSourceNum = 0;
     bool m_panVertical = false;
     bool m_panRightHalf = false;
+    QPointF m_panTranslation; // the pan's translation at its previous event
     bool m_leaving = false;
     // Set by a related-title pick: the new title starts at its first episode.
     bool m_startAtFirst = false;

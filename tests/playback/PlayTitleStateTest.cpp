@@ -274,6 +274,15 @@ TEST(PlayTitleState, SliderPanAndMute)
     EXPECT_TRUE(Controls::panIsVertical({0, 5}));
     EXPECT_FALSE(Controls::panIsVertical({3, 5}));
     EXPECT_FALSE(Controls::panIsVertical({0, 0}));
+    // The direction of a pan event: the velocity's while there is one, else the movement's.
+    struct Direction
+    {
+        qreal velocity, movement;
+        bool positive;
+    };
+    for (const Direction d : {Direction {120, -3, true}, Direction {-120, 3, false}, Direction {0, 11, true},
+                              Direction {0, -11, false}, Direction {0, 0, false}})
+        EXPECT_EQ(Controls::panPositive(d.velocity, d.movement), d.positive) << d.velocity << " " << d.movement;
 
     auto mute = Controls::toggleMute(0.6, 0);
     EXPECT_EQ(mute.volume, 0);

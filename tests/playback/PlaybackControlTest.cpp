@@ -146,17 +146,18 @@ protected:
         ASSERT_EQ(window->orientation(), orientation);
     }
 
-    // A pan on the player's picture, held down: press, then `moves` moves of `step`, 20 ms
-    // apart. The first move begins the pan; each further one is one event of it.
+    // A pan on the player's picture, held down: press, then `moves` moves of `step`,
+    // `intervalMs` apart (20 ms: a brisk drag; 150 ms: a slow one, whose velocity has decayed
+    // to nothing at every move). The first move begins the pan; each further one is one event.
     struct Pan
     {
         QWidget *surface;
         QPointF at;
-        void move(QPointF step, int moves)
+        void move(QPointF step, int moves, int intervalMs = 20)
         {
             for (int i = 0; i < moves; ++i) {
                 at += step;
-                platform::testing::moveTo(surface, at, 20);
+                platform::testing::moveTo(surface, at, intervalMs);
             }
         }
         void release() { platform::testing::release(surface, at); }
@@ -288,11 +289,14 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
         qreal dx; // per move
         int events;
         double expected; // seek bar value at the end; < 0: the value before plus the steps
+        int intervalMs = 20; // between moves
     };
     const Case cases[] = {
         {"forwards on a minute", 60000, 1000, 20, 9, -1},
         {"backwards on a minute", 60000, 40000, -20, 9, -1},
         {"slowly forwards", 60000, 1000, 11, 4, -1},
+        {"a slow drag forwards", 60000, 1000, 11, 4, -1, 150},
+        {"a slow drag backwards", 60000, 40000, -11, 4, -1, 150},
         {"forwards past the end", 20000, 1000, 20, 9, 1.0},
         {"backwards past the start", 60000, 3000, -20, 9, 0.0},
         // Right after the start, while the loading indicator still fades out over the picture.
@@ -313,7 +317,7 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
             = c.expected >= 0 ? c.expected : std::clamp(before + (forwards ? 1 : -1) * c.events * step, 0.0, 1.0);
 
         Pan pan = press(page, QPointF(c.dx > 0 ? 40 : 335, 100));
-        pan.move(QPointF(c.dx, 0), 1 + c.events);
+        pan.move(QPointF(c.dx, 0), 1 + c.events, c.intervalMs);
         EXPECT_FALSE(page->isTimer());
         EXPECT_NEAR(view->slider()->value(), expected, 1e-5);
         const QString target = PlayTitle::timeFormatted(qint64(double(view->slider()->value()) * c.durationMs / 1000));
@@ -341,6 +345,42 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
     }
 }
 
+// The seek bar: while the finger drags the thumb the time label shows the target and playback
+// is left alone (the bar stops following the position); the release seeks to the target.
+TEST_F(PlaybackControlTest, TheSeekBarSeeksWhereItIsReleased)
+{
+    PlayViewController *page = openPlaying();
+    KVRplayVideoView *view = page->playView();
+    showBars(page);
+    platform::Slider *slider = view->slider();
+    const qint64 seeksBefore = player.calls().filter(QStringLiteral("seekTo")).size();
+    const QPointF thumb = slider->thumbRect().center();
+    const qreal width = slider->width();
+    platform::testing::press(slider, thumb);
+    EXPECT_FALSE(page->isTimer());
+    QPointF at = thumb;
+    for (int i = 0; i < 5; ++i) {
+        at += QPointF(width / 10, 0);
+        platform::testing::moveTo(slider, at, 40);
+        EXPECT_EQ(player.calls().filter(QStringLiteral("seekTo")).size(), seeksBefore) << "move " << i;
+        EXPECT_EQ(view->currentTime()->text(),
+                  PlayTitle::timeFormatted(qint64(slider->value() * float(page->TimeNumber()) / 1000.0f)));
+    }
+    const float target = slider->value();
+    EXPECT_GT(target, 0.4);
+    EXPECT_LT(target, 0.8);
+    // Ticks while the finger is down leave the bar and the label at the target.
+    platform::testing::advance(3 * kTick);
+    EXPECT_EQ(slider->value(), target);
+    EXPECT_EQ(view->currentTime()->text(), PlayTitle::timeFormatted(qint64(target * 60000.0f / 1000.0f)));
+
+    platform::testing::release(slider, at);
+    EXPECT_TRUE(page->isTimer());
+    EXPECT_EQ(player.calls().filter(QStringLiteral("seekTo")).size(), seeksBefore + 1);
+    EXPECT_EQ(lastSeek(), QStringLiteral("seekTo %1").arg(qint64(double(target) * 60000.0)));
+    leave(page);
+}
+
 // Vertical pans: on the right half of the picture the system volume, on the left half the
 // screen's brightness (with its pop-up), 0.01 per event; in landscape a volume pan that reaches
 // 0 shows the mute image and one that leaves 0 the sound image.
@@ -358,11 +398,16 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
         Target changes;
         double expected;
         const char *fullScreenImage; // nothing: not changed
+        int intervalMs = 20; // between moves
     };
     using O = platform::InterfaceOrientation;
     const Case cases[] = {
         {"right half down", O::Portrait, true, 20, 5, 0.5, Volume, 0.45, nullptr},
         {"right half up", O::Portrait, true, -20, 5, 0.5, Volume, 0.55, nullptr},
+        {"right half, a slow drag down", O::Portrait, true, 11, 5, 0.5, Volume, 0.45, nullptr, 150},
+        {"right half, a slow drag up", O::Portrait, true, -11, 5, 0.5, Volume, 0.55, nullptr, 150},
+        {"left half, a slow drag down", O::Portrait, false, 11, 5, 0.5, Brightness, 0.45, nullptr, 150},
+        {"left half, a slow drag up", O::Portrait, false, -11, 5, 0.5, Brightness, 0.55, nullptr, 150},
         {"right half down to nothing, portrait", O::Portrait, true, 20, 5, 0.03, Volume, 0.0, nullptr},
         {"left half down", O::Portrait, false, 20, 5, 0.5, Brightness, 0.45, nullptr},
         {"left half up", O::Portrait, false, -20, 5, 0.5, Brightness, 0.55, nullptr},
@@ -384,13 +429,14 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
         const QPointF from(c.rightHalf ? picture.width() * 0.75 : picture.width() * 0.25, picture.height() / 2);
 
         Pan pan = press(page, from);
-        pan.move(QPointF(0, c.dy), 1 + c.events);
+        pan.move(QPointF(0, c.dy), 1 + c.events, c.intervalMs);
         const double volume = platform::SystemVolume::shared()->volume();
         const double brightness = platform::Device::current()->brightness();
         EXPECT_NEAR(c.changes == Volume ? volume : brightness, c.expected, 1e-6);
         EXPECT_NEAR(c.changes == Volume ? brightness : volume, c.changes == Volume ? 0.5 : c.startVolume, 1e-9);
-        EXPECT_TRUE(page->isTimer()); // a vertical pan never stops the seek bar
-        EXPECT_EQ(view->slider()->value(), sliderBefore);
+        EXPECT_TRUE(page->isTimer()); // a vertical pan never stops the seek bar: it follows the position
+        EXPECT_GE(view->slider()->value(), sliderBefore);
+        EXPECT_NEAR(view->slider()->value(), double(player.getCurrentPosition()) / 60000.0, double(kTick) / 60000.0);
         EXPECT_EQ(player.volume(), volume); // the player plays at the system volume
         if (c.changes == Volume) {
             EXPECT_TRUE(popups(page).isEmpty());
