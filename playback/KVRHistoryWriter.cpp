@@ -121,10 +121,22 @@ QVariantList KVRHistoryWriter::mergedHistory(QVariantList stored, const QVariant
     return stored;
 }
 
-bool KVRHistoryWriter::writeRecord(const QVariantMap &record, const QString &path)
+bool KVRHistoryWriter::writeRecord(const QVariantMap &record, const QString &path, bool keepStoredPicture)
 {
-    const QVariantList merged = mergedHistory(FileManage::readPlistFile(path), record);
-    return platform::PropertyList::write(path, QVariant(merged));
+    const QVariantList stored = FileManage::readPlistFile(path);
+    QVariantMap written = record;
+    const QString picture = QStringLiteral("Picture");
+    const OptionalText movieId = ReplyValue::text(record.value(QStringLiteral("movieId")));
+    if (keepStoredPicture && !written.contains(picture) && movieId) {
+        for (const QVariant &entry : stored) {
+            const QVariantMap map = entry.toMap();
+            if (ReplyValue::text(map.value(QStringLiteral("movieId"))) == movieId && map.contains(picture)) {
+                written.insert(picture, map.value(picture));
+                break;
+            }
+        }
+    }
+    return platform::PropertyList::write(path, QVariant(mergedHistory(stored, written)));
 }
 
 void KVRHistoryWriter::recordHistoryToFile(const KVRHistorySnapshot &page)
@@ -138,11 +150,11 @@ void KVRHistoryWriter::recordHistoryToFile(const KVRHistorySnapshot &page)
     const OptionalText &picture = page.Model->Picture();
     if (picture && !picture->isEmpty()) {
         job.posterAddress = UIImageViewKVR::pictureAddress(picture).value_or(*picture);
-        job.posterRequired = true;
+        job.posterExpected = true;
     } else {
         if (!page.imagedata.isEmpty())
             job.imagedata = page.imagedata;
-        job.posterRequired = page.isFromRecent;
+        job.posterExpected = page.isFromRecent;
     }
     enqueue(std::move(job));
 }
@@ -183,12 +195,11 @@ void KVRHistoryWriter::run(const Job &job)
     std::optional<QByteArray> poster = job.posterAddress ? fetchPoster(*job.posterAddress) : job.imagedata;
     if (poster && poster->isEmpty())
         poster.reset();
-    if (job.posterRequired && !poster)
-        return;
     if (poster)
         record.insert(QStringLiteral("Picture"), *poster);
     record.insert(QStringLiteral("IsDownLoad"), ifIsInLoadList(idOf(record)));
-    writeRecord(record, job.path);
+    if (writeRecord(record, job.path, job.posterExpected && !poster))
+        emit m_notices.historyWritten();
 }
 
 std::optional<QByteArray> KVRHistoryWriter::fetchPoster(const QString &address)

@@ -6,6 +6,7 @@
 #include "service/ReplyValue.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -37,6 +38,15 @@ struct KVRHistorySnapshot
     QString historyRecord = QStringLiteral("1"); // 1-based episode number
 };
 
+// Tells whoever shows the watch history that the file has just been replaced. The signal is
+// sent from the writer's queue; receivers living on the main thread get it there.
+class KVRHistoryNotices : public QObject
+{
+    Q_OBJECT
+signals:
+    void historyWritten();
+};
+
 // The watch history "historyMovie.plist" in the caches directory: a list of records, newest
 // first, at most ten, at most one per episode "Id".
 //
@@ -57,9 +67,13 @@ public:
 
     // Writes the record of the snapshot's episode, if it deserves one: not after a playback
     // error, not when every address of the episode is invalid, not without a title name or
-    // an address started, not without a poster when one is expected. Returns at once; the
-    // poster fetch and the file write run on the writer's queue.
+    // an address started. A poster that was expected but could not be had costs the record
+    // only its picture (the one stored for the title, if any, is kept): the position is not
+    // lost. Returns at once; the poster fetch and the file write run on the writer's queue.
     void recordHistoryToFile(const KVRHistorySnapshot &page);
+
+    // historyWritten() after every record written to the file.
+    KVRHistoryNotices *notices() { return &m_notices; }
 
     // True when no write is queued or running.
     bool isIdle() const;
@@ -78,7 +92,9 @@ public:
     static QVariantList mergedHistory(QVariantList stored, const QVariantMap &record);
     // Reads the file at the path (unreadable counts as empty), merges the record and
     // replaces the file atomically. Synchronous; false when the file could not be written.
-    static bool writeRecord(const QVariantMap &record, const QString &path);
+    // `keepStoredPicture`: a record without "Picture" takes that of the newest stored record
+    // of the same title, if there is one.
+    static bool writeRecord(const QVariantMap &record, const QString &path, bool keepStoredPicture = false);
 
     // The download list "locationMovie.plist", read afresh at each call.
     // The "Id" texts of its records for the title, in file order.
@@ -97,7 +113,7 @@ private:
         QString path;
         std::optional<QString> posterAddress; // fetch the poster from here
         std::optional<QByteArray> imagedata; // else use these bytes
-        bool posterRequired = false; // no poster, no record
+        bool posterExpected = false; // without one, the stored picture of the title is kept
     };
     void enqueue(Job job);
     void drain();
@@ -109,4 +125,5 @@ private:
     std::deque<Job> m_queue;
     bool m_draining = false;
     PosterFetcher m_fetcher;
+    KVRHistoryNotices m_notices;
 };

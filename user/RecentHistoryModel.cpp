@@ -3,6 +3,7 @@
 #include "service/ReplyValue.h"
 #include "service/VideoTypeModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString RecentHistoryModel::timeFormatted(qint64 seconds)
@@ -43,13 +44,22 @@ RecentHistoryModel::Reopen RecentHistoryModel::reopen(const QVariantMap &record)
     return out;
 }
 
+bool RecentHistoryModel::sameEntry(const QVariant &a, const QVariant &b)
+{
+    const OptionalText id = ReplyValue::text(a.toMap().value(QStringLiteral("Id")));
+    if (!id)
+        return a == b;
+    return ReplyValue::text(b.toMap().value(QStringLiteral("Id"))) == id;
+}
+
 QVariantList RecentHistoryModel::remainingAfterDelete(const QVariantList &inFile, const QVariantList &selected)
 {
     QVariantList remaining = inFile;
     for (const QVariant &record : selected) {
-        const qsizetype at = remaining.indexOf(record);
-        if (at >= 0)
-            remaining.removeAt(at);
+        const auto at = std::find_if(remaining.begin(), remaining.end(),
+                                     [&](const QVariant &stored) { return sameEntry(record, stored); });
+        if (at != remaining.end())
+            remaining.erase(at);
     }
     return remaining;
 }

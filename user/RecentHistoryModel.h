@@ -38,9 +38,13 @@ public:
     static Reopen reopen(const QVariantMap &record);
 
     // The list after deleting `selected` from the records now in the file: each selected
-    // record takes out one equal record, the rest stay in their order. A record written
-    // since the screen read the file is kept.
+    // record takes out the first record of the same entry, the rest stay in their order. A
+    // record written since the screen read the file is kept; one rewritten since (the same
+    // episode at a later position) is the same entry and goes.
     static QVariantList remainingAfterDelete(const QVariantList &inFile, const QVariantList &selected);
+    // The same entry of the history: the same episode "Id" (the file holds one record per
+    // episode); records without one are the same entry only when equal.
+    static bool sameEntry(const QVariant &a, const QVariant &b);
 
     // The records, as read from the file (a missing or unreadable file gives none).
     const QVariantList &records() const { return m_records; }

@@ -106,6 +106,15 @@ void RecentViewController::viewDidLoad()
 
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
+
+    // The title page writes its record on a background queue as it is left, often after this
+    // screen has read the file on its way back: the list is read again when a write ends.
+    connect(KVRHistoryWriter::shared().notices(), &KVRHistoryNotices::historyWritten, this, [this] {
+        readHistory();
+        if (m_tableview)
+            m_tableview->reloadData();
+        showEditState();
+    });
 }
 
 void RecentViewController::viewWillAppear(bool animated)

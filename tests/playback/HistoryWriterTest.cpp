@@ -183,13 +183,14 @@ TEST_F(HistoryWriterTest, WhenNoRecordIsWritten)
         {"nothing started", [](KVRHistorySnapshot &p) { p.currentURLString.reset(); }, false},
         {"poster fetched",
          [](KVRHistorySnapshot &p) { p.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg")); }, true},
+        // The position is worth more than the picture: the record goes without one.
         {"poster not obtained",
          [this](KVRHistorySnapshot &p) {
              p.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg"));
              posterFails = true;
          },
-         false},
-        {"from the history without bytes", [](KVRHistorySnapshot &p) { p.isFromRecent = true; }, false},
+         true},
+        {"from the history without bytes", [](KVRHistorySnapshot &p) { p.isFromRecent = true; }, true},
         {"from the history with bytes",
          [](KVRHistorySnapshot &p) {
              p.isFromRecent = true;
@@ -224,6 +225,23 @@ TEST_F(HistoryWriterTest, PosterComesFromTheTitlesPictureOrThePagesBytes)
     write(page);
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_EQ(stored().first().toMap().value("Picture").toByteArray(), "bytes of the page");
+
+    // A poster that cannot be fetched now: the record keeps the one stored for the title, and
+    // a title with none stored gets a record without a picture.
+    posterFails = true;
+    page = playedPage();
+    page.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg"));
+    page.currentTimeNumber = 99000;
+    write(page);
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored().first().toMap().value("CurrentTime").toLongLong(), 99000);
+    EXPECT_EQ(stored().first().toMap().value("Picture").toByteArray(), "bytes of the page");
+    page.Model = page.Model->copy();
+    page.Model->setMovieId(QStringLiteral("2002"));
+    page.Singletype = episode(QJsonObject {{"Id", "7001"}});
+    write(page);
+    ASSERT_EQ(stored().size(), 2);
+    EXPECT_FALSE(stored().first().toMap().contains("Picture"));
 }
 
 TEST_F(HistoryWriterTest, MergeKeepsNewestFirstAtMostTenOnePerEpisode)

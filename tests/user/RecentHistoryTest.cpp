@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,20 @@ QVariantMap record(const QString &id, const QString &name, qint64 totalNum, qint
         {"CanSave", true},
         {"VideoType", QVariantMap {{"Id", "2"}, {"Name", "电视剧"}}},
     };
+}
+
+QVariant rewritten(const QVariant &stored, qint64 currentTime)
+{
+    QVariantMap map = stored.toMap();
+    map["CurrentTime"] = currentTime;
+    return map;
+}
+
+QVariant noId(const QVariant &stored)
+{
+    QVariantMap map = stored.toMap();
+    map.remove("Id");
+    return map;
 }
 
 QByteArray pngBytes(QColor colour)
@@ -164,6 +179,8 @@ TEST(RecentHistoryModel, DeleteKeepsEverythingElseInOrder)
         {"one of two equal records", {a, b, a}, {a}, {b, a}},
         {"record written since the list was read", {d, a, b}, {b}, {d, a}},
         {"selected record already gone", {a, c}, {b}, {a, c}},
+        {"selected record rewritten since at a later position", {d, rewritten(b, 90000), c}, {b}, {d, c}},
+        {"records without an episode id go only when equal", {noId(a), noId(b)}, {noId(b)}, {noId(a)}},
     };
     for (const Case &k : cases)
         EXPECT_EQ(RecentHistoryModel::remainingAfterDelete(k.inFile, k.selected), k.remaining) << k.name;
@@ -272,6 +289,47 @@ TEST_F(RecentScreenTest, DeleteWritesTheRemainingRecordsOrRemovesTheFile)
     // Edit mode on the empty list keeps the bottom bar hidden.
     t::tap(screen->navDeleteButton());
     EXPECT_TRUE(screen->allSelAndDelView()->isHidden());
+}
+
+// The title page writes its record as it is left, on a background queue, usually after this
+// screen has read the file on its way back: the list follows when the write ends. A delete
+// takes out the title's record even when it was rewritten after the list was read.
+TEST_F(RecentScreenTest, FollowsTheHistoryWriteAndDeletesARewrittenRecord)
+{
+    const QVariantMap watched = record("5", "山海", 30, 61000, "4");
+    writeHistory({watched, record("6", "江湖", 1, 5000)});
+    RecentViewController *screen = openHistory();
+    ASSERT_EQ(t::textOf(cellAt(screen, 0)->timeLabel()), QStringLiteral("00:01:01"));
+
+    // Back from the title page, as it writes: episode 4 of the title, now at 1:30.
+    KVRHistorySnapshot page;
+    page.Model = KVRVideoInfoModel::initWithDict(QJsonObject {{"Id", "m5"}, {"Name", "山海"}, {"ThirdType", "1"}});
+    page.Singletype = KVRVideoDetailListSingleModel::initWithSingleDict(QJsonObject {{"Id", "5"}, {"Tag", "第4集"}});
+    page.episodeCount = 30;
+    page.isFromRecent = true;
+    page.imagedata = pngBytes(Qt::blue);
+    page.currentURLString = QStringLiteral("/media/a.mp4");
+    page.currentTimeNumber = 90000;
+    page.historyRecord = QStringLiteral("4");
+    KVRHistoryWriter::shared().recordHistoryToFile(page);
+    KVRHistoryWriter::shared().waitUntilIdle();
+    t::advance(0);
+    ASSERT_EQ(screen->tableview()->numberOfRows(0), 2);
+    EXPECT_EQ(t::textOf(cellAt(screen, 0)->timeLabel()), QStringLiteral("00:01:30"));
+
+    // Rewritten once more behind the screen's back (no notice): the row still names it.
+    QVariantList stored = storedHistory();
+    QVariantMap later = stored.first().toMap();
+    later["CurrentTime"] = qint64(120000);
+    stored.first() = later;
+    writeHistory(stored);
+    t::tap(screen->navDeleteButton());
+    screen->tableview()->tapRow({0, 0});
+    t::tap(screen->deleteBut());
+    ASSERT_EQ(storedHistory().size(), 1);
+    EXPECT_EQ(storedHistory().first().toMap().value("Id"), QStringLiteral("6"));
+    ASSERT_EQ(screen->tableview()->numberOfRows(0), 1);
+    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLael()), QStringLiteral("江湖"));
 }
 
 // A row outside edit mode reopens its title at the stored episode and position.
