@@ -245,4 +245,18 @@ Controls::Mute Controls::toggleMute(double volume, double before)
     return {volume, before, std::nullopt};
 }
 
+qint64 SourceWalk::next(qint64 forEpisode, qint64 source, bool prepared, qint64 playInSourceNum)
+{
+    if (forEpisode != episode) {
+        episode = forEpisode;
+        failedAfterPrepared.clear();
+    }
+    if (prepared)
+        failedAfterPrepared.insert(source);
+    qint64 next = playInSourceNum + 1;
+    while (failedAfterPrepared.count(next))
+        ++next;
+    return next;
+}
+
 } // namespace PlayTitle

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 // The title page's decisions, kept apart from its widgets: which episode is current and which
 // page of 20 is shown, what the next episode is, how an episode is started, and what the
@@ -130,6 +131,20 @@ struct Controls
         std::optional<QString> image; // nothing when nothing changed
     };
     static Mute toggleMute(double volume, double before);
+};
+
+// The walk through an episode's sources after errors. A prepared notice puts the source index
+// back to 0, so an error after it moves to the second source whichever was playing; a source
+// that failed after it had been prepared is not started again by the walk, so the walk always
+// reaches its end (a source that prepares and then fails would otherwise be started for ever).
+struct SourceWalk
+{
+    qint64 episode = -1; // the episode the failed sources belong to
+    std::set<qint64> failedAfterPrepared;
+
+    // An error of `source` of `episode` (`prepared`: after its prepared notice); the source
+    // index is `playInSourceNum`. Returns the source to start next (past the last: none).
+    qint64 next(qint64 episode, qint64 source, bool prepared, qint64 playInSourceNum);
 };
 
 } // namespace PlayTitle

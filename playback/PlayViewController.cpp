@@ -449,6 +449,8 @@ void PlayViewController::startPlayVoieo(qint64 episode, qint64 source)
     const QString stored = text(plan.storedUrl);
     m_movieNumq = episode;
     m_playInSourceNum = source;
+    m_startedSource = source;
+    m_startedSourcePrepared = false;
     m_ComplexFlag = plan.complex;
 
     if (plan.kind == StartPlan::Kind::Resolve) {
@@ -715,6 +717,7 @@ void PlayViewController::onPrepared()
         return;
     auto *player = m_playView->myMedia();
     m_playInSourceNum = 0;
+    m_startedSourcePrepared = true;
     m_playView->stopLoadingVideo();
     m_playView->stopLoadingPrompt();
     m_isTimer = true;
@@ -941,7 +944,8 @@ void PlayViewController::onError()
     m_playError = true;
     if (m_playView && m_playView->myMedia())
         m_playView->myMedia()->reset();
-    startPlayVoieo(m_movieNumq, m_playInSourceNum + 1);
+    startPlayVoieo(m_movieNumq,
+                   m_sourceWalk.next(m_movieNumq, m_startedSource, m_startedSourcePrepared, m_playInSourceNum));
 }
 
 void PlayViewController::onComplete()

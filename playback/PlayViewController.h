@@ -256,6 +256,9 @@ private:
     qint64 m_currentTimeNumber = 0;
     qint64 m_movieNumq = 0;
     qint64 m_playInSourceNum = 0;
+    qint64 m_startedSource = 0; // the source last started (m_playInSourceNum goes back to 0)
+    bool m_startedSourcePrepared = false;
+    PlayTitle::SourceWalk m_sourceWalk;
     bool m_panVertical = false;
     bool m_panRightHalf = false;
     QPointF m_panTranslation; // the pan's translation at its previous event

@@ -1021,10 +1021,10 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
             // Ready to play, or at its end already: a video that reached its end before one
             // picture was decoded has no data that can be read (an index at the end of a file
             // that cannot be read again from its start).
-            int64_t videoId = 0;
-            int pictures = 0;
+            // (The decoder of the item's video, made for it, has the size of its last picture.)
+            int64_t videoId = 0, width = 0;
             if (mpv_get_property(m_mpv, "current-tracks/video/id", MPV_FORMAT_INT64, &videoId) >= 0
-                && mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &pictures) >= 0 && !pictures) {
+                && mpv_get_property(m_mpv, "video-dec-params/w", MPV_FORMAT_INT64, &width) < 0) {
                 finishItem();
                 if (MediaPlayerDelegate *d = delegate())
                     d->error(this, QStringLiteral("no picture could be read"));

@@ -484,8 +484,6 @@ TEST_F(MediaPlayerTest, RealMediaEndsOrFailsOnceWithTheDefaultAudioOutput)
         delegate.probe = nullptr;
         EXPECT_EQ(delegate.count(c.outcome), 1) << delegate.names().join(',').toStdString();
         EXPECT_EQ(delegate.count("error") + delegate.count("playbackComplete"), 1);
-        if (QLatin1String(c.outcome) == QLatin1String("error"))
-            EXPECT_EQ(delegate.count("didPrepared"), 0); // it fails in its preparation
         EXPECT_LE(server.requests() - requestsBefore, 2);
     }
     player->setAudioOutput(QStringLiteral("null"));

@@ -252,6 +252,36 @@ TEST(PlayTitleState, PicksKeepTheIndexInvariant)
     EXPECT_FALSE(cursor.isFromRecent);
 }
 
+TEST(PlayTitleState, SourceWalkEndsAfterSourcesThatFailOnceTheyPlay)
+{
+    struct Error
+    {
+        qint64 episode, source;
+        bool prepared;
+        qint64 playInSourceNum;
+        qint64 next;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Error> errors;
+    };
+    const Case cases[] = {
+        {"failures to prepare walk on", {{0, 0, false, 0, 1}, {0, 1, false, 1, 2}, {0, 2, false, 2, 3}}},
+        {"a failure after playing goes to the second source", {{0, 2, true, 0, 1}}},
+        {"sources that fail once they play are each started once",
+         {{0, 0, true, 0, 1}, {0, 1, true, 0, 2}, {0, 2, true, 0, 3}}},
+        {"a failure to prepare does not bar the source", {{0, 1, false, 1, 2}, {0, 2, true, 0, 1}}},
+        {"another episode starts a new walk", {{0, 1, true, 0, 2}, {1, 1, true, 0, 2}, {1, 2, true, 0, 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayTitle::SourceWalk walk;
+        for (const Error &e : c.errors)
+            EXPECT_EQ(walk.next(e.episode, e.source, e.prepared, e.playInSourceNum), e.next);
+    }
+}
+
 TEST(PlayTitleState, ControlsTimerHidesAtSixteenTicks)
 {
     double timing = 0;

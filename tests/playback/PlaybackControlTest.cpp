@@ -635,6 +635,42 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
     }
 }
 
+// A source that prepares and then fails at once (a file whose index opens but whose data cannot
+// be read) is not started again: the walk tries each source once and ends in the alert.
+TEST_F(PlaybackControlTest, SourcesThatFailOnceTheyPlayAreEachTriedOnce)
+{
+    const QStringList sources {"/media/v09-missing.mp4", "/media/v01.mp4", "/media/v02.mp4"};
+    QVariantMap record {{"movieId", "1001"}, {"whichNum", "1"}, {"CurrentTime", 0}};
+    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+    PlayViewController *page = open();
+    for (int i = 0; i < 6; ++i) {
+        platform::testing::advance(100);
+        if (!player.isPlaying())
+            break;
+        player.failAfter(QStringLiteral("no picture could be read"));
+    }
+    QStringList tried;
+    for (const QString &call : player.calls().filter(QStringLiteral("setDataSource ")))
+        tried << call.mid(QStringLiteral("setDataSource ").size());
+    QStringList expected;
+    for (const QString &source : sources)
+        expected << expectedSource(source);
+    EXPECT_EQ(tried, expected);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(page->playError());
+    int alerts = 0;
+    for (auto *shown : window->findChildren<platform::AlertView *>()) {
+        if (shown->isShown()) {
+            ++alerts;
+            EXPECT_EQ(shown->title(), QStringLiteral("视频无法播放"));
+            platform::testing::tap(shown, shown->buttonRect(0).center());
+        }
+    }
+    EXPECT_EQ(alerts, 1);
+    platform::testing::advance(500);
+    leave(page);
+}
+
 // The end of an episode (and the next button) starts the one after it, turning the page bar
 // when it starts a new page; a page the user only looked at stays shown; the end of the last
 // episode stops. Only the first preparation resumes at the stored position.
