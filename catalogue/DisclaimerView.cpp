@@ -5,6 +5,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Scheduler.h"
 
 #include <QEvent>
 
@@ -128,11 +129,12 @@ void DisclaimerView::loadPageAfterNextFrame()
 
 bool DisclaimerView::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window draws all it has to in its update request; the page is built once that is
-    // done and on screen.
+    // The window draws all it has to in its update request; the page is built a frame's time
+    // later, once that frame is on screen and what was queued meanwhile has run.
     if (watched == m_frameWatched && event->type() == QEvent::UpdateRequest) {
         m_frameWatched->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &DisclaimerView::loadPage, Qt::QueuedConnection);
+        platform::Scheduler::shared().after(
+            16, [this] { loadPage(); }, this);
     }
     return platform::View::eventFilter(watched, event);
 }

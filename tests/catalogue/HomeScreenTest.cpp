@@ -196,7 +196,11 @@ TEST_F(HomeFixture, DisclaimerCheckFollowsTheRepliesSwitch)
                   c.shown ? OptionalText(QStringLiteral("0")) : std::nullopt);
         EXPECT_EQ(AppSettings::text(SettingsKey::IOSDownLoad), c.storedSwitch);
         if (c.shown) {
-            ASSERT_TRUE(waitFor([&] { return !pageAddresses.isEmpty(); }));
+            // Built a frame's time after the home has drawn its replies.
+            ASSERT_TRUE(waitFor([&] {
+                clock->advance(20);
+                return !pageAddresses.isEmpty();
+            }));
             ASSERT_EQ(pageAddresses.size(), 1);
             EXPECT_EQ(handledBeforePage, QList<qsizetype>({5}));
             EXPECT_EQ(pageAddresses[0].toString(),
@@ -216,7 +220,10 @@ TEST_F(HomeFixture, DisclaimerAgreeRemovesTheCoverForGood)
     ASSERT_TRUE(cover);
     clock->advance(DisclaimerView::kFadeMs + 20);
     EXPECT_DOUBLE_EQ(cover->alpha(), 1.0);
-    ASSERT_TRUE(waitFor([&] { return cover->webView() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] {
+        clock->advance(20);
+        return cover->webView() != nullptr;
+    }));
 
     platform::testing::tap(cover->agreeButton());
     EXPECT_EQ(AppSettings::text(SettingsKey::isDisclaimer), QStringLiteral("1"));
