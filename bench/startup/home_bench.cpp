@@ -127,11 +127,14 @@ public:
         if (!m_done && event->type() == QEvent::Paint && ready && ready()) {
             m_done = true;
             platform::Timeline::mark("drawn");
+            // With HOME_BENCH_AT_PAINT the child's time is the moment its frame began to paint,
+            // whatever runs between the paint and the exit queued here.
+            const double paintAt = qEnvironmentVariableIsSet("HOME_BENCH_AT_PAINT") ? sinceChildStart() : -1;
             QMetaObject::invokeMethod(
                 this,
-                [] {
+                [paintAt] {
                     platform::Timeline::mark("exit");
-                    std::printf("%.3f\n", sinceChildStart());
+                    std::printf("%.3f\n", paintAt >= 0 ? paintAt : sinceChildStart());
                     std::fflush(stdout);
                     ::_exit(0);
                 },
@@ -227,9 +230,11 @@ int child(int argc, char **argv, const QString &mode)
 
 // Milliseconds to the end of the child; `left` gets the moment it left after its frame.
 double runChild(const QString &mode, const QString &home, const QString &service, QString *output = nullptr,
-                QString *timeline = nullptr, double *left = nullptr)
+                QString *timeline = nullptr, double *left = nullptr, bool atPaint = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (atPaint)
+        env.insert(QStringLiteral("HOME_BENCH_AT_PAINT"), QStringLiteral("1"));
     env.insert(QStringLiteral("CORVANTA_HOME"), home);
     env.insert(QStringLiteral("CORVANTA_SERVICE"), service);
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
@@ -460,13 +465,21 @@ int main(int argc, char *argv[])
         sum.values.push_back(shell.values.back() + u + s);
         sumLeft.values.push_back(shellLeft.values.back() + u + s);
     }
+    // A first run builds the disclaimer's page (and starts the web engine) right after the home's
+    // frame, before the exit the child queues at that frame: these two are timed to the frame's
+    // paint on the child's clock.
     Figures first, later;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir empty;
-        first.values.push_back(runChild(QStringLiteral("first"), empty.path(), online));
+        double at = -1;
+        if (runChild(QStringLiteral("first"), empty.path(), online, nullptr, nullptr, &at, true) < 0)
+            at = -1;
+        first.values.push_back(at);
         QTemporaryDir agreed;
         copyTree(agreedOnly.path(), agreed.path());
-        later.values.push_back(runChild(QStringLiteral("online"), agreed.path(), online));
+        if (runChild(QStringLiteral("online"), agreed.path(), online, nullptr, nullptr, &at, true) < 0)
+            at = -1;
+        later.values.push_back(at);
     }
     for (const Figures *f : {&shell, &cached, &live, &first, &later})
         if (std::find(f->values.begin(), f->values.end(), -1.0) != f->values.end()) {
@@ -476,8 +489,8 @@ int main(int argc, char *argv[])
     shell.print("bare shell, first frame");
     cached.print("home from the archives, service stopped");
     live.print("home with all five replies drawn");
-    first.print("first run (disclaimer shown), five replies drawn");
-    later.print("later run without archives, five replies drawn");
+    first.print("first run (disclaimer), paint of the five replies");
+    later.print("later run, no archives, paint of the five replies");
     uid.print("getUid over HTTP");
     slowest.print("slowest of the five home requests over HTTP");
     std::printf("ratio offline home / bare shell: %.2f (aim <= 1.3)\n", cached.median() / shell.median());
