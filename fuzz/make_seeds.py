@@ -2,6 +2,7 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/). Run from the project
 root after changing it; the corpora are kept in the tree so that the test run replays them."""
 import base64
+import datetime
 import json
 import plistlib
 import shutil
@@ -124,6 +125,14 @@ put("plist", "deep-100000.bin", binary_list(deep))
 put("plist", "deep-20000.xml", b"<plist>" + b"<array>" * 20000 + b"</array>" * 20000 + b"</plist>")
 put("plist", "cycle.bin", binary_list([b"\xa1" + ref(0)]))
 put("plist", "doubling.bin", binary_list([b"\xa2" + ref(i + 1) + ref(i + 1) for i in range(40)] + [b"\x51x"]))
+# Containers reached through more than one reference: 21 levels that expand into millions.
+put("plist", "doubling-21.bin", binary_list([b"\xa2" + ref(i + 1) + ref(i + 1) for i in range(21)] + [b"\x51x"]))
+put("plist", "doubling-dict-21.bin", binary_list([b"\xd2" + ref(22) + ref(23) + ref(i + 1) + ref(i + 1)
+                                                  for i in range(21)] + [b"\x51x", b"\x51a", b"\x51b"]))
+put("plist", "shared-array.bin", binary_list([b"\xa2" + ref(1) + ref(1), b"\xa1" + ref(2), b"\x51x"]))
+put("plist", "dates.bin", plistlib.dumps([datetime.datetime(1900, 1, 1), datetime.datetime(2100, 1, 1, 0, 0, 0, 250000)],
+                                         fmt=plistlib.FMT_BINARY))
+put("plist", "dates.xml", plistlib.dumps([datetime.datetime(1900, 1, 1), datetime.datetime(2100, 1, 1)]))
 put("plist", "ref-out-of-range.bin", binary_list([b"\xa1" + ref(9)]))
 put("plist", "huge-count.bin", binary_list([b"\xaf\x13" + b"\x7f" * 8]))
 put("plist", "header-only.bin", b"bplist00")

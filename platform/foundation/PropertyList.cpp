@@ -5,14 +5,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -30,6 +35,52 @@ struct PlistHolder
             plist_free(node);
     }
 };
+
+// The library's date accessors go through 32-bit seconds, which hold only 1933 to 2069 and
+// drop the sign of a fraction before 2001. A date is kept as the 8-byte real of the binary
+// format instead: one date alone as a binary list, written or read here.
+constexpr unsigned char kBinaryDateMarker = 0x33;
+
+plist_t newDate(double seconds)
+{
+    QByteArray data("bplist00");
+    data += char(kBinaryDateMarker);
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        data += char((bits >> shift) & 0xff);
+    data += char(8); // the offset table: the one object at 8
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = 1; // one object
+    trailer[31] = 17; // the offset table's position
+    data += trailer;
+    plist_t node = nullptr;
+    plist_from_bin(data.constData(), uint32_t(data.size()), &node);
+    return node;
+}
+
+std::optional<double> dateSeconds(plist_t date)
+{
+    PlistHolder copy;
+    copy.node = plist_copy(date);
+    char *out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(copy.node, &out, &length);
+    std::optional<double> seconds;
+    if (out && length >= 17 && static_cast<unsigned char>(out[8]) == kBinaryDateMarker) {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = (bits << 8) | static_cast<unsigned char>(out[9 + i]);
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value) && std::fabs(value) < 1e14)
+            seconds = value;
+    }
+    plist_to_bin_free(out);
+    return seconds;
+}
 
 QVariant toVariant(plist_t node, int depth)
 {
@@ -68,17 +119,28 @@ QVariant toVariant(plist_t node, int depth)
         return QVariant(bytes);
     }
     case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        const qint64 ms = (kReferenceDateOffset + sec) * 1000 + usec / 1000;
+        const std::optional<double> seconds = dateSeconds(node);
+        if (!seconds)
+            return {};
+        const qint64 ms = kReferenceDateOffset * 1000 + qint64(std::llround(*seconds * 1000));
         return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (uint32_t i = 0; i < size; ++i)
-            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
+        list.reserve(plist_array_get_size(node));
+        // By iterator: the library finds an item by index by walking from the first one.
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        if (!iter)
+            return QVariant(list);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (!item)
+                break;
+            list.append(toVariant(item, depth + 1));
+        }
+        std::free(iter);
         return QVariant(list);
     }
     case PLIST_DICT: {
@@ -110,11 +172,15 @@ QVariant toVariant(plist_t node, int depth)
 // The library parses recursively and turns shared references into copies, and its text
 // getters assert on an embedded NUL. So before a byte of a file reaches it, the file's
 // structure is walked here without recursion: a binary list's object table must be sound
-// (every offset and reference in range), free of cycles, no deeper than kMaxDepth, not
-// expanding into more than kMaxExpandedNodes values, and hold no string with a NUL; an XML
-// list must hold no NUL byte and nest its arrays and dictionaries no deeper than kMaxDepth.
-constexpr uint64_t kMaxExpandedNodes = uint64_t(1) << 22;
-
+// (every offset and reference in range), free of cycles, no deeper than kMaxDepth, and hold no
+// string with a NUL; an XML list must hold no NUL byte and nest its arrays and dictionaries no
+// deeper than kMaxDepth.
+//
+// A binary list must also reach each array, set and dictionary through one reference only.
+// Writers share texts, numbers and dates but never containers, and a container referenced
+// twice is copied twice by the parser: a few hundred bytes that nest such references expand
+// into millions of values. With each container reached once, every value read stands for a
+// reference in the file, so what a file expands into is bounded by its size.
 class BinaryCheck
 {
 public:
@@ -158,7 +224,6 @@ private:
         Object object;
         uint64_t next = 0;
         uint32_t height = 1;
-        uint64_t expanded = 1;
     };
 
     static constexpr uint32_t kActive = std::numeric_limits<uint32_t>::max();
@@ -238,7 +303,7 @@ private:
     bool walk(uint64_t root)
     {
         std::vector<uint32_t> height(m_objects, 0);
-        std::vector<uint64_t> expanded(m_objects, 0);
+        std::vector<bool> container(m_objects, false);
         std::vector<Frame> stack;
         auto enter = [&](uint64_t index) {
             Frame frame {index, {}};
@@ -247,6 +312,7 @@ private:
             if (stack.size() >= size_t(PropertyList::kMaxDepth))
                 return false;
             height[index] = kActive;
+            container[index] = frame.object.kind == 1;
             stack.push_back(frame);
             return true;
         };
@@ -262,12 +328,9 @@ private:
                 if (height[child] == kActive)
                     return false; // a cycle
                 if (height[child] != 0) {
-                    if (stack.size() + height[child] > size_t(PropertyList::kMaxDepth))
-                        return false;
+                    if (container[child])
+                        return false; // a container reached a second time
                     top.height = std::max(top.height, height[child] + 1);
-                    top.expanded += expanded[child];
-                    if (top.expanded > kMaxExpandedNodes)
-                        return false;
                     continue;
                 }
                 if (!enter(child))
@@ -277,13 +340,9 @@ private:
             const Frame done = top;
             stack.pop_back();
             height[done.index] = done.height;
-            expanded[done.index] = done.expanded;
             if (!stack.empty()) {
                 Frame &parent = stack.back();
                 parent.height = std::max(parent.height, done.height + 1);
-                parent.expanded += done.expanded;
-                if (parent.expanded > kMaxExpandedNodes)
-                    return false;
             }
         }
         return true;
@@ -355,12 +414,64 @@ int kindOf(const QVariant &value)
     }
 }
 
+// What this process last read from or wrote to a path, while the file is unchanged (every
+// write replaces the file, so a new one is another file): a store that reads its file and then
+// replaces it needs no second reading to know that the file it replaces was readable.
+struct Known
+{
+    PropertyList::FileVersion version;
+    int kind = 0;
+    bool operator==(const Known &) const = default;
+};
+
+std::optional<PropertyList::FileVersion> versionOfStat(const struct stat &info)
+{
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    return PropertyList::FileVersion {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                                      qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+class KnownFiles
+{
+public:
+    void remember(const QString &path, const std::optional<PropertyList::FileVersion> &version, int kind)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!version) {
+            m_known.remove(path);
+            return;
+        }
+        if (m_known.size() >= kMaxPaths && !m_known.contains(path))
+            m_known.clear();
+        m_known.insert(path, Known {*version, kind});
+    }
+    bool readable(const QString &path, int kind)
+    {
+        const std::optional<PropertyList::FileVersion> now = PropertyList::versionOf(path);
+        std::lock_guard lock(m_mutex);
+        const auto it = m_known.constFind(path);
+        return now && it != m_known.cend() && *it == Known {*now, kind};
+    }
+
+private:
+    static constexpr qsizetype kMaxPaths = 64;
+    std::mutex m_mutex;
+    QHash<QString, Known> m_known;
+};
+
+KnownFiles &knownFiles()
+{
+    static KnownFiles files;
+    return files;
+}
+
 // Before a store replaces a file that it could not read, the file is kept beside it (the
 // last such file only), so that one bad byte never silently costs the user the store.
 void keepUnreadable(const QString &path, const QVariant &replacement)
 {
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists() || knownFiles().readable(path, kindOf(replacement)))
         return;
     std::optional<QVariant> stored;
     if (file.open(QIODevice::ReadOnly)) {
@@ -404,13 +515,9 @@ plist_t fromVariant(const QVariant &value)
     }
     case QMetaType::QDateTime: {
         const qint64 ms = value.toDateTime().toMSecsSinceEpoch() - kReferenceDateOffset * 1000;
-        qint64 sec = ms / 1000;
-        qint64 rest = ms % 1000;
-        if (rest < 0) {
-            rest += 1000;
-            --sec;
-        }
-        return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(rest * 1000));
+        if (plist_t date = newDate(double(ms) / 1000))
+            return date;
+        return plist_new_date(0, 0);
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
@@ -482,17 +589,42 @@ QByteArray PropertyList::toData(const QVariant &value, Format format)
     return result;
 }
 
-std::optional<QVariant> PropertyList::read(const QString &path)
+std::optional<QVariant> PropertyList::read(const QString &path, FileVersion *version)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return fromData(file.readAll());
+    std::optional<QVariant> value = fromData(file.readAll());
+    struct stat info;
+    std::optional<FileVersion> read;
+    if (::fstat(file.handle(), &info) == 0)
+        read = versionOfStat(info);
+    if (value && read) {
+        knownFiles().remember(path, read, kindOf(*value));
+        if (version)
+            *version = *read;
+    } else {
+        knownFiles().remember(path, std::nullopt, 0);
+    }
+    return value;
 }
 
-std::optional<QVariantList> PropertyList::readList(const QString &path)
+std::optional<PropertyList::FileVersion> PropertyList::versionOf(const QString &path)
 {
-    const auto value = read(path);
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return versionOfStat(info);
+}
+
+bool PropertyList::readsAsList(const QString &path)
+{
+    return knownFiles().readable(path, 1) || readList(path).has_value();
+}
+
+std::optional<QVariantList> PropertyList::readList(const QString &path, FileVersion *version)
+{
+    const auto value = read(path, version);
     if (!value || value->typeId() != QMetaType::QVariantList)
         return std::nullopt;
     return value->toList();
@@ -512,7 +644,12 @@ bool PropertyList::write(const QString &path, const QVariant &value, Format form
     if (data.isEmpty())
         return false;
     keepUnreadable(path, value);
-    return writeFileAtomically(path, data);
+    if (!writeFileAtomically(path, data)) {
+        knownFiles().remember(path, std::nullopt, 0);
+        return false;
+    }
+    knownFiles().remember(path, versionOf(path), kindOf(value));
+    return true;
 }
 
 } // namespace platform

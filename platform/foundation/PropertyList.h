@@ -25,14 +25,31 @@ public:
     static std::optional<QVariant> fromData(const QByteArray &data);
     static QByteArray toData(const QVariant &value, Format format = Format::Xml);
 
-    static std::optional<QVariant> read(const QString &path);
-    static std::optional<QVariantList> readList(const QString &path);
+    // One version of a file: the same file (every write replaces it), size and modification time.
+    struct FileVersion
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const FileVersion &) const = default;
+    };
+    // The version of the regular file at the path now; nothing when there is none.
+    static std::optional<FileVersion> versionOf(const QString &path);
+
+    // A successful read also tells the version of the file that was read, when asked.
+    static std::optional<QVariant> read(const QString &path, FileVersion *version = nullptr);
+    static std::optional<QVariantList> readList(const QString &path, FileVersion *version = nullptr);
     static std::optional<QVariantMap> readMap(const QString &path);
+    // Whether the file reads as a list. A file that this process has read or written and that
+    // has not changed since is not read again.
+    static bool readsAsList(const QString &path);
 
     // Writes the value atomically (see writeFileAtomically). False when it failed. An
     // existing file that is unreadable, or holds another top-level type than the value (a
     // list over a dictionary), is first kept beside it as "<path>.corrupt", replacing an
-    // older one, and the fact is logged.
+    // older one, and the fact is logged. A file that this process read or wrote as the same
+    // kind and that has not changed since is known to be readable and is not read again.
     static bool write(const QString &path, const QVariant &value, Format format = Format::Xml);
 };
 

@@ -103,12 +103,25 @@ std::vector<Hostile> hostileFiles(bool dict)
                                          platform::PropertyList::Format::Binary);
     const QByteArray otherType = platform::PropertyList::toData(
         dict ? QVariant(QVariantList {QStringLiteral("a")}) : QVariant(QVariantMap {{QStringLiteral("a"), 1}}));
-    // An array holding itself, and arrays that hold the next one twice, 40 times over.
+    // An array holding itself, and arrays that hold the next one twice, 40 and 21 times over
+    // (the 21 levels expand into four million values), the same with dictionaries, and one
+    // array shared by two others.
     const QByteArray cycle = binaryList({QByteArray(1, char(0xA1)) + ref(0)});
-    std::vector<QByteArray> doubling;
-    for (quint32 i = 0; i < 40; ++i)
-        doubling.push_back(QByteArray(1, char(0xA2)) + ref(i + 1) + ref(i + 1));
-    doubling.push_back(ascii("x"));
+    const auto doubling = [](quint32 levels, bool dicts) {
+        std::vector<QByteArray> objects;
+        for (quint32 i = 0; i < levels; ++i) {
+            objects.push_back(dicts ? QByteArray(1, char(0xD2)) + ref(levels + 1) + ref(levels + 2) + ref(i + 1)
+                                          + ref(i + 1)
+                                    : QByteArray(1, char(0xA2)) + ref(i + 1) + ref(i + 1));
+        }
+        objects.push_back(ascii("x"));
+        objects.push_back(ascii("a"));
+        objects.push_back(ascii("b"));
+        return binaryList(objects);
+    };
+    const QByteArray shared = binaryList({QByteArray(1, char(0xA2)) + ref(1) + ref(2),
+                                          QByteArray(1, char(0xA1)) + ref(3), QByteArray(1, char(0xA1)) + ref(3),
+                                          QByteArray(1, char(0xA0))});
     return {
         {"U+0000 in a UTF-16 text",
          dict ? nulValue : binaryList({QByteArray(1, char(0xA1)) + ref(1), utf16(QString(QChar(0)))})},
@@ -117,7 +130,10 @@ std::vector<Hostile> hostileFiles(bool dict)
         {"100,000-deep binary nesting", deepBinary(100000)},
         {"100,000-deep XML nesting", deepXml(100000)},
         {"a reference cycle", cycle},
-        {"references doubling 40 times", binaryList(doubling)},
+        {"references doubling 40 times", doubling(40, false)},
+        {"arrays doubling 21 times", doubling(21, false)},
+        {"dictionaries doubling 21 times", doubling(21, true)},
+        {"an array shared by two arrays", shared},
         {"truncated", good.left(good.size() - 7)},
         {"wrong top-level type", otherType},
     };
@@ -190,6 +206,33 @@ TEST(HostileStores, NestingWithinTheLimitStillReads)
         for (QVariant at = *value; at.typeId() == QMetaType::QVariantList; at = at.toList().value(0))
             ++depth;
         EXPECT_EQ(depth, platform::PropertyList::kMaxDepth - 2);
+    }
+}
+
+// Texts, numbers and dates shared by many values, as writers store them, still read; and a
+// long list reads in one pass (the library's indexed access walks from the start each time).
+TEST(HostileStores, SharedValuesAndLongListsRead)
+{
+    const QByteArray sharedLeaves = binaryList({QByteArray(1, char(0xA3)) + ref(1) + ref(2) + ref(4),
+                                                QByteArray(1, char(0xD2)) + ref(3) + ref(4) + ref(4) + ref(4),
+                                                QByteArray(1, char(0xA2)) + ref(4) + ref(4), ascii("k"), ascii("v")});
+    const auto value = platform::PropertyList::fromData(sharedLeaves);
+    ASSERT_TRUE(value.has_value());
+    const QVariantList inner {QStringLiteral("v"), QStringLiteral("v")};
+    EXPECT_EQ(value->toList(), (QVariantList {QVariantMap {{QStringLiteral("k"), QStringLiteral("v")},
+                                                           {QStringLiteral("v"), QStringLiteral("v")}},
+                                              inner, QStringLiteral("v")}));
+
+    QVariantList records;
+    for (int i = 0; i < 100000; ++i)
+        records.append(QVariantMap {{QStringLiteral("keyword"), QStringLiteral("搜索")}, {QStringLiteral("n"), i}});
+    const QString path = FileManage::cachesPath(QStringLiteral("long.plist"));
+    for (auto format : {platform::PropertyList::Format::Binary, platform::PropertyList::Format::Xml}) {
+        ASSERT_TRUE(platform::PropertyList::write(path, records, format));
+        const auto back = platform::PropertyList::readList(path);
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(back->size(), records.size());
+        EXPECT_EQ(back->last().toMap().value(QStringLiteral("n")).toInt(), 99999);
     }
 }
 

@@ -52,6 +52,37 @@ TEST(PropertyList, RoundTripsEveryValueTypeInBothFormats)
     }
 }
 
+// Dates far from 2001 and before it, written again, stay as they were (the XML format keeps
+// whole seconds).
+TEST(PropertyList, DatesSurviveARewrite)
+{
+    const struct
+    {
+        const char *when;
+        bool wholeSeconds;
+    } dates[] = {
+        {"1900-01-01T00:00:00Z", true},    {"2100-01-01T00:00:00Z", true},    {"1600-06-30T12:00:00Z", true},
+        {"1999-12-31T23:59:59.250Z", false}, {"2000-12-31T23:59:59.999Z", false}, {"2100-03-01T08:30:00.125Z", false},
+    };
+    for (const auto &date : dates) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(date.when), Qt::ISODateWithMs);
+        ASSERT_TRUE(when.isValid()) << date.when;
+        for (auto format : {platform::PropertyList::Format::Binary, platform::PropertyList::Format::Xml}) {
+            if (format == platform::PropertyList::Format::Xml && !date.wholeSeconds)
+                continue;
+            const QString path = FileManage::cachesPath(QStringLiteral("dates.plist"));
+            QFile::remove(path);
+            ASSERT_TRUE(platform::PropertyList::write(path, QVariantList {when}, format));
+            for (int rewrite = 0; rewrite < 2; ++rewrite) {
+                const auto back = platform::PropertyList::readList(path);
+                ASSERT_TRUE(back.has_value()) << date.when;
+                EXPECT_EQ(back->value(0).toDateTime(), when) << date.when << " rewrite " << rewrite;
+                ASSERT_TRUE(platform::PropertyList::write(path, *back, format));
+            }
+        }
+    }
+}
+
 TEST(PropertyList, BrokenFilesReadAsAbsent)
 {
     const QByteArray xml = platform::PropertyList::toData(QVariantList {QStringLiteral("a"), QStringLiteral("b")});
