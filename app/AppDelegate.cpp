@@ -6,6 +6,7 @@
 #include "live/TVLiveViewController.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRBaseViewController.h"
+#include "shell/KVRMessageWriter.h"
 
 #include "components/analytics/Analytics.h"
 #include "components/notifications/LocalNotifications.h"
@@ -239,9 +240,10 @@ void AppDelegate::didReceiveRemoteNotification(platform::Application *applicatio
 void AppDelegate::addMessageFromRemoteNotification(const QVariantMap &userInfo, bool updateUI)
 {
     Q_UNUSED(updateUI);
+    // Stored off the main thread, in arrival order; the message is announced once it is in
+    // the store, so the list shows it when told.
     const QVariantMap message = KVRMessageStore::messageFromUserInfo(userInfo);
-    KVRMessageStore::append(message);
-    pushPrompt(message);
+    KVRMessageWriter::shared().append(message, this, [this, message](bool) { pushPrompt(message); });
 }
 
 void AppDelegate::pushPrompt(const QVariantMap &message)

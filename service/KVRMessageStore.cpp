@@ -8,16 +8,75 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace {
 
 const QString kUnreadableSuffix = QStringLiteral(".unreadable");
 
+// The list last read from or written to the file, and which version of the file it was.
+struct Kept
+{
+    std::mutex mutex;
+    QString path;
+    platform::PropertyList::FileVersion version;
+    QVariantList messages;
+};
+
+Kept &kept()
+{
+    static Kept instance;
+    return instance;
+}
+
+void keep(const QString &path, const QVariantList &messages)
+{
+    const auto version = platform::PropertyList::versionOf(path);
+    Kept &k = kept();
+    std::lock_guard lock(k.mutex);
+    k.path = version ? path : QString();
+    k.version = version.value_or(platform::PropertyList::FileVersion());
+    k.messages = version ? messages : QVariantList();
+}
+
+// The stored list; nothing when the file is there but does not read as a list.
+std::optional<QVariantList> readStored(const QString &path)
+{
+    const auto version = platform::PropertyList::versionOf(path);
+    if (!version)
+        return QVariantList();
+    {
+        Kept &k = kept();
+        std::lock_guard lock(k.mutex);
+        if (k.path == path && k.version == *version)
+            return k.messages;
+    }
+    platform::PropertyList::FileVersion read;
+    const std::optional<QVariantList> list = platform::PropertyList::readList(path, &read);
+    if (list) {
+        Kept &k = kept();
+        std::lock_guard lock(k.mutex);
+        k.path = path;
+        k.version = read;
+        k.messages = *list;
+    }
+    return list;
+}
+
 // Moves a file that does not read as a list out of the way of the next write.
 void keepUnreadableFileAside(const QString &path)
 {
-    if (!QFileInfo::exists(path) || platform::PropertyList::readList(path))
+    if (!QFileInfo::exists(path) || platform::PropertyList::readsAsList(path))
         return;
     QFile::rename(path, KVRMessageStore::keptAsidePath());
+}
+
+bool writeList(const QString &path, const QVariantList &messages)
+{
+    if (!platform::PropertyList::write(path, messages))
+        return false;
+    keep(path, messages);
+    return true;
 }
 
 } // namespace
@@ -38,14 +97,35 @@ QString KVRMessageStore::keptAsidePath()
 
 QVariantList KVRMessageStore::messages()
 {
-    return platform::PropertyList::readList(path()).value_or(QVariantList());
+    return readStored(path()).value_or(QVariantList());
 }
 
 bool KVRMessageStore::write(const QVariantList &messages)
 {
     const QString file = path();
     keepUnreadableFileAside(file);
-    return platform::PropertyList::write(file, messages);
+    return writeList(file, bounded(messages));
+}
+
+std::optional<QVariantList> KVRMessageStore::update(const std::function<QVariantList(QVariantList)> &change)
+{
+    const QString file = path();
+    std::optional<QVariantList> stored = readStored(file);
+    if (!stored) {
+        QFile::rename(file, keptAsidePath());
+        stored = QVariantList();
+    }
+    const QVariantList changed = bounded(change(std::move(*stored)));
+    if (!writeList(file, changed))
+        return std::nullopt;
+    return changed;
+}
+
+QVariantList KVRMessageStore::bounded(QVariantList messages)
+{
+    if (messages.size() > kMaxMessages)
+        messages.remove(0, messages.size() - kMaxMessages);
+    return messages;
 }
 
 QVariantMap KVRMessageStore::messageFromUserInfo(const QVariantMap &userInfo)
@@ -63,9 +143,11 @@ QVariantMap KVRMessageStore::messageFromUserInfo(const QVariantMap &userInfo)
 
 bool KVRMessageStore::append(const QVariantMap &message)
 {
-    QVariantList list = messages();
-    list.append(message);
-    return write(list);
+    return update([&message](QVariantList list) {
+               list.append(message);
+               return list;
+           })
+        .has_value();
 }
 
 bool KVRMessageStore::isUnread(const QVariant &message)

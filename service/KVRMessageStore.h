@@ -5,14 +5,24 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+#include <optional>
+
 // The pushed messages kept on the device: "Message.plist" in the caches directory, a property
 // list whose top level is a list of message dictionaries, oldest first. Each message is the
 // dictionary the service sent ("title", "content", "createtime", ...) with "isExamine" added:
-// "0" unread, "1" read. The file is always written whole and atomically; nothing removes a
-// message from it.
+// "0" unread, "1" read. The file is always written whole and atomically. It keeps the newest
+// kMaxMessages messages: a write of more lets the oldest go.
+//
+// The functions here are synchronous and may run on any thread; the application runs its
+// writes one after another off the main thread (see KVRMessageWriter). The list last read or
+// written is kept, so that a file that has not changed since is not read again.
 class KVRMessageStore
 {
 public:
+    // Far more than anyone receives (a message a day for 27 years); the bound only keeps a
+    // store that something has flooded from growing without end.
+    static constexpr int kMaxMessages = 10000;
     static constexpr const char *kFileName = "Message.plist";
     static constexpr const char *kIsExamine = "isExamine";
     static constexpr const char *kUnread = "0";
@@ -37,9 +47,14 @@ public:
     // unread.
     static QVariantMap messageFromUserInfo(const QVariantMap &userInfo);
 
-    // Appends the message at the end of the stored list and writes the list. False when the
-    // write failed.
+    // Appends the message at the end of the stored list and writes the list (one reading of the
+    // file at most). False when the write failed.
     static bool append(const QVariantMap &message);
+    // Reads the stored list (as messages() does), writes what `change` makes of it, and answers
+    // the list written; nothing when the write failed.
+    static std::optional<QVariantList> update(const std::function<QVariantList(QVariantList)> &change);
+    // The newest kMaxMessages of the list.
+    static QVariantList bounded(QVariantList messages);
 
     // A message is unread when the integer value of its "isExamine" is 0 (also when absent).
     static bool isUnread(const QVariant &message);

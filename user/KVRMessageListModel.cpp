@@ -3,6 +3,7 @@
 #include "service/AppSettings.h"
 #include "service/KVRMessageStore.h"
 #include "service/ReplyValue.h"
+#include "shell/KVRMessageWriter.h"
 
 #include <algorithm>
 
@@ -50,16 +51,31 @@ std::optional<QVariantMap> KVRMessageListModel::open(int row)
     QVariantMap shown = message(row);
     if (KVRMessageStore::isUnread(shown)) {
         shown.insert(QString::fromLatin1(KVRMessageStore::kIsExamine), QString::fromLatin1(KVRMessageStore::kRead));
-        // Messages stored since the list was read (while nobody told it) are written back too.
+        // Messages stored since the list was read (while nobody told it) are listed and written
+        // back too (the store answers from memory while the file is the one it wrote).
         const QVariantList stored = KVRMessageStore::messages();
         if (stored.size() > m_records.size() && std::equal(m_records.cbegin(), m_records.cend(), stored.cbegin())) {
             const int index = m_rows.at(row);
             setRecords(stored);
             row = int(m_rows.indexOf(index));
         }
-        m_records[m_rows.at(row)] = shown;
-        // A failed write leaves the mark in the list shown here.
-        KVRMessageStore::write(m_records);
+        const QVariantList listed = m_records;
+        const int index = m_rows.at(row);
+        m_records[index] = shown;
+        // Written on the messages' queue, after every message stored before it: the file then
+        // holds the list shown here or more, or, when the oldest messages went meanwhile, the
+        // message further up. A failed write leaves the mark in the list shown here.
+        KVRMessageWriter::shared().update([listed, index, shown](QVariantList file) {
+            if (file.size() >= listed.size() && std::equal(listed.cbegin(), listed.cend(), file.cbegin())) {
+                file[index] = shown;
+            } else if (const qsizetype at = file.indexOf(listed.at(index)); at >= 0) {
+                file[at] = shown;
+            } else {
+                file = listed;
+                file[index] = shown;
+            }
+            return file;
+        });
         AppSettings::setNewsPage(AppSettings::newsPage() - 1);
     } else {
         const bool allRead = std::all_of(m_rows.cbegin(), m_rows.cend(),

@@ -25,8 +25,9 @@ public:
     QString content(int row) const;
     bool isUnread(int row) const;
 
-    // Opening a message. An unread one is marked read in the list, the list is written back
-    // (with any message stored after it since it was read) and the unread count lowered by one
+    // Opening a message. An unread one is marked read in the list, the list is written back on
+    // the messages' queue (KVRMessageWriter; with any message stored after it since it was
+    // read) and the unread count lowered by one
     // (with no floor); opening a read one while every
     // message is read sets the count to 0. Answers the message to show (the marked copy), or
     // nothing for a row that is not there.

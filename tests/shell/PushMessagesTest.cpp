@@ -8,10 +8,12 @@
 
 #include "components/notifications/LocalNotifications.h"
 #include "components/push/PushClient.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestSupport.h"
 #include "service/AppSettings.h"
 #include "service/KVRMessageStore.h"
+#include "shell/KVRMessageWriter.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -36,6 +38,13 @@ QVariantMap notice(const char *title)
                            QVariantMap {{QStringLiteral("title"), QString::fromUtf8(title)},
                                         {QStringLiteral("content"), QStringLiteral("正文")},
                                         {QStringLiteral("createtime"), QStringLiteral("2017-03-08 09:15:00")}}}}}};
+}
+
+// Runs the messages' queue and what it hands back to the main thread.
+void settle()
+{
+    KVRMessageWriter::shared().waitUntilIdle();
+    platform::testing::advance(0);
 }
 
 QString base64(const QByteArray &text)
@@ -148,6 +157,9 @@ TEST_F(PushMessagesTest, StoredMessagesAreCountedShownRemindedAndAnnounced)
 
     for (const char *title : {"一", "二", "三"})
         delegate->networkDidReceiveMessage(notice(title));
+    // Nothing is announced before it is stored.
+    EXPECT_EQ(screen.told, 0);
+    settle();
 
     const QVariantList stored = KVRMessageStore::messages();
     ASSERT_EQ(stored.size(), 3);
@@ -177,6 +189,36 @@ TEST_F(PushMessagesTest, StoredMessagesAreCountedShownRemindedAndAnnounced)
     EXPECT_TRUE(components::LocalNotificationCenter::shared().scheduledLocalNotifications().isEmpty());
 }
 
+// A burst of pushed messages against a store at its bound: the main thread only queues them
+// (the file is neither read nor written while they arrive), they are stored in arrival order
+// and the store keeps the newest.
+TEST_F(PushMessagesTest, ABurstOfMessagesAgainstALargeStoreLeavesTheWindowFree)
+{
+    QVariantList stored;
+    for (int i = 0; i < KVRMessageStore::kMaxMessages - 5; ++i)
+        stored.append(KVRMessageStore::messageFromUserInfo(notice(QByteArray::number(i).constData())));
+    ASSERT_TRUE(KVRMessageStore::write(stored));
+    const auto before = platform::PropertyList::versionOf(KVRMessageStore::path());
+    ASSERT_TRUE(before.has_value());
+    MessageScreen screen;
+    delegate->setKdelegate(&screen);
+
+    for (int i = 0; i < 20; ++i)
+        delegate->networkDidReceiveMessage(notice(QStringLiteral("推送%1").arg(i).toUtf8().constData()));
+    EXPECT_EQ(platform::PropertyList::versionOf(KVRMessageStore::path()), before);
+    EXPECT_EQ(screen.told, 0);
+
+    settle();
+    EXPECT_EQ(screen.told, 20);
+    const QVariantList now = platform::PropertyList::readList(KVRMessageStore::path()).value_or(QVariantList());
+    ASSERT_EQ(now.size(), KVRMessageStore::kMaxMessages);
+    EXPECT_EQ(now.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("15"));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(now.at(now.size() - 20 + i).toMap().value(QStringLiteral("title")).toString(),
+                  QStringLiteral("推送%1").arg(i));
+    }
+}
+
 TEST_F(PushMessagesTest, TheDotShowsOnlyWhenTheCountWasNotNegative)
 {
     const struct
@@ -193,6 +235,7 @@ TEST_F(PushMessagesTest, TheDotShowsOnlyWhenTheCountWasNotNegative)
         tabDot()->setHidden(true);
         AppSettings::setText(SettingsKey::NewsPage, c.before);
         delegate->addMessageFromRemoteNotification(notice("新"), false);
+        settle();
         EXPECT_EQ(AppSettings::text(SettingsKey::NewsPage), OptionalText(c.after)) << c.after.toStdString();
         EXPECT_EQ(!tabDot()->isHidden(), c.shown) << c.after.toStdString();
     }
@@ -204,6 +247,7 @@ TEST_F(PushMessagesTest, AMessageSentThroughThePushChannelReachesTheOpenList)
 {
     ASSERT_TRUE(components::PushClient::shared().isSetUp());
     delegate->networkDidReceiveMessage(notice("旧消息"));
+    settle();
     delegate->main()->setSelectedIndex(2);
     platform::NavigationController *stack = selectedStack();
     auto *list = new SystemMessagesViewController;
@@ -218,7 +262,11 @@ TEST_F(PushMessagesTest, AMessageSentThroughThePushChannelReachesTheOpenList)
     const testing_support::SenderResult sent
         = testing_support::runSender({QStringLiteral("--message"), QString::fromUtf8(message)}, home());
     ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return KVRMessageStore::messages().size() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        platform::testing::advance(0);
+        return list->tableview()->numberOfRows(0) == 2;
+    }));
+    EXPECT_EQ(KVRMessageStore::messages().size(), 2);
 
     EXPECT_EQ(AppSettings::newsPage(), 2);
     EXPECT_FALSE(tabDot()->isHidden());

@@ -3,6 +3,7 @@
 #include "user/SystemMessgeDetileViewController.h"
 
 #include "shell/KVRApplicationSlots.h"
+#include "shell/KVRMessageWriter.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
@@ -31,6 +32,7 @@ QVariantMap message(const QString &title, const char *isExamine)
 
 QStringList marks()
 {
+    KVRMessageWriter::shared().waitUntilIdle();
     QStringList result;
     for (const QVariant &m : KVRMessageStore::messages())
         result.append(m.toMap().value(QStringLiteral("isExamine")).toString());
@@ -91,6 +93,7 @@ TEST_F(MessageListModelTest, ListsOnlyMessagesAndKeepsTheRestOfTheFile)
     EXPECT_EQ(model.title(0), QStringLiteral("一"));
     EXPECT_EQ(model.content(0), QStringLiteral("一的正文"));
     ASSERT_TRUE(model.open(0).has_value());
+    KVRMessageWriter::shared().waitUntilIdle();
     QVariantList expected = stored;
     expected[1] = message(QStringLiteral("一"), "1");
     EXPECT_EQ(KVRMessageStore::messages(), expected);
@@ -101,6 +104,7 @@ TEST_F(MessageListModelTest, ListsOnlyMessagesAndKeepsTheRestOfTheFile)
     model.reload();
     ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("四"), "0")));
     ASSERT_TRUE(model.open(2).has_value());
+    KVRMessageWriter::shared().waitUntilIdle();
     expected << message(QStringLiteral("二"), "0") << message(QStringLiteral("三"), "1")
              << message(QStringLiteral("四"), "0");
     EXPECT_EQ(KVRMessageStore::messages(), expected);
