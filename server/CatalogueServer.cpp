@@ -81,6 +81,7 @@ const std::map<std::string, FaultKind> &faultNames()
         {"Undecodable", FaultKind::Undecodable},
         {"IsPostFalse", FaultKind::IsPostFalse},
         {"IsPostZeroText", FaultKind::IsPostZeroText},
+        {"Trickle", FaultKind::Trickle},
     };
     return names;
 }
@@ -267,6 +268,15 @@ struct CatalogueServer::Impl
             reply.ok = false;
             reply.error = "服务繁忙，请稍后再试";
         }
+        if (fault.kind == FaultKind::Trickle) {
+            auto body = std::make_shared<std::string>(sealedEnvelope(reply, false));
+            response.set_content_provider(body->size(), kReplyType,
+                                          [this, body, interval = fault.delay](size_t offset, size_t, httplib::DataSink &sink) {
+                                              return offset < body->size() && sink.write(body->data() + offset, 1)
+                                                  && pause(interval);
+                                          });
+            return;
+        }
         response.set_content(sealedEnvelope(reply, fault.kind == FaultKind::IsPostZeroText),
                              fault.kind == FaultKind::WrongContentType ? fault.contentType.c_str() : kReplyType);
     }
@@ -299,15 +309,16 @@ struct CatalogueServer::Impl
         // Sends a tenth of the rate every tenth of a second; never slower than kMinThrottle,
         // so that a download cannot hold a worker for hours.
         const size_t chunk = static_cast<size_t>(std::max(kMinThrottle, rate) / 10);
-        response.set_content_provider(content->size(), "video/mp4",
-                                      [this, content, chunk](size_t offset, size_t length, httplib::DataSink &sink) {
-                                          if (offset >= content->size() || length > content->size() - offset)
-                                              return false;
-                                          const size_t n = std::min(chunk, length);
-                                          if (!sink.write(content->data() + offset, n))
-                                              return false;
-                                          return pause(std::chrono::milliseconds(100));
-                                      });
+        response.set_content_provider(
+            content->size(), "video/mp4",
+            [this, content, chunk](size_t offset, size_t length, httplib::DataSink &sink) {
+                if (offset >= content->size() || length > content->size() - offset)
+                    return false;
+                const size_t n = std::min(chunk, length);
+                if (!sink.write(content->data() + offset, n))
+                    return false;
+                return pause(std::chrono::milliseconds(100));
+            });
     }
 
     LiveLoop loadLiveLoop()

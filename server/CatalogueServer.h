@@ -16,12 +16,14 @@ struct ReceivedRequest
 };
 
 // Held: the answer waits until releaseHeld() (or stop); for tests that decide when it arrives.
-enum class FaultKind { None, Slow, WrongContentType, ErrorPage500, Undecodable, IsPostFalse, IsPostZeroText, Held };
+// Trickle sends the headers of the answer at once and then its body one byte at a time, one
+// every `delay`.
+enum class FaultKind { None, Slow, WrongContentType, ErrorPage500, Undecodable, IsPostFalse, IsPostZeroText, Held, Trickle };
 
 struct Fault
 {
     FaultKind kind = FaultKind::None;
-    std::chrono::milliseconds delay {11000}; // Slow: how long the answer waits
+    std::chrono::milliseconds delay {11000}; // Slow: how long the answer waits; Trickle: between bytes
     std::string contentType = "text/html"; // WrongContentType: what the answer is sent as
 };
 

@@ -6,12 +6,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
 namespace components {
 
 namespace {
 
 const char *const kCancelledProperty = "corvantaCancelled";
+const char *const kDeadlineProperty = "corvantaDeadlinePassed";
 
 bool isMainThread()
 {
@@ -26,6 +28,23 @@ QNetworkRequest makeRequest(const QUrl &url, const HttpClient::Options &options)
     return request;
 }
 
+// The timeout is a deadline for the whole exchange: Qt's transfer timeout only counts a
+// silence, so a reply that trickles a byte now and then would never end without this.
+void setDeadline(QNetworkReply *reply, const HttpClient::Options &options)
+{
+    if (options.timeout.count() <= 0)
+        return;
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply] {
+        if (reply->isFinished())
+            return;
+        reply->setProperty(kDeadlineProperty, true);
+        reply->abort();
+    });
+    deadline->start(options.timeout);
+}
+
 HttpResponse responseOf(QNetworkReply *reply, const HttpClient::Options &options)
 {
     HttpResponse response;
@@ -35,7 +54,7 @@ HttpResponse responseOf(QNetworkReply *reply, const HttpClient::Options &options
 
     if (reply->property(kCancelledProperty).toBool()) {
         response.errorString = HttpClient::cancelledDescription();
-    } else if (error == QNetworkReply::OperationCanceledError) {
+    } else if (reply->property(kDeadlineProperty).toBool() || error == QNetworkReply::OperationCanceledError) {
         // Qt ends a request whose transfer timeout ran out as "cancelled".
         response.timedOut = true;
         response.errorString = HttpClient::timeoutDescription();
@@ -115,6 +134,7 @@ void HttpClient::get(const QUrl &url, const Options &options, HttpCompletion com
 void HttpClient::track(QNetworkReply *reply, const Options &options, HttpCompletion completion)
 {
     m_running.insert(reply);
+    setDeadline(reply, options);
     connect(reply, &QNetworkReply::finished, this, [this, reply, options, completion = std::move(completion)] {
         m_running.remove(reply);
         const HttpResponse response = responseOf(reply, options);
@@ -144,6 +164,7 @@ HttpResponse HttpClient::fetchBlocking(const QUrl &url, const Options &options)
     QNetworkAccessManager manager;
     QEventLoop loop;
     QNetworkReply *reply = manager.get(makeRequest(url, options));
+    setDeadline(reply, options);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();

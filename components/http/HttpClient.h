@@ -52,7 +52,8 @@ public:
     {
         // Accepted content types (without parameters); empty accepts any type.
         QStringList acceptableContentTypes;
-        // No timeout when zero.
+        // The longest the whole exchange may take, from the request to the last byte of the
+        // reply (also while bytes keep coming); no timeout when zero.
         std::chrono::milliseconds timeout {0};
     };
 

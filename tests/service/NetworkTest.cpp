@@ -292,20 +292,26 @@ TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
 TEST_F(ServiceNetwork, RequestsTimeOutAfterTenSeconds)
 {
     EXPECT_EQ(ServiceConfig::requestTimeout(), std::chrono::seconds(10));
-    // The service answers long after the timeout, so only the timeout can end the request. How
-    // soon after the ten seconds the client sees it depends on how loaded the machine is.
+    // The service answers long after the timeout, or sends its headers and then a byte every
+    // half second (never silent long enough for a transfer timeout), so only the timeout as a
+    // deadline for the whole exchange can end the request. How soon after the ten seconds the
+    // client sees it depends on how loaded the machine is.
     Fault slow {FaultKind::Slow};
     slow.delay = std::chrono::seconds(60);
-    server.setFault("getNotice", slow);
-    QElapsedTimer clock;
-    clock.start();
-    Outcome outcome;
-    client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
-    ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(50)));
-    EXPECT_GE(clock.elapsed(), 9500);
-    EXPECT_LT(clock.elapsed(), 15000);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, OptionalText(QStringLiteral("The request timed out.")));
+    Fault trickle {FaultKind::Trickle};
+    trickle.delay = std::chrono::milliseconds(500);
+    for (const Fault &fault : {slow, trickle}) {
+        server.setFault("getNotice", fault);
+        QElapsedTimer clock;
+        clock.start();
+        Outcome outcome;
+        client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
+        ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(50)));
+        EXPECT_GE(clock.elapsed(), 9500) << int(fault.kind);
+        EXPECT_LT(clock.elapsed(), 15000) << int(fault.kind);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, OptionalText(components::HttpClient::timeoutDescription())) << int(fault.kind);
+    }
 }
 
 // A small page server of our own: /page?type=<content type> answers a fixed body with
