@@ -14,7 +14,6 @@ namespace components {
 namespace {
 
 constexpr const char *kBufferProperty = "corvanta_push_buffer";
-constexpr const char *kCountedProperty = "corvanta_push_counted";
 
 } // namespace
 
@@ -72,7 +71,7 @@ void PushChannel::close()
         deadline.invalidate();
     m_deadlines.clear();
     m_path.clear();
-    m_openConnections = 0;
+    m_open.clear();
 }
 
 bool PushChannel::isOpen() const
@@ -91,12 +90,10 @@ void PushChannel::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        if (m_openConnections >= kMaxOpenConnections) {
-            refuse(socket, QStringLiteral("too many senders at once"));
-            continue;
-        }
-        ++m_openConnections;
-        socket->setProperty(kCountedProperty, true);
+        // Crowded: the sender that has waited longest without delivering its frame goes.
+        if (m_open.size() >= kMaxOpenConnections)
+            refuse(m_open.constFirst(), QStringLiteral("too many senders at once"));
+        m_open.append(socket);
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             release(socket);
             m_deadlines.take(socket).invalidate();
@@ -121,10 +118,7 @@ void PushChannel::acceptConnections()
 
 void PushChannel::release(QLocalSocket *socket)
 {
-    if (socket->property(kCountedProperty).toBool()) {
-        socket->setProperty(kCountedProperty, false);
-        --m_openConnections;
-    }
+    m_open.removeOne(socket);
 }
 
 void PushChannel::answer(QLocalSocket *socket, const QByteArray &reply)

@@ -5,6 +5,7 @@
 #include "platform/ui/Scheduler.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 class QLocalServer;
@@ -22,9 +23,10 @@ class PushChannel : public QObject
 public:
     // A sender that has not delivered its whole frame by then is cut off (scheduler time).
     static constexpr int kReadDeadlineMs = 1000;
-    // Senders served at once; more are turned away until one is done. Far above what senders
-    // need, and each silent one is cut within the read deadline, so holding the channel shut
-    // takes a program hundreds of new connections every second.
+    // Senders served at once. Far above what senders need; when that many are still waiting
+    // for their frames, the one that has waited longest is cut to make room for a new one (a
+    // sender's whole frame is read as it connects), so no number of silent connections holds
+    // off a sender that delivers its frame.
     static constexpr int kMaxOpenConnections = 512;
 
     explicit PushChannel(QObject *parent = nullptr);
@@ -56,7 +58,7 @@ private:
     QLocalServer *m_server = nullptr;
     QString m_path;
     uid_t m_allowedUid;
-    int m_openConnections = 0;
+    QList<QLocalSocket *> m_open; // senders being read, longest waiting first
     QHash<QLocalSocket *, platform::Timer> m_deadlines;
 };
 

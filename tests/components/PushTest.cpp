@@ -7,6 +7,7 @@
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/ViewController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -316,6 +319,49 @@ TEST_F(PushTest, SilentSendersDoNotHoldPushesOff)
     reply = sendRaw(client.channelPath(), good);
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(notifications.size(), 3);
+}
+
+// More silent senders than the channel serves at once: each new one cuts the one that has
+// waited longest, and a sender that delivers its frame is served among them.
+TEST_F(PushTest, ACrowdOfSilentSendersDoesNotHoldPushesOff)
+{
+    const int crowd = PushChannel::kMaxOpenConnections + 88;
+    rlimit files {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < rlim_t(4 * crowd)) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, rlim_t(4 * crowd));
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < rlim_t(3 * crowd))
+        GTEST_SKIP() << "too few file descriptors for the crowd";
+
+    QSignalSpy notifications(&client, &PushClient::remoteNotificationArrived);
+    QSignalSpy rejected(&client.channel(), &PushChannel::rejected);
+    const QByteArray good = framed(R"({"kind":"notification","body":{"type":4}})");
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < crowd; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(client.channelPath());
+            // The channel takes each one in before the next comes.
+            ASSERT_TRUE(waitUntil([&] { return silent.back()->state() == QLocalSocket::ConnectedState; }));
+            QCoreApplication::processEvents();
+        }
+        const QJsonObject reply = sendRaw(client.channelPath(), good);
+        EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool())
+            << reply.value(QStringLiteral("error")).toString().toStdString();
+    }
+    EXPECT_EQ(notifications.size(), 2);
+    // Everyone beyond the bound cut one waiting sender, the oldest first.
+    ASSERT_TRUE(waitUntil([&] { return rejected.size() >= 2 * crowd - PushChannel::kMaxOpenConnections; }));
+    for (const QList<QVariant> &reason : rejected)
+        EXPECT_EQ(reason.at(0).toString(), QStringLiteral("too many senders at once"));
+    QByteArray answer;
+    ASSERT_TRUE(waitUntil([&] {
+        answer += silent.front()->readAll();
+        return answer.contains("too many senders at once");
+    }));
+    EXPECT_FALSE(silent.back()->waitForReadyRead(0));
 }
 
 TEST(PushChannelTest, SocketLivesInAPrivateFolderAndGoesAtClose)
