@@ -132,6 +132,7 @@ struct CatalogueServer::Impl
     socket_t listening = INVALID_SOCKET; // the listening socket, once bound
     std::atomic<int> port {-1};
     LiveLoop live; // the looped segments behind every channel
+    std::atomic<size_t> slowAnswers {0}; // throttled downloads being sent
 
     mutable std::mutex mutex; // guards the fields below
     std::deque<ReceivedRequest> received; // the latest kRecordedRequests, when recording
@@ -306,6 +307,14 @@ struct CatalogueServer::Impl
             response.set_content(*content, "video/mp4");
             return;
         }
+        // Only a share of the workers sends slowly at once.
+        if (slowAnswers.fetch_add(1) >= GuardedServer::kMaxSlowAnswers) {
+            slowAnswers.fetch_sub(1);
+            ranges.clear();
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+            return;
+        }
         // Sends a tenth of the rate every tenth of a second; never slower than kMinThrottle,
         // so that a download cannot hold a worker for hours.
         const size_t chunk = static_cast<size_t>(std::max(kMinThrottle, rate) / 10);
@@ -318,7 +327,8 @@ struct CatalogueServer::Impl
                 if (!sink.write(content->data() + offset, n))
                     return false;
                 return pause(std::chrono::milliseconds(100));
-            });
+            },
+            [this](bool) { slowAnswers.fetch_sub(1); });
     }
 
     LiveLoop loadLiveLoop()

@@ -39,6 +39,10 @@ class GuardedServer : public httplib::Server
 public:
     static constexpr std::chrono::milliseconds kReadDeadline {5000};
     static constexpr size_t kMaxWorkers = 256;
+    // Answers that are sent slowly on purpose (throttled downloads) hold a worker each for as
+    // long as they last; no more than this many run at once, so the other workers stay free for
+    // ordinary requests. More are answered 503 with a Retry-After.
+    static constexpr size_t kMaxSlowAnswers = kMaxWorkers / 4;
     static constexpr size_t kMaxBodyBytes = 1 << 20;
 
     GuardedServer();

@@ -3,11 +3,14 @@
 
 #include "tests/server/ServiceTestSupport.h"
 
+#include "server/GuardedHttp.h"
+
 #include <QFile>
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +154,31 @@ TEST(HostileClients, ServiceAnswersAsHttpSaysAndStaysResponsive)
              EXPECT_TRUE(answer.isPost());
              for (int fd : slow)
                  ::close(fd);
+         }},
+        {"three hundred slow downloads take only a share of the workers",
+         [&](ServiceClient &client, httplib::Client &) {
+             std::vector<int> slow;
+             for (int i = 0; i < 300; ++i)
+                 slow.push_back(openConnection(
+                     service.port(), "GET /TundraStage/media/v01.mp4?throttle=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+             const Answer answer = client.call("user", "getUid");
+             EXPECT_EQ(answer.status, 200);
+             EXPECT_TRUE(answer.isPost());
+             // Each one is answered at once: the first bytes of its video, or 503 to come back.
+             size_t sending = 0, refused = 0;
+             for (int fd : slow) {
+                 ASSERT_GE(fd, 0);
+                 pollfd wait {fd, POLLIN, 0};
+                 ASSERT_EQ(::poll(&wait, 1, 10000), 1);
+                 char head[16] = {};
+                 ASSERT_GT(::recv(fd, head, sizeof head - 1, 0), 0);
+                 const std::string status(head);
+                 sending += status.starts_with("HTTP/1.1 200");
+                 refused += status.starts_with("HTTP/1.1 503");
+                 ::close(fd);
+             }
+             EXPECT_LE(sending, GuardedServer::kMaxSlowAnswers);
+             EXPECT_EQ(sending + refused, slow.size());
          }},
     };
     for (const Case &c : cases) {
