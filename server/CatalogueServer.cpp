@@ -271,11 +271,11 @@ struct CatalogueServer::Impl
         }
         if (fault.kind == FaultKind::Trickle) {
             auto body = std::make_shared<std::string>(sealedEnvelope(reply, false));
-            response.set_content_provider(body->size(), kReplyType,
-                                          [this, body, interval = fault.delay](size_t offset, size_t, httplib::DataSink &sink) {
-                                              return offset < body->size() && sink.write(body->data() + offset, 1)
-                                                  && pause(interval);
-                                          });
+            response.set_content_provider(
+                body->size(), kReplyType,
+                [this, body, interval = fault.delay](size_t offset, size_t, httplib::DataSink &sink) {
+                    return offset < body->size() && sink.write(body->data() + offset, 1) && pause(interval);
+                });
             return;
         }
         response.set_content(sealedEnvelope(reply, fault.kind == FaultKind::IsPostZeroText),

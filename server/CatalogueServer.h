@@ -18,7 +18,17 @@ struct ReceivedRequest
 // Held: the answer waits until releaseHeld() (or stop); for tests that decide when it arrives.
 // Trickle sends the headers of the answer at once and then its body one byte at a time, one
 // every `delay`.
-enum class FaultKind { None, Slow, WrongContentType, ErrorPage500, Undecodable, IsPostFalse, IsPostZeroText, Held, Trickle };
+enum class FaultKind {
+    None,
+    Slow,
+    WrongContentType,
+    ErrorPage500,
+    Undecodable,
+    IsPostFalse,
+    IsPostZeroText,
+    Held,
+    Trickle
+};
 
 struct Fault
 {

@@ -111,7 +111,7 @@ std::vector<Hostile> hostileFiles(bool dict)
         std::vector<QByteArray> objects;
         for (quint32 i = 0; i < levels; ++i) {
             objects.push_back(dicts ? QByteArray(1, char(0xD2)) + ref(levels + 1) + ref(levels + 2) + ref(i + 1)
-                                          + ref(i + 1)
+                                      + ref(i + 1)
                                     : QByteArray(1, char(0xA2)) + ref(i + 1) + ref(i + 1));
         }
         objects.push_back(ascii("x"));
@@ -119,9 +119,9 @@ std::vector<Hostile> hostileFiles(bool dict)
         objects.push_back(ascii("b"));
         return binaryList(objects);
     };
-    const QByteArray shared = binaryList({QByteArray(1, char(0xA2)) + ref(1) + ref(2),
-                                          QByteArray(1, char(0xA1)) + ref(3), QByteArray(1, char(0xA1)) + ref(3),
-                                          QByteArray(1, char(0xA0))});
+    const QByteArray shared
+        = binaryList({QByteArray(1, char(0xA2)) + ref(1) + ref(2), QByteArray(1, char(0xA1)) + ref(3),
+                      QByteArray(1, char(0xA1)) + ref(3), QByteArray(1, char(0xA0))});
     return {
         {"U+0000 in a UTF-16 text",
          dict ? nulValue : binaryList({QByteArray(1, char(0xA1)) + ref(1), utf16(QString(QChar(0)))})},
@@ -219,9 +219,10 @@ TEST(HostileStores, SharedValuesAndLongListsRead)
     const auto value = platform::PropertyList::fromData(sharedLeaves);
     ASSERT_TRUE(value.has_value());
     const QVariantList inner {QStringLiteral("v"), QStringLiteral("v")};
-    EXPECT_EQ(value->toList(), (QVariantList {QVariantMap {{QStringLiteral("k"), QStringLiteral("v")},
-                                                           {QStringLiteral("v"), QStringLiteral("v")}},
-                                              inner, QStringLiteral("v")}));
+    EXPECT_EQ(value->toList(),
+              (QVariantList {
+                  QVariantMap {{QStringLiteral("k"), QStringLiteral("v")}, {QStringLiteral("v"), QStringLiteral("v")}},
+                  inner, QStringLiteral("v")}));
 
     QVariantList records;
     for (int i = 0; i < 100000; ++i)

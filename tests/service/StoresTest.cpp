@@ -61,7 +61,7 @@ TEST(PropertyList, DatesSurviveARewrite)
         const char *when;
         bool wholeSeconds;
     } dates[] = {
-        {"1900-01-01T00:00:00Z", true},    {"2100-01-01T00:00:00Z", true},    {"1600-06-30T12:00:00Z", true},
+        {"1900-01-01T00:00:00Z", true},      {"2100-01-01T00:00:00Z", true},      {"1600-06-30T12:00:00Z", true},
         {"1999-12-31T23:59:59.250Z", false}, {"2000-12-31T23:59:59.999Z", false}, {"2100-03-01T08:30:00.125Z", false},
     };
     for (const auto &date : dates) {
