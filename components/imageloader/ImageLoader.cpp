@@ -121,14 +121,34 @@ ImageLoader::~ImageLoader()
     // queue finds the loader gone when it reports back, and drops its result.
 }
 
+namespace {
+
+QPointer<ImageLoader> &sharedLoader()
+{
+    static QPointer<ImageLoader> instance;
+    return instance;
+}
+
+} // namespace
+
 ImageLoader *ImageLoader::shared()
 {
     // Owned by the application object, so that its decoding threads are done before the
-    // application ends.
-    static QPointer<ImageLoader> instance;
-    if (!instance)
+    // application ends; programs end it earlier still, through releaseShared().
+    QPointer<ImageLoader> &instance = sharedLoader();
+    if (!instance) {
         instance = new ImageLoader(QCoreApplication::instance());
+        QCoreApplication *app = QCoreApplication::instance();
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &ImageLoader::releaseShared);
+    }
     return instance;
+}
+
+void ImageLoader::releaseShared()
+{
+    // The pool's destructor waits for the work it has started; results that reach the main
+    // thread later find the loader gone and are dropped.
+    delete sharedLoader().data();
 }
 
 void ImageLoader::setWorkQueue(WorkQueue queue)

@@ -52,6 +52,11 @@ public:
     ~ImageLoader() override;
 
     static ImageLoader *shared();
+    // Ends the shared loader, if there is one: its fetches are dropped and its decoding threads
+    // finish their work. Called while the application object still fully exists (a program's
+    // end, a test binary's end), so that no decoding thread is still at work while the
+    // application tears down its graphics and its plugins.
+    static void releaseShared();
 
     // The folder that holds the cached pictures; by default "ImageCache" inside the
     // application's caches directory.

@@ -1,11 +1,14 @@
 #include "tests/playback/PlayerTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+#include "components/imageloader/ImageLoader.h"
+
 #include <httplib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -127,5 +130,7 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // The shared player outlives the tests; stop it while the application still exists.
     components::MediaPlayer::sharedInstance()->unSetupPlayer();
+    components::ImageLoader::releaseShared();
+    QThreadPool::globalInstance()->waitForDone(60000);
     return result;
 }

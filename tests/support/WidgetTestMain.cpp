@@ -1,5 +1,8 @@
+#include "components/imageloader/ImageLoader.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -14,5 +17,9 @@ int main(int argc, char **argv)
     qputenv("CORVANTA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work on other threads ends while the application object still fully exists.
+    components::ImageLoader::releaseShared();
+    QThreadPool::globalInstance()->waitForDone(60000);
+    return result;
 }
