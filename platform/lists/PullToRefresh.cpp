@@ -7,6 +7,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <QEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -45,7 +46,33 @@ bool RefreshControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         place();
+    if (watched == m_scroll && event->type() == QEvent::Wheel)
+        wheeled(static_cast<QWheelEvent *>(event));
     return View::eventFilter(watched, event);
+}
+
+// The desktop's pull: the wheel turned on past this control's edge, once the content has come
+// to that edge, counts as a pull; past the threshold it starts refreshing as a released pull
+// does. Turns a while apart, or away from the edge, start counting again.
+void RefreshControl::wheeled(const QWheelEvent *event)
+{
+    if (!m_scroll || isRefreshing() || m_scroll->isDragging() || !m_scroll->isScrollEnabled())
+        return;
+    const QPointF delta
+        = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 2 : QPointF(event->pixelDelta());
+    const qreal onward = wheelOnward(delta);
+    const quint64 at = event->timestamp();
+    const bool atEdge = pulledDistance() >= -0.5;
+    if (!atEdge || onward <= 0 || at - m_lastWheelAt > kWheelPauseMs)
+        m_wheelPull = 0;
+    m_lastWheelAt = at;
+    if (!atEdge || onward <= 0)
+        return;
+    m_wheelPull += onward;
+    if (m_wheelPull > kHeight) {
+        m_wheelPull = 0;
+        beginRefreshing();
+    }
 }
 
 QString RefreshControl::stateText() const
@@ -80,6 +107,8 @@ void RefreshControl::setState(RefreshState state)
 void RefreshControl::scrolled()
 {
     place();
+    if (m_scroll)
+        scrolledTo(m_scroll->contentOffset().y());
     if (!m_scroll || isRefreshing() || !m_scroll->isDragging())
         return;
     const RefreshState next = pulledDistance() > kHeight ? RefreshState::Pulling : RefreshState::Idle;
@@ -156,20 +185,35 @@ void RefreshHeader::setInsetWidened(bool widened)
 void RefreshHeader::revealForRefreshing()
 {
     m_revealedAt = -m_scroll->contentInset().top;
+    m_revealArrived = false;
     m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), *m_revealedAt), true);
+}
+
+void RefreshHeader::scrolledTo(qreal y)
+{
+    // The reveal has arrived once the list rests where it was sent; a drag takes it over.
+    if (m_revealedAt && (y == *m_revealedAt || (m_scroll && m_scroll->isDragging())))
+        m_revealArrived = true;
 }
 
 void RefreshHeader::settleAfterRefreshing()
 {
     const std::optional<qreal> revealedAt = std::exchange(m_revealedAt, std::nullopt);
+    const bool revealUnderway = revealedAt && !std::exchange(m_revealArrived, false);
     if (!m_scroll || m_scroll->isDragging())
         return;
     const qreal top = -m_scroll->contentInset().top;
     const qreal y = m_scroll->contentOffset().y();
-    // A refresh that ends before its reveal has moved the list must still take the reveal back,
-    // or the list would come to rest with the header showing.
-    if (y < top || (revealedAt && y <= top))
+    // A refresh that ends before its reveal has brought the list up (from wherever it was
+    // scrolled to) takes the reveal over and sends the list to the top, or the list would come
+    // to rest where the reveal was heading, with the header showing.
+    if (y < top || revealUnderway || (revealedAt && y <= top))
         m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), top), true);
+}
+
+qreal RefreshHeader::wheelOnward(const QPointF &delta) const
+{
+    return delta.y(); // turned up: the content would move down, past the top
 }
 
 QString RefreshHeader::textFor(RefreshState state) const
@@ -241,6 +285,11 @@ void LoadMoreFooter::settleAfterRefreshing()
     const qreal max = m_scroll->maximumContentOffset().y();
     if (m_scroll->contentOffset().y() > max)
         m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), max), true);
+}
+
+qreal LoadMoreFooter::wheelOnward(const QPointF &delta) const
+{
+    return -delta.y(); // turned down: the content would move up, past the end
 }
 
 QString LoadMoreFooter::textFor(RefreshState state) const

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QWheelEvent;
+
 namespace platform {
 
 class ScrollView;
@@ -22,7 +24,8 @@ enum class RefreshState {
 // outside the content, shows a state text (and a spinner while refreshing), and while
 // refreshing widens the scroll view's inset by its height so it stays in view. Its action is
 // called when a pull past the threshold is released or when refreshing is begun from code; a
-// pull or a call while it is refreshing starts nothing.
+// pull or a call while it is refreshing starts nothing. On a desktop the mouse wheel pulls too:
+// turned on past the edge the content has come to, as far as a pull's threshold.
 class RefreshControl : public View
 {
     Q_OBJECT
@@ -57,6 +60,11 @@ protected:
     virtual void revealForRefreshing() = 0;
     virtual void settleAfterRefreshing() = 0;
     virtual QString textFor(RefreshState state) const = 0;
+    // Every change of the scroll view's offset.
+    virtual void scrolledTo(qreal /*y*/) {}
+    // How far a wheel turn of `delta` (points, positive up) would move the content past this
+    // control's edge; negative when it moves away from it.
+    virtual qreal wheelOnward(const QPointF &delta) const = 0;
 
     void setState(RefreshState state);
 
@@ -67,6 +75,12 @@ protected:
 private:
     void scrolled();
     void released();
+    void wheeled(const QWheelEvent *event);
+
+    // Wheel turns further apart than this start the desktop's pull again.
+    static constexpr quint64 kWheelPauseMs = 400;
+    qreal m_wheelPull = 0;
+    quint64 m_lastWheelAt = 0;
 
     std::function<void()> m_action;
     RefreshState m_state = RefreshState::Idle;
@@ -90,11 +104,15 @@ protected:
     void revealForRefreshing() override;
     void settleAfterRefreshing() override;
     QString textFor(RefreshState state) const override;
+    void scrolledTo(qreal y) override;
+    qreal wheelOnward(const QPointF &delta) const override;
 
 private:
     // The offset the header was last revealed at, while its scrolling animation may not have
     // moved the list yet.
     std::optional<qreal> m_revealedAt;
+    // Whether the list has come to the revealed offset (or the user took it over by a drag).
+    bool m_revealArrived = false;
 };
 
 // Below the content: pulled up past the end, it loads more.
@@ -112,6 +130,7 @@ protected:
     void revealForRefreshing() override;
     void settleAfterRefreshing() override;
     QString textFor(RefreshState state) const override;
+    qreal wheelOnward(const QPointF &delta) const override;
 
 private:
     qreal contentBottom() const;

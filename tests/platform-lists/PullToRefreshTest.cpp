@@ -147,20 +147,31 @@ TEST_F(PullFixture, AShortOrEmptyListStillLoadsMoreAndBothControlsCanRunTogether
     EXPECT_EQ(scroll->contentInset().bottom, 0);
 }
 
-TEST_F(PullFixture, ARefreshThatEndsBeforeItsRevealHasMovedTheListLeavesTheHeaderHidden)
+TEST_F(PullFixture, ARefreshSettlesAtTheTopWhereverItsRevealStartedAndWheneverItEnds)
 {
-    // A fast answer: refreshing starts and ends before the reveal's first frame.
-    header->beginRefreshing();
-    header->endRefreshing();
-    t::advance(400);
-    EXPECT_EQ(scroll->contentOffset().y(), 0);
-    EXPECT_FALSE(headerInView());
+    struct Case
+    {
+        qreal startAt; // where the list was scrolled to when refreshing began from code
+        int answerAfterMs; // when the refresh ends: before the reveal's first frame, during it, after it
+    };
+    const Case cases[] = {{0, 0}, {0, 100}, {0, 400}, {500, 0}, {500, 100}, {500, 290}, {500, 400}, {900, 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.startAt << ", answer after " << c.answerAfterMs << " ms");
+        scroll->setContentOffset(QPointF(0, c.startAt));
+        header->beginRefreshing();
+        t::advance(c.answerAfterMs);
+        header->endRefreshing();
+        t::advance(400);
+        EXPECT_EQ(scroll->contentOffset().y(), 0);
+        EXPECT_FALSE(headerInView());
+        EXPECT_EQ(scroll->contentInset().top, 0);
+    }
 
-    // An answer during the reveal takes it back too.
+    // Once the reveal has arrived, the user may scroll away before the answer; it is left there.
     header->beginRefreshing();
-    t::advance(100);
+    t::advance(400);
+    scroll->setContentOffset(QPointF(0, 300));
     header->endRefreshing();
     t::advance(400);
-    EXPECT_EQ(scroll->contentOffset().y(), 0);
-    EXPECT_FALSE(headerInView());
+    EXPECT_EQ(scroll->contentOffset().y(), 300);
 }
