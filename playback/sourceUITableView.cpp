@@ -7,6 +7,7 @@
 #include "service/ServiceConfig.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/BackInput.h"
 #include "platform/ui/Scheduler.h"
 
 #include <mutex>
@@ -84,6 +85,8 @@ void sourceUITableView::showsourceView(platform::View *view)
                 return;
             drawTableView();
             target->addSubview(this);
+            // The desktop's back keys close it, as its "取消" row does.
+            platform::setBackAction(this, [this] { dismiss(); });
             show();
             raise();
         },

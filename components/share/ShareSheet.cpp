@@ -1,6 +1,7 @@
 #include "components/share/ShareSheet.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/BackInput.h"
 #include "platform/ui/ViewController.h"
 
 #include <QEvent>
@@ -176,6 +177,8 @@ ShareSheet::ShareSheet(QWidget *presenter, const QList<ShareTarget> &targets)
         setGeometry(m_host->rect());
     }
     layoutSubviews();
+    // The desktop's back keys cancel, as the cancel bar does.
+    platform::setBackAction(this, [this] { cancel(); });
     show();
     raise();
 }

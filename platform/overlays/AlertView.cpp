@@ -1,6 +1,7 @@
 #include "platform/overlays/AlertView.h"
 
 #include "platform/overlays/OverlayHost.h"
+#include "platform/ui/BackInput.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -112,6 +113,11 @@ void AlertView::show(QWidget *host)
     }
     setFrame(QRectF(QPointF(0, 0), QSizeF(host->size())));
     m_shown = true;
+    // The desktop's back keys tap the cancel button; without one they do nothing while it shows.
+    setBackAction(this, [this] {
+        if (m_cancelIndex >= 0)
+            tapped(m_cancelIndex);
+    });
     QWidget::show();
     raise();
 }

@@ -1,8 +1,11 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/BackInput.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -363,8 +366,30 @@ bool Window::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool Window::goBack()
+{
+    if (cancelTopOverlay(this))
+        return true;
+    // The navigation stack in view: the top screen's, through the selected tab.
+    ViewController *top = topViewController();
+    while (top) {
+        if (auto *navigation = qobject_cast<NavigationController *>(top))
+            return navigation->popAsEdgeSwipe();
+        auto *tabs = qobject_cast<TabBarController *>(top);
+        top = tabs ? tabs->selectedViewController() : nullptr;
+    }
+    return false;
+}
+
 bool Window::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape, Alt+Left and the mouse's back button go back as the edge swipe does, or close the
+    // alert or sheet that shows.
+    if (isBackInput(event) && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this
+        && goBack()) {
+        event->accept();
+        return true;
+    }
     // Ctrl+R turns the device a quarter turn clockwise, Ctrl+Shift+R back, whichever widget of
     // this window has the keyboard.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()

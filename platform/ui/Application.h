@@ -90,6 +90,11 @@ public:
 
     // The layer where modal screens and pop-ups are placed (covers the whole window).
     QWidget *overlayParent();
+
+    // What the desktop's back inputs do (Escape, Alt+Left, the mouse's back button): the alert
+    // or sheet that shows is cancelled, else the navigation stack in view goes back one screen
+    // where its edge swipe would. Returns whether anything happened.
+    bool goBack();
     void presentationStarted(ViewController *presented);
 
 signals:

@@ -373,6 +373,17 @@ void NavigationController::finishPop(ViewController *popped, ViewController *to,
         emit didShowViewController(to);
 }
 
+bool NavigationController::popAsEdgeSwipe()
+{
+    if (!isViewLoaded() || m_transitioning || !m_edgeSwipe || !m_edgeSwipe->isEnabled() || viewControllers().size() < 2)
+        return false;
+    if (GestureRecognizerDelegate *delegate = m_edgeSwipe->delegate();
+        delegate && !delegate->gestureRecognizerShouldBegin(m_edgeSwipe))
+        return false;
+    popViewController(true);
+    return true;
+}
+
 void NavigationController::handleEdgeSwipe()
 {
     const GestureState state = m_edgeSwipe->state();

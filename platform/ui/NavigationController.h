@@ -35,6 +35,10 @@ public:
     virtual void pushViewController(ViewController *controller, bool animated);
     // Returns the popped screen (destroyed once the pop is over), or nothing at the root.
     virtual ViewController *popViewController(bool animated);
+    // Goes back one screen, animated, when the edge swipe could begin now (it is on, its
+    // delegate lets it, a screen lies below the top one and no transition runs): the desktop's
+    // back keys. Returns whether it went back.
+    bool popAsEdgeSwipe();
     QList<ViewController *> popToViewController(ViewController *controller, bool animated);
     QList<ViewController *> popToRootViewController(bool animated);
     bool isTransitioning() const { return m_transitioning; }

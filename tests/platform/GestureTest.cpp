@@ -1,8 +1,17 @@
 #include "tests/platform/Fixture.h"
 
+#include "platform/lists/PullToRefresh.h"
+#include "platform/overlays/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 using namespace platform;
 using namespace platform::testing;
@@ -237,6 +246,117 @@ TEST_F(GestureTest, APanInsideAnEdgeSwipesViewGetsEveryOtherDragAtOnce)
             delete edge;
             delete inner;
         }
+}
+
+// The desktop's forms of the phone's gestures, in one table: the wheel turned on past the top
+// or the end of a list pulls as the finger does; Escape, Alt+Left and the mouse's back button go
+// back where the edge swipe would, or close the alert that shows as its cancel button does.
+class DesktopGestureTest : public PlatformTest
+{};
+
+TEST_F(DesktopGestureTest, TheWheelPullsAndTheBackKeysGoBackOrCancel)
+{
+    enum class Input { NotchUp, NotchDown, SmallTurnsUp, Escape, AltLeft, PlainLeft, MouseBack };
+    enum class Setup { Pushed, RootOnly, SwipeOff, Alert, AlertWithoutCancel };
+    constexpr qreal kEnd = -1;
+    const struct
+    {
+        const char *name;
+        Setup setup;
+        qreal startAt; // the list's offset (kEnd: its end)
+        Input input;
+        int turns; // of the input
+        int refreshes, loads;
+        int screensAfter;
+        int alertAnswer; // -2: the alert was not closed
+    } cases[] = {
+        {"wheel down at the end", Setup::Pushed, kEnd, Input::NotchDown, 1, 0, 1, 2, -2},
+        {"wheel down in the middle", Setup::Pushed, 300, Input::NotchDown, 1, 0, 0, 2, -2},
+        {"wheel down to the end, then on", Setup::Pushed, 890, Input::NotchDown, 2, 0, 1, 2, -2},
+        {"wheel up at the top", Setup::Pushed, 0, Input::NotchUp, 1, 1, 0, 2, -2},
+        {"wheel up in the middle", Setup::Pushed, 300, Input::NotchUp, 1, 0, 0, 2, -2},
+        {"a short turn past the top", Setup::Pushed, 0, Input::SmallTurnsUp, 2, 0, 0, 2, -2},
+        {"short turns past the top adding up", Setup::Pushed, 0, Input::SmallTurnsUp, 3, 1, 0, 2, -2},
+        {"Escape", Setup::Pushed, 0, Input::Escape, 1, 0, 0, 1, -2},
+        {"Alt+Left", Setup::Pushed, 0, Input::AltLeft, 1, 0, 0, 1, -2},
+        {"the mouse's back button", Setup::Pushed, 0, Input::MouseBack, 1, 0, 0, 1, -2},
+        {"Left without Alt", Setup::Pushed, 0, Input::PlainLeft, 1, 0, 0, 2, -2},
+        {"Escape on the root screen", Setup::RootOnly, 0, Input::Escape, 1, 0, 0, 1, -2},
+        {"Escape with the edge swipe off", Setup::SwipeOff, 0, Input::Escape, 1, 0, 0, 2, -2},
+        {"Escape over an alert", Setup::Alert, 0, Input::Escape, 1, 0, 0, 2, 0},
+        {"the back button over an alert", Setup::Alert, 0, Input::MouseBack, 1, 0, 0, 2, 0},
+        {"Escape twice over an alert", Setup::Alert, 0, Input::Escape, 2, 0, 0, 1, 0},
+        {"Escape over an alert without cancel", Setup::AlertWithoutCancel, 0, Input::Escape, 1, 0, 0, 2, -2},
+    };
+    launch(new ViewController);
+    Window *window = app->keyWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *nav = new NavigationController(new ViewController);
+        window->setRootViewController(nav);
+        advance(0);
+        if (c.setup != Setup::RootOnly) {
+            nav->pushViewController(new ViewController, false);
+            advance(NavigationController::TransitionMs + 50);
+        }
+        if (c.setup == Setup::SwipeOff)
+            nav->interactivePopGestureRecognizer()->setEnabled(false);
+        View *host = nav->topViewController()->view();
+        auto *scroll = new ScrollView(host->bounds(), host);
+        scroll->setContentSize(QSizeF(375, 1500));
+        scroll->show();
+        int refreshes = 0, loads = 0;
+        RefreshHeader::attach(scroll, [&] { ++refreshes; });
+        LoadMoreFooter::attach(scroll, [&] { ++loads; });
+        scroll->setContentOffset(QPointF(0, c.startAt == kEnd ? scroll->maximumContentOffset().y() : c.startAt));
+        QPointer<AlertView> alert;
+        int alertAnswer = -2;
+        if (c.setup == Setup::Alert || c.setup == Setup::AlertWithoutCancel) {
+            alert = new AlertView(QStringLiteral("提示"), QString(), nullptr,
+                                  c.setup == Setup::Alert ? QStringLiteral("取消") : QString(), {QStringLiteral("好")});
+            alert->clickedHandler = [&](int index) { alertAnswer = index; };
+            alert->show();
+        }
+        for (int i = 0; i < c.turns; ++i) {
+            const QPointF at(187, 300);
+            switch (c.input) {
+            case Input::NotchUp:
+            case Input::NotchDown:
+            case Input::SmallTurnsUp: {
+                const int notch = c.input == Input::NotchUp ? 120 : c.input == Input::NotchDown ? -120 : 0;
+                const QPoint pixels(0, c.input == Input::SmallTurnsUp ? 20 : 0);
+                QWheelEvent wheel(at, scroll->mapToGlobal(at), pixels, QPoint(0, notch ? notch : 40), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(scroll, &wheel);
+                break;
+            }
+            case Input::Escape:
+            case Input::AltLeft:
+            case Input::PlainLeft: {
+                QKeyEvent key(QEvent::KeyPress, c.input == Input::Escape ? Qt::Key_Escape : Qt::Key_Left,
+                              c.input == Input::AltLeft ? Qt::AltModifier : Qt::NoModifier);
+                QApplication::sendEvent(scroll, &key);
+                break;
+            }
+            case Input::MouseBack: {
+                QMouseEvent press(QEvent::MouseButtonPress, at, scroll->mapTo(window, at), scroll->mapToGlobal(at),
+                                  Qt::BackButton, Qt::BackButton, Qt::NoModifier);
+                QApplication::sendEvent(scroll, &press);
+                break;
+            }
+            }
+            advance(NavigationController::TransitionMs + 400);
+        }
+        EXPECT_EQ(refreshes, c.refreshes);
+        EXPECT_EQ(loads, c.loads);
+        EXPECT_EQ(nav->viewControllers().size(), c.screensAfter);
+        EXPECT_EQ(alertAnswer, c.alertAnswer);
+        if (c.setup == Setup::AlertWithoutCancel) {
+            ASSERT_TRUE(alert);
+            EXPECT_TRUE(alert->isShown());
+        }
+        delete alert.data();
+    }
 }
 
 } // namespace
