@@ -5,12 +5,12 @@
 KVRTitlePager::Request KVRTitlePager::loadNewData()
 {
     m_pagenumber = 1;
-    return {QStringLiteral("1"), m_choice};
+    return {QStringLiteral("1"), m_choice, Control::Header};
 }
 
 KVRTitlePager::Request KVRTitlePager::loadMoreData()
 {
-    return {QString::number(m_pagenumber), m_choice};
+    return {QString::number(m_pagenumber), m_choice, Control::Footer};
 }
 
 QJsonArray KVRTitlePager::itemsOf(const QJsonObject &reply)
@@ -42,6 +42,11 @@ KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool succe
     } else {
         outcome.stopFooter = true;
     }
+    // Whatever page came, the control that asked for it is done.
+    if (request.from == Control::Header)
+        outcome.stopHeader = true;
+    else
+        outcome.stopFooter = true;
     outcome.firstNew = int(m_items.size());
     m_items.insert(m_items.end(), reply.titles.begin(), reply.titles.end());
     outcome.added = int(m_items.size()) - outcome.firstNew;

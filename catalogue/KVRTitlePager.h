@@ -11,7 +11,9 @@
 // The paging of a title list: a pull-down asks for page 1, a pull-up for the page the counter
 // holds. A successful answer that arrives while the counter is 1 replaces the list (and stops
 // the header), any other appends (and stops the footer); the counter then grows by one, also
-// for an empty page. A failure stops both controls and keeps list and counter. There is no
+// for an empty page. The control that asked for the answer stops as well, so a pull-up that
+// asks for page 1 again (after page 1 failed) does not leave its footer spinning, and the
+// list keeps paging. A failure stops both controls and keeps list and counter. There is no
 // end of the list: after an empty page the next pull-up asks for the next number.
 //
 // Each request carries the choice it was made for (the category page's bars). When the choice
@@ -20,10 +22,13 @@
 class KVRTitlePager
 {
 public:
+    // The pull control that started a load.
+    enum class Control { Header, Footer };
     struct Request
     {
         QString page; // decimal text
         quint64 choice = 0;
+        Control from = Control::Header;
     };
     struct Outcome
     {

@@ -10,7 +10,9 @@
 #include "platform/lists/PullToRefresh.h"
 #include "platform/ui/Button.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QWheelEvent>
 
 namespace t = platform::testing;
 
@@ -53,8 +55,16 @@ TEST(TitlePaging, TheRuleAsATable)
         {"more", "3", 0, 24, 4, false, true}, // empty page: list unchanged, counter grows
         {"more", "4", -1, 24, 4, true, true}, // failure keeps list and counter
         {"more", "4", 5, 29, 5, false, true}, // the next pull-up asks the same page again
+        // The first page fails, then succeeds through the footer: the counter is still 1, so
+        // the answer replaces the list; the footer that asked stops with the header, and the
+        // next pull-up asks for page 2.
         {"new", "1", -1, 29, 1, true, true}, // page 1 fails: the list stays
-        {"more", "1", 3, 3, 2, true, false}, // counter still 1: replaces, the header stops
+        {"more", "1", 3, 3, 2, true, true},
+        {"more", "2", 2, 5, 3, false, true},
+        // The first page fails, then a pull-down brings it; paging goes on from there.
+        {"new", "1", -1, 5, 1, true, true},
+        {"new", "1", 4, 4, 2, true, false},
+        {"more", "2", 1, 5, 3, false, true},
     };
     KVRTitlePager pager;
     int next = 0;
@@ -112,6 +122,20 @@ protected:
         list->loadMoreFooter()->beginRefreshing();
         ASSERT_TRUE(waitUntil([&] { return settled(list); }));
     }
+    // Turns the mouse wheel down over the grid, a notch at a time, until the list pulls up.
+    void wheelPastTheEnd(KVRTitleListViewController *list)
+    {
+        platform::CollectionView *grid = list->collectionview();
+        for (int notch = 0; notch < 200 && !list->loadMoreFooter()->isRefreshing(); ++notch) {
+            const QPointF at(187, 300);
+            QWheelEvent wheel(at, grid->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid, &wheel);
+        }
+        ASSERT_TRUE(list->loadMoreFooter()->isRefreshing());
+        ASSERT_TRUE(waitUntil([&] { return settled(list); }));
+        t::advance(400);
+    }
 };
 
 } // namespace
@@ -145,6 +169,31 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     EXPECT_EQ(int(list->DataAry().size()), 34);
     EXPECT_EQ(list->pagenumber(), 5);
     EXPECT_EQ(errorPopup(), QStringLiteral("服务繁忙，请稍后再试"));
+}
+
+// A mouse user pages with the wheel; a first page that failed does not stop the paging.
+TEST_F(TitleListsTest, TheWheelPagesASectionAlsoAfterTheFirstPageFailed)
+{
+    server.setFault("getMoreVideo", {corvanta::server::FaultKind::IsPostFalse});
+    auto *list = new MoreAndMoreViewController;
+    list->setTitleStr(QStringLiteral("热播电影"));
+    list->setTypeV(QStringLiteral("1")); // 34 titles, 12 to a page
+    open(list);
+    ASSERT_TRUE(waitUntil([&] { return settled(list); }));
+    EXPECT_TRUE(list->DataAry().empty());
+    server.clearFaults();
+
+    wheelPastTheEnd(list); // page 1 again, asked by the footer
+    EXPECT_EQ(int(list->DataAry().size()), 12);
+    EXPECT_FALSE(list->loadMoreFooter()->isSpinning());
+    wheelPastTheEnd(list);
+    wheelPastTheEnd(list);
+    EXPECT_EQ(int(list->DataAry().size()), 34);
+    std::vector<std::string> pages;
+    for (const auto &fields : received("getMoreVideo"))
+        pages.push_back(fields.at("Page"));
+    EXPECT_EQ(pages, (std::vector<std::string> {"1", "1", "2", "3"}));
+    EXPECT_EQ(list->collectionview()->numberOfItems(0), 34);
 }
 
 TEST_F(TitleListsTest, TapsOpenTitlesThroughTheRateGateOrAtOnceOnTopics)
