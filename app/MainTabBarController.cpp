@@ -22,6 +22,11 @@ void MainTabBarController::viewDidLoad()
     platform::TabBarController::viewDidLoad();
     setNewStrip();
     addSubView();
+    // A tab chosen in code (the home screen's way to all categories) moves the strip along.
+    connect(this, &platform::TabBarController::didSelectViewController, this, [this] {
+        if (m_tabber)
+            m_tabber->showSelectedTag(selectedIndex());
+    });
 }
 
 void MainTabBarController::viewWillAppear(bool animated)

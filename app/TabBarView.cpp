@@ -94,6 +94,17 @@ void TabBarView::buttonClick(tabbutton *button)
     m_selectedButton = button;
 }
 
+void TabBarView::showSelectedTag(int tag)
+{
+    tabbutton *button = buttonWithTag(tag);
+    if (!button || button == m_selectedButton)
+        return;
+    if (m_selectedButton)
+        m_selectedButton->setSelected(false);
+    button->setSelected(true);
+    m_selectedButton = button;
+}
+
 tabbutton *TabBarView::buttonWithTag(int tag) const
 {
     for (QObject *child : children()) {

@@ -77,6 +77,9 @@ public:
 
     // The strip's button with the tag, or nothing.
     tabbutton *buttonWithTag(int tag) const;
+    // Shows the button with the tag selected without telling the delegate (a tab change made
+    // in code); nothing when there is no such button.
+    void showSelectedTag(int tag);
 
 private:
     TabBarViewDelegate *m_delegate = nullptr;

@@ -1,6 +1,7 @@
 #include "app/KVRNavigationController.h"
 #include "app/MainTabBarController.h"
 #include "app/TabBarView.h"
+#include "catalogue/RecommendViewController.h"
 #include "shell/KVRBaseViewController.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -83,6 +84,24 @@ TEST_F(TabShellTest, StartsOnTheHomeTabWithOurStripOnly)
 
     // The strip's text is drawn as Chinese glyphs.
     EXPECT_TRUE(platform::testing::rendersAsGlyphs(button(1)->currentTitle(), button(1)->font()));
+}
+
+// The home footer's way to all categories changes the tab in code: the strip follows, without
+// telling its delegate.
+TEST_F(TabShellTest, TheStripFollowsATabChosenInCode)
+{
+    ASSERT_NE(shell->recommend()->footerButton(), nullptr);
+    shell->recommend()->footerButton()->sendActionsForControlEvents(platform::TouchUpInside);
+    EXPECT_EQ(shell->selectedIndex(), 1);
+    EXPECT_EQ(shell->tabber()->selectedButton(), button(1));
+    EXPECT_TRUE(button(1)->isSelected());
+    EXPECT_FALSE(button(0)->isSelected());
+    EXPECT_EQ(button(1)->currentTitleColor(), QColor(25, 137, 244));
+    EXPECT_EQ(button(0)->currentTitleColor(), QColor(135, 135, 135));
+
+    shell->setSelectedIndex(2);
+    EXPECT_EQ(shell->tabber()->selectedButton(), button(2));
+    EXPECT_FALSE(button(1)->isSelected());
 }
 
 TEST_F(TabShellTest, TouchDownSelectsAndARepeatedTapTellsTheDelegateAgain)
