@@ -1,5 +1,7 @@
 #include "components/http/HttpClient.h"
 
+#include "components/http/TransportErrorText.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -59,19 +61,14 @@ HttpResponse responseOf(QNetworkReply *reply, const HttpClient::Options &options
         response.timedOut = true;
         response.errorString = HttpClient::timeoutDescription();
     } else if (response.status == 0) {
-        response.errorString = reply->errorString();
+        response.errorString = transportErrorText(error);
     } else if (response.status < 200 || response.status > 299) {
-        QString reason = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-        if (reason.isEmpty())
-            reason = QStringLiteral("error");
-        response.errorString = QStringLiteral("Request failed: %1 (%2)").arg(reason.toLower()).arg(response.status);
+        response.errorString = httpStatusErrorText(response.status);
     } else if (!options.acceptableContentTypes.isEmpty()
                && !options.acceptableContentTypes.contains(response.contentType)) {
-        response.errorString
-            = QStringLiteral("Request failed: unacceptable content-type: %1")
-                  .arg(response.contentType.isEmpty() ? QStringLiteral("(none)") : response.contentType);
+        response.errorString = contentTypeErrorText(response.contentType);
     } else if (error != QNetworkReply::NoError) {
-        response.errorString = reply->errorString();
+        response.errorString = transportErrorText(error);
     } else {
         response.ok = true;
         response.body = reply->readAll();
@@ -175,12 +172,12 @@ HttpResponse HttpClient::fetchBlocking(const QUrl &url, const Options &options)
 
 QString HttpClient::timeoutDescription()
 {
-    return QStringLiteral("The request timed out.");
+    return transportErrorText(QNetworkReply::TimeoutError);
 }
 
 QString HttpClient::cancelledDescription()
 {
-    return QStringLiteral("The request was cancelled.");
+    return transportErrorText(QNetworkReply::OperationCanceledError);
 }
 
 } // namespace components

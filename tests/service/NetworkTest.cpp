@@ -3,6 +3,7 @@
 #include "tests/support/TitleRecordText.h"
 
 #include "components/http/HttpClient.h"
+#include "components/http/TransportErrorText.h"
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
 #include "service/NSStringKVR.h"
@@ -134,8 +135,9 @@ TEST_F(ServiceNetwork, CompletionValuesFollowTheReply)
         {"IsPost false", Fault {FaultKind::IsPostFalse}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
         {"IsPost \"0\"", Fault {FaultKind::IsPostZeroText}, false, QStringLiteral("服务繁忙，请稍后再试"), false},
         {"undecodable body", Fault {FaultKind::Undecodable}, false, std::nullopt, false},
-        {"error page", Fault {FaultKind::ErrorPage500}, false, std::nullopt, true},
-        {"text/html", Fault {FaultKind::WrongContentType}, false, std::nullopt, true},
+        {"error page", Fault {FaultKind::ErrorPage500}, false, QStringLiteral("请求失败：内部服务器错误 (500)"), false},
+        {"text/html", Fault {FaultKind::WrongContentType}, false,
+         QStringLiteral("请求失败：不可接受的内容类型：text/html"), false},
         {"application/json", json, false, std::nullopt, true},
     };
     for (const Case &c : cases) {
@@ -272,7 +274,31 @@ TEST_F(ServiceNetwork, RefusedConnectionIsATransportFailure)
     qputenv("CORVANTA_SERVICE", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
     const Outcome outcome = notice();
     EXPECT_FALSE(outcome.ok);
-    EXPECT_FALSE(outcome.message.value_or(QString()).isEmpty());
+    EXPECT_EQ(outcome.message, OptionalText(QStringLiteral("未能连接到服务器。")));
+}
+
+// Transport failures are described in the user's language, as the phone's network layer does.
+TEST(TransportErrors, DescribedInChinese)
+{
+    struct Case
+    {
+        QNetworkReply::NetworkError error;
+        const char *text;
+    };
+    const Case cases[] = {
+        {QNetworkReply::ConnectionRefusedError, "未能连接到服务器。"},
+        {QNetworkReply::TimeoutError, "请求超时。"},
+        {QNetworkReply::HostNotFoundError, "未能找到使用指定主机名的服务器。"},
+        {QNetworkReply::UnknownNetworkError, "似乎已断开与互联网的连接。"},
+        {QNetworkReply::TemporaryNetworkFailureError, "似乎已断开与互联网的连接。"},
+        {QNetworkReply::RemoteHostClosedError, "网络连接已中断。"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(components::transportErrorText(c.error), QString::fromUtf8(c.text)) << int(c.error);
+    EXPECT_EQ(components::HttpClient::timeoutDescription(), QStringLiteral("请求超时。"));
+    EXPECT_EQ(components::httpStatusErrorText(404), QStringLiteral("请求失败：未找到 (404)"));
+    EXPECT_EQ(components::httpStatusErrorText(599), QStringLiteral("请求失败：服务器错误 (599)"));
+    EXPECT_EQ(components::httpStatusErrorText(418), QStringLiteral("请求失败：客户端错误 (418)"));
 }
 
 TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
