@@ -14,7 +14,7 @@ KVRParameters KVRNetdata::parametersOf(KVRRequestKind kind, std::initializer_lis
     parameters.insert(QStringLiteral("Method"), method);
     parameters.insert(QStringLiteral("Platform"), QStringLiteral("ios"));
     parameters.insert(QStringLiteral("Version"), QStringLiteral("13"));
-    parameters.insert(QStringLiteral("Package"), QString::fromLatin1(platform::kBundleIdentifier));
+    parameters.insert(QStringLiteral("Package"), QString::fromLatin1(platform::kPackage));
     QString identity, system;
     std::size_t at = 0;
     for (const QString &argument : arguments) {

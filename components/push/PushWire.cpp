@@ -74,7 +74,7 @@ QString channelPath(const QString &containerFolder)
     return QDir(runtimeFolder())
         .filePath(QStringLiteral("corvanta-push-%1/%2-%3")
                       .arg(::geteuid())
-                      .arg(QLatin1String(platform::kBundleIdentifier), QString::fromLatin1(digest)));
+                      .arg(QLatin1String(platform::kPackage), QString::fromLatin1(digest)));
 }
 
 bool preparePrivateFolder(const QString &folder)

@@ -36,7 +36,7 @@ QByteArray machineId()
 
 QString DeviceIdentity::vendorName()
 {
-    const QString bundle = QString::fromLatin1(kBundleIdentifier);
+    const QString bundle = QString::fromLatin1(kPackage);
     const int last = bundle.lastIndexOf(QLatin1Char('.'));
     return last > 0 ? bundle.left(last) : bundle;
 }

@@ -12,8 +12,8 @@ namespace platform {
 UserDefaults &UserDefaults::standard()
 {
     static std::map<QString, std::unique_ptr<UserDefaults>> stores;
-    const QString path = Container::preferencesDirectory() + QLatin1Char('/') + QLatin1String(kBundleIdentifier)
-        + QStringLiteral(".plist");
+    const QString path
+        = Container::preferencesDirectory() + QLatin1Char('/') + QLatin1String(kPackage) + QStringLiteral(".plist");
     auto &slot = stores[path];
     if (!slot)
         slot = std::make_unique<UserDefaults>(path);

@@ -205,7 +205,7 @@ TEST_F(HomeFixture, DisclaimerCheckFollowsTheRepliesSwitch)
             EXPECT_EQ(handledBeforePage, QList<qsizetype>({5}));
             EXPECT_EQ(pageAddresses[0].toString(),
                       QString::fromStdString(service.baseUrl())
-                          + "/TundraStage/api_disclaimer_ios.jsp?package=com.velto.zorplex-ios");
+                          + "/TundraStage/api_disclaimer_ios.jsp?package=com.velto.zorplex");
             EXPECT_EQ(home->disclaimerView()->parentWidget(), app->keyWindow()->overlayParent());
         }
     }

@@ -41,8 +41,8 @@ TEST(HostileStart, ApplicationRunsWithAUtf16NulInItsSettings)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString settings = home.path() + QStringLiteral("/Library/Preferences/")
-        + QLatin1String(platform::kBundleIdentifier) + QStringLiteral(".plist");
+    const QString settings = home.path() + QStringLiteral("/Library/Preferences/") + QLatin1String(platform::kPackage)
+        + QStringLiteral(".plist");
     const QByteArray content = QByteArray::fromHex(
         "62706c6973743030d1010253756964610000080b0f0000000000000101000000000000000300000000000000000000000000000012");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));

@@ -85,9 +85,9 @@ TEST_F(SettingsTest, RowsOpenTheServicePages)
         const char *page;
     };
     const Case cases[] = {
-        {"常见问题", "/TundraStage/api_question_ios.jsp?package=com.velto.zorplex-ios"},
-        {"关于我们", "/TundraStage/api_about_us_ios.jsp?package=com.velto.zorplex-ios"},
-        {"免责声明", "/TundraStage/api_disclaimer_ios.jsp?package=com.velto.zorplex-ios"},
+        {"常见问题", "/TundraStage/api_question_ios.jsp?package=com.velto.zorplex"},
+        {"关于我们", "/TundraStage/api_about_us_ios.jsp?package=com.velto.zorplex"},
+        {"免责声明", "/TundraStage/api_disclaimer_ios.jsp?package=com.velto.zorplex"},
     };
     const QRectF screen = platform::screenBounds();
     for (const Case &c : cases) {
