@@ -111,9 +111,13 @@ void SearchViewController::buildSections()
     const QRectF bounds = view()->bounds();
     const qreal w = bounds.width();
     view()->setBackgroundColor(kGrey238);
+    // The view is laid out here at the window's size; the navigation stack then gives it the
+    // room below its bar. The banner keeps to the bottom and the list takes the rest.
     m_AdvertisingView = new platform::View(QRectF(0, bounds.height() - kBannerHeight, w, kBannerHeight), view());
+    m_AdvertisingView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleTopMargin);
     m_tableview = new platform::TableView(QRectF(0, 0, w, bounds.height() - kBannerHeight),
                                           platform::TableViewStyle::Plain, view());
+    m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_tableview->setBackgroundColor(kGrey238);
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
@@ -162,6 +166,7 @@ void SearchViewController::buildSections()
 
     m_suggestTableview
         = new platform::TableView(QRectF(0, 0, w, bounds.height()), platform::TableViewStyle::Grouped, view());
+    m_suggestTableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_suggestTableview->setBackgroundColor(Qt::white);
     m_suggestTableview->setDataSource(this);
     m_suggestTableview->setDelegate(this);
@@ -169,6 +174,7 @@ void SearchViewController::buildSections()
 
     auto *banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128, m_AdvertisingView);
     banner->setFrame(m_AdvertisingView->bounds());
+    banner->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     banner->show();
 
     m_header = platform::RefreshHeader::attach(m_tableview, [this] { loadNewData(); });

@@ -47,7 +47,7 @@ void SearchresultsViewController::setNavgtionView()
     navigationItem()->setTitleView(titleView);
     m_searchField->Field()->resignFirstResponder();
     m_searchField->Field()->setText(m_searchString);
-    m_lastAsked = m_searchString;
+    m_searchedWord = m_searchString;
     m_searchField->vi()->setHidden(true);
 }
 
@@ -58,8 +58,12 @@ void SearchresultsViewController::SubViews()
     m_segment = new KVRSengmentedControl(
         0, 0, w, {QStringLiteral("片名"), QStringLiteral("演员"), QStringLiteral("简介")}, 14, false, 60, this, view());
     m_segment->show();
+    // The view is laid out here at the window's size; the navigation stack then gives it the
+    // room below its bar. The banner keeps to the bottom and the grid takes the rest.
     m_AdvertisingView = new platform::View(QRectF(0, bounds.height() - kBannerHeight, w, kBannerHeight), view());
+    m_AdvertisingView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleTopMargin);
     m_grid = std::make_unique<KVRTitleGrid>(QRectF(0, 40, w, bounds.height() - 40 - kBannerHeight), 1, view());
+    m_grid->collectionView()->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_grid->setItems([this]() -> const KVRTitleRecords & { return m_pager.items(); });
     m_grid->setOnTap(
         [this](std::shared_ptr<KVRVideoInfoModel> title) { KVRRateGate::openTitle(this, std::move(title)); });
@@ -67,10 +71,12 @@ void SearchresultsViewController::SubViews()
 
     auto *banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128, m_AdvertisingView);
     banner->setFrame(m_AdvertisingView->bounds());
+    banner->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     banner->show();
 
     m_suggestTableview
         = new platform::TableView(QRectF(0, 0, w, bounds.height()), platform::TableViewStyle::Grouped, view());
+    m_suggestTableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_suggestTableview->setBackgroundColor(Qt::white);
     m_suggestTableview->setDataSource(this);
     m_suggestTableview->setDelegate(this);
@@ -124,6 +130,7 @@ void SearchresultsViewController::searchDataWithText(const QString &text, qint64
 // Starts again from page 1 with an empty grid; answers to earlier searches are dropped.
 void SearchresultsViewController::newSearch()
 {
+    m_searchedWord = m_searchField->Field()->text();
     m_pager.changeChoice();
     m_pager.clear();
     m_grid->showReplaced();
@@ -150,6 +157,9 @@ void SearchresultsViewController::segmentClick(qint64 index)
 
 void SearchresultsViewController::rightClick()
 {
+    // The word is searched for before editing ends, so the end of editing leaves the grid.
+    if (!m_searchField->Field()->text().isEmpty())
+        m_searchedWord = m_searchField->Field()->text();
     m_searchField->Field()->resignFirstResponder();
     if (m_searchField->Field()->text().isEmpty()) {
         showSuccess(QStringLiteral("请输入内容搜索！"));
@@ -175,12 +185,18 @@ void SearchresultsViewController::showSuggestions(bool shown)
 
 void SearchresultsViewController::KVRSearchFieldSearchValueChanged(KVRSearchTextField *field, platform::TextField *text)
 {
+    // Every editing notice counts, the start of editing too: tapping into the field that holds
+    // the searched word shows the suggestions for it. Only the end of the editing that has just
+    // started a search for the field's word (the return key) leaves the grid in view.
+    if (!text->isEditing() && text->text() == m_searchedWord) {
+        field->vi()->setHidden(!text->text().isEmpty());
+        return;
+    }
     if (!text->text().isEmpty()) {
         field->vi()->setHidden(true);
-        if (text->text() != m_lastAsked) {
+        if (text->text() != m_lastAsked)
             getSuggestSearchWithKey(text->text());
-            showSuggestions(true);
-        }
+        showSuggestions(true);
     } else {
         field->vi()->setHidden(false);
         showSuggestions(false);
@@ -240,4 +256,7 @@ void SearchresultsViewController::adBannerDidRemoveAd(components::AdBannerView *
 {
     const QRectF frame = m_AdvertisingView->frame();
     m_AdvertisingView->setFrame(QRectF(frame.x(), frame.bottom() - 0.1, frame.width(), 0.1));
+    // The grid reaches down to what is left of the container, as the search screen's list does.
+    platform::CollectionView *grid = m_grid->collectionView();
+    grid->setFrame(QRectF(0, grid->frame().top(), frame.width(), frame.bottom() - 0.1 - grid->frame().top()));
 }

@@ -43,6 +43,7 @@ public:
     KVRSengmentedControl *segment() const { return m_segment; }
     platform::CollectionView *collview() const { return m_grid ? m_grid->collectionView() : nullptr; }
     platform::TableView *suggestTableview() const { return m_suggestTableview; }
+    platform::View *AdvertisingView() const { return m_AdvertisingView; }
     platform::RefreshHeader *refreshHeader() const { return m_header; }
     platform::LoadMoreFooter *loadMoreFooter() const { return m_footer; }
 
@@ -80,6 +81,7 @@ private:
     KVRTitlePager m_pager;
     KVRSuggestions m_suggest;
     QString m_lastAsked;
+    QString m_searchedWord; // the field's text when the search shown was started
     KVRSearchTextField *m_searchField = nullptr;
     KVRSengmentedControl *m_segment = nullptr;
     std::unique_ptr<KVRTitleGrid> m_grid;

@@ -1,5 +1,6 @@
 #include "platform/ui/TestSupport.h"
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Scheduler.h"
@@ -260,6 +261,28 @@ bool widgetShowsGlyphs(QWidget *widget, const QString &text)
     const QImage boxes = grab(label);
     label->setText(original);
     return shown != boxes && rendersAsGlyphs(text, label->font());
+}
+
+QStringList subviewsOutside(QWidget *view, qreal slack)
+{
+    QStringList outside;
+    if (!view)
+        return outside;
+    const QRectF bounds = QRectF(QPointF(0, 0), QSizeF(view->size())).adjusted(-slack, -slack, slack, slack);
+    for (QObject *child : view->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || widget->isHidden() || widget->isWindow())
+            continue;
+        const QRectF frame = frameOf(widget);
+        if (!bounds.contains(frame))
+            outside << QStringLiteral("%1 (%2, %3, %4 x %5)")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()))
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height());
+    }
+    return outside;
 }
 
 } // namespace platform::testing

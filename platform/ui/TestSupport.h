@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -38,6 +39,10 @@ QList<QWidget *> findViewsWithText(QWidget *root, const QString &text, bool visi
 QWidget *findViewWithTag(QWidget *root, int tag);
 // The text a widget shows (label text, button title, field text), empty for others.
 QString textOf(const QWidget *widget);
+
+// The shown direct subviews of `view` that reach outside its bounds (by more than `slack`
+// points), each named by its class and frame: parts a user cannot see or reach.
+QStringList subviewsOutside(QWidget *view, qreal slack = 0.5);
 
 // Moves the installed virtual clock, then lets Qt deliver posted events and deferred
 // deletions.

@@ -315,6 +315,13 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn:
         if (!m_editing) {
+            // A window that becomes active hands the keyboard to its first field; on the phone
+            // a field begins editing only when it is touched or asked to, so the keyboard stays
+            // with the window.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason) {
+                m_edit->clearFocus();
+                return true;
+            }
             if (m_delegate && !m_delegate->textFieldShouldBeginEditing(this)) {
                 m_edit->clearFocus();
                 return true;

@@ -12,6 +12,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 namespace t = platform::testing;
 
@@ -201,6 +202,34 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     t::advance(100);
     EXPECT_EQ(received("search").size(), sent);
     EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
+}
+
+// Tapping into the results field that holds the searched word is an editing notice like any
+// other: the suggestions for the word replace the grid; a search from the return key brings
+// the grid back.
+TEST_F(SearchScreens, EditingStartOnTheResultsFieldShowsSuggestionsForItsWord)
+{
+    auto *results = new SearchresultsViewController;
+    results->setSearchString(QStringLiteral("长河"));
+    show(results);
+    ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
+    EXPECT_TRUE(received("suggestSearch").empty());
+    EXPECT_TRUE(results->suggestTableview()->isHidden());
+
+    t::tap(results->searchField()->Field());
+    ASSERT_TRUE(results->searchField()->Field()->isEditing());
+    EXPECT_FALSE(results->suggestTableview()->isHidden());
+    EXPECT_TRUE(results->collview()->isHidden());
+    ASSERT_TRUE(waitForAnswers("suggestSearch", 1, [&] { return !results->suggestSearch().isEmpty(); }));
+    EXPECT_EQ(received("suggestSearch").front().at("Key"), "长河");
+
+    const size_t searches = received("search").size();
+    t::typeReturn(results->searchField()->Field()->editor());
+    EXPECT_TRUE(results->suggestTableview()->isHidden());
+    EXPECT_FALSE(results->collview()->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
+    EXPECT_EQ(received("search").size(), searches + 1);
+    EXPECT_EQ(received("suggestSearch").size(), 1u);
 }
 
 TEST(ClassifyLayout, GridHeights)

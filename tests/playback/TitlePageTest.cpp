@@ -198,6 +198,20 @@ TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
     EXPECT_EQ(film->sengment()->array4Btn().size(), 3); // with an introduction
 }
 
+// The title page is built at the window's size while the navigation bar still shows; with the
+// bar hidden it has the whole window, and what it shows stays inside.
+TEST_F(TitlePageTest, LaidOutInTheVisibleArea)
+{
+    QPointer<PlayViewController> page = open(series45());
+    ASSERT_TRUE(waitUntil([&] { return !page->urlArray().isEmpty(); }, 8000));
+    platform::testing::advance(1000);
+    EXPECT_EQ(page->view()->frame(), QRectF(QPointF(0, 0), QSizeF(window->size())));
+    // The bottom bar starts one point below the information area, which leaves the screen's
+    // height less 45 points above it: its last point lies past the window's edge.
+    const QStringList outside = platform::testing::subviewsOutside(page->view(), 1);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral("; ")).toStdString();
+}
+
 TEST_F(TitlePageTest, MarkedAddressPlaysAfterTheExchange)
 {
     QPointer<PlayViewController> page
