@@ -10,6 +10,7 @@
 
 #include "components/analytics/Analytics.h"
 #include "components/notifications/LocalNotifications.h"
+#include "components/player/MediaPlayer.h"
 #include "components/push/PushClient.h"
 #include "components/reachability/Reachability.h"
 #include "components/share/ShareKit.h"
@@ -25,6 +26,7 @@
 #include "service/KVRsharedManger.h"
 #include "service/ServiceConfig.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -40,6 +42,39 @@ const char kBuiltInDownloadPage[] = "http://www.corvanta.cn/download.html";
 constexpr int kReportPolicyBatchAtLaunch = 1;
 // Alert, badge and sound.
 constexpr int kRemoteNotificationTypes = 7;
+
+// Once the window has drawn its first frame, loads the player's module on a worker thread, so
+// that the first tap on a title finds it loaded; before that frame it would only delay it.
+class PlayerPreloadAfterFirstFrame : public QObject
+{
+public:
+    explicit PlayerPreloadAfterFirstFrame(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window && m_window->isVisible()) {
+            qApp->removeEventFilter(this);
+            // The frame is finished and shown once control is back in the event loop.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    components::MediaPlayer::preloadModule();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
 
 } // namespace
 
@@ -75,9 +110,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *applicati
     m_window = application ? application->keyWindow() : nullptr;
     auto *shell = new MainTabBarController;
     m_main = shell;
-    if (m_window)
+    if (m_window) {
         m_window->setRootViewController(shell);
-    else
+        new PlayerPreloadAfterFirstFrame(m_window);
+    } else
         shell->setParent(this);
     if (m_openOnLaunch == QLatin1String("live")) {
         // Once the launch has shown the shell and its home: no screen of the application leads

@@ -134,9 +134,10 @@ void PlayViewController::viewDidLoad()
     showLoading();
     m_isadviewShow = true;
 
-    subViewS();
+    // The requests go out first: building the player view may wait for the player's library.
     checkIsCollected();
     setDataVoieoDetail();
+    subViewS();
     m_haveCacheArray = KVRHistoryWriter::readCacheFileFromId(m_Model ? m_Model->movieId() : std::nullopt);
 }
 

@@ -10,6 +10,11 @@ MediaPlayer *installed = nullptr;
 
 } // namespace
 
+bool mediaPlayerInstalled()
+{
+    return installed != nullptr;
+}
+
 MediaPlayer *MediaPlayer::sharedInstance()
 {
     if (installed)

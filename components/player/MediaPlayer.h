@@ -122,6 +122,17 @@ public:
     // player.
     static void setSharedInstance(MediaPlayer *player);
 
+    // Loads the libmpv player's module on a worker thread, so that the first player made later
+    // (on a tap) finds it loaded instead of loading it on the main thread. Does nothing when a
+    // player is installed, or once the module is loaded or loading. Any thread.
+    static void preloadModule();
+    // Blocks until a load of the module that has begun has ended; returns at once when none
+    // has begun. Any thread.
+    static void waitForModule();
+    // How many times the module has been loaded in this process: 0 before the first use or
+    // preload, 1 after (the module is loaded once, whoever asks first).
+    static int moduleLoads();
+
     ~MediaPlayer() override = default;
 
     static constexpr qint64 defaultBufferSize = 0x80000;
@@ -184,5 +195,7 @@ private:
 
 // Makes the production player (the libmpv one); called once, on first use of sharedInstance().
 MediaPlayer *makeProductionMediaPlayer();
+// Whether a player is installed with setSharedInstance() (the production one is then not used).
+bool mediaPlayerInstalled();
 
 } // namespace components

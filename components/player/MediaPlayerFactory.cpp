@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace components {
 
@@ -49,14 +54,20 @@ private:
 
 using MakePlayer = MediaPlayer *(*)();
 
-// The module's factory function: the module next to the executable, else the one of the build.
-MakePlayer loadModule()
+// Where the module is looked for: next to the executable, else the build's copy.
+QStringList moduleCandidates()
 {
     QStringList candidates;
     if (QCoreApplication::instance())
         candidates
             << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CORVANTA_PLAYER_MODULE_NAME));
     candidates << QStringLiteral(CORVANTA_PLAYER_MODULE_FALLBACK);
+    return candidates;
+}
+
+// The module's factory function from the first candidate that loads.
+MakePlayer loadModule(const QStringList &candidates)
+{
     for (const QString &path : candidates) {
         // Kept loaded for the life of the process (a QLibrary does not unload on destruction).
         QLibrary library(path);
@@ -71,13 +82,69 @@ MakePlayer loadModule()
     return nullptr;
 }
 
+// The module is loaded once per process, by whichever comes first: the preload's worker or the
+// first player made. The other waits for that load to end.
+struct ModuleLoad
+{
+    std::once_flag once;
+    MakePlayer make = nullptr;
+    std::atomic<int> loads {0};
+    std::atomic<bool> begun {false};
+    std::mutex lock; // with `ended`, for waitForModule
+    std::condition_variable endedChanged;
+    bool ended = false;
+};
+
+ModuleLoad &moduleLoad()
+{
+    static ModuleLoad load;
+    return load;
+}
+
+MakePlayer loadedModule(const QStringList &candidates)
+{
+    ModuleLoad &m = moduleLoad();
+    std::call_once(m.once, [&m, &candidates] {
+        m.begun = true;
+        ++m.loads;
+        m.make = loadModule(candidates);
+        const std::lock_guard<std::mutex> guard(m.lock);
+        m.ended = true;
+        m.endedChanged.notify_all();
+    });
+    return m.make;
+}
+
 } // namespace
 
-// The production player is the libmpv one, from its module, loaded here on first use so that
-// the application starts without libmpv and its dependencies.
+void MediaPlayer::preloadModule()
+{
+    ModuleLoad &m = moduleLoad();
+    if (mediaPlayerInstalled() || m.begun.exchange(true))
+        return;
+    // The paths are read here: the application object is not the worker's to ask.
+    QThreadPool::globalInstance()->start([candidates = moduleCandidates()] { loadedModule(candidates); });
+}
+
+void MediaPlayer::waitForModule()
+{
+    ModuleLoad &m = moduleLoad();
+    if (!m.begun)
+        return;
+    std::unique_lock<std::mutex> guard(m.lock);
+    m.endedChanged.wait(guard, [&m] { return m.ended; });
+}
+
+int MediaPlayer::moduleLoads()
+{
+    return moduleLoad().loads;
+}
+
+// The production player is the libmpv one, from its module, loaded on first use (or earlier by
+// preloadModule) so that the application starts without libmpv and its dependencies.
 MediaPlayer *makeProductionMediaPlayer()
 {
-    if (const MakePlayer make = loadModule())
+    if (const MakePlayer make = loadedModule(moduleCandidates()))
         if (MediaPlayer *player = make())
             return player;
     qWarning("media player unavailable: the libmpv player module could not be loaded");

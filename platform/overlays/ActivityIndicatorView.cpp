@@ -41,6 +41,7 @@ void ActivityIndicatorView::paintEvent(QPaintEvent *event)
     View::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(paintedAlpha()); // the display that holds it may be fading
     const qreal side = qMin(width(), height());
     const qreal outer = side / 2;
     const qreal inner = outer * 0.45;

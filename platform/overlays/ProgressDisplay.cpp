@@ -49,6 +49,9 @@ ProgressDisplay::ProgressDisplay(Mode mode, QWidget *host)
     : View(host)
     , m_mode(mode)
 {
+    // Fades draw with the painter's opacity: a graphics effect would draw the display and its
+    // wheel off screen on every frame of the fade.
+    setPaintsOwnAlpha(true);
     if (m_mode == Mode::Spinner) {
         m_wheel = new ActivityIndicatorView(this);
         m_wheel->startAnimating();
@@ -232,6 +235,7 @@ void ProgressDisplay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(paintedAlpha());
     const QRectF box = boxRect();
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);

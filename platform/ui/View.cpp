@@ -169,7 +169,9 @@ void View::setAlpha(qreal alpha)
     if (qFuzzyCompare(alpha, m_alpha))
         return;
     m_alpha = alpha;
-    if (m_alpha >= 1.0) {
+    if (m_paintsOwnAlpha) {
+        update();
+    } else if (m_alpha >= 1.0) {
         if (m_opacity) {
             setGraphicsEffect(nullptr); // deletes the effect
             m_opacity = nullptr;
@@ -182,6 +184,17 @@ void View::setAlpha(qreal alpha)
         m_opacity->setOpacity(m_alpha);
     }
     updateMouseTransparency();
+}
+
+qreal View::paintedAlpha() const
+{
+    qreal alpha = 1.0;
+    for (const QWidget *w = this; w; w = w->parentWidget()) {
+        auto *view = qobject_cast<const View *>(w);
+        if (view && view->m_paintsOwnAlpha)
+            alpha *= view->m_alpha;
+    }
+    return alpha;
 }
 
 void View::setCornerRadius(qreal radius)

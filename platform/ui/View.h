@@ -63,6 +63,9 @@ public:
     // 0 is fully transparent, 1 opaque. A view with alpha close to 0 takes no touches.
     qreal alpha() const { return m_alpha; }
     void setAlpha(qreal alpha);
+    // The opacity to paint with in a view that draws its alpha itself: the alpha of this view
+    // and of every enclosing view that paints its own alpha (see setPaintsOwnAlpha).
+    qreal paintedAlpha() const;
 
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
@@ -118,6 +121,9 @@ protected:
     bool event(QEvent *event) override;
     // Draws the background and rounded corners. Controls draw their content after calling it.
     void paintBackground(QPainter &painter);
+    // The view (and its subviews) paint with paintedAlpha() instead of a graphics effect for
+    // alpha below 1; an effect draws the view and its subviews off screen on every change.
+    void setPaintsOwnAlpha(bool own) { m_paintsOwnAlpha = own; }
     // Draws what the view itself shows (not its subviews) with `painter` at the view's origin.
     // Views that draw outside their bounds override it (and drawingRect) instead of
     // paintEvent, so that the part outside can be drawn where it shows.
@@ -136,6 +142,7 @@ private:
     QRectF m_frame;
     QColor m_backgroundColor = Qt::transparent;
     qreal m_alpha = 1.0;
+    bool m_paintsOwnAlpha = false;
     qreal m_cornerRadius = 0;
     QColor m_borderColor = Qt::black;
     qreal m_borderWidth = 0;
