@@ -132,7 +132,15 @@ QSizeF Button::titleSize() const
     const QString t = currentTitle();
     if (t.isEmpty())
         return QSizeF();
-    return measureText(t, m_titleLabel.font(), QSizeF(1e6, 1e6), 1);
+    const QFont font = m_titleLabel.font();
+    if (m_title.measures == 0 || t != m_title.text || font != m_title.font) {
+        ++m_title.measures;
+        m_title.text = t;
+        m_title.font = font;
+        m_title.size = measureText(t, font, QSizeF(1e6, 1e6), 1);
+        m_title.drawnWidth = -1;
+    }
+    return m_title.size;
 }
 
 QRectF Button::contentRectForBounds(const QRectF &bounds) const
@@ -253,12 +261,15 @@ void Button::draw(QPainter &p)
     }
     const QString title = currentTitle();
     if (!title.isEmpty()) {
+        titleSize(); // measures the title when it or its font changed, and forgets the drawn text
         const QRectF tr = titleRectForContentRect(content);
         p.setFont(m_titleLabel.font());
         p.setPen(currentTitleColor());
-        const QFontMetricsF fm(m_titleLabel.font());
-        p.drawText(tr, Qt::AlignVCenter | qtAlignment(m_titleLabel.textAlignment()),
-                   fm.elidedText(title, Qt::ElideMiddle, tr.width() + 0.5));
+        if (m_title.drawnWidth != tr.width()) {
+            m_title.drawnWidth = tr.width();
+            m_title.drawn = QFontMetricsF(m_titleLabel.font()).elidedText(title, Qt::ElideMiddle, tr.width() + 0.5);
+        }
+        p.drawText(tr, Qt::AlignVCenter | qtAlignment(m_titleLabel.textAlignment()), m_title.drawn);
     }
     p.restore();
 }

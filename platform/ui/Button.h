@@ -94,6 +94,10 @@ public:
     virtual QRectF imageRectForContentRect(const QRectF &contentRect) const;
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
+
+    // How many times the title has been measured. The size is kept until the title shown or
+    // its font changes.
+    int titleMeasures() const { return m_title.measures; }
     void setSelected(bool selected) override;
     void setHighlighted(bool highlighted) override;
 
@@ -120,6 +124,17 @@ private:
     Label m_titleLabel; // not shown; carries the title's font and alignment
     EdgeInsets m_contentInsets, m_titleInsets, m_imageInsets;
     bool m_adjustsImage = true;
+    // The title shown, measured in the title's font, and as last drawn in a given width.
+    struct MeasuredTitle
+    {
+        QString text;
+        QFont font;
+        QSizeF size;
+        int measures = 0;
+        qreal drawnWidth = -1;
+        QString drawn;
+    };
+    mutable MeasuredTitle m_title;
     ContentMode m_imageMode = ContentMode::Center;
 };
 

@@ -130,13 +130,15 @@ void Label::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    update();
+    textChanged();
 }
 
 void Label::setFont(const QFont &font)
 {
+    if (font == m_font)
+        return;
     m_font = font;
-    update();
+    textChanged();
 }
 
 void Label::setTextColor(const QColor &color)
@@ -154,18 +156,24 @@ void Label::setTextAlignment(TextAlignment alignment)
 void Label::setNumberOfLines(int lines)
 {
     m_lines = std::max(0, lines);
-    update();
+    textChanged();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode)
 {
     m_lineBreak = mode;
-    update();
+    textChanged();
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
     m_adjusts = adjusts;
+    textChanged();
+}
+
+void Label::textChanged()
+{
+    m_drawn.valid = false;
     update();
 }
 
@@ -174,15 +182,11 @@ QSizeF Label::sizeThatFits(const QSizeF &size) const
     return measureText(m_text, m_font, size, m_lines, m_lineBreak);
 }
 
-void Label::paintEvent(QPaintEvent *event)
+void Label::layOutText()
 {
-    View::paintEvent(event);
-    if (m_text.isEmpty())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = m_font;
+    ++m_textLayouts;
     const QRectF r = rect();
+    QFont font = m_font;
     if (m_adjusts && m_lines == 1) {
         // Shrink down to the minimum scale to fit the width.
         const qreal minSize = m_minimumScale > 0 ? font.pixelSize() * m_minimumScale : font.pixelSize() * 0.5;
@@ -190,21 +194,39 @@ void Label::paintEvent(QPaintEvent *event)
                && QFontMetricsF(font).horizontalAdvance(m_text) > r.width())
             font.setPixelSize(font.pixelSize() - 1);
     }
-    p.setFont(font);
-    p.setPen(m_textColor);
     const QFontMetricsF fm(font);
     LaidOut l = layoutText(m_text, font, r.width(), m_lines, m_lineBreak);
-    // Only whole lines that fit the height are drawn; text is centred vertically.
+    // Only whole lines that fit the height are drawn.
     const int fitting = std::max(1, int(r.height() / fm.height()));
-    if (l.lines.size() > fitting && m_lines != 1) {
+    if (l.lines.size() > fitting && m_lines != 1)
         l = layoutText(m_text, font, r.width(), fitting, m_lineBreak);
-    }
-    const qreal total = fm.height() * l.lines.size();
+    m_drawn.valid = true;
+    m_drawn.size = r.size();
+    m_drawn.font = font;
+    m_drawn.lineHeight = fm.height();
+    m_drawn.lines = std::move(l.lines);
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    View::paintEvent(event);
+    if (m_text.isEmpty())
+        return;
+    if (!m_drawn.valid || m_drawn.size != QSizeF(size()))
+        layOutText();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(m_drawn.font);
+    p.setPen(m_textColor);
+    const QRectF r = rect();
+    const qreal lineHeight = m_drawn.lineHeight;
+    // Text is centred vertically.
+    const qreal total = lineHeight * m_drawn.lines.size();
     qreal y = (r.height() - total) / 2;
     const Qt::Alignment align = qtAlignment(m_alignment);
-    for (const QString &line : l.lines) {
-        p.drawText(QRectF(0, y, r.width(), fm.height()), align | Qt::AlignVCenter, line);
-        y += fm.height();
+    for (const QString &line : m_drawn.lines) {
+        p.drawText(QRectF(0, y, r.width(), lineHeight), align | Qt::AlignVCenter, line);
+        y += lineHeight;
     }
 }
 

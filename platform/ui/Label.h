@@ -46,15 +46,33 @@ public:
     void setMinimumScaleFactor(qreal factor)
     {
         m_minimumScale = factor;
-        update();
+        textChanged();
     }
 
     QSizeF sizeThatFits(const QSizeF &size) const override;
+
+    // How many times the text has been laid out for drawing. The lines are kept and drawn again
+    // until the text, the font, the size or a setting that places them changes.
+    int textLayouts() const { return m_textLayouts; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void textChanged();
+    void layOutText();
+
+    // The lines as drawn, for the size they were laid out in.
+    struct DrawnLines
+    {
+        bool valid = false;
+        QSizeF size;
+        QFont font; // the label's font, shrunk to fit when it adjusts
+        qreal lineHeight = 0;
+        QStringList lines;
+    };
+    DrawnLines m_drawn;
+    int m_textLayouts = 0;
     QString m_text;
     QFont m_font;
     QColor m_textColor = Qt::black;

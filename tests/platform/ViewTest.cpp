@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 using namespace platform;
 using namespace platform::testing;
 
@@ -143,6 +145,95 @@ TEST_F(ViewTest, ButtonShowsTheImageAndTitleOfItsState)
     EXPECT_EQ(b.currentImage().size(), QSize(12, 12));
     EXPECT_EQ(b.currentTitle(), QStringLiteral("推荐")); // falls back to the normal title
     EXPECT_EQ(b.currentTitleColor(), QColor(25, 137, 244));
+}
+
+// A label keeps its laid-out lines until its text, font, size or a setting that places the
+// lines changes; what it draws is what a new label with the same settings draws.
+TEST_F(ViewTest, LabelLaysOutItsTextAgainOnlyWhenItChanges)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Label &)> change;
+        bool laysOutAgain;
+    };
+    const Case cases[] = {
+        {"nothing", [](Label &) {}, false},
+        {"the same text", [](Label &l) { l.setText(QStringLiteral("今日推荐 热门电影 最新剧集")); }, false},
+        {"the colour", [](Label &l) { l.setTextColor(Qt::red); }, false},
+        {"the alignment", [](Label &l) { l.setTextAlignment(TextAlignment::Right); }, false},
+        {"the same font", [](Label &l) { l.setFont(systemFont(15)); }, false},
+        {"the text", [](Label &l) { l.setText(QStringLiteral("猜你喜欢")); }, true},
+        {"the font", [](Label &l) { l.setFont(systemFont(19)); }, true},
+        {"the width", [](Label &l) { l.setFrame(QRectF(0, 0, 90, 60)); }, true},
+        {"the height", [](Label &l) { l.setFrame(QRectF(0, 0, 160, 20)); }, true},
+        {"the lines", [](Label &l) { l.setNumberOfLines(1); }, true},
+        {"shrinking to fit", [](Label &l) { l.setAdjustsFontSizeToFitWidth(true); }, true},
+    };
+    const auto settle = [](Label &l) {
+        l.setFont(systemFont(15));
+        l.setNumberOfLines(0);
+        l.setText(QStringLiteral("今日推荐 热门电影 最新剧集"));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Label label(QRectF(0, 0, 160, 60));
+        settle(label);
+        grab(&label);
+        const int before = label.textLayouts();
+        EXPECT_EQ(before, 1);
+        grab(&label);
+        EXPECT_EQ(label.textLayouts(), before); // a repaint reuses the lines
+        c.change(label);
+        const QImage drawn = grab(&label);
+        EXPECT_EQ(label.textLayouts(), before + (c.laysOutAgain ? 1 : 0));
+
+        Label fresh(label.frame());
+        settle(fresh);
+        c.change(fresh);
+        EXPECT_EQ(grab(&fresh), drawn);
+    }
+}
+
+// A button measures its title once per title and font, whatever the paints and sizes between.
+TEST_F(ViewTest, ButtonMeasuresItsTitleAgainOnlyWhenTheTitleOrItsFontChanges)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Button &)> change;
+        bool measuresAgain;
+    };
+    const Case cases[] = {
+        {"nothing", [](Button &) {}, false},
+        {"the width", [](Button &b) { b.setFrame(QRectF(0, 0, 40, 40)); }, false},
+        {"the colour", [](Button &b) { b.setTitleColor(Qt::red); }, false},
+        {"the title", [](Button &b) { b.setTitle(QStringLiteral("收藏")); }, true},
+        {"the state's title", [](Button &b) { b.setSelected(true); }, true},
+        {"the font", [](Button &b) { b.setFont(systemFont(12)); }, true},
+        {"the label's font", [](Button &b) { b.titleLabel()->setFont(systemFont(22)); }, true},
+    };
+    const auto settle = [](Button &b) {
+        b.setTitle(QStringLiteral("推荐影片"));
+        b.setTitle(QStringLiteral("已选"), StateSelected);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Button button(QRectF(0, 0, 120, 40));
+        settle(button);
+        grab(&button);
+        const int before = button.titleMeasures();
+        grab(&button);
+        EXPECT_EQ(button.titleMeasures(), before);
+        c.change(button);
+        const QImage drawn = grab(&button);
+        EXPECT_EQ(button.titleMeasures(), before + (c.measuresAgain ? 1 : 0));
+
+        Button fresh(button.frame());
+        settle(fresh);
+        c.change(fresh);
+        EXPECT_EQ(grab(&fresh), drawn);
+    }
 }
 
 TEST_F(ViewTest, ChineseTextRendersAsGlyphsNotBoxes)
