@@ -71,8 +71,8 @@ protected:
         testsupport::FreshContainer::TearDown();
     }
 
-    // Starts the application as its program does and shows the window's first paint.
-    void start()
+    // Starts the application as its program does with these command-line arguments.
+    void start(const QStringList &arguments = {})
     {
         static int argc = 1;
         static char name[] = "test_journeys";
@@ -83,6 +83,7 @@ protected:
             return true;
         });
         delegate = std::make_unique<AppDelegate>();
+        delegate->setOpenOnLaunch(AppDelegate::screenToOpen(QStringList {QStringLiteral("corvanta")} + arguments));
         app->setDelegate(delegate.get());
         app->launch();
         clock->advance(0);

@@ -12,6 +12,10 @@
 #include "catalogue/ShareApplicationContrller.h"
 #include "catalogue/RecommendViewController.h"
 #include "shell/KVRViewMovie.h"
+#include "live/LiveListViewController.h"
+#include "live/LivePlayView.h"
+#include "live/LivePlayViewController.h"
+#include "live/TVLiveViewController.h"
 #include "playback/KVRplayVideoView.h"
 #include "playback/PlayViewController.h"
 #include "user/MineCollectController.h"
@@ -67,11 +71,11 @@ protected:
     {
         return page ? dynamic_cast<components::MpvMediaPlayer *>(page->playView()->myMedia()) : nullptr;
     }
-    static bool drawing(PlayViewController *page)
+    static bool drawing(components::MpvMediaPlayer *mpv)
     {
-        components::MpvMediaPlayer *mpv = player(page);
         return mpv && mpv->isPlaying() && mpv->surface() && mpv->surface()->frameCount() > 0;
     }
+    static bool drawing(PlayViewController *page) { return drawing(player(page)); }
     // Lets the first start's interstitial come and closes it as the user does.
     void closeInterstitial()
     {
@@ -475,4 +479,48 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     ASSERT_TRUE(run([&] { return page.isNull(); }, 3000));
     EXPECT_EQ(stack(0)->topViewController(), results.data());
     EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt).value(0), word);
+}
+
+// "--open live" opens the live classes over the home; a class, a channel that plays, and
+// another channel from the player's side list that plays in its place.
+TEST_F(Journeys, LiveFromTheCommandLineToAChannelAndAnotherFromTheSideList)
+{
+    AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
+    components::MediaPlayer::sharedInstance()->setAudioOutput(QStringLiteral("null"));
+    start({QStringLiteral("--open"), QStringLiteral("live")});
+    TVLiveViewController *classes = nullptr;
+    ASSERT_TRUE(run([&] {
+        classes = top<TVLiveViewController>(0);
+        return classes && !classes->dataSource().isEmpty() && !classes->refreshHeader()->isRefreshing();
+    }));
+    EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    EXPECT_EQ(tabs()->selectedIndex(), 0);
+    clock->advance(platform::NavigationController::TransitionMs + 50);
+    auto *classRow = qobject_cast<TVLiveClassTableViewCell *>(classes->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(classRow, nullptr);
+    const QString className = classRow->nameLabel1()->text();
+    tap(classRow->view1());
+    LiveListViewController *channels = top<LiveListViewController>(0);
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->title(), className);
+    ASSERT_TRUE(run([&] { return channels->listDataSource().size() > 1 && !channels->refreshHeader()->isRefreshing(); }));
+    auto *channelRow = qobject_cast<LiveListTableViewCell *>(channels->tableview()->cellForRow({0, 0}));
+    ASSERT_NE(channelRow, nullptr);
+    tap(channelRow->view1());
+    QPointer<LivePlayViewController> live = qobject_cast<LivePlayViewController *>(app->keyWindow()->topViewController());
+    ASSERT_TRUE(live);
+    auto mpv = [&] { return live ? dynamic_cast<components::MpvMediaPlayer *>(live->playView()->myMedia()) : nullptr; };
+    ASSERT_TRUE(run([&] { return drawing(mpv()); }));
+    const QString first = live->modelDic().value("Id").toString();
+
+    live->playView()->listClick(nullptr);
+    ASSERT_FALSE(live->tableView()->isHidden());
+    ASSERT_GE(live->tableView()->numberOfRows(0), 2);
+    live->tableView()->tapRow({0, 1});
+    const QString second = live->modelDic().value("Id").toString();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, channels->listDataSource().at(1).toObject().value("Id").toString());
+    quint64 framesAtPick = mpv() && mpv()->surface() ? mpv()->surface()->frameCount() : 0;
+    ASSERT_TRUE(run([&] { return drawing(mpv()) && mpv()->surface()->frameCount() > framesAtPick + 10; }));
+    EXPECT_TRUE(live->tableView()->isHidden());
 }
