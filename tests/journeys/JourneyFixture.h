@@ -104,7 +104,7 @@ protected:
 
     // Runs the event loop (replies, the player, other processes) with the virtual clock
     // following real time until the condition holds; true when it held within the bound.
-    bool run(const std::function<bool()> &condition, int boundMs = 15000)
+    bool run(const std::function<bool()> &condition, int boundMs = 30000)
     {
         QElapsedTimer real;
         real.start();

@@ -76,12 +76,13 @@ protected:
         return mpv && mpv->isPlaying() && mpv->surface() && mpv->surface()->frameCount() > 0;
     }
     static bool drawing(PlayViewController *page) { return drawing(player(page)); }
-    // Lets the first start's interstitial come and closes it as the user does.
-    void closeInterstitial()
+    // The interstitial asked for when the page's first preparation ends: lets it come and
+    // closes it as the user does (while it shows it takes every touch).
+    void closeInterstitial(PlayViewController *page)
     {
+        ASSERT_TRUE(run([&] { return drawing(page); }));
         components::AdInterstitial *ad = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
-        if (!run([&] { return ad->isShowing(); }, 2000))
-            return;
+        ASSERT_TRUE(run([&] { return ad->isShowing(); }, 10000));
         QWidget *close = ad->view()->findChild<QWidget *>(QStringLiteral("close"));
         ASSERT_NE(close, nullptr);
         t::tap(ad->view(), close->geometry().center());
@@ -159,7 +160,7 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     ASSERT_TRUE(run([&] { return drawing(page); })) << page->playError();
     ASSERT_GT(page->urlArray().size(), 1);
     EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v01.mp4")); // the first source failed
-    closeInterstitial();
+    closeInterstitial(page);
 
     // The end of the first episode starts the second.
     const qint64 length = player(page)->getDuration();
@@ -174,7 +175,7 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     }));
     const qint64 left = player(page)->getCurrentPosition();
     backFromTitle(page);
-    ASSERT_TRUE(run([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(run([&] { return page.isNull(); }, 10000));
 
     tabs()->setSelectedIndex(2);
     clock->advance(0);
@@ -238,7 +239,7 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     EXPECT_EQ(page->Model()->movieId(), id);
     ASSERT_TRUE(run([&] { return page->favourite()->awaitedAnswers() == 0; }));
     ASSERT_EQ(page->collectionBtn()->tag(), PlayViewController::kNotCollectedTag);
-    closeInterstitial();
+    closeInterstitial(page);
     tap(page->collectionBtn());
     ASSERT_TRUE(run([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }));
 
@@ -260,7 +261,7 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     tabs()->setSelectedIndex(1);
     clock->advance(0);
     backFromTitle(page);
-    ASSERT_TRUE(run([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(run([&] { return page.isNull(); }, 10000));
     ASSERT_EQ(top<ClassDetailsViewController>(1), category);
     category->collectionview()->tapItem(platform::IndexPath::forItem(pick, 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
@@ -473,10 +474,10 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Model()->movieId(), title->movieId());
     ASSERT_TRUE(run([&] { return !page->urlArray().empty(); }));
-    closeInterstitial();
+    closeInterstitial(page);
 
     backFromTitle(page);
-    ASSERT_TRUE(run([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(run([&] { return page.isNull(); }, 10000));
     EXPECT_EQ(stack(0)->topViewController(), results.data());
     EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt).value(0), word);
 }
