@@ -115,7 +115,9 @@ TEST_F(Journeys, FirstStartAgreesThenTheNextStartOpensOnTheArchivedHome)
     QPointer<DisclaimerView> cover = home()->disclaimerView();
     EXPECT_EQ(cover->parentWidget(), app->keyWindow()->overlayParent());
     EXPECT_FALSE(cover->isHidden());
-    EXPECT_EQ(pages.size(), 1);
+    // The service's page, once the window has drawn the cover.
+    ASSERT_TRUE(run([&] { return pages.size() == 1; }));
+    EXPECT_EQ(pages.first(), DisclaimerView::disclaimerAddress());
     clock->advance(DisclaimerView::kFadeMs + 20);
     tap(cover->agreeButton());
     ASSERT_TRUE(run([&] { return cover.isNull(); }, 2000));
