@@ -107,6 +107,16 @@ qreal ClassifyViewController::footerHeightFor(qint64 m, qreal w)
     return hotGridHeightFor(m, w) + (m % 3 == 0 ? 43 : 39);
 }
 
+QJsonArray ClassifyViewController::gridItems(const QJsonArray &items)
+{
+    if (items.size() <= kMaxGridItems)
+        return items;
+    QJsonArray first;
+    for (qsizetype i = 0; i < kMaxGridItems; ++i)
+        first.append(items.at(i));
+    return first;
+}
+
 QString ClassifyViewController::searchRom(const QStringList &words)
 {
     if (words.isEmpty())
@@ -165,6 +175,10 @@ void ClassifyViewController::buildGrids()
     m_tableview->setBackgroundColor(Qt::white);
     m_dataClass = KVRCacheArchive::readArray(QString::fromLatin1(kChannelFile));
     m_dataStar = KVRCacheArchive::readArray(QString::fromLatin1(kHotTypeFile));
+    for (std::optional<QJsonArray> *items : {&m_dataClass, &m_dataStar}) {
+        if (*items)
+            *items = gridItems(**items);
+    }
     m_numberCollectionOne = m_dataClass ? m_dataClass->size() : 0;
     m_numberCollectionTwo = m_dataStar ? m_dataStar->size() : 0;
 
@@ -233,7 +247,7 @@ void ClassifyViewController::getchannel()
                 self->showError(message.value_or(QString()));
                 return;
             }
-            self->m_dataClass = KVRTitlePager::itemsOf(reply);
+            self->m_dataClass = gridItems(KVRTitlePager::itemsOf(reply));
             KVRCacheArchive::write(QString::fromLatin1(kChannelFile), *self->m_dataClass);
             self->reloadHerder();
         });
@@ -252,7 +266,7 @@ void ClassifyViewController::getstarWithPage(int)
                 self->showError(message.value_or(QString()));
                 return;
             }
-            self->m_dataStar = KVRTitlePager::itemsOf(reply);
+            self->m_dataStar = gridItems(KVRTitlePager::itemsOf(reply));
             if (self->m_pagenumber == 1)
                 KVRCacheArchive::write(QString::fromLatin1(kHotTypeFile), *self->m_dataStar);
             self->reloadFooter();

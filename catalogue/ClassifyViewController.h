@@ -35,6 +35,11 @@ public:
     static qreal headerHeightFor(qint64 channels, qreal width);
     static qreal hotGridHeightFor(qint64 hotTypes, qreal width);
     static qreal footerHeightFor(qint64 hotTypes, qreal width);
+    // The grids are laid out whole inside the list (every item has a cell of its own and loads
+    // its picture), so the screen takes in at most this many channels and hot types; a reply
+    // or cache that holds more (a hundred thousand made as many cells) shows the first ones.
+    static constexpr qsizetype kMaxGridItems = 120;
+    static QJsonArray gridItems(const QJsonArray &items);
     // A random word of the list, "搜索" for an empty one.
     static QString searchRom(const QStringList &words);
 

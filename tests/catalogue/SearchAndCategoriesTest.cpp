@@ -281,3 +281,30 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     tab->updateNet(KVRNetworkWiFi);
     EXPECT_EQ(tab->top(), 0);
 }
+
+// Stored lists of a hundred thousand channels and hot types: the tab lays out the first
+// kMaxGridItems of each (every item of its grids has a cell and loads a picture).
+TEST_F(SearchScreens, CategoriesTabTakesInABoundedNumberOfChannelsAndHotTypes)
+{
+    QJsonArray channels, hotTypes;
+    for (int i = 0; i < 100000; ++i) {
+        channels.append(QJsonObject {{"Id", QString::number(i)}, {"Name", QStringLiteral("频道%1").arg(i)}});
+        hotTypes.append(QJsonObject {{"Type", QJsonObject {{"Id", QString::number(i)}, {"Name", "类"}}}});
+    }
+    ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", channels));
+    ASSERT_TRUE(KVRCacheArchive::write("hotStartsFile.plist", hotTypes));
+    // The service's own lists (eight channels) wait until the test ends.
+    for (const char *method : {"getClass", "getHotType"})
+        server.setFault(method, corvanta::server::Fault {corvanta::server::FaultKind::Held});
+    auto *tab = new ClassifyViewController;
+    show(tab);
+    ASSERT_TRUE(tab->dataClass().has_value());
+    ASSERT_TRUE(tab->dataStar().has_value());
+    EXPECT_EQ(tab->dataClass()->size(), ClassifyViewController::kMaxGridItems);
+    EXPECT_EQ(tab->dataStar()->size(), ClassifyViewController::kMaxGridItems);
+    EXPECT_EQ(tab->dataClass()->last().toObject().value("Id").toString(),
+              QString::number(ClassifyViewController::kMaxGridItems - 1));
+    EXPECT_EQ(tab->headerView()->frame().height(),
+              ClassifyViewController::headerHeightFor(ClassifyViewController::kMaxGridItems, 375));
+    EXPECT_EQ(tab->collectionViewOne()->numberOfItems(0), ClassifyViewController::kMaxGridItems);
+}
