@@ -525,5 +525,7 @@ TEST_F(Journeys, LiveFromTheCommandLineToAChannelAndAnotherFromTheSideList)
     EXPECT_EQ(second, channels->listDataSource().at(1).toObject().value("Id").toString());
     quint64 framesAtPick = mpv() && mpv()->surface() ? mpv()->surface()->frameCount() : 0;
     ASSERT_TRUE(run([&] { return drawing(mpv()) && mpv()->surface()->frameCount() > framesAtPick + 10; }));
+    // The list closes half a second after the pick, however soon the new channel draws.
+    clock->advance(600);
     EXPECT_TRUE(live->tableView()->isHidden());
 }
