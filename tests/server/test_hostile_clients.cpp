@@ -165,6 +165,8 @@ TEST(HostileClients, ServiceAnswersAsHttpSaysAndStaysResponsive)
              EXPECT_EQ(answer.status, 200);
              EXPECT_TRUE(answer.isPost());
              // Each one is answered at once: the first bytes of its video, or 503 to come back.
+             // All stay open until every one has answered: closing one ends its download and
+             // frees its share for a connection still waiting for a worker.
              size_t sending = 0, refused = 0;
              for (int fd : slow) {
                  ASSERT_GE(fd, 0);
@@ -175,8 +177,9 @@ TEST(HostileClients, ServiceAnswersAsHttpSaysAndStaysResponsive)
                  const std::string status(head);
                  sending += status.starts_with("HTTP/1.1 200");
                  refused += status.starts_with("HTTP/1.1 503");
-                 ::close(fd);
              }
+             for (int fd : slow)
+                 ::close(fd);
              EXPECT_LE(sending, GuardedServer::kMaxSlowAnswers);
              EXPECT_EQ(sending + refused, slow.size());
          }},
