@@ -6,11 +6,8 @@
 #include "service/FileManage.h"
 
 #include "platform/foundation/PropertyList.h"
-#include "platform/ui/Scheduler.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -43,11 +40,6 @@ OptionalText idOf(const QVariant &record)
 QVariantList loadList()
 {
     return FileManage::readPlistFile(FileManage::cachesPath(kLoadListFile));
-}
-
-bool isMainThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 } // namespace
@@ -156,37 +148,7 @@ void KVRHistoryWriter::recordHistoryToFile(const KVRHistorySnapshot &page)
             job.imagedata = page.imagedata;
         job.posterExpected = page.isFromRecent;
     }
-    enqueue(std::move(job));
-}
-
-void KVRHistoryWriter::enqueue(Job job)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(job));
-        if (m_draining)
-            return;
-        m_draining = true;
-    }
-    platform::Scheduler::shared().runInBackground(platform::Priority::Default, [this] { drain(); });
-}
-
-void KVRHistoryWriter::drain()
-{
-    for (;;) {
-        Job job;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_queue.empty()) {
-                m_draining = false;
-                m_idle.notify_all();
-                return;
-            }
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        run(job);
-    }
+    m_queue.enqueue([this, job = std::move(job)] { run(job); });
 }
 
 void KVRHistoryWriter::run(const Job &job)
@@ -210,23 +172,6 @@ std::optional<QByteArray> KVRHistoryWriter::fetchPoster(const QString &address)
         fetcher = m_fetcher;
     }
     return fetcher ? fetcher(address) : KVRFetchBytesBlocking(address);
-}
-
-bool KVRHistoryWriter::isIdle() const
-{
-    std::lock_guard lock(m_mutex);
-    return !m_draining && m_queue.empty();
-}
-
-void KVRHistoryWriter::waitUntilIdle()
-{
-    if (platform::VirtualClock *clock = platform::VirtualClock::current(); clock && isMainThread()) {
-        while (!isIdle())
-            clock->runPending();
-        return;
-    }
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return !m_draining && m_queue.empty(); });
 }
 
 void KVRHistoryWriter::setPosterFetcher(PosterFetcher fetcher)

@@ -5,6 +5,8 @@
 #include "service/KVRVideoInfoModel.h"
 #include "service/ReplyValue.h"
 
+#include "platform/ui/SerialQueue.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -12,8 +14,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,10 +76,10 @@ public:
     KVRHistoryNotices *notices() { return &m_notices; }
 
     // True when no write is queued or running.
-    bool isIdle() const;
-    // Blocks until every write asked for so far has finished. Not for the main thread while
-    // a virtual clock is installed (the queue then runs on the main thread's clock).
-    void waitUntilIdle();
+    bool isIdle() const { return m_queue.isIdle(); }
+    // Blocks until every write asked for so far has finished. With a virtual clock installed
+    // on the main thread, runs the queue there instead.
+    void waitUntilIdle() { m_queue.waitUntilIdle(); }
 
     // Replaces the poster fetch (tests); an empty function restores the HTTP fetch.
     void setPosterFetcher(PosterFetcher fetcher);
@@ -115,15 +115,11 @@ private:
         std::optional<QByteArray> imagedata; // else use these bytes
         bool posterExpected = false; // without one, the stored picture of the title is kept
     };
-    void enqueue(Job job);
-    void drain();
     void run(const Job &job);
     std::optional<QByteArray> fetchPoster(const QString &address);
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_idle;
-    std::deque<Job> m_queue;
-    bool m_draining = false;
+    std::mutex m_mutex; // guards m_fetcher
     PosterFetcher m_fetcher;
+    platform::SerialQueue m_queue;
     KVRHistoryNotices m_notices;
 };

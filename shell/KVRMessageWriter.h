@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/ui/SerialQueue.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 // Writes to the pushed messages' store ("Message.plist", see KVRMessageStore) one after
 // another, in the order they were asked for, on a background queue: a pushed message never
@@ -26,18 +25,13 @@ public:
     void update(std::function<QVariantList(QVariantList)> change);
 
     // True when no write is queued or running.
-    bool isIdle() const;
+    bool isIdle() const { return m_queue.isIdle(); }
     // Blocks until every write asked for so far has finished. With a virtual clock installed
     // on the main thread, runs the queue there instead.
-    void waitUntilIdle();
+    void waitUntilIdle() { m_queue.waitUntilIdle(); }
 
 private:
     KVRMessageWriter() = default;
-    void enqueue(std::function<void()> job);
-    void drain();
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_queue;
-    bool m_draining = false;
+    platform::SerialQueue m_queue;
 };
