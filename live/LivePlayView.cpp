@@ -132,11 +132,10 @@ void LivePlayView::setRelease()
         return;
     components::MediaPlayer *player = m_myMedia;
     m_myMedia = nullptr;
-    // Only the set-up this view made is undone; another view may own the player by now.
-    if (player->carrierView() == m_VideoView) {
-        player->reset();
+    // Only the set-up this view made is undone; another view may own the player by now. Undoing
+    // the set-up stops the item too, away from the main thread.
+    if (player->carrierView() == m_VideoView)
         player->unSetupPlayer();
-    }
 }
 
 void LivePlayView::showLoadingVideo()
