@@ -15,6 +15,7 @@
 #include "components/reachability/Reachability.h"
 #include "components/share/ShareKit.h"
 #include "platform/foundation/Container.h"
+#include "platform/foundation/FirstPaint.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/NavigationController.h"
@@ -26,7 +27,6 @@
 #include "service/KVRsharedManger.h"
 #include "service/ServiceConfig.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -42,39 +42,6 @@ const char kBuiltInDownloadPage[] = "http://www.corvanta.cn/download.html";
 constexpr int kReportPolicyBatchAtLaunch = 1;
 // Alert, badge and sound.
 constexpr int kRemoteNotificationTypes = 7;
-
-// Once the window has drawn its first frame, loads the player's module on a worker thread, so
-// that the first tap on a title finds it loaded; before that frame it would only delay it.
-class PlayerPreloadAfterFirstFrame : public QObject
-{
-public:
-    explicit PlayerPreloadAfterFirstFrame(QWidget *window)
-        : QObject(window)
-        , m_window(window)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window && m_window->isVisible()) {
-            qApp->removeEventFilter(this);
-            // The frame is finished and shown once control is back in the event loop.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    components::MediaPlayer::preloadModule();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-};
 
 } // namespace
 
@@ -112,7 +79,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *applicati
     m_main = shell;
     if (m_window) {
         m_window->setRootViewController(shell);
-        new PlayerPreloadAfterFirstFrame(m_window);
+        // Once the window has drawn its first frame, the player's module loads on a worker
+        // thread, so that the first tap on a title finds it loaded; before that frame it would
+        // only delay it.
+        platform::afterFirstPaint(m_window, [] { components::MediaPlayer::preloadModule(); });
     } else
         shell->setParent(this);
     if (m_openOnLaunch == QLatin1String("live")) {

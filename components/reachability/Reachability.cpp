@@ -1,5 +1,6 @@
 #include "components/reachability/Reachability.h"
 
+#include "platform/foundation/FirstPaint.h"
 #include "platform/foundation/Timeline.h"
 
 #include <QCoreApplication>
@@ -52,64 +53,14 @@ template <typename Pred> bool anyInterface(const QString &root, Pred pred)
     return false;
 }
 
-// Calls its function once, when the events pending at the first paint anywhere in the
-// application have been handled, or after the fallback time when nothing paints.
-class FirstPaintWaiter : public QObject
-{
-public:
-    FirstPaintWaiter(QObject *context, std::function<void()> ready)
-        : m_context(context)
-        , m_ready(std::move(ready))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-        QTimer::singleShot(kFallbackMs, this, [this] { fire(); });
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            // After everything already waiting, the rest of the frame included.
-            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
-        }
-        return false;
-    }
-
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::User) {
-            fire();
-            return true;
-        }
-        return QObject::event(event);
-    }
-
-private:
-    static constexpr int kFallbackMs = 1000;
-
-    void fire()
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        QCoreApplication::instance()->removeEventFilter(this);
-        if (m_context && m_ready)
-            m_ready();
-        deleteLater();
-    }
-
-    QPointer<QObject> m_context;
-    std::function<void()> m_ready;
-    bool m_painted = false;
-    bool m_done = false;
-};
-
 // Loads the system's network information backend and watches it on a thread of its own:
 // loading takes from about 15 ms to well over 100 ms on a busy machine, which the main thread
 // (answering the first requests) must not wait for. One per process, as the backend is; it
 // ends with the application object.
 // How long after the first picture the backend starts loading.
 constexpr int kLoadAfterFirstPictureMs = 1000;
+// When nothing paints (no window), the backend still loads after this long.
+constexpr int kFirstPaintFallbackMs = 1000;
 
 class NetworkInformationThread
 {
@@ -242,13 +193,13 @@ void SystemReachabilitySource::whenReady(QObject *context, std::function<void()>
     // loads on its own thread, and the first status follows once it has. Until then the
     // status is unknown to whoever listens, which the screens handle.
     QPointer<QObject> guard(context);
-    new FirstPaintWaiter(context, [guard, ready = std::move(ready)]() mutable {
+    platform::afterFirstPaint(context, [guard, ready = std::move(ready)]() mutable {
         if (!guard)
             return;
         QTimer::singleShot(kLoadAfterFirstPictureMs, guard, [guard, ready = std::move(ready)]() mutable {
             NetworkInformationThread::shared().load(guard, std::move(ready));
         });
-    });
+    }, kFirstPaintFallbackMs);
 }
 
 SystemReachabilitySource::SystemReachabilitySource(QObject *parent)
