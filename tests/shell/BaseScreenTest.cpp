@@ -1,4 +1,5 @@
 #include "shell/KVRBaseViewController.h"
+#include "shell/KVRReplyGuard.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "components/share/ShareKit.h"
@@ -94,4 +95,50 @@ TEST_F(BaseScreenTest, ScreensAreWhitePortraitAndShowTheirPopups)
     EXPECT_EQ(platform::ProgressDisplay::currentMessage()->mode(), platform::ProgressDisplay::Mode::Success);
     screen.showError(QStringLiteral("请求失败"));
     EXPECT_EQ(platform::ProgressDisplay::currentMessage()->text(), QStringLiteral("请求失败"));
+}
+
+TEST_F(BaseScreenTest, ReplyGuardRunsOnlyForALivingScreenAndShowsFailures)
+{
+    launch();
+    struct Case
+    {
+        bool success;
+        bool screenGone;
+        int done;
+        int always;
+        QString popup;
+    };
+    const Case cases[] = {
+        {true, false, 1, 1, QString()},
+        {false, false, 0, 1, QStringLiteral("网络异常")},
+        {true, true, 0, 0, QString()},
+        {false, true, 0, 0, QString()},
+    };
+    for (const Case &c : cases) {
+        if (auto *shown = platform::ProgressDisplay::currentMessage())
+            shown->dismiss(false);
+        auto *screen = new KVRBaseViewController;
+        int done = 0, always = 0;
+        QJsonObject seen;
+        auto completion = shell::screenReply<QJsonObject>(
+            screen, [&](const QJsonObject &reply) { ++done, seen = reply; }, [&] { ++always; });
+        if (c.screenGone)
+            delete screen;
+        completion(c.success, QJsonObject{{QStringLiteral("Code"), 200}},
+                   c.success ? OptionalText() : OptionalText(QStringLiteral("网络异常")));
+        EXPECT_EQ(done, c.done) << c.success << c.screenGone;
+        EXPECT_EQ(always, c.always) << c.success << c.screenGone;
+        if (c.done) {
+            EXPECT_EQ(seen.value(QStringLiteral("Code")).toInt(), 200);
+        }
+        auto *message = platform::ProgressDisplay::currentMessage();
+        if (c.popup.isEmpty()) {
+            EXPECT_TRUE(message == nullptr || message->mode() != platform::ProgressDisplay::Mode::Error);
+        } else {
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text(), c.popup);
+        }
+        if (!c.screenGone)
+            delete screen;
+    }
 }
