@@ -297,10 +297,19 @@ Steps componentFirstFrame(const QString &file)
     player->prepareAsync();
     const bool drawn = waitFor(&counter, &FrameCounter::counted, 10000);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    // The prepared notice may come just after the first picture is shown.
+    QElapsedTimer outcome;
+    outcome.start();
+    while (drawn && !delegate.prepared && !delegate.failed && outcome.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     player->reset();
     player->unSetupPlayer();
     steps.loaded = delegate.preparedMs;
     steps.drawn = drawn && delegate.prepared && !delegate.failed ? ms : -1;
+    if (steps.drawn < 0)
+        std::fprintf(stderr, "no first frame from %s: %s, %s, %s after %.0f ms\n", qPrintable(file),
+                     delegate.prepared ? "prepared" : "not prepared", delegate.failed ? "failed" : "no error",
+                     drawn ? "drawn" : "not drawn", ms);
     return steps;
 }
 

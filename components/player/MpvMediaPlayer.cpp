@@ -97,19 +97,47 @@ qint64 videoTrackRotation(mpv_handle *mpv)
 
 } // namespace
 
-QString rotationFilter(qint64 degrees)
+int quarterTurns(qint64 degrees)
 {
     // The nearest quarter turn, clockwise.
-    const qint64 quarter = ((degrees % 360 + 360) % 360 + 45) / 90 % 4;
-    switch (quarter) {
-    case 1:
-        return QStringLiteral("transpose=clock");
+    return int(((degrees % 360 + 360) % 360 + 45) / 90 % 4);
+}
+
+void turnPicture(const quint32 *from, qsizetype fromStride, QSize fromSize, quint32 *to, qsizetype toStride,
+                 int turns)
+{
+    const int w = fromSize.width(), h = fromSize.height();
+    // Where the pixel at (x, y) of the stored picture lands in the turned one.
+    const auto turnWith = [&](auto target) {
+        // Square blocks: the writes of a quarter turn walk down columns, and a block keeps the
+        // rows they touch in the cache.
+        constexpr int block = 32;
+        for (int by = 0; by < h; by += block) {
+            const int yEnd = std::min(h, by + block);
+            for (int bx = 0; bx < w; bx += block) {
+                const int xEnd = std::min(w, bx + block);
+                for (int y = by; y < yEnd; ++y) {
+                    const quint32 *row = from + y * fromStride;
+                    for (int x = bx; x < xEnd; ++x)
+                        to[target(x, y)] = row[x];
+                }
+            }
+        }
+    };
+    switch (turns & 3) {
+    case 1: // the top-left corner goes to the top right
+        turnWith([&](int x, int y) { return qsizetype(x) * toStride + (h - 1 - y); });
+        break;
     case 2:
-        return QStringLiteral("hflip,vflip");
-    case 3:
-        return QStringLiteral("transpose=cclock");
+        turnWith([&](int x, int y) { return qsizetype(h - 1 - y) * toStride + (w - 1 - x); });
+        break;
+    case 3: // the top-left corner goes to the bottom left
+        turnWith([&](int x, int y) { return qsizetype(w - 1 - x) * toStride + y; });
+        break;
     default:
-        return {};
+        for (int y = 0; y < h; ++y)
+            std::memcpy(to + y * toStride, from + y * fromStride, size_t(w) * sizeof(quint32));
+        break;
     }
 }
 
@@ -217,6 +245,7 @@ struct MpvInstance
         : serial(number)
         , m_drawing(std::make_unique<VideoFrame>())
         , m_ready(std::make_unique<VideoFrame>())
+        , m_unturned(std::make_unique<VideoFrame>())
     {}
 
     ~MpvInstance() { shutDown(); }
@@ -273,6 +302,14 @@ struct MpvInstance
         m_size = size;
         m_redraw = m_haveVideo;
         m_wake.notify_one();
+    }
+
+    // The quarter turns, clockwise, that make the item's pictures upright. Set before the item's
+    // decoders start, so that its first picture is drawn turned.
+    void setQuarterTurns(int turns)
+    {
+        std::lock_guard guard(m_lock);
+        m_turns = turns & 3;
     }
 
     // Pictures drawn before this call are never handed out.
@@ -351,6 +388,7 @@ private:
             const bool update = std::exchange(m_update, false);
             bool draw = std::exchange(m_redraw, false);
             const QSize size = m_size;
+            const int turns = m_turns;
             const quint64 generation = m_generation;
             guard.unlock();
 
@@ -364,7 +402,7 @@ private:
                 fresh = mpv_render_context_get_info(render, query) >= 0 && (next.flags & MPV_RENDER_FRAME_INFO_PRESENT)
                     && !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
             }
-            const bool drawn = draw && m_drawing->ensure(size) && m_drawing->renderFrom(render);
+            const bool drawn = draw && drawTurned(size, turns);
 
             guard.lock();
             if (!drawn)
@@ -384,6 +422,21 @@ private:
         }
     }
 
+    // Draws the current picture into m_drawing at `size`. A turned item is drawn lying (at the
+    // size turned back, so that libmpv fits and scales it for the view as it stands) and then
+    // turned: libmpv's own rotation is off, as its software renderer cannot apply it.
+    bool drawTurned(const QSize &size, int turns)
+    {
+        if (turns == 0)
+            return m_drawing->ensure(size) && m_drawing->renderFrom(render);
+        const QSize lying = turns == 2 ? size : size.transposed();
+        if (!m_unturned->ensure(lying) || !m_unturned->renderFrom(render) || !m_drawing->ensure(size))
+            return false;
+        turnPicture(static_cast<const quint32 *>(m_unturned->data), m_unturned->stride / 4, lying,
+                    static_cast<quint32 *>(m_drawing->data), m_drawing->stride / 4, turns);
+        return true;
+    }
+
     std::mutex m_ownerLock;
     MpvMediaPlayer *m_owner = nullptr;
 
@@ -399,6 +452,8 @@ private:
     quint64 m_generation = 0;
     std::unique_ptr<VideoFrame> m_drawing; // render thread only
     std::unique_ptr<VideoFrame> m_ready; // the newest finished picture
+    std::unique_ptr<VideoFrame> m_unturned; // render thread only: a turned item's picture as stored
+    int m_turns = 0;
     bool m_readyValid = false;
     quint64 m_readyFresh = 0;
     std::thread m_thread;
@@ -612,8 +667,7 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     // item with an error instead of its end.
     setOption(mpv, "audio-fallback-to-null", "yes");
     // libmpv's own rotation is off: its software renderer cannot honour it (it aborts on a
-    // rotated track). The track's rotation is applied by a video filter chosen for each item
-    // (see rotationFilter()).
+    // rotated track). The render thread turns the finished picture instead (see turnPicture()).
     setOption(mpv, "video-rotate", "no");
 
     setDelegate(listener);
@@ -643,9 +697,8 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
         return false;
     }
 
-    // Asked after an item is opened, before its decoders start: the item's rotation filter.
+    // Asked after an item is opened, before its decoders start: the item's rotation.
     mpv_hook_add(mpv, 0, "on_preloaded", 0);
-    m_videoFilter.clear();
     mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "cache-speed", MPV_FORMAT_INT64);
@@ -962,13 +1015,8 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         const auto *hook = static_cast<const mpv_event_hook *>(event.data);
         if (!hook)
             break;
-        if (std::strcmp(hook->name, "on_preloaded") == 0) {
-            const QString filter = rotationFilter(videoTrackRotation(m_mpv));
-            if (filter != m_videoFilter) {
-                m_videoFilter = filter;
-                mpv_set_property_string(m_mpv, "vf", filter.toUtf8().constData());
-            }
-        }
+        if (std::strcmp(hook->name, "on_preloaded") == 0 && m_instance)
+            m_instance->setQuarterTurns(quarterTurns(videoTrackRotation(m_mpv)));
         mpv_hook_continue(m_mpv, hook->id);
         break;
     }

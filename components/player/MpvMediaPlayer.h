@@ -150,7 +150,6 @@ private:
     qint64 m_entryId = -1; // mpv playlist entry of the item being prepared or played
     bool m_entryStarted = false;
     bool m_fileLoaded = false; // opened; prepared at its first restart
-    QString m_videoFilter; // the "vf" last set: the rotation filter of the item
     bool m_paused = true; // what libmpv's pause was last set to
     // A seek goes out as an asynchronous command tagged with its serial. It is under way once its
     // reply has been read: a restart event read before that belongs to what came before it (the
@@ -172,8 +171,13 @@ private:
 QString segmentsPath(const QString &directory, const QStringList &fileList);
 // True for the addresses the player accepts: file, http and https.
 bool isAllowedAddress(const QUrl &url);
-// The video filter that turns a picture stored with a track rotation of `degrees` (clockwise,
-// as libmpv reports it) upright; empty for none. Other angles take the nearest quarter turn.
-QString rotationFilter(qint64 degrees);
+// The quarter turns clockwise (0 to 3) that make a picture stored with a track rotation of
+// `degrees` (clockwise, as libmpv reports it) upright. Other angles take the nearest quarter turn.
+int quarterTurns(qint64 degrees);
+// Copies the 32-bit picture `from` (`fromSize`, rows `fromStride` pixels apart) into `to` turned
+// clockwise by `turns` quarter turns; `to` holds the turned size (width and height swapped for an
+// odd number of turns), rows `toStride` pixels apart.
+void turnPicture(const quint32 *from, qsizetype fromStride, QSize fromSize, quint32 *to, qsizetype toStride,
+                 int turns);
 
 } // namespace components

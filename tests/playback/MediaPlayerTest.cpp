@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -420,8 +422,9 @@ TEST_F(MediaPlayerTest, RotatedClipsPlayUpright)
             const QColor colour = img.pixelColor(corners[corner]);
             const bool white = colour.red() > 200 && colour.green() > 200 && colour.blue() > 200;
             EXPECT_EQ(white, corner == c.white) << "corner " << corner;
-            if (!white)
+            if (!white) {
                 EXPECT_GT(colour.blue(), 150) << "corner " << corner;
+            }
         }
         // It plays on, and ends as the clip ends.
         player->start();
@@ -504,16 +507,46 @@ TEST(MediaPlayerPaths, SegmentListsAndAddresses)
     struct Turn
     {
         qint64 degrees;
-        const char *filter;
+        int turns;
     };
-    for (const Turn t : {Turn {0, ""}, Turn {90, "transpose=clock"}, Turn {180, "hflip,vflip"},
-                         Turn {270, "transpose=cclock"}, Turn {360, ""}, Turn {-90, "transpose=cclock"}, Turn {92, "transpose=clock"}})
-        EXPECT_EQ(components::rotationFilter(t.degrees), QLatin1String(t.filter)) << t.degrees;
+    for (const Turn t : {Turn {0, 0}, Turn {90, 1}, Turn {180, 2}, Turn {270, 3}, Turn {360, 0}, Turn {-90, 3},
+                         Turn {92, 1}, Turn {314, 3}, Turn {316, 0}})
+        EXPECT_EQ(components::quarterTurns(t.degrees), t.turns) << t.degrees;
 
     for (const char *bad :
          {"", "v.mp4", "/tmp/a.mp4", "ytdl://x", "edl://%3%/a;", "lavf://file:/a", "av://v4l2:/dev/video0",
           "memory://abc", "fd://3", "smb://host/a", "ftp://host/a", "http:///nohost"})
         EXPECT_FALSE(components::isAllowedAddress(QUrl(bad))) << bad;
+}
+
+TEST(MediaPlayerPaths, PicturesTurnAQuarterAtATime)
+{
+    // A 3 x 2 picture whose rows lie 4 pixels apart (the padding must never be read), turned
+    // into a picture whose rows lie 5 pixels apart.
+    //   1 2 3
+    //   4 5 6
+    const quint32 from[] = {1, 2, 3, 99, 4, 5, 6, 99};
+    struct Case
+    {
+        int turns;
+        QSize size;
+        std::vector<quint32> rows; // the turned picture, row after row
+    };
+    const Case cases[] = {
+        {0, {3, 2}, {1, 2, 3, 4, 5, 6}},
+        {1, {2, 3}, {4, 1, 5, 2, 6, 3}},
+        {2, {3, 2}, {6, 5, 4, 3, 2, 1}},
+        {3, {2, 3}, {3, 6, 2, 5, 1, 4}},
+    };
+    for (const Case &c : cases) {
+        std::vector<quint32> to(size_t(5 * c.size.height()), 0);
+        components::turnPicture(from, 4, QSize(3, 2), to.data(), 5, c.turns);
+        std::vector<quint32> rows;
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                rows.push_back(to[size_t(y * 5 + x)]);
+        EXPECT_EQ(rows, c.rows) << c.turns;
+    }
 }
 
 } // namespace
