@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/MallocArenas.h"
 #include "resources/Images.h"
 
 #include "platform/ui/Application.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    limitMallocArenas();
     platform::Application application(argc, argv);
     // The media player reads numbers in the C locale whatever the user's locale is. Set
     // before the font worker below starts: the locale may not change under a running reader.
