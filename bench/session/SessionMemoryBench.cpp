@@ -8,10 +8,20 @@
 // given. The peer is the same process before the first title: the figure that matters is the
 // ratio of the memory after 100 titles to that after 10 (aim: at most 1.2).
 //
-//   QT_QPA_PLATFORM=offscreen bench_session [--titles 100] [--repetitions 3]
+// Then, once the memory is measured, tap to frame (--tap-pairs pairs, default 10): a tile tapped
+// (the title's history removed first, so that it starts at its first episode from the start; a
+// title whose source is a web page, resolved by further requests, is passed over) to
+// the title's first drawn frame, against its peer measured right after it: the page's chained
+// replies made by the service client (guessLike, then getVideoDetail), a fetch of each source the
+// page passed over because it failed, and a plain libmpv client in this process opening the
+// source that played, from before mpv_create to its first frame drawn. Prints min / median / max
+// of each and of the ratio per pair (aim: at most 1.3).
+//
+//   QT_QPA_PLATFORM=offscreen bench_session [--titles 100] [--repetitions 3] [--tap-pairs 10]
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
+#include "app/MallocArenas.h"
 #include "catalogue/KVRRecommendTableCell.h"
 #include "catalogue/KVRTitleGrid.h"
 #include "catalogue/RecommendViewController.h"
@@ -30,15 +40,23 @@
 #include "platform/ui/TestSupport.h"
 #include "server/CatalogueServer.h"
 #include "service/AppSettings.h"
+#include "service/KVRNetInterface.h"
+#include "service/NSStringKVR.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,14 +93,169 @@ void settle(int ms)
     spin([] { return false; }, ms);
 }
 
+// One tap and its peer (ms).
+struct TapPair
+{
+    double tap = 0, replies = 0, failed = 0, plain = 0;
+    double peer() const { return replies + failed + plain; }
+};
+
 struct Figures
 {
     double home = 0, after10 = 0, after100 = 0, scrolled = 0;
     int titles = 0;
+    std::vector<TapPair> taps;
 };
 
+// The title page's chained replies through the service client; `sources` gets the addresses of
+// the first episode's sources, in order. Milliseconds, or -1 when a reply did not come.
+double chainedReplies(const QString &titleId, const QString &thirdType, QStringList &sources)
+{
+    auto *client = KVRNetInterface::startInterface();
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    sources.clear();
+    client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const KVRTitleList &, auto) {
+        client->getVoideoDetailWithUid(
+            QString(), titleId, thirdType, QStringLiteral("1"), [&](bool, const QJsonObject &reply, auto) {
+                const QJsonArray urls = reply.value(QStringLiteral("Data"))
+                                            .toObject()
+                                            .value(QStringLiteral("VideoDetailList"))
+                                            .toArray()
+                                            .at(0)
+                                            .toObject()
+                                            .value(QStringLiteral("Urls"))
+                                            .toArray();
+                for (const QJsonValue &url : urls)
+                    sources << url.toObject().value(QStringLiteral("Url")).toString();
+                done = true;
+            });
+    });
+    return spin([&] { return done; }, 15000) ? double(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
+double fetch(QNetworkAccessManager &net, const QString &address)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(address)));
+    spin([reply] { return reply->isFinished(); }, 15000);
+    reply->readAll();
+    reply->deleteLater();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// A plain libmpv client in this process, as warm as the application's player: one handle, the
+// software renderer drawing into a widget the size of the title page's player, wake-ups and render
+// updates handed to the main thread. Options as the player's where they change the work done.
+class PlainMpv : public QWidget
+{
+public:
+    PlainMpv() { resize(375, 211); }
+    ~PlainMpv() override
+    {
+        if (m_render)
+            mpv_render_context_free(m_render);
+        if (m_mpv)
+            mpv_terminate_destroy(m_mpv);
+    }
+
+    bool failed = false;
+    bool drawn = false;
+
+    bool open(const QByteArray &address)
+    {
+        m_mpv = mpv_create();
+        if (!m_mpv)
+            return false;
+        const QByteArray cache = QByteArray::number(components::MediaPlayer::defaultBufferSize);
+        for (const char *off : {"config", "load-scripts", "ytdl", "osc", "load-stats-overlay", "load-osd-console",
+                                "load-auto-profiles", "input-default-bindings", "input-vo-keyboard", "terminal",
+                                "sub-auto", "audio-file-auto", "cover-art-auto", "autoload-files"})
+            mpv_set_option_string(m_mpv, off, "no");
+        mpv_set_option_string(m_mpv, "vo", "libmpv");
+        mpv_set_option_string(m_mpv, "hwdec", "no");
+        mpv_set_option_string(m_mpv, "ao", "null");
+        mpv_set_option_string(m_mpv, "pause", "yes");
+        mpv_set_option_string(m_mpv, "demuxer-max-bytes", cache.constData());
+        mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", cache.constData());
+        if (mpv_initialize(m_mpv) < 0)
+            return false;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
+            return false;
+        mpv_set_wakeup_callback(
+            m_mpv,
+            [](void *self) {
+                auto *view = static_cast<PlainMpv *>(self);
+                QMetaObject::invokeMethod(view, [view] { view->drain(); }, Qt::QueuedConnection);
+            },
+            this);
+        mpv_render_context_set_update_callback(
+            m_render,
+            [](void *self) {
+                auto *view = static_cast<PlainMpv *>(self);
+                QMetaObject::invokeMethod(view, [view] { view->render(); }, Qt::QueuedConnection);
+            },
+            this);
+        const char *command[] = {"loadfile", address.constData(), nullptr};
+        return mpv_command(m_mpv, command) >= 0;
+    }
+
+private:
+    void drain()
+    {
+        while (m_mpv) {
+            mpv_event *event = mpv_wait_event(m_mpv, 0);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            if (event->event_id == MPV_EVENT_END_FILE
+                && static_cast<mpv_event_end_file *>(event->data)->reason == MPV_END_FILE_REASON_ERROR)
+                failed = true;
+        }
+    }
+
+    void render()
+    {
+        if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+            return;
+        const QSize size = this->size() * devicePixelRatioF();
+        if (m_image.size() != size)
+            m_image = QImage(size, QImage::Format_RGB32);
+        int dims[2] = {size.width(), size.height()};
+        char format[] = "bgr0";
+        size_t stride = size_t(m_image.bytesPerLine());
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_SW_SIZE, dims},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_render(m_render, params) >= 0)
+            drawn = true;
+    }
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    QImage m_image;
+};
+
+// The plain client's open of `address` to its first frame drawn (ms), or -1.
+double plainOpen(const QString &address)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PlainMpv plain;
+    if (!plain.open(address.toUtf8()) || !spin([&] { return plain.drawn || plain.failed; }, 15000) || plain.failed) {
+        std::fprintf(stderr, "the plain libmpv open of %s drew nothing\n", qPrintable(address));
+        return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // One evening; false (with a reason on standard error) when a step did not end.
-bool evening(int titles, Figures &out)
+bool evening(int titles, int tapPairs, Figures &out)
 {
     QTemporaryDir container;
     qputenv("CORVANTA_HOME", container.path().toUtf8());
@@ -215,6 +388,76 @@ bool evening(int titles, Figures &out)
     }
     settle(500);
     out.scrolled = residentMiB();
+
+    // Tap to frame, each tap followed by its peer.
+    QNetworkAccessManager net;
+    for (int pair = 0; pair < tapPairs; ++pair, ++next) {
+        while (!usable[next % tiles.size()])
+            ++next;
+        const auto [row, t] = tiles[next % tiles.size()];
+        KVRHistoryWriter::shared().waitUntilIdle();
+        QFile::remove(KVRHistoryWriter::historyPath());
+        home->tableview()->scrollToRow({0, row}, platform::TableViewScrollPosition::Top, false);
+        home->tableview()->layoutIfNeeded();
+        auto *cell = qobject_cast<KVRRecommendTableCell *>(home->tableview()->cellForRow({0, row}));
+        if (!cell || t >= cell->tiles().size()) {
+            std::fprintf(stderr, "tap %d: tile %d of row %d is gone\n", pair, t, row);
+            return false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        platform::testing::tap(cell->tiles()[t]);
+        QPointer<PlayViewController> page = qobject_cast<PlayViewController *>(stack->topViewController());
+        auto frame = [&] {
+            auto *mpv = page ? dynamic_cast<components::MpvMediaPlayer *>(page->playView()->myMedia()) : nullptr;
+            return mpv && mpv->surface() && mpv->surface()->frameCount() > 0;
+        };
+        if (!page || !spin(frame, 15000)) {
+            std::fprintf(stderr, "tap %d: no frame\n", pair);
+            return false;
+        }
+        TapPair measured;
+        measured.tap = double(clock.nsecsElapsed()) / 1e6;
+        const QString titleId = page->Model()->movieId().value_or(QString());
+        const QString thirdType = page->Model()->ThirdType().value_or(QString());
+        const QString played = page->currentURLString().value_or(QString());
+        ad->cancel();
+        settle(100);
+        page->playView()->backClick(page->playView()->btnBack());
+        if (!spin([&] { return page.isNull(); }, 5000)) {
+            std::fprintf(stderr, "tap %d: the page stayed after back\n", pair);
+            return false;
+        }
+        KVRHistoryWriter::shared().waitUntilIdle();
+        settle(200); // the player stops in the background
+
+        // A title whose source is a web page plays through the address resolver's further
+        // requests: not this peer's path.
+        const QString playedPath = QUrl(played).path();
+        if (!playedPath.endsWith(QLatin1String(".mp4")) && !playedPath.endsWith(QLatin1String(".m3u8"))) {
+            usable[next % tiles.size()] = false;
+            if (std::find(usable.begin(), usable.end(), true) == usable.end()) {
+                std::fprintf(stderr, "no tile of the home plays a media file directly\n");
+                return false;
+            }
+            --pair;
+            continue;
+        }
+        QStringList sources;
+        measured.replies = chainedReplies(titleId, thirdType, sources);
+        const qsizetype playedAt = sources.indexOf(played);
+        if (measured.replies < 0 || playedAt < 0) {
+            std::fprintf(stderr, "tap %d: title %s played %s, not one of its first episode's sources\n", pair,
+                         qPrintable(titleId), qPrintable(played));
+            return false;
+        }
+        for (qsizetype i = 0; i < playedAt; ++i)
+            measured.failed += fetch(net, NSStringKVR::judgeNSStringUrl(sources.at(i)).value_or(QString()));
+        measured.plain = plainOpen(NSStringKVR::judgeNSStringUrl(played).value_or(QString()));
+        if (measured.plain < 0)
+            return false;
+        out.taps.push_back(measured);
+    }
     platform::Application::shared()->setDelegate(nullptr);
     return true;
 }
@@ -229,11 +472,39 @@ Stats stats(std::vector<double> v)
     return v.empty() ? Stats {0, 0, 0} : Stats {v.front(), v[v.size() / 2], v.back()};
 }
 
+void printTaps(const std::vector<TapPair> &taps)
+{
+    if (taps.empty())
+        return;
+    std::vector<double> tap, replies, failed, plain, peer, ratio;
+    for (const TapPair &p : taps) {
+        tap.push_back(p.tap);
+        replies.push_back(p.replies);
+        failed.push_back(p.failed);
+        plain.push_back(p.plain);
+        peer.push_back(p.peer());
+        ratio.push_back(p.tap / p.peer());
+    }
+    std::printf("tap to frame, %zu pairs (ms)\n", taps.size());
+    const auto row = [](const char *name, const std::vector<double> &v) {
+        const Stats s = stats(v);
+        std::printf("  %-44s min %8.1f  median %8.1f  max %8.1f\n", name, s.min, s.median, s.max);
+    };
+    row("tap on a tile to the first video frame", tap);
+    row("guessLike then getVideoDetail", replies);
+    row("fetches of the sources passed over", failed);
+    row("plain libmpv open to the first frame", plain);
+    row("peer: replies + fetches + plain open", peer);
+    row("ratio tap / peer, per pair (aim <= 1.3)", ratio);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int titles = 100, repetitions = 1;
+    // As the application does (MALLOC_ARENA_MAX=64 gives glibc's default on eight cores).
+    limitMallocArenas();
+    int titles = 100, repetitions = 1, tapPairs = 10;
     bool child = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -241,22 +512,29 @@ int main(int argc, char **argv)
             titles = std::max(10, atoi(argv[++i]));
         else if (a == "--repetitions" && i + 1 < argc)
             repetitions = std::max(1, atoi(argv[++i]));
+        else if (a == "--tap-pairs" && i + 1 < argc)
+            tapPairs = std::max(0, atoi(argv[++i]));
         else if (a == "--child")
             child = true;
     }
     if (child || repetitions == 1) {
         platform::Application application(argc, argv);
         Figures f;
-        if (!evening(titles, f))
+        if (!evening(titles, tapPairs, f))
             return 1;
+        for (const TapPair &p : f.taps)
+            std::printf("tap %.2f %.2f %.2f %.2f\n", p.tap, p.replies, p.failed, p.plain);
         std::printf("%.1f %.1f %.1f %.1f\n", f.home, f.after10, f.after100, f.scrolled);
-        if (!child)
+        if (!child) {
             std::printf("resident MiB: home %.1f, after 10 titles %.1f, after %d titles %.1f (ratio %.3f, "
                         "%.1f KiB per title), after the scrolls %.1f\n",
                         f.home, f.after10, titles, f.after100, f.after100 / f.after10,
                         (f.after100 - f.after10) * 1024.0 / (titles - 10), f.scrolled);
+            printTaps(f.taps);
+        }
         return 0;
     }
+    std::vector<TapPair> taps;
     std::vector<double> home, after10, after100, ratio, perTitle, scrolled;
     for (int r = 0; r < repetitions; ++r) {
         QProcess run;
@@ -264,7 +542,13 @@ int main(int argc, char **argv)
         run.start(QString::fromLocal8Bit(argv[0]), {"--child", "--titles", QString::number(titles)});
         run.waitForFinished(-1);
         double h = 0, a = 0, b = 0, s = 0;
-        const QByteArray line = run.readAllStandardOutput().trimmed().split('\n').last();
+        const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+        for (const QByteArray &tapLine : lines) {
+            TapPair p;
+            if (std::sscanf(tapLine.constData(), "tap %lf %lf %lf %lf", &p.tap, &p.replies, &p.failed, &p.plain) == 4)
+                taps.push_back(p);
+        }
+        const QByteArray line = lines.last();
         if (run.exitCode() != 0 || std::sscanf(line.constData(), "%lf %lf %lf %lf", &h, &a, &b, &s) != 4) {
             std::fprintf(stderr, "repetition %d failed\n", r + 1);
             return 1;
@@ -287,5 +571,6 @@ int main(int argc, char **argv)
     row("ratio all / 10", ratio, "");
     row("growth per title", perTitle, "KiB");
     row("after the scrolls", scrolled, "MiB");
+    printTaps(taps);
     return 0;
 }
