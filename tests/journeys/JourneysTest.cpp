@@ -146,9 +146,7 @@ TEST_F(Journeys, FirstStartAgreesThenTheNextStartOpensOnTheArchivedHome)
 // lists the title at that episode at once, and its row resumes where the user left.
 TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
 {
-    // The build machine has no sound device; until the player plays on without one, it is
-    // given none.
-    components::MediaPlayer::sharedInstance()->setAudioOutput(QStringLiteral("null"));
+    // The default audio output: on a machine without a sound device the episode still ends.
     startAgreed();
     KVRRecommendTableCell *row = homeRow(0);
     ASSERT_NE(row, nullptr);
@@ -489,7 +487,6 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
 TEST_F(Journeys, LiveFromTheCommandLineToAChannelAndAnotherFromTheSideList)
 {
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
-    components::MediaPlayer::sharedInstance()->setAudioOutput(QStringLiteral("null"));
     start({QStringLiteral("--open"), QStringLiteral("live")});
     TVLiveViewController *classes = nullptr;
     ASSERT_TRUE(run([&] {
