@@ -1,5 +1,6 @@
 #pragma once
 
+#include "user/EditableList.h"
 #include "user/MineCollectModel.h"
 
 #include "shell/KVRBaseViewController.h"
@@ -33,7 +34,8 @@ private:
 };
 
 // The user's favourites, kept by the service: loaded page by page (pull down for the first
-// page, pull up for the next), opened on a tap, and removed in edit mode.
+// page, pull up for the next), opened on a tap, and removed in edit mode. The model asks the
+// service; the screen shows what it says.
 class MineCollectController : public KVRBaseViewController,
                               public platform::TableViewDataSource,
                               public platform::TableViewDelegate
@@ -43,15 +45,15 @@ public:
     explicit MineCollectController(QObject *parent = nullptr);
     ~MineCollectController() override;
 
-    const MineCollectModel &model() const { return m_model; }
-    platform::TableView *tableview() const { return m_tableview; }
-    platform::View *BackGroundView() const { return m_backGroundView; }
+    MineCollectModel *model() const { return m_model; }
+    platform::TableView *tableview() const;
+    platform::View *BackGroundView() const;
     // The room kept under the list for the bottom bar: 50 in edit mode, else 0.
     qreal bottom() const { return m_bottom; }
-    platform::Button *deleteClickBut() const { return m_deleteClickBut; }
-    platform::View *editView() const { return m_editView; }
-    platform::Button *selectAllBtn() const { return m_selectAllBtn; }
-    platform::Button *deleteBtn() const { return m_deleteBtn; }
+    platform::Button *deleteClickBut() const;
+    platform::View *editView() const;
+    platform::Button *selectAllBtn() const;
+    platform::Button *deleteBtn() const;
     platform::RefreshHeader *refreshHeader() const { return m_header; }
     platform::LoadMoreFooter *loadMoreFooter() const { return m_footer; }
 
@@ -82,16 +84,12 @@ private:
     void editNo();
     void installRefreshControls();
     void setBottom(qreal bottom);
-    void getDataResuse(const QString &page);
-    void remove();
+    void loadEnded(bool header, bool footer);
+    void listChanged();
+    void removed();
 
-    MineCollectModel m_model;
-    QPointer<platform::TableView> m_tableview;
-    QPointer<platform::View> m_backGroundView;
-    QPointer<platform::Button> m_deleteClickBut;
-    QPointer<platform::View> m_editView;
-    QPointer<platform::Button> m_selectAllBtn;
-    QPointer<platform::Button> m_deleteBtn;
+    MineCollectModel *m_model = nullptr;
+    EditableList *m_list = nullptr;
     QPointer<platform::RefreshHeader> m_header;
     QPointer<platform::LoadMoreFooter> m_footer;
     qreal m_bottom = 0;

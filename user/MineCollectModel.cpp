@@ -1,39 +1,71 @@
 #include "user/MineCollectModel.h"
 
+#include "shell/KVRReplyGuard.h"
+
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
+
 #include <QStringList>
 
-QString MineCollectModel::loadNewData()
+namespace {
+
+QString uid()
 {
-    m_page = 1;
-    return QStringLiteral("1");
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
 }
 
-QString MineCollectModel::loadMoreData() const
+} // namespace
+
+MineCollectModel::MineCollectModel(QObject *parent)
+    : QObject(parent)
 {
-    return QString::number(m_page);
+    m_pager.setPagenumber(0);
 }
 
-MineCollectModel::PageOutcome MineCollectModel::onPage(bool success, const QJsonObject &reply,
-                                                       const OptionalText &message)
+std::shared_ptr<KVRVideoInfoModel> MineCollectModel::item(int row) const
 {
-    PageOutcome outcome;
-    if (!success) {
-        outcome.stopHeader = outcome.stopFooter = true;
-        outcome.error = message.value_or(QString());
-        return outcome;
-    }
-    if (m_page == 1) {
-        m_items.clear();
-        outcome.stopHeader = true;
-    } else {
-        outcome.stopFooter = true;
-    }
-    for (const QJsonValue &value : ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"))
-        if (value.isObject())
-            m_items.append(value.toObject());
-    setEditing(false);
-    ++m_page;
-    return outcome;
+    if (row < 0 || row >= count())
+        return nullptr;
+    return m_pager.items()[size_t(row)];
+}
+
+void MineCollectModel::loadNewData()
+{
+    m_pager.changeChoice();
+    request(m_pager.loadNewData());
+}
+
+void MineCollectModel::loadMoreData()
+{
+    request(m_pager.loadMoreData());
+}
+
+void MineCollectModel::request(const KVRTitlePager::Request &page)
+{
+    ++m_awaited;
+    auto answered = [this, page](bool success, const KVRTitleList &titles, const QString &message) {
+        --m_awaited;
+        const KVRTitlePager::Outcome outcome
+            = m_pager.onReply(page, success, titles, success ? std::nullopt : std::optional<QString>(message));
+        if (!outcome.applied) {
+            emit loadEnded(page.from == KVRTitlePager::Control::Header, page.from == KVRTitlePager::Control::Footer);
+            return;
+        }
+        if (outcome.error) {
+            emit loadEnded(true, true);
+            emit failed(*outcome.error);
+            return;
+        }
+        m_editing = false;
+        m_selection.clear();
+        emit loadEnded(outcome.stopHeader, outcome.stopFooter);
+        emit listChanged();
+    };
+    KVRNetInterface::startInterface()->getCollectedVideoWithUid(
+        uid(), QStringLiteral("1"), page.page,
+        shell::guardedReply<KVRTitleList>(
+            this, [answered](const KVRTitleList &titles) { answered(true, titles, QString()); },
+            [answered](const QString &message) { answered(false, {}, message); }));
 }
 
 void MineCollectModel::setEditing(bool editing)
@@ -44,19 +76,19 @@ void MineCollectModel::setEditing(bool editing)
 
 void MineCollectModel::select(int row)
 {
-    if (row >= 0 && row < count())
-        m_selection.append(m_items.at(row));
+    if (const std::shared_ptr<KVRVideoInfoModel> title = item(row))
+        m_selection.append(title);
 }
 
 void MineCollectModel::deselect(int row)
 {
-    if (row >= 0 && row < count())
-        m_selection.removeAll(m_items.at(row));
+    if (const std::shared_ptr<KVRVideoInfoModel> title = item(row))
+        m_selection.removeAll(title);
 }
 
 void MineCollectModel::selectAll()
 {
-    m_selection = m_items;
+    m_selection = QList<std::shared_ptr<KVRVideoInfoModel>>(items().begin(), items().end());
 }
 
 QString MineCollectModel::deleteTitle() const
@@ -64,14 +96,34 @@ QString MineCollectModel::deleteTitle() const
     return m_selection.isEmpty() ? QStringLiteral("删除") : QStringLiteral("删除(%1)").arg(m_selection.size());
 }
 
-std::optional<MineCollectModel::Removal> MineCollectModel::removal() const
+std::optional<MineCollectModel::Removal>
+MineCollectModel::removalOf(const QList<std::shared_ptr<KVRVideoInfoModel>> &selection)
 {
-    if (m_selection.isEmpty())
+    if (selection.isEmpty())
         return std::nullopt;
     QStringList ids, types;
-    for (const QJsonObject &title : m_selection) {
-        ids.append(ReplyValue::textAt(title, "Id").value_or(QString()));
-        types.append(ReplyValue::textAt(title, "ThirdType").value_or(QString()));
+    for (const std::shared_ptr<KVRVideoInfoModel> &title : selection) {
+        ids.append(title->movieId().value_or(QString()));
+        types.append(title->ThirdType().value_or(QString()));
     }
     return Removal {ids.join(QLatin1Char(',')), types.join(QLatin1Char(','))};
+}
+
+bool MineCollectModel::removeSelection()
+{
+    const std::optional<Removal> texts = removal();
+    if (!texts)
+        return false;
+    ++m_awaited;
+    KVRNetInterface::startInterface()->getScoreCollectWithUid(uid(), texts->videoIds, texts->thirdTypes,
+                                                              QStringLiteral("0"), QStringLiteral("1"),
+                                                              shell::guardedReply<QJsonObject>(
+                                                                  this,
+                                                                  [this](const QJsonObject &) {
+                                                                      setEditing(false);
+                                                                      emit removed();
+                                                                      loadNewData();
+                                                                  },
+                                                                  {}, [this] { --m_awaited; }));
+    return true;
 }

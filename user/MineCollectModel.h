@@ -1,46 +1,49 @@
 #pragma once
 
-#include "service/ReplyValue.h"
+#include "catalogue/KVRTitlePager.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "service/KVRTitleList.h"
+#include "service/KVRVideoInfoModel.h"
+
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-// The state and decisions of the favourites screen: the titles loaded page by page from the
-// service, the page counter, edit mode and its selection, and the removal request's texts.
-class MineCollectModel
+// The favourites screen's session: the titles the service keeps for the user, loaded page by
+// page (KVRTitlePager's paging), edit mode with its selection, and the removal of the
+// selected titles. The screen asks and shows; the answers come as signals.
+//
+// A pull-down starts the list afresh: answers to pages asked for before it are dropped when
+// they come (a late page 2 never lands after a fresh page 1), and only end the control that
+// asked for them.
+class MineCollectModel : public QObject
 {
+    Q_OBJECT
 public:
-    const QList<QJsonObject> &items() const { return m_items; }
-    int count() const { return int(m_items.size()); }
-    QJsonObject item(int row) const { return m_items.value(row); }
+    explicit MineCollectModel(QObject *parent = nullptr);
+
+    const KVRTitleRecords &items() const { return m_pager.items(); }
+    int count() const { return int(m_pager.items().size()); }
+    // The record of a row (nothing outside the list); a tap hands the title page a copy.
+    std::shared_ptr<KVRVideoInfoModel> item(int row) const;
     // The page the next load-more asks for; 0 until the first load.
-    qint64 page() const { return m_page; }
+    qint64 page() const { return m_pager.pagenumber(); }
+    // Page and removal requests sent whose answers have not come back yet.
+    int awaitedAnswers() const { return m_awaited; }
 
-    // A pull-down: the counter goes back to 1. Both answer the page text to send.
-    QString loadNewData();
-    QString loadMoreData() const;
-
-    struct PageOutcome
-    {
-        bool stopHeader = false;
-        bool stopFooter = false;
-        std::optional<QString> error; // the message for the error pop-up (failures only)
-    };
-    // Applies a page's answer. A success while the counter is 1 replaces the list, any other
-    // appends; edit mode ends and the counter grows by one, also for an empty page (there is
-    // no end of the list). A failure stops both controls and changes nothing else.
-    PageOutcome onPage(bool success, const QJsonObject &reply, const OptionalText &message);
+    // A pull-down: asks for page 1. A pull-up: asks for the page the counter holds.
+    void loadNewData();
+    void loadMoreData();
 
     bool isEditing() const { return m_editing; }
+    // Either way the selection starts empty.
     void setEditing(bool editing);
-    QString editButtonTitle() const { return m_editing ? QStringLiteral("取消") : QString(); }
 
     // Selection in edit mode (the titles themselves, in the order they were selected).
-    const QList<QJsonObject> &selection() const { return m_selection; }
+    const QList<std::shared_ptr<KVRVideoInfoModel>> &selection() const { return m_selection; }
     void select(int row);
     void deselect(int row);
     // Selects every row, whatever was selected before.
@@ -55,11 +58,29 @@ public:
         QString videoIds;
         QString thirdTypes;
     };
-    std::optional<Removal> removal() const;
+    std::optional<Removal> removal() const { return removalOf(m_selection); }
+    static std::optional<Removal> removalOf(const QList<std::shared_ptr<KVRVideoInfoModel>> &selection);
+    // Asks the service to remove the selected titles; false, and nothing sent, when none is
+    // selected. A success leaves edit mode, says removed() and loads page 1 again; a failure
+    // says nothing and keeps edit mode and the selection.
+    bool removeSelection();
+
+signals:
+    // A page arrived: the list was replaced (page 1) or grew, and edit mode has ended.
+    void listChanged();
+    // The pull controls that are done, after every answer to a page (also a dropped or failed one).
+    void loadEnded(bool header, bool footer);
+    // A page failed; the list and the counter are as they were. `message` is the service's or
+    // the transport's text.
+    void failed(const QString &message);
+    // The selected titles were removed; page 1 is on its way.
+    void removed();
 
 private:
-    QList<QJsonObject> m_items;
-    QList<QJsonObject> m_selection;
-    qint64 m_page = 0;
+    void request(const KVRTitlePager::Request &page);
+
+    KVRTitlePager m_pager;
+    QList<std::shared_ptr<KVRVideoInfoModel>> m_selection;
     bool m_editing = false;
+    int m_awaited = 0;
 };

@@ -250,7 +250,7 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     auto *favourites = top<MineCollectController>(2);
     ASSERT_NE(favourites, nullptr);
     ASSERT_TRUE(run([&] { return favourites->tableview()->numberOfRows(0) == 1; }));
-    EXPECT_EQ(favourites->model().item(0).value("Id").toString(), id);
+    EXPECT_EQ(favourites->model()->item(0)->movieId(), id);
     tap(favourites->deleteClickBut());
     favourites->tableview()->tapRow({0, 0});
     tap(favourites->deleteBtn());

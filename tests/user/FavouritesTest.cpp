@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -20,92 +21,34 @@ namespace t = platform::testing;
 
 namespace {
 
-QJsonObject title(const QString &id, const QString &thirdType)
+std::shared_ptr<KVRVideoInfoModel> title(const QString &id, const QString &thirdType)
 {
-    return {{"Id", id}, {"ThirdType", thirdType}, {"Name", QStringLiteral("片") + id}};
-}
-
-QJsonObject pageReply(const QJsonArray &items)
-{
-    return {{"IsPost", true}, {"Data", QJsonObject {{"data", items}}}};
+    return KVRVideoInfoModel::initWithDict({{"Id", id}, {"ThirdType", thirdType}, {"Name", QStringLiteral("片") + id}});
 }
 
 } // namespace
 
-TEST(MineCollectModel, RemovalTextsAndSelectionTitles)
+TEST(MineCollectModel, RemovalTextsFollowTheSelectionOrder)
 {
-    MineCollectModel model;
-    model.loadNewData();
-    model.onPage(true, pageReply({title("12", "1"), title("34", "2"), title("56", "0")}), std::nullopt);
-    model.setEditing(true);
-    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除"));
-    EXPECT_FALSE(model.removal());
-
+    const auto a = title("12", "1"), b = title("34", "2"), c = title("56", "0");
     struct Case
     {
-        std::vector<int> rows;
-        const char *ids, *types, *title;
+        QList<std::shared_ptr<KVRVideoInfoModel>> selection;
+        const char *ids, *types;
     };
     const Case cases[] = {
-        {{0, 1}, "12,34", "1,2", "删除(2)"},
-        {{1, 0}, "34,12", "2,1", "删除(2)"},
-        {{1}, "34", "2", "删除(1)"},
-        {{0, 1, 2}, "12,34,56", "1,2,0", "删除(3)"},
+        {{a, b}, "12,34", "1,2"},
+        {{b, a}, "34,12", "2,1"},
+        {{b}, "34", "2"},
+        {{a, b, c}, "12,34,56", "1,2,0"},
     };
-    for (const Case &c : cases) {
-        model.setEditing(true);
-        for (int row : c.rows)
-            model.select(row);
-        const auto removal = model.removal();
+    for (const Case &k : cases) {
+        const auto removal = MineCollectModel::removalOf(k.selection);
         ASSERT_TRUE(removal);
-        EXPECT_EQ(removal->videoIds, QString::fromUtf8(c.ids));
-        EXPECT_EQ(removal->thirdTypes, QString::fromUtf8(c.types));
-        EXPECT_EQ(model.deleteTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(removal->videoIds, QString::fromUtf8(k.ids));
+        EXPECT_EQ(removal->thirdTypes, QString::fromUtf8(k.types));
     }
-    // Deselecting every selected row, and select all pressed twice.
-    for (int row : {0, 1, 2})
-        model.deselect(row);
-    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除"));
-    model.selectAll();
-    model.selectAll();
-    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除(3)"));
-}
-
-TEST(MineCollectModel, PagingReplacesAppendsAndKeepsCounting)
-{
-    MineCollectModel model;
-    EXPECT_EQ(model.page(), 0);
-    struct Step
-    {
-        const char *action; // "new" or "more"
-        const char *sent;
-        bool success;
-        int items; // in the answer
-        int count; // listed afterwards
-        bool header, footer;
-    };
-    const Step steps[] = {
-        {"new", "1", true, 3, 3, true, false},  {"more", "2", true, 2, 5, false, true},
-        {"more", "3", true, 0, 5, false, true}, {"more", "4", false, 0, 5, true, true},
-        {"more", "4", true, 1, 6, false, true}, {"new", "1", true, 2, 2, true, false},
-    };
-    int next = 0;
-    for (const Step &s : steps) {
-        SCOPED_TRACE(s.sent);
-        const QString sent = std::string(s.action) == "new" ? model.loadNewData() : model.loadMoreData();
-        EXPECT_EQ(sent, QString::fromUtf8(s.sent));
-        QJsonArray items;
-        for (int i = 0; i < s.items; ++i)
-            items.append(title(QString::number(next++), "0"));
-        model.setEditing(true);
-        const auto outcome = model.onPage(s.success, s.success ? pageReply(items) : QJsonObject(),
-                                          s.success ? std::nullopt : OptionalText(QStringLiteral("坏了")));
-        EXPECT_EQ(model.count(), s.count);
-        EXPECT_EQ(outcome.stopHeader, s.header);
-        EXPECT_EQ(outcome.stopFooter, s.footer);
-        EXPECT_EQ(outcome.error.has_value(), !s.success);
-        EXPECT_EQ(model.isEditing(), !s.success); // a page ends edit mode, a failure does not
-    }
+    EXPECT_FALSE(MineCollectModel::removalOf({}));
 }
 
 namespace {
@@ -208,7 +151,7 @@ TEST_F(FavouritesScreenTest, EmptyAndFailedLoads)
     ASSERT_TRUE(waitUntil([&] { return errorPopup().has_value(); }));
     EXPECT_FALSE(screen->loadMoreFooter()->isRefreshing());
     EXPECT_FALSE(screen->refreshHeader()->isRefreshing());
-    EXPECT_EQ(screen->model().page(), 2); // a failure does not count
+    EXPECT_EQ(screen->model()->page(), 2); // a failure does not count
 }
 
 // Edit mode: select, delete through the favourite toggle with type "0", and the list comes
@@ -219,10 +162,10 @@ TEST_F(FavouritesScreenTest, RemovesTheSelectedTitles)
     addFavourites(titleIds(0, 4));
     MineCollectController *screen = openFavourites();
     ASSERT_EQ(screen->tableview()->numberOfRows(0), 4);
-    const QString first = screen->model().item(0).value("Id").toString();
-    const QString third = screen->model().item(2).value("Id").toString();
-    const QString firstType = screen->model().item(0).value("ThirdType").toString();
-    const QString thirdType = screen->model().item(2).value("ThirdType").toString();
+    const QString first = *screen->model()->item(0)->movieId();
+    const QString third = *screen->model()->item(2)->movieId();
+    const QString firstType = *screen->model()->item(0)->ThirdType();
+    const QString thirdType = *screen->model()->item(2)->ThirdType();
 
     t::tap(screen->deleteClickBut());
     ASSERT_TRUE(screen->tableview()->isEditing());
@@ -246,7 +189,7 @@ TEST_F(FavouritesScreenTest, RemovesTheSelectedTitles)
     ASSERT_TRUE(waitUntil([&] { return received("getScoreCollect").size() == 2; }));
     t::advance(100);
     EXPECT_TRUE(screen->tableview()->isEditing());
-    EXPECT_EQ(screen->model().selection().size(), 2);
+    EXPECT_EQ(screen->model()->selection().size(), 2);
     EXPECT_EQ(screen->tableview()->numberOfRows(0), 4);
     server.clearFaults();
 
@@ -280,11 +223,182 @@ TEST_F(FavouritesScreenTest, TapOpensTheTitlePage)
     addFavourites({"1003"});
     MineCollectController *screen = openFavourites();
     ASSERT_EQ(screen->tableview()->numberOfRows(0), 1);
-    ASSERT_EQ(screen->model().item(0).value("Share").toString(), QStringLiteral("1"));
+    ASSERT_EQ(screen->model()->item(0)->Share(), QStringLiteral("1"));
     screen->tableview()->tapRow({0, 0});
     t::advance(platform::NavigationController::TransitionMs + 50);
     auto *page = qobject_cast<PlayViewController *>(stack->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Model()->movieId(), QStringLiteral("1003"));
     EXPECT_FALSE(page->isFromRecent());
+}
+
+namespace {
+
+// The model alone, heard through its signals: each signal as a line of text, in order.
+class FavouritesModelTest : public FavouritesScreenTest
+{
+protected:
+    void listen(MineCollectModel &model)
+    {
+        QObject::connect(&model, &MineCollectModel::listChanged, &model, [this] { heard << "list"; });
+        QObject::connect(&model, &MineCollectModel::loadEnded, &model, [this](bool header, bool footer) {
+            heard << QStringLiteral("ended %1%2").arg(header ? "H" : "").arg(footer ? "F" : "");
+        });
+        QObject::connect(&model, &MineCollectModel::failed, &model,
+                         [this](const QString &message) { heard << "failed " + message; });
+        QObject::connect(&model, &MineCollectModel::removed, &model, [this] { heard << "removed"; });
+    }
+    void settle(const MineCollectModel &model)
+    {
+        ASSERT_TRUE(waitUntil([&] { return model.awaitedAnswers() == 0; }));
+    }
+    // Waits until the service has received `count` requests for pages.
+    void sentPages(size_t count)
+    {
+        ASSERT_TRUE(waitUntil([&] { return received("getCollectedVideo").size() == count; }));
+    }
+
+    QStringList heard;
+};
+
+} // namespace
+
+// Pages as asked, through the signals: page 1 replaces, later pages append, an empty page
+// still counts, a failure stops both controls and counts nothing; a page ends edit mode.
+TEST_F(FavouritesModelTest, PagesAnsweredAndFailed)
+{
+    addFavourites(titleIds(0, 14));
+    MineCollectModel model;
+    listen(model);
+    EXPECT_EQ(model.page(), 0);
+    struct Step
+    {
+        bool more;
+        const char *sent;
+        bool fails;
+        int count; // listed afterwards
+        QStringList heard;
+    };
+    const Step steps[] = {
+        {false, "1", false, 12, {"ended H", "list"}},
+        {true, "2", false, 14, {"ended F", "list"}},
+        {true, "3", false, 14, {"ended F", "list"}},
+        {true, "4", true, 14, {"ended HF", "failed 服务繁忙，请稍后再试"}},
+        {true, "4", false, 14, {"ended F", "list"}},
+        {false, "1", false, 12, {"ended H", "list"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.sent);
+        heard.clear();
+        if (step.fails)
+            server.setFault("getCollectedVideo", {corvanta::server::FaultKind::IsPostFalse});
+        model.setEditing(true);
+        step.more ? model.loadMoreData() : model.loadNewData();
+        settle(model);
+        server.clearFaults();
+        EXPECT_EQ(pagesSent().back(), step.sent);
+        EXPECT_EQ(model.count(), step.count);
+        EXPECT_EQ(heard, step.heard);
+        EXPECT_EQ(model.isEditing(), step.fails);
+    }
+}
+
+// A pull-down starts the list afresh: an answer to a page asked for before it, coming after
+// it, changes neither the list nor the counter and only ends the control that asked.
+TEST_F(FavouritesModelTest, LateAnswersFromBeforeAPullDownAreDropped)
+{
+    addFavourites(titleIds(0, 14));
+    struct Case
+    {
+        const char *name;
+        bool lateIsMore; // the held request: a pull-up's page 2, or an earlier pull-down's page 1
+        QStringList heardLate;
+    };
+    const Case cases[] = {
+        {"pull-up overtaken by a pull-down", true, {"ended F"}},
+        {"pull-down overtaken by another", false, {"ended H"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        MineCollectModel model;
+        listen(model);
+        model.loadNewData();
+        settle(model);
+        ASSERT_EQ(model.count(), 12);
+
+        server.setFault("getCollectedVideo", {corvanta::server::FaultKind::Held});
+        c.lateIsMore ? model.loadMoreData() : model.loadNewData();
+        sentPages(2);
+        server.clearFaults();
+        model.loadNewData();
+        sentPages(3);
+        ASSERT_TRUE(waitUntil([&] { return model.awaitedAnswers() == 1; }));
+        EXPECT_EQ(model.count(), 12);
+        EXPECT_EQ(model.page(), 2);
+
+        heard.clear();
+        server.releaseHeld();
+        settle(model);
+        EXPECT_EQ(heard, c.heardLate);
+        EXPECT_EQ(model.count(), 12);
+        EXPECT_EQ(model.page(), 2);
+    }
+}
+
+// Edit mode's selection and the removal: nothing selected sends nothing; a failed removal is
+// silent and keeps the selection; a removal ends edit mode and brings page 1 again.
+TEST_F(FavouritesModelTest, SelectionAndRemoval)
+{
+    addFavourites(titleIds(0, 3));
+    MineCollectModel model;
+    listen(model);
+    model.loadNewData();
+    settle(model);
+    ASSERT_EQ(model.count(), 3);
+
+    model.setEditing(true);
+    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除"));
+    EXPECT_FALSE(model.removeSelection());
+    model.select(2);
+    model.select(0);
+    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除(2)"));
+    EXPECT_EQ(model.removal()->videoIds, *model.item(2)->movieId() + "," + *model.item(0)->movieId());
+    for (int row : {0, 1, 2})
+        model.deselect(row);
+    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除"));
+    model.selectAll();
+    model.selectAll();
+    EXPECT_EQ(model.deleteTitle(), QStringLiteral("删除(3)"));
+
+    heard.clear();
+    server.setFault("getScoreCollect", {corvanta::server::FaultKind::ErrorPage500});
+    ASSERT_TRUE(model.removeSelection());
+    settle(model);
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_TRUE(model.isEditing());
+    EXPECT_EQ(model.selection().size(), 3);
+
+    server.clearFaults();
+    model.deselect(1);
+    ASSERT_TRUE(model.removeSelection());
+    ASSERT_TRUE(waitUntil([&] { return model.awaitedAnswers() == 0 && heard.size() == 3; }));
+    EXPECT_EQ(heard, (QStringList {"removed", "ended H", "list"}));
+    EXPECT_FALSE(model.isEditing());
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_EQ(pagesSent().back(), "1");
+}
+
+// An answer that comes after the screen and its model have gone reaches no one.
+TEST_F(FavouritesModelTest, AnswerAfterTheModelIsGone)
+{
+    server.setFault("getCollectedVideo", {corvanta::server::FaultKind::Held});
+    auto model = std::make_unique<MineCollectModel>();
+    listen(*model);
+    model->loadNewData();
+    sentPages(1);
+    model.reset();
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([] { return KVRNetInterface::startInterface()->findChildren<QNetworkReply *>().isEmpty(); }));
+    EXPECT_TRUE(heard.isEmpty());
 }
