@@ -1,15 +1,16 @@
 #include "user/FeedbackViewController.h"
 
-#include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
-
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
 FeedbackViewController::FeedbackViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{}
+    , m_model(new FeedbackModel(this))
+{
+    connect(m_model, &FeedbackModel::sent, this, [this] { answered(true); });
+    connect(m_model, &FeedbackModel::failed, this, [this] { answered(false); });
+}
 
 void FeedbackViewController::viewDidLoad()
 {
@@ -41,13 +42,7 @@ void FeedbackViewController::submitClick(platform::Button *)
 void FeedbackViewController::subFeedback(const QString &text)
 {
     showLoading();
-    QPointer<FeedbackViewController> self(this);
-    KVRNetInterface::startInterface()->getadviceWithUid(
-        KVRsharedManger::startManger()->Uid().value_or(QString()), text, QStringLiteral("1"), QStringLiteral("1"),
-        [self](bool success, const QJsonObject &, const OptionalText &) {
-            if (self)
-                self->answered(success);
-        });
+    m_model->send(text);
 }
 
 void FeedbackViewController::answered(bool success)

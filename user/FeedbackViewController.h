@@ -1,5 +1,7 @@
 #pragma once
 
+#include "user/FeedbackModel.h"
+
 #include "shell/KVRBaseViewController.h"
 
 #include "platform/ui/Button.h"
@@ -16,6 +18,8 @@ class FeedbackViewController : public KVRBaseViewController
 public:
     explicit FeedbackViewController(QObject *parent = nullptr);
 
+    FeedbackModel *model() const { return m_model; }
+
     platform::TextView *textView() const { return m_textView; }
     platform::Button *submitButton() const { return m_submitButton; }
 
@@ -29,6 +33,7 @@ protected:
 private:
     void answered(bool success);
 
+    FeedbackModel *m_model = nullptr;
     QPointer<platform::TextView> m_textView;
     QPointer<platform::Button> m_submitButton;
 };

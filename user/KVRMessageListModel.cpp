@@ -7,9 +7,14 @@
 
 #include <algorithm>
 
+KVRMessageListModel::KVRMessageListModel(QObject *parent)
+    : QObject(parent)
+{}
+
 void KVRMessageListModel::reload()
 {
     setRecords(KVRMessageStore::messages());
+    emit changed();
 }
 
 void KVRMessageListModel::setRecords(const QVariantList &records)
@@ -83,6 +88,7 @@ std::optional<QVariantMap> KVRMessageListModel::open(int row)
         if (allRead)
             AppSettings::setNewsPage(0);
     }
+    emit changed();
     return shown;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -8,11 +9,15 @@
 
 #include <optional>
 
-// The state of the message list: the stored messages in file order, and what opening one does
-// to the store and the unread count ("NewsPage"). The screen only shows it.
-class KVRMessageListModel
+// The message list's session: the stored messages in file order, and what opening one does
+// to the store and the unread count ("NewsPage"). The screen only shows it, following
+// changed().
+class KVRMessageListModel : public QObject
 {
+    Q_OBJECT
 public:
+    explicit KVRMessageListModel(QObject *parent = nullptr);
+
     // Reads "Message.plist" again. Elements that are not message dictionaries are kept in the
     // file but not listed.
     void reload();
@@ -44,6 +49,10 @@ public:
     static DateAndTime splitCreateTime(const QVariant &createtime);
     // The message page hides the tab dot when the unread count has dropped to 0 or less.
     static bool tabDotShouldHide();
+
+signals:
+    // The messages listed or their read marks changed.
+    void changed();
 
 private:
     void setRecords(const QVariantList &records);

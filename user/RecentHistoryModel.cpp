@@ -1,10 +1,29 @@
 #include "user/RecentHistoryModel.h"
 
+#include "playback/KVRHistoryWriter.h"
+#include "shell/KVRReplyGuard.h"
+
+#include "service/FileManage.h"
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
 #include "service/ReplyValue.h"
 #include "service/VideoTypeModel.h"
 
+#include "platform/foundation/PropertyList.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
+
+RecentHistoryModel::RecentHistoryModel(QObject *parent)
+    : QObject(parent)
+{
+    // The title page writes its record on a background queue as it is left, often after the
+    // screen has read the file on its way back: the list is read again when a write ends.
+    connect(KVRHistoryWriter::shared().notices(), &KVRHistoryNotices::historyWritten, this,
+            &RecentHistoryModel::reload);
+}
 
 QString RecentHistoryModel::timeFormatted(qint64 seconds)
 {
@@ -64,24 +83,32 @@ QVariantList RecentHistoryModel::remainingAfterDelete(const QVariantList &inFile
     return remaining;
 }
 
+void RecentHistoryModel::reload()
+{
+    setRecords(FileManage::readPlistFile(KVRHistoryWriter::historyPath()));
+}
+
 void RecentHistoryModel::setRecords(QVariantList records)
 {
     m_records = std::move(records);
     // Rows may have moved: a selection by row would now name other records.
     if (m_editing)
         resetSelection();
+    emit recordsChanged();
 }
 
 void RecentHistoryModel::toggleEditing()
 {
     m_editing = !m_editing;
     resetSelection();
+    emit editStateChanged();
 }
 
 void RecentHistoryModel::leaveEditing()
 {
     m_editing = false;
     resetSelection();
+    emit editStateChanged();
 }
 
 QString RecentHistoryModel::editButtonTitle() const
@@ -102,12 +129,14 @@ void RecentHistoryModel::select(int row)
     if (row >= 0 && row < count())
         m_selection.insert(row);
     m_deleteTitle = QStringLiteral("删除(%1)").arg(m_selection.size());
+    emit editStateChanged();
 }
 
 void RecentHistoryModel::deselect(int row)
 {
     m_selection.erase(row);
     m_deleteTitle = QStringLiteral("删除(%1)").arg(m_selection.size());
+    emit editStateChanged();
 }
 
 void RecentHistoryModel::toggleSelectAll()
@@ -120,6 +149,7 @@ void RecentHistoryModel::toggleSelectAll()
     if (!m_records.isEmpty())
         m_selectAllTitle = m_selectAll ? QStringLiteral("取消全选") : QStringLiteral("全选");
     m_deleteTitle = QStringLiteral("删除(%1)").arg(m_selection.size());
+    emit editStateChanged();
 }
 
 QVariantList RecentHistoryModel::selectedRecords() const
@@ -128,4 +158,41 @@ QVariantList RecentHistoryModel::selectedRecords() const
     for (int row : m_selection)
         out.append(m_records.value(row));
     return out;
+}
+
+void RecentHistoryModel::deleteSelection()
+{
+    const QString path = KVRHistoryWriter::historyPath();
+    // The file, not the list on screen, is the base: the title page may have added a record
+    // since the list was read, and that record stays.
+    QVariantList base;
+    if (QFileInfo::exists(path))
+        base = platform::PropertyList::readList(path).value_or(m_records);
+    QVariantList remaining = remainingAfterDelete(base, selectedRecords());
+    if (!remaining.isEmpty())
+        platform::PropertyList::write(path, remaining);
+    else
+        FileManage::deleteFile(path);
+    m_editing = false;
+    resetSelection();
+    setRecords(std::move(remaining));
+    emit editStateChanged();
+}
+
+void RecentHistoryModel::findWelfareSections()
+{
+    KVRNetInterface::startInterface()->getHomeTypeWithUid(
+        KVRsharedManger::startManger()->Uid().value_or(QString()), QStringLiteral("1"),
+        shell::guardedReply<QJsonObject>(
+            this,
+            [this](const QJsonObject &reply) {
+                const QJsonArray sections = ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
+                for (const QJsonValue &value : sections) {
+                    const QJsonObject section = value.toObject();
+                    const OptionalText name = ReplyValue::textAt(section, "Name");
+                    if (name == QStringLiteral("内部福利"))
+                        emit welfareSection(*name, ReplyValue::textAt(section, "Id").value_or(QString()));
+                }
+            },
+            [this](const QString &message) { emit failed(message); }));
 }

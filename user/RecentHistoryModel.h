@@ -3,6 +3,7 @@
 #include "service/KVRVideoInfoModel.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -10,11 +11,16 @@
 #include <memory>
 #include <set>
 
-// The state and decisions of the watch-history screen: the records of "historyMovie.plist" in
-// file order (newest first), edit mode with its selection, and what a row shows and opens.
-class RecentHistoryModel
+// The watch-history screen's session: the records of "historyMovie.plist" in file order
+// (newest first), read again whenever the title page's writer has replaced the file; edit
+// mode with its selection and the deletion of the selected records; what a row shows and
+// opens; and the empty state's search for the welfare sections of the home.
+class RecentHistoryModel : public QObject
 {
+    Q_OBJECT
 public:
+    explicit RecentHistoryModel(QObject *parent = nullptr);
+
     // "hh:mm:ss" of whole seconds.
     static QString timeFormatted(qint64 seconds);
 
@@ -46,7 +52,9 @@ public:
     // episode); records without one are the same entry only when equal.
     static bool sameEntry(const QVariant &a, const QVariant &b);
 
-    // The records, as read from the file (a missing or unreadable file gives none).
+    // Reads the file again (a missing or unreadable file gives no records).
+    void reload();
+    // The records, as last read from the file.
     const QVariantList &records() const { return m_records; }
     void setRecords(QVariantList records);
     bool isEmpty() const { return m_records.isEmpty(); }
@@ -74,6 +82,22 @@ public:
 
     // The selected records, in list order.
     QVariantList selectedRecords() const;
+    // Deletes the selected records from the file (the file as it is now, not the list read
+    // earlier: a record written since stays), or deletes the file when none remains; then
+    // leaves edit mode. With nothing selected the records are written back as they are.
+    void deleteSelection();
+
+    // Asks the service for the home's sections: welfareSection() for each one named
+    // "内部福利", or failed() with the service's message.
+    void findWelfareSections();
+
+signals:
+    // The records changed (read again, or deleted from).
+    void recordsChanged();
+    // Edit mode, the selection or the bottom bar's titles changed.
+    void editStateChanged();
+    void welfareSection(const QString &name, const QString &typeId);
+    void failed(const QString &message);
 
 private:
     void resetSelection();

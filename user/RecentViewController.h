@@ -1,5 +1,6 @@
 #pragma once
 
+#include "user/EditableList.h"
 #include "user/RecentHistoryModel.h"
 
 #include "shell/KVRBaseViewController.h"
@@ -49,14 +50,14 @@ public:
     explicit RecentViewController(QObject *parent = nullptr);
     ~RecentViewController() override;
 
-    const RecentHistoryModel &model() const { return m_model; }
-    platform::TableView *tableview() const { return m_tableview; }
-    platform::View *BackGroundView() const { return m_backGroundView; }
-    platform::ImageView *BackGroundImage() const { return m_backGroundImage; }
-    platform::Button *navDeleteButton() const { return m_navDeleteButton; }
-    platform::View *allSelAndDelView() const { return m_allSelAndDelView; }
-    platform::Button *allSelectBut() const { return m_allSelectBut; }
-    platform::Button *deleteBut() const { return m_deleteBut; }
+    RecentHistoryModel *model() const { return m_model; }
+    platform::TableView *tableview() const;
+    platform::View *BackGroundView() const;
+    platform::ImageView *BackGroundImage() const;
+    platform::Button *navDeleteButton() const;
+    platform::View *allSelAndDelView() const;
+    platform::Button *allSelectBut() const;
+    platform::Button *deleteBut() const;
 
     // The bar button: enters or leaves edit mode.
     void enterTheEditClick();
@@ -81,17 +82,11 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void readHistory();
-    void buildBottomBar();
+    void showRecords();
     void showEditState();
     void reopen(int row);
+    void openWelfareSection(const QString &name, const QString &typeId);
 
-    RecentHistoryModel m_model;
-    QPointer<platform::TableView> m_tableview;
-    QPointer<platform::View> m_backGroundView;
-    QPointer<platform::ImageView> m_backGroundImage;
-    QPointer<platform::Button> m_navDeleteButton;
-    QPointer<platform::View> m_allSelAndDelView;
-    QPointer<platform::Button> m_allSelectBut;
-    QPointer<platform::Button> m_deleteBut;
+    RecentHistoryModel *m_model = nullptr;
+    EditableList *m_list = nullptr;
 };

@@ -19,7 +19,10 @@ const QString kCellIdentifier = QStringLiteral("cell");
 
 SystemMessagesViewController::SystemMessagesViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{}
+    , m_model(new KVRMessageListModel(this))
+{
+    connect(m_model, &KVRMessageListModel::changed, this, &SystemMessagesViewController::showMessages);
+}
 
 SystemMessagesViewController::~SystemMessagesViewController()
 {
@@ -94,21 +97,25 @@ void SystemMessagesViewController::pop()
 
 void SystemMessagesViewController::getDataresult()
 {
-    m_model.reload();
+    m_model->reload();
+}
+
+void SystemMessagesViewController::showMessages()
+{
     if (m_isnullView)
-        m_isnullView->setHidden(!m_model.isEmpty());
+        m_isnullView->setHidden(!m_model->isEmpty());
+    if (m_tableview)
+        m_tableview->reloadData();
 }
 
 void SystemMessagesViewController::updateMessge()
 {
     getDataresult();
-    if (m_tableview)
-        m_tableview->reloadData();
 }
 
 int SystemMessagesViewController::numberOfRows(platform::TableView *, int)
 {
-    return m_model.count();
+    return m_model->count();
 }
 
 platform::TableViewCell *SystemMessagesViewController::cellForRow(platform::TableView *tableView,
@@ -119,13 +126,13 @@ platform::TableViewCell *SystemMessagesViewController::cellForRow(platform::Tabl
         cell = new platform::TableViewCell(platform::TableViewCellStyle::Subtitle, kCellIdentifier);
         cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
     }
-    cell->textLabel()->setText(m_model.title(indexPath.row));
-    cell->detailTextLabel()->setText(m_model.content(indexPath.row));
+    cell->textLabel()->setText(m_model->title(indexPath.row));
+    cell->detailTextLabel()->setText(m_model->content(indexPath.row));
     cell->detailTextLabel()->setTextColor(kDetailGrey);
     cell->detailTextLabel()->setFont(platform::systemFont(14));
 
     QWidget *dot = cell->viewWithTag(kDotTag);
-    if (m_model.isUnread(indexPath.row)) {
+    if (m_model->isUnread(indexPath.row)) {
         if (!dot) {
             auto *made = new platform::View(cell);
             made->setBackgroundColor(Qt::red);
@@ -146,9 +153,9 @@ platform::TableViewCell *SystemMessagesViewController::cellForRow(platform::Tabl
     return cell;
 }
 
-void SystemMessagesViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &indexPath)
+void SystemMessagesViewController::didSelectRow(platform::TableView *, const platform::IndexPath &indexPath)
 {
-    const std::optional<QVariantMap> shown = m_model.open(indexPath.row);
+    const std::optional<QVariantMap> shown = m_model->open(indexPath.row);
     if (!shown)
         return;
     auto *page = new SystemMessgeDetileViewController;
@@ -157,5 +164,4 @@ void SystemMessagesViewController::didSelectRow(platform::TableView *tableView, 
         stack->pushViewController(page, true);
     else
         delete page;
-    tableView->reloadData();
 }

@@ -36,7 +36,7 @@ public:
     // The tab bar's unread dot of the tab shell the screen is in, if there is one.
     static QWidget *tabDot(platform::ViewController *screen);
 
-    const KVRMessageListModel &model() const { return m_model; }
+    KVRMessageListModel *model() const { return m_model; }
     platform::TableView *tableview() const { return m_tableview; }
     platform::Label *isnullView() const { return m_isnullView; }
 
@@ -57,8 +57,9 @@ protected:
 
 private:
     void giveUpSlot();
+    void showMessages();
 
-    KVRMessageListModel m_model;
+    KVRMessageListModel *m_model = nullptr;
     QPointer<platform::TableView> m_tableview;
     QPointer<platform::Label> m_isnullView;
 };

@@ -1,13 +1,17 @@
 #include "tests/user/PagesFixture.h"
 
 #include "user/DownloadLinkViewController.h"
+#include "user/FeedbackModel.h"
 #include "user/FeedbackViewController.h"
 #include "user/SystemNoticeViewController.h"
 
 #include "service/AppSettings.h"
+#include "service/KVRNetInterface.h"
 #include "service/KVRsharedManger.h"
 
 #include "platform/ui/Application.h"
+
+#include <QNetworkReply>
 
 namespace {
 
@@ -189,6 +193,63 @@ TEST_F(FeedbackNoticeLinkTest, DownloadLinkShowsOpensAndCopiesTheLink)
         EXPECT_EQ(link->CopyBtn()->frame().left(), link->BrowseBtn()->frame().right() + 10);
         EXPECT_EQ(link->CopyBtn()->frame().right(), w - 10);
     }
+}
+
+// The feedback session alone: every send is answered on its own, in the order the answers
+// come (a held first send answered after a second), and an answer after the model has gone
+// reaches no one.
+TEST_F(FeedbackNoticeLinkTest, FeedbackModelTellsEveryAnswer)
+{
+    auto model = std::make_unique<FeedbackModel>();
+    QStringList heard;
+    QObject::connect(model.get(), &FeedbackModel::sent, model.get(), [&] { heard << "sent"; });
+    QObject::connect(model.get(), &FeedbackModel::failed, model.get(),
+                     [&](const QString &message) { heard << "failed " + message; });
+    auto settle = [&] { return waitUntil([&] { return model->awaitedAnswers() == 0; }); };
+
+    struct Case
+    {
+        const char *name;
+        std::optional<FaultKind> fault;
+        QStringList heard;
+    };
+    const Case cases[] = {
+        {"answered", std::nullopt, {"sent"}},
+        {"failed", FaultKind::IsPostFalse, {"failed 服务繁忙，请稍后再试"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        server.clearFaults();
+        if (c.fault)
+            server.setFault("advice", Fault {*c.fault});
+        model->send(QStringLiteral("想看"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(heard, c.heard);
+    }
+
+    // Out of order: the first send is held, the second fails before it is let go.
+    heard.clear();
+    server.clearRequests();
+    server.setFault("advice", Fault {FaultKind::Held});
+    model->send(QStringLiteral("一"));
+    ASSERT_TRUE(waitUntil([&] { return received("advice").size() == 1; }));
+    server.setFault("advice", Fault {FaultKind::IsPostFalse});
+    model->send(QStringLiteral("二"));
+    ASSERT_TRUE(waitUntil([&] { return model->awaitedAnswers() == 1; }));
+    server.releaseHeld();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(heard, (QStringList {"failed 服务繁忙，请稍后再试", "sent"}));
+
+    // Late: the model is gone before the answer.
+    heard.clear();
+    server.setFault("advice", Fault {FaultKind::Held});
+    model->send(QStringLiteral("三"));
+    ASSERT_TRUE(waitUntil([&] { return received("advice").size() == 3; }));
+    model.reset();
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([] { return KVRNetInterface::startInterface()->findChildren<QNetworkReply *>().isEmpty(); }));
+    EXPECT_TRUE(heard.isEmpty());
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 #include "platform/lists/TableView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestSupport.h"
+#include "service/KVRNetInterface.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -371,4 +373,95 @@ TEST_F(RecentScreenTest, EmptyStateOpensTheWelfareSections)
     ASSERT_TRUE(waitUntil([&] { return errorPopup().has_value(); }));
     EXPECT_FALSE(errorPopup()->isEmpty());
     EXPECT_EQ(stack->viewControllers().size(), 2);
+}
+
+namespace {
+
+// The history's session alone, heard through its signals.
+class RecentHistoryModelTest : public UserFixture
+{
+protected:
+    void listen(RecentHistoryModel &model)
+    {
+        QObject::connect(&model, &RecentHistoryModel::recordsChanged, &model, [this] { heard << "records"; });
+        QObject::connect(&model, &RecentHistoryModel::welfareSection, &model,
+                         [this](const QString &name, const QString &id) { heard << name + " " + id; });
+        QObject::connect(&model, &RecentHistoryModel::failed, &model,
+                         [this](const QString &message) { heard << "failed " + message; });
+    }
+    bool homeTypeAnswered(size_t count)
+    {
+        return waitUntil([&] {
+            return received("getHomeType").size() == count
+                && KVRNetInterface::startInterface()->findChildren<QNetworkReply *>().isEmpty();
+        });
+    }
+
+    QStringList heard;
+};
+
+} // namespace
+
+// The empty state's search: the sections named "内部福利", the service's failure, and an
+// answer that comes after the screen and its model have gone.
+TEST_F(RecentHistoryModelTest, WelfareSectionsAnsweredFailedAndLate)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<corvanta::server::FaultKind> fault;
+        bool goneFirst;
+        QStringList heard;
+    };
+    const Case cases[] = {
+        {"answered", std::nullopt, false, {"内部福利 4"}},
+        {"failed", corvanta::server::FaultKind::IsPostFalse, false, {"failed 服务繁忙，请稍后再试"}},
+        {"late, after the model", corvanta::server::FaultKind::Held, true, {}},
+    };
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        server.clearFaults();
+        if (c.fault)
+            server.setFault("getHomeType", {*c.fault});
+        auto model = std::make_unique<RecentHistoryModel>();
+        listen(*model);
+        model->findWelfareSections();
+        if (c.goneFirst) {
+            ASSERT_TRUE(waitUntil([&] { return received("getHomeType").size() == sent + 1; }));
+            model.reset();
+            server.releaseHeld();
+        }
+        ASSERT_TRUE(homeTypeAnswered(++sent));
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
+// The records follow the file: read on demand, read again after every write of the title
+// page's writer, and deleted from the file as it is now.
+TEST_F(RecentHistoryModelTest, RecordsFollowTheFile)
+{
+    RecentHistoryModel model;
+    listen(model);
+    model.reload();
+    EXPECT_EQ(heard, QStringList {"records"});
+    EXPECT_TRUE(model.isEmpty());
+
+    heard.clear();
+    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record("1", "甲", 1, 0), KVRHistoryWriter::historyPath()));
+    emit KVRHistoryWriter::shared().notices()->historyWritten();
+    EXPECT_EQ(heard, QStringList {"records"});
+    ASSERT_EQ(model.count(), 1);
+
+    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record("2", "乙", 1, 0), KVRHistoryWriter::historyPath()));
+    model.toggleEditing();
+    model.select(0); // 甲, row 0 as the model read it; 乙 came since and stays
+    heard.clear();
+    model.deleteSelection();
+    EXPECT_EQ(heard, QStringList {"records"});
+    EXPECT_FALSE(model.isEditing());
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_EQ(model.record(0).value("Name"), QStringLiteral("乙"));
+    EXPECT_EQ(platform::PropertyList::readList(KVRHistoryWriter::historyPath())->size(), 1);
 }
