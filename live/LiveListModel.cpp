@@ -2,10 +2,10 @@
 
 #include "live/LiveDecisions.h"
 
+#include "shell/KVRReplyGuard.h"
+
 #include "service/KVRNetInterface.h"
 #include "service/KVRsharedManger.h"
-
-#include <QPointer>
 
 LiveListModel::LiveListModel(std::optional<QString> classId, QObject *parent)
     : QObject(parent)
@@ -31,21 +31,23 @@ void LiveListModel::load()
 {
     const quint64 request = ++m_sent;
     ++m_awaited;
-    QPointer<LiveListModel> self(this);
-    auto done = [self, request](bool success, const QJsonObject &reply, const OptionalText &) {
-        if (!self)
-            return;
-        --self->m_awaited;
-        if (request != self->m_sent)
-            return;
-        if (success)
-            self->m_entries = Live::listOfReply(reply);
-        emit self->loadFinished(success);
-    };
+    auto done = shell::guardedReply<QJsonObject>(
+        this, [this, request](const QJsonObject &reply) { answered(request, Live::listOfReply(reply)); },
+        [this, request](const QString &) { answered(request, std::nullopt); }, [this] { --m_awaited; });
     const QString uid = KVRsharedManger::startManger()->Uid().value_or(QString());
     auto *client = KVRNetInterface::startInterface();
     if (m_classId)
         client->getTVLiveListWithUid(uid, *m_classId, QStringLiteral("1"), std::move(done));
     else
         client->getTVLiveWithUid(uid, QStringLiteral("1"), std::move(done));
+}
+
+void LiveListModel::answered(quint64 request, std::optional<QJsonArray> entries)
+{
+    if (request != m_sent)
+        return;
+    const bool success = entries.has_value();
+    if (entries)
+        m_entries = std::move(*entries);
+    emit loadFinished(success);
 }

@@ -32,6 +32,8 @@ signals:
 
 private:
     LiveListModel(std::optional<QString> classId, QObject *parent);
+    // The answer to request number `request`: the entries, or nothing for a failure.
+    void answered(quint64 request, std::optional<QJsonArray> entries);
 
     std::optional<QString> m_classId; // absent: the class list
     QJsonArray m_entries;

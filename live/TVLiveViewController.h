@@ -1,17 +1,12 @@
 #pragma once
 
-#include "live/LiveDecisions.h"
-#include "live/LiveListModel.h"
-
-#include "shell/KVRBaseViewController.h"
+#include "live/LiveGridList.h"
 
 #include "platform/foundation/WeakDelegate.h"
-#include "platform/lists/PullToRefresh.h"
-#include "platform/lists/TableView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/View.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -25,7 +20,7 @@ public:
 
 // A row of the class list: two classes side by side, each an icon over its name. The second
 // half is hidden when the row has only one class.
-class TVLiveClassTableViewCell : public platform::TableViewCell
+class TVLiveClassTableViewCell : public LiveRowCell
 {
     Q_OBJECT
 public:
@@ -35,45 +30,29 @@ public:
     TVLiveClassTableViewCellDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(TVLiveClassTableViewCellDelegate *delegate) { m_delegate = delegate; }
 
-    platform::View *view1() const { return m_view1; }
-    platform::ImageView *imageView1() const { return m_imageView1; }
-    platform::Label *nameLabel1() const { return m_nameLabel1; }
-    platform::View *view2() const { return m_view2; }
-    platform::ImageView *imageView2() const { return m_imageView2; }
-    platform::Label *nameLabel2() const { return m_nameLabel2; }
-    const QJsonObject &dic1() const { return m_dic1; }
-    const QJsonObject &dic2() const { return m_dic2; }
+    platform::ImageView *imageView1() const { return m_images[0]; }
+    platform::Label *nameLabel1() const { return m_names[0]; }
+    platform::ImageView *imageView2() const { return m_images[1]; }
+    platform::Label *nameLabel2() const { return m_names[1]; }
 
-    // Shows the row's classes.
-    void show(const Live::RowEntries &entries);
-    // Hands a half's class to the delegate (nothing for an empty half).
-    void playWithDic(const QJsonObject &dictionary);
-    void handleSingleTapFrom1();
-    void handleSingleTapFrom2();
+    void playWithDic(const QJsonObject &dictionary) override;
 
-    void layoutSubviews() override;
+protected:
+    void fill(int area, const QJsonObject &classDictionary) override;
+    void layoutArea(int area, qreal width, qreal height) override;
+    // The area turns light grey for a moment, then the class goes to the delegate.
+    void tapped(platform::View *area, const QJsonObject &classDictionary) override;
 
 private:
-    void tapped(platform::View *half, const QJsonObject &dictionary);
-
     platform::WeakDelegate<TVLiveClassTableViewCellDelegate> m_delegate;
-    QPointer<platform::View> m_view1;
-    QPointer<platform::ImageView> m_imageView1;
-    QPointer<platform::Label> m_nameLabel1;
-    QPointer<platform::View> m_view2;
-    QPointer<platform::ImageView> m_imageView2;
-    QPointer<platform::Label> m_nameLabel2;
-    QJsonObject m_dic1;
-    QJsonObject m_dic2;
+    QPointer<platform::ImageView> m_images[2];
+    QPointer<platform::Label> m_names[2];
 };
 
 // The live classes, two per row, loaded with the pull-to-refresh header; a tap on a class
 // opens its channels. Nothing in the application's own screens leads here: it is opened by
 // the `--open live` entry of the command line.
-class TVLiveViewController : public KVRBaseViewController,
-                             public platform::TableViewDataSource,
-                             public platform::TableViewDelegate,
-                             public TVLiveClassTableViewCellDelegate
+class TVLiveViewController : public LiveGridList, public TVLiveClassTableViewCellDelegate
 {
     Q_OBJECT
 public:
@@ -82,30 +61,17 @@ public:
     explicit TVLiveViewController(QObject *parent = nullptr);
     ~TVLiveViewController() override;
 
-    LiveListModel *model() const { return m_model; }
-    const QJsonArray &dataSource() const { return m_model->entries(); }
-    platform::TableView *tableView() const { return m_tableView; }
-    platform::RefreshHeader *refreshHeader() const { return m_header; }
+    const QJsonArray &dataSource() const { return entries(); }
+    platform::TableView *tableView() const { return table(); }
 
     // The header's action.
-    void loadDatas();
+    void loadDatas() { load(); }
     void enterTheChannels(const QJsonObject &classDictionary) override;
 
-    int numberOfRows(platform::TableView *tableView, int section) override;
-    platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
-    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override
-    {
-        return kRowHeight;
-    }
-    std::optional<qreal> heightForHeader(platform::TableView *, int) override { return 1; }
     void willDisplayCell(platform::TableView *tableView, platform::TableViewCell *cell,
                          const platform::IndexPath &path) override;
 
 protected:
     void viewDidLoad() override;
-
-private:
-    LiveListModel *m_model = nullptr;
-    QPointer<platform::TableView> m_tableView;
-    QPointer<platform::RefreshHeader> m_header;
+    LiveRowCell *makeCell() override;
 };

@@ -10,6 +10,9 @@
 #include "live/TVLiveViewController.h"
 
 #include "components/imageloader/ImageViewLoading.h"
+#include "service/KVRNetInterface.h"
+
+#include <QNetworkReply>
 
 namespace {
 
@@ -142,6 +145,60 @@ TEST_F(LiveLists, AChannelTapPresentsThePlayerWithTheWholeList)
     EXPECT_EQ(app->keyWindow()->orientation(), platform::InterfaceOrientation::LandscapeRight);
     ASSERT_TRUE(waitUntil([&] { return player.count("setDataSource") == 1; }));
     EXPECT_EQ(player.dataSource().toString(), base() + "/TundraStage/live/13/index.m3u8");
+}
+
+// The list model alone, heard through loadFinished: an answer replaces the entries, a failure
+// keeps them; of two loads only the later one's answer counts, whichever comes first; and an
+// answer after the model has gone reaches no one.
+TEST_F(LiveLists, ModelAppliesOnlyTheLatestAnswer)
+{
+    auto model = std::unique_ptr<LiveListModel>(LiveListModel::channels("2"));
+    QList<bool> heard;
+    QObject::connect(model.get(), &LiveListModel::loadFinished, model.get(), [&](bool success) { heard << success; });
+
+    struct Case
+    {
+        const char *name;
+        std::optional<FaultKind> fault;
+        bool success;
+    };
+    for (const Case &c : {Case {"answered", std::nullopt, true}, Case {"failed", FaultKind::IsPostFalse, false}}) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        server->clearFaults();
+        if (c.fault)
+            server->setFault("getZhiBoList", Fault {*c.fault});
+        model->load();
+        ASSERT_TRUE(loaded(model.get()));
+        EXPECT_EQ(heard, QList<bool> {c.success});
+        EXPECT_EQ(model->entries().size(), 4); // the failure keeps what the answer brought
+    }
+
+    // Out of order: the first load is held and answered after the second (a failure): only
+    // the second is told, and the late entries are not taken.
+    heard.clear();
+    server->setFault("getZhiBoList", Fault {FaultKind::Held});
+    auto first = LiveListModel::channels("1", model.get());
+    QList<bool> firstHeard;
+    QObject::connect(first, &LiveListModel::loadFinished, first, [&](bool success) { firstHeard << success; });
+    first->load();
+    ASSERT_TRUE(waitUntil([&] { return received("getZhiBoList") == 3; }));
+    server->setFault("getZhiBoList", Fault {FaultKind::IsPostFalse});
+    first->load();
+    ASSERT_TRUE(waitUntil([&] { return firstHeard.size() == 1; }));
+    server->releaseHeld();
+    ASSERT_TRUE(loaded(first));
+    EXPECT_EQ(firstHeard, QList<bool> {false});
+    EXPECT_TRUE(first->entries().isEmpty());
+
+    // Late: the model is gone before its answer.
+    server->setFault("getZhiBoList", Fault {FaultKind::Held});
+    model->load();
+    ASSERT_TRUE(waitUntil([&] { return received("getZhiBoList") == 5; }));
+    model.reset();
+    server->releaseHeld();
+    ASSERT_TRUE(waitUntil([] { return KVRNetInterface::startInterface()->findChildren<QNetworkReply *>().isEmpty(); }));
+    EXPECT_TRUE(heard.isEmpty());
 }
 
 } // namespace
