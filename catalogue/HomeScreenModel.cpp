@@ -1,6 +1,5 @@
 #include "catalogue/HomeScreenModel.h"
 
-#include <QJsonDocument>
 #include <QRandomGenerator>
 
 HomeScreenModel::BannerPlan HomeScreenModel::bannersForStatus(qint64 status, const QString &notice)
@@ -54,41 +53,27 @@ HomeScreenModel::BannerPlan HomeScreenModel::bannersForNoticeReply(qint64 status
     return plan;
 }
 
-std::optional<QJsonObject> HomeScreenModel::paramsObject(const QJsonValue &params)
-{
-    const OptionalText text = ReplyValue::text(params);
-    if (!text)
-        return std::nullopt;
-    QString cleaned = *text;
-    cleaned.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(cleaned.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-HomeScreenModel::Action HomeScreenModel::adTap(const QJsonArray &dataAdverti, const QJsonObject &ad)
+HomeScreenModel::Action HomeScreenModel::adTap(bool answered, const HomeAd &ad)
 {
     Action action;
-    if (dataAdverti.isEmpty())
+    if (!answered)
         return action;
-    switch (ReplyValue::integerValue(ad.value(QStringLiteral("LinkType")))) {
+    switch (ad.linkType) {
     case 1:
         action.kind = Action::OpenTitle;
-        action.video = ReplyValue::objectAt(ad, "Video");
+        action.video = ad.video;
         break;
     case 2:
-        if (const auto p = paramsObject(ad.value(QStringLiteral("Params")))) {
+        if (ad.params) {
             action.kind = Action::OpenURL;
-            action.url = ReplyValue::textAt(*p, "url");
+            action.url = ReplyValue::textAt(*ad.params, "url");
         }
         break;
     case 3:
-        if (const auto p = paramsObject(ad.value(QStringLiteral("Params")))) {
+        if (ad.params) {
             action.kind = Action::OpenTopic;
-            action.title = ReplyValue::textAt(*p, "title");
-            action.id = ReplyValue::textAt(*p, "id");
+            action.title = ReplyValue::textAt(*ad.params, "title");
+            action.id = ReplyValue::textAt(*ad.params, "id");
         }
         break;
     default:
@@ -97,14 +82,13 @@ HomeScreenModel::Action HomeScreenModel::adTap(const QJsonArray &dataAdverti, co
     return action;
 }
 
-HomeScreenModel::Action HomeScreenModel::moreTap(const QJsonObject &section)
+HomeScreenModel::Action HomeScreenModel::moreTap(const HomeSection &section)
 {
     Action action;
-    const OptionalText control = ReplyValue::textAt(section, "IosControl");
-    const QJsonObject p = paramsObject(section.value(QStringLiteral("Params"))).value_or(QJsonObject());
-    if (control == QStringLiteral("MoreAndMoreViewController"))
+    const QJsonObject p = section.params.value_or(QJsonObject());
+    if (section.control == QStringLiteral("MoreAndMoreViewController"))
         action.kind = Action::OpenMoreAndMore;
-    else if (control == QStringLiteral("ClassDetailsViewController"))
+    else if (section.control == QStringLiteral("ClassDetailsViewController"))
         action.kind = Action::OpenClassDetails;
     else
         return action;
@@ -113,38 +97,33 @@ HomeScreenModel::Action HomeScreenModel::moreTap(const QJsonObject &section)
     return action;
 }
 
-HomeScreenModel::Action HomeScreenModel::tileTap(const QJsonArray &sections, int row, int tag)
+HomeScreenModel::Action HomeScreenModel::tileTap(const QList<HomeSection> &sections, int row, int tag)
 {
     Action action;
     if (row < 0 || row >= sections.size())
         return action;
-    const QJsonArray tiles = ReplyValue::listAt(sections[row].toObject(), "HomeVideoList");
-    if (tag < 1 || tag > tiles.size())
+    const auto &tiles = sections[row].tiles;
+    if (tag < 1 || tag > tiles.size() || !tiles[tag - 1])
         return action;
     action.kind = Action::OpenTitle;
-    action.video = ReplyValue::objectAt(tiles[tag - 1].toObject(), "Video");
+    action.video = tiles[tag - 1]->infoVideo();
     return action;
 }
 
-HomeScreenModel::Action HomeScreenModel::promotionTap(const QJsonArray &spread, int index)
+HomeScreenModel::Action HomeScreenModel::promotionTap(const QList<HomePromotion> &spread, int index)
 {
     Action action;
     if (index < 0 || index >= spread.size())
         return action;
     action.kind = Action::OpenURL;
-    action.url = ReplyValue::textAt(spread[index].toObject(), "Url");
+    action.url = spread[index].url;
     return action;
 }
 
-QString HomeScreenModel::randomHotWord(const QJsonArray &words, const std::function<quint32()> &random)
+QString HomeScreenModel::randomHotWord(const QStringList &words, const std::function<quint32()> &random)
 {
     if (words.isEmpty())
         return QString::fromUtf8(kEmptyHotWord);
     const quint32 r = random ? random() : QRandomGenerator::global()->generate();
-    return ReplyValue::text(words[int(r % quint32(words.size()))]).value_or(QString());
-}
-
-QString HomeScreenModel::noticeText() const
-{
-    return ReplyValue::textAt(noticeContents, "Content").value_or(QString());
+    return words[int(r % quint32(words.size()))];
 }

@@ -1,18 +1,14 @@
 #pragma once
 
-#include "service/ReplyValue.h"
+#include "catalogue/HomeRecords.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
 
-// What the home screen shows and decides, apart from its widgets: the lists of the last
-// replies (or of the archives at start), the notice, the banner layout for a network status
-// and what each tap opens.
+// What the home screen decides, apart from its widgets and its requests: the banner layout for
+// a network status and what each tap opens.
 class HomeScreenModel
 {
 public:
@@ -45,33 +41,22 @@ public:
     struct Action
     {
         enum Kind { Nothing, OpenTitle, OpenTopic, OpenURL, OpenMoreAndMore, OpenClassDetails } kind = Nothing;
-        QJsonObject video; // OpenTitle: the title object
+        std::shared_ptr<KVRVideoInfoModel> video; // OpenTitle: the record of the title
         OptionalText title; // OpenTopic, OpenMoreAndMore, OpenClassDetails
         OptionalText id;
         OptionalText url; // OpenURL
     };
-    // The JSON object of a Params text whose quotes may come escaped as backslash-quote.
-    static std::optional<QJsonObject> paramsObject(const QJsonValue &params);
-    // An ad: nothing before the first successful ad reply or after an empty one; else by
-    // its LinkType (1 title, 2 outside address, 3 topic list).
-    static Action adTap(const QJsonArray &dataAdverti, const QJsonObject &ad);
+    // An ad: nothing before the first successful ad reply of this start or after an empty one
+    // (`answered` is false then); else by its LinkType (1 title, 2 outside address, 3 topic list).
+    static Action adTap(bool answered, const HomeAd &ad);
     // A section's "more" button by its IosControl.
-    static Action moreTap(const QJsonObject &section);
+    static Action moreTap(const HomeSection &section);
     // The tile with tag (1 for the first title) of the section in row.
-    static Action tileTap(const QJsonArray &sections, int row, int tag);
+    static Action tileTap(const QList<HomeSection> &sections, int row, int tag);
     // A promotion item; an index past the list opens nothing.
-    static Action promotionTap(const QJsonArray &spread, int index);
+    static Action promotionTap(const QList<HomePromotion> &spread, int index);
 
     // ---- Hot word ----
     // A word at a uniformly random index, or "搜索" for an empty list.
-    static QString randomHotWord(const QJsonArray &words, const std::function<quint32()> &random = {});
-
-    // ---- State ----
-    QJsonArray dataAdverti;
-    QJsonArray dataHomeType;
-    std::optional<QJsonArray> dataHot; // absent until the archive or a reply fills it
-    QJsonArray dataSpread;
-    QJsonObject noticeContents;
-
-    QString noticeText() const;
+    static QString randomHotWord(const QStringList &words, const std::function<quint32()> &random = {});
 };

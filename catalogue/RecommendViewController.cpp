@@ -1,12 +1,9 @@
 #include "catalogue/RecommendViewController.h"
 
-#include "catalogue/KVRCacheArchive.h"
 #include "resources/Images.h"
 #include "service/AppSettings.h"
 #include "service/KVRHomeVideoModel.h"
-#include "service/KVRNetInterface.h"
 #include "service/KVRsharedManger.h"
-#include "service/NSStringKVR.h"
 #include "shell/KVRApplicationSlots.h"
 #include "shell/KVRViewMovie.h"
 
@@ -26,29 +23,64 @@ const QColor RecommendViewController::kGrey238(238, 238, 238);
 
 namespace {
 
-constexpr const char *kSystem = "1";
 constexpr int kQuitFadeMs = 700;
 
-QJsonArray replyList(const QJsonObject &reply)
+template <class Record> QList<OptionalText> picturesOf(const QList<Record> &records)
 {
-    return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
-}
-
-QString uid()
-{
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    QList<OptionalText> pictures;
+    pictures.reserve(records.size());
+    for (const Record &record : records)
+        pictures.append(record.picture);
+    return pictures;
 }
 
 } // namespace
 
 RecommendViewController::RecommendViewController(QObject *parent)
     : KVRBaseViewController(parent)
+    , m_feed(new HomeFeed(this))
     , m_router(std::make_unique<HomeRouter>())
 {
-    connect(this, &RecommendViewController::homeReplyHandled, this, [this] {
-        if (m_homeRepliesAwaited > 0 && --m_homeRepliesAwaited == 0 && m_disclaimer)
+    bindFeed();
+}
+
+void RecommendViewController::bindFeed()
+{
+    connect(m_feed, &HomeFeed::failed, this, &RecommendViewController::showError);
+    connect(m_feed, &HomeFeed::refreshEnded, this, &RecommendViewController::endRefreshing);
+    connect(m_feed, &HomeFeed::replyHandled, this, &RecommendViewController::homeReplyHandled);
+    connect(m_feed, &HomeFeed::allRepliesHandled, this, [this] {
+        if (m_disclaimer)
             m_disclaimer->loadPageAfterNextFrame();
     });
+    // After the requests went out: the disclaimer's page waits for their replies (see Disclaimer()).
+    connect(m_feed, &HomeFeed::chainStarted, this, [this](bool checkDisclaimer) {
+        if (checkDisclaimer)
+            Disclaimer();
+    });
+    connect(m_feed, &HomeFeed::adsChanged, this, [this] {
+        if (m_adCarousel)
+            m_adCarousel->setPictures(picturesOf(m_feed->ads()));
+    });
+    connect(m_feed, &HomeFeed::promotionsChanged, this, [this] {
+        if (m_promotionStrip)
+            m_promotionStrip->setPictures(picturesOf(m_feed->promotions()));
+    });
+    connect(m_feed, &HomeFeed::sectionsChanged, this, [this] {
+        if (m_tableview)
+            m_tableview->reloadData();
+    });
+    connect(m_feed, &HomeFeed::hotWordsChanged, this, &RecommendViewController::showHotWord);
+    connect(m_feed, &HomeFeed::noticeChanged, this, [this] {
+        applyBanners(HomeScreenModel::bannersForNoticeReply(KVRsharedManger::startManger()->NetworkStatus(),
+                                                            m_feed->notice().text()));
+    });
+}
+
+void RecommendViewController::showHotWord()
+{
+    if (m_feed->hotWords() && m_buttonright)
+        m_buttonright->Field()->setText(HomeScreenModel::randomHotWord(*m_feed->hotWords()));
 }
 
 RecommendViewController::~RecommendViewController()
@@ -73,7 +105,6 @@ void RecommendViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     view()->installEventFilter(this);
-    KVRsharedManger::startManger()->setUid(AppSettings::text(SettingsKey::uid));
     NetWorkStuas();
     if (KVRApplicationSlots *app = KVRApplicationSlots::current())
         app->setKNetdelegateRecommend(this);
@@ -87,8 +118,7 @@ void RecommendViewController::viewWillAppear(bool animated)
 {
     KVRBaseViewController::viewWillAppear(animated);
     ensureTabDot();
-    if (m_model.dataHot && m_buttonright)
-        m_buttonright->Field()->setText(searchRom(*m_model.dataHot));
+    showHotWord();
 }
 
 bool RecommendViewController::eventFilter(QObject *watched, QEvent *event)
@@ -150,11 +180,6 @@ void RecommendViewController::setNavigtionView()
     m_switchOn = AppSettings::isDownloadSwitchOn();
     if (m_switchOn)
         navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(box));
-
-    if (!m_model.dataHot)
-        m_model.dataHot = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kHotWordsArchive));
-    if (m_model.dataHot && !m_model.dataHot->isEmpty())
-        box->Field()->setText(searchRom(*m_model.dataHot));
 }
 
 void RecommendViewController::addsuViewTable()
@@ -171,19 +196,19 @@ void RecommendViewController::addsuViewTable()
     m_tableview = list;
 
     const qreal adHeight = W * 280 / 640;
-    const QJsonArray placeholder {QJsonObject {{QStringLiteral("Picture"), QStringLiteral("a")}}};
+    const QList<OptionalText> placeholder {QStringLiteral("a")};
     auto *header = new platform::View(QRectF(0, 0, W, m_switchOn ? adHeight + W / 7 : adHeight));
-    auto *ads = new KVRAdvertisingView(QRectF(0, 0, W, adHeight), header);
+    auto *ads = new HomeCarousel(HomeCarousel::Kind::Ads, QRectF(0, 0, W, adHeight), header);
     ads->setBackgroundColor(kGrey238);
-    ads->setDelegate(this);
-    ads->setAds(placeholder);
-    m_AdvertisingView = ads;
+    ads->setPictures(placeholder);
+    connect(ads, &HomeCarousel::tapped, this, [this](int index) { perform(m_feed->adTap(index)); });
+    m_adCarousel = ads;
     if (m_switchOn) {
-        auto *strip = new KVRSpreadView(QRectF(0, adHeight, W, W / 7), header);
+        auto *strip = new HomeCarousel(HomeCarousel::Kind::Promotions, QRectF(0, adHeight, W, W / 7), header);
         strip->setBackgroundColor(kGrey238);
-        strip->setDelegate(this);
-        strip->setSps(placeholder);
-        m_spreadView = strip;
+        strip->setPictures(placeholder);
+        connect(strip, &HomeCarousel::tapped, this, [this](int index) { perform(m_feed->promotionTap(index)); });
+        m_promotionStrip = strip;
     }
     list->setTableHeaderView(header);
 
@@ -201,12 +226,8 @@ void RecommendViewController::addsuViewTable()
     m_footerButton = more;
     list->setTableFooterView(footer);
 
-    if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kAdsArchive)))
-        ads->setAds(*cached);
-    if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kSectionsArchive))) {
-        m_model.dataHomeType = *cached;
-        list->reloadData();
-    }
+    // The last home, from the archives, before any reply.
+    m_feed->restore();
 
     m_header = platform::RefreshHeader::attach(list, [this] { loadNewData(); });
     m_header->beginRefreshing();
@@ -235,7 +256,7 @@ void RecommendViewController::setTop(int top)
 
 void RecommendViewController::updateNet(KVRNetworkStatus status)
 {
-    applyBanners(HomeScreenModel::bannersForStatus(status, m_model.noticeText()));
+    applyBanners(HomeScreenModel::bannersForStatus(status, m_feed->notice().text()));
 }
 
 void RecommendViewController::applyBanners(const HomeScreenModel::BannerPlan &plan)
@@ -255,7 +276,7 @@ void RecommendViewController::applyBanners(const HomeScreenModel::BannerPlan &pl
         }
         const QRectF frame = m_Notice->frame();
         m_Notice->setFrame(QRectF(frame.x(), plan.noticeY, frame.width(), frame.height()));
-        m_Notice->show(m_model.noticeText(), view());
+        m_Notice->show(m_feed->notice().text(), view());
     } else if (plan.notice == Change::Remove && m_Notice) {
         m_Notice->remove();
     }
@@ -267,150 +288,13 @@ void RecommendViewController::applyBanners(const HomeScreenModel::BannerPlan &pl
 
 void RecommendViewController::loadNewData()
 {
-    GetDataRequest();
+    m_feed->refresh();
 }
 
 void RecommendViewController::endRefreshing()
 {
     if (m_header)
         m_header->endRefreshing();
-}
-
-void RecommendViewController::GetDataRequest()
-{
-    KVRsharedManger *shared = KVRsharedManger::startManger();
-    shared->setUid(AppSettings::text(SettingsKey::uid));
-    QPointer<RecommendViewController> self(this);
-    KVRNetInterface::startInterface()->getUserWithDevice(
-        NSStringKVR::DeviceIdentifier().value_or(QString()), QString::fromLatin1(kSystem),
-        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (!success) {
-                self->showError(message.value_or(QString()));
-                self->endRefreshing();
-                return;
-            }
-            const QJsonObject data = ReplyValue::objectAt(reply, "Data");
-            KVRsharedManger::startManger()->setUid(ReplyValue::textAt(data, "Uid"));
-            // The five requests need only the id; the settings reach the disk right after they
-            // went out, so that the network does not wait for the disk.
-            platform::Scheduler::shared().runOnMain([data] { AppSettings::storeStartupSettings(data); });
-            self->m_homeRepliesAwaited = 5;
-            self->getadvertisingView();
-            self->getHomeType();
-            self->getHotSearch();
-            self->getNoticeRequest();
-            self->SpreadRequest();
-            // After the requests: the disclaimer's page waits for their replies (see Disclaimer()).
-            if (ReplyValue::textAt(data, "IOSDownLoad") != QStringLiteral("0"))
-                self->Disclaimer();
-        });
-}
-
-void RecommendViewController::getadvertisingView()
-{
-    QPointer<RecommendViewController> self(this);
-    KVRNetInterface::startInterface()->getHomeAdWithUid(
-        uid(), QString::fromLatin1(kSystem),
-        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (success) {
-                self->m_model.dataAdverti = replyList(reply);
-                KVRCacheArchive::writeInBackground(QString::fromLatin1(HomeScreenModel::kAdsArchive),
-                                                   self->m_model.dataAdverti);
-                if (self->m_AdvertisingView)
-                    self->m_AdvertisingView->setAds(self->m_model.dataAdverti);
-            } else {
-                self->showError(message.value_or(QString()));
-            }
-            emit self->homeReplyHandled(QStringLiteral("getHomeAd"));
-        });
-}
-
-void RecommendViewController::getHomeType()
-{
-    QPointer<RecommendViewController> self(this);
-    KVRNetInterface::startInterface()->getHomeTypeWithUid(
-        uid(), QString::fromLatin1(kSystem),
-        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            self->endRefreshing();
-            if (success) {
-                self->m_model.dataHomeType = replyList(reply);
-                KVRCacheArchive::writeInBackground(QString::fromLatin1(HomeScreenModel::kSectionsArchive),
-                                                   self->m_model.dataHomeType);
-                if (self->m_tableview)
-                    self->m_tableview->reloadData();
-            } else {
-                self->showError(message.value_or(QString()));
-            }
-            emit self->homeReplyHandled(QStringLiteral("getHomeType"));
-        });
-}
-
-void RecommendViewController::getHotSearch()
-{
-    QPointer<RecommendViewController> self(this);
-    KVRNetInterface::startInterface()->getHotSerachWithUid(
-        uid(), QString::fromLatin1(kSystem),
-        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (success) {
-                self->m_model.dataHot = replyList(reply);
-                if (self->m_buttonright)
-                    self->m_buttonright->Field()->setText(self->searchRom(*self->m_model.dataHot));
-                KVRCacheArchive::writeInBackground(QString::fromLatin1(HomeScreenModel::kHotWordsArchive),
-                                                   *self->m_model.dataHot);
-            } else {
-                self->showError(message.value_or(QString()));
-            }
-            emit self->homeReplyHandled(QStringLiteral("getHotSearch"));
-        });
-}
-
-void RecommendViewController::getNoticeRequest()
-{
-    m_model.noticeContents = QJsonObject();
-    QPointer<RecommendViewController> self(this);
-    KVRNetInterface::startInterface()->getNoticeWithUid(
-        uid(), QString::fromLatin1(kSystem),
-        [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (success) {
-                self->m_model.noticeContents = ReplyValue::objectAt(reply, "Data");
-                self->applyBanners(HomeScreenModel::bannersForNoticeReply(
-                    KVRsharedManger::startManger()->NetworkStatus(), self->m_model.noticeText()));
-            } else {
-                self->showError(message.value_or(QString()));
-            }
-            emit self->homeReplyHandled(QStringLiteral("getNotice"));
-        });
-}
-
-void RecommendViewController::SpreadRequest()
-{
-    QPointer<RecommendViewController> self(this);
-    KVRNetInterface::startInterface()->getSpreadWithUid(
-        uid(), QString::fromLatin1(kSystem), [self](bool success, const QJsonObject &reply, const OptionalText &) {
-            if (!self)
-                return;
-            if (success) {
-                self->m_model.dataSpread = replyList(reply);
-                if (self->m_spreadView)
-                    self->m_spreadView->setSps(self->m_model.dataSpread);
-            }
-            emit self->homeReplyHandled(QStringLiteral("getAdList"));
-        });
-}
-
-QString RecommendViewController::searchRom(const QJsonArray &words) const
-{
-    return HomeScreenModel::randomHotWord(words);
 }
 
 // ---- Disclaimer ----
@@ -432,7 +316,7 @@ void RecommendViewController::Disclaimer()
     // Its page loads the web engine, which holds the main thread for a while: it is built once
     // the home has handled its replies and drawn them, so a first run fills the home as fast
     // as a later one.
-    if (m_homeRepliesAwaited == 0)
+    if (m_feed->awaitedReplies() == 0)
         cover->loadPageAfterNextFrame();
 }
 
@@ -481,7 +365,9 @@ void RecommendViewController::perform(const HomeScreenModel::Action &action)
     case Action::Nothing:
         break;
     case Action::OpenTitle:
-        m_router->openTitle(this, KVRVideoInfoModel::initWithDict(action.video));
+        // The title page gets a record of its own.
+        if (action.video)
+            m_router->openTitle(this, action.video->copy());
         break;
     case Action::OpenTopic:
         m_router->openTopic(this, action.title.value_or(QString()), action.id.value_or(QString()));
@@ -501,26 +387,15 @@ void RecommendViewController::perform(const HomeScreenModel::Action &action)
 
 void RecommendViewController::KVRpromptsViewBtnClick(KVRpromptsView *, platform::Button *)
 {
-    if (const OptionalText url = ReplyValue::textAt(m_model.noticeContents, "Url"))
+    if (const OptionalText url = m_feed->notice().url)
         m_router->openURL(*url);
-}
-
-void RecommendViewController::adViewDidClickedImageWithAdM(KVRAdvertisingView *, const QJsonObject &ad)
-{
-    perform(HomeScreenModel::adTap(m_model.dataAdverti, ad));
-}
-
-void RecommendViewController::spreadViewDidClickedImageWithIndenx(KVRSpreadView *, int index)
-{
-    perform(HomeScreenModel::promotionTap(m_model.dataSpread, index));
 }
 
 void RecommendViewController::ClickButtonMore(KVRRecommendTableCell *cell)
 {
     const auto path = m_tableview ? m_tableview->indexPathForCell(cell) : std::nullopt;
-    if (!path || path->row < 0 || path->row >= m_model.dataHomeType.size())
-        return;
-    perform(HomeScreenModel::moreTap(m_model.dataHomeType[path->row].toObject()));
+    if (path)
+        perform(m_feed->moreTap(path->row));
 }
 
 void RecommendViewController::ClickImageForTag(KVRRecommendTableCell *cell, int tag)
@@ -528,7 +403,7 @@ void RecommendViewController::ClickImageForTag(KVRRecommendTableCell *cell, int 
     const auto path = m_tableview ? m_tableview->indexPathForCell(cell) : std::nullopt;
     if (!path)
         return;
-    perform(HomeScreenModel::tileTap(m_model.dataHomeType, path->row, tag));
+    perform(m_feed->tileTap(path->row, tag));
 }
 
 void RecommendViewController::RightClick()
@@ -545,7 +420,7 @@ void RecommendViewController::clickMoreClassify()
 
 int RecommendViewController::numberOfRows(platform::TableView *, int)
 {
-    return int(m_model.dataHomeType.size());
+    return int(m_feed->sections().size());
 }
 
 platform::TableViewCell *RecommendViewController::cellForRow(platform::TableView *tableView,
@@ -556,26 +431,24 @@ platform::TableViewCell *RecommendViewController::cellForRow(platform::TableView
     if (!cell)
         cell = new KVRRecommendTableCell;
     cell->setDelegate(this);
-    const QJsonObject section = m_model.dataHomeType.at(indexPath.row).toObject();
-    cell->head()->setText(ReplyValue::textAt(section, "Name").value_or(QString()));
-    cell->moreBtn()->setHidden(!ReplyValue::boolValue(section.value(QStringLiteral("HasMore"))));
-    const QJsonArray tiles = ReplyValue::listAt(section, "HomeVideoList");
-    cell->addviewsWithColumn(int(ReplyValue::integerValue(section.value(QStringLiteral("Columns")))),
-                             int(tiles.size()));
+    const HomeSection &section = m_feed->sections().at(indexPath.row);
+    cell->head()->setText(section.name.value_or(QString()));
+    cell->moreBtn()->setHidden(!section.hasMore);
+    cell->addviewsWithColumn(section.columns, int(section.tiles.size()));
     const auto &laid = cell->tiles();
-    for (int i = 0; i < laid.size() && i < tiles.size(); ++i) {
+    for (int i = 0; i < laid.size() && i < section.tiles.size(); ++i) {
         if (laid[i])
-            laid[i]->setRecommendDataVideoInfoWithInfo(KVRHomeVideoModel::initWithDict(tiles[i].toObject()));
+            laid[i]->setRecommendDataVideoInfoWithInfo(section.tiles[i]);
     }
     return cell;
 }
 
 std::optional<qreal> RecommendViewController::heightForRow(platform::TableView *, const platform::IndexPath &indexPath)
 {
-    if (indexPath.row < 0 || indexPath.row >= m_model.dataHomeType.size())
+    if (indexPath.row < 0 || indexPath.row >= m_feed->sections().size())
         return std::nullopt;
-    const QJsonObject section = m_model.dataHomeType.at(indexPath.row).toObject();
-    const int columns = int(ReplyValue::integerValue(section.value(QStringLiteral("Columns"))));
-    const int count = int(ReplyValue::listAt(section, "HomeVideoList").size());
-    return KVRRecommendTableCell::heightFor(columns, count, platform::screenBounds().width()) + 10;
+    const HomeSection &section = m_feed->sections().at(indexPath.row);
+    return KVRRecommendTableCell::heightFor(section.columns, int(section.tiles.size()),
+                                            platform::screenBounds().width())
+        + 10;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/DisclaimerView.h"
+#include "catalogue/HomeCarousel.h"
+#include "catalogue/HomeFeed.h"
 #include "catalogue/HomeRouter.h"
 #include "catalogue/HomeScreenModel.h"
-#include "catalogue/KVRAdvertisingView.h"
 #include "catalogue/KVRRecommendTableCell.h"
-#include "catalogue/KVRSpreadView.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
 #include "shell/KVRpromptsView.h"
@@ -25,14 +25,11 @@ class Label;
 
 // The root screen of the home tab: the ad carousel and the promotion strip over one row per
 // home section, the search box with a hot word, the no-network and notice banners, and the
-// start-up chain (user id and settings, the disclaimer check, then the five home requests)
-// run at load and by every pull-down. The last ads, sections and hot words are kept as
-// archives and shown at once on the next start.
+// disclaimer check. Its session (HomeFeed) runs the start-up chain at load and by every
+// pull-down and keeps the archives; the screen binds the feed's changes to its widgets.
 class RecommendViewController : public KVRBaseViewController,
                                 public KVRNetDelegateRecommend,
                                 public KVRpromptsViewDelegate,
-                                public KVRAdvertisingViewDelegate,
-                                public KVRSpreadViewDelegate,
                                 public KVRRecommendTableCellDelegate,
                                 public DisclaimerViewDelegate,
                                 public platform::AlertViewDelegate,
@@ -53,8 +50,6 @@ public:
     // Notices.
     void updateNet(KVRNetworkStatus status) override;
     void KVRpromptsViewBtnClick(KVRpromptsView *view, platform::Button *button) override;
-    void adViewDidClickedImageWithAdM(KVRAdvertisingView *view, const QJsonObject &ad) override;
-    void spreadViewDidClickedImageWithIndenx(KVRSpreadView *view, int index) override;
     void ClickButtonMore(KVRRecommendTableCell *cell) override;
     void ClickImageForTag(KVRRecommendTableCell *cell, int tag) override;
     void DisclaimerViewWithRefuseClick(DisclaimerView *view, platform::Button *button) override;
@@ -68,24 +63,17 @@ public:
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
     std::optional<qreal> heightForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
 
-    // Steps.
     void loadNewData();
-    void GetDataRequest();
     void Disclaimer();
-    void getadvertisingView();
-    void getHomeType();
-    void getHotSearch();
-    void getNoticeRequest();
-    void SpreadRequest();
-    QString searchRom(const QJsonArray &words) const;
 
-    // State, for the screen's owner and tests.
-    const HomeScreenModel &model() const { return m_model; }
+    // The session whose state the screen shows.
+    HomeFeed *feed() const { return m_feed; }
     platform::TableView *tableview() const { return m_tableview; }
     // The list's top edge under the banners: 0, 40 or 80.
     int top() const { return m_top; }
-    KVRAdvertisingView *AdvertisingView() const { return m_AdvertisingView; }
-    KVRSpreadView *spreadView() const { return m_spreadView; }
+    HomeCarousel *adCarousel() const { return m_adCarousel; }
+    // The promotion strip, shown when the feature switch was on at load.
+    HomeCarousel *promotionStrip() const { return m_promotionStrip; }
     KVRsearchBtn *buttonright() const { return m_buttonright; }
     KVRpromptsView *promptsview() const { return m_promptsview; }
     KVRpromptsView *Notice() const { return m_Notice; }
@@ -99,8 +87,8 @@ public:
     static const QColor kGrey238;
 
 signals:
-    // A reply of the five home requests has been handled (its method name). The disclaimer's
-    // page waits for all five; benchmarks watch them too.
+    // A reply of the five home requests has been handled (its method name), as the feed says;
+    // benchmarks watch them.
     void homeReplyHandled(const QString &method);
 
 protected:
@@ -114,6 +102,8 @@ private:
     void setNavigtionView();
     void addsuViewTable();
     void createIsWiFi();
+    void bindFeed();
+    void showHotWord();
     void applyBanners(const HomeScreenModel::BannerPlan &plan);
     void setTop(int top);
     void layoutList();
@@ -121,13 +111,13 @@ private:
     void endRefreshing();
     void ensureTabDot();
 
-    HomeScreenModel m_model;
+    HomeFeed *m_feed;
     std::unique_ptr<HomeRouter> m_router;
     QPointer<platform::TableView> m_tableview;
     int m_top = 0;
     bool m_switchOn = false;
-    QPointer<KVRAdvertisingView> m_AdvertisingView;
-    QPointer<KVRSpreadView> m_spreadView;
+    QPointer<HomeCarousel> m_adCarousel;
+    QPointer<HomeCarousel> m_promotionStrip;
     QPointer<KVRsearchBtn> m_buttonright;
     QPointer<KVRpromptsView> m_promptsview;
     QPointer<KVRpromptsView> m_Notice;
@@ -136,6 +126,4 @@ private:
     QPointer<platform::AlertView> m_refusalAlert;
     QPointer<platform::Button> m_footerButton;
     QPointer<platform::Label> m_tabDot;
-    // Home replies of the latest start-up chain not yet handled.
-    int m_homeRepliesAwaited = 0;
 };

@@ -1,7 +1,6 @@
+#include "catalogue/HomeCarousel.h"
 #include "catalogue/HomeScreenModel.h"
-#include "catalogue/KVRAdvertisingView.h"
 #include "catalogue/KVRRecommendTableCell.h"
-#include "catalogue/KVRSpreadView.h"
 #include "shell/KVRViewMovie.h"
 
 #include "platform/ui/Scheduler.h"
@@ -13,12 +12,9 @@
 
 namespace {
 
-QJsonArray entries(int count)
+QList<OptionalText> entries(int count)
 {
-    QJsonArray list;
-    for (int i = 0; i < count; ++i)
-        list.append(QJsonObject {{"Picture", QStringLiteral("a")}, {"Index", i}});
-    return list;
+    return QList<OptionalText>(count, QStringLiteral("a"));
 }
 
 // One advance of a carousel: the 5-second timer and the 0.5-second move after it.
@@ -70,49 +66,55 @@ TEST(HomeBanners, StatusAndNoticeTable)
 TEST(HomeTaps, AdsByLinkType)
 {
     using Action = HomeScreenModel::Action;
-    const QJsonObject title {{"LinkType", 1}, {"Video", QJsonObject {{"Id", "1001"}}}};
-    const QJsonObject link {{"LinkType", "2"}, {"Params", R"({\"url\":\"http://x/p.html\"})"}};
-    const QJsonObject topic {{"LinkType", 3}, {"Params", R"({\"title\":\"片单\",\"id\":\"7\"})"}};
-    const QJsonObject other {{"LinkType", 4}, {"Params", R"({\"url\":\"http://x\"})"}};
-    const QJsonArray replied {title};
+    const HomeAd title = HomeAd::fromDict({{"LinkType", 1}, {"Video", QJsonObject {{"Id", "1001"}}}});
+    const HomeAd link = HomeAd::fromDict({{"LinkType", "2"}, {"Params", R"({\"url\":\"http://x/p.html\"})"}});
+    const HomeAd topic = HomeAd::fromDict({{"LinkType", 3}, {"Params", R"({\"title\":\"片单\",\"id\":\"7\"})"}});
+    const HomeAd other = HomeAd::fromDict({{"LinkType", 4}, {"Params", R"({\"url\":\"http://x\"})"}});
 
-    EXPECT_EQ(HomeScreenModel::adTap(QJsonArray(), title).kind, Action::Nothing);
-    EXPECT_EQ(HomeScreenModel::adTap(QJsonArray(), topic).kind, Action::Nothing);
+    EXPECT_EQ(HomeScreenModel::adTap(false, title).kind, Action::Nothing);
+    EXPECT_EQ(HomeScreenModel::adTap(false, topic).kind, Action::Nothing);
 
-    const Action a1 = HomeScreenModel::adTap(replied, title);
+    const Action a1 = HomeScreenModel::adTap(true, title);
     EXPECT_EQ(a1.kind, Action::OpenTitle);
-    EXPECT_EQ(a1.video.value("Id").toString(), "1001");
-    const Action a2 = HomeScreenModel::adTap(replied, link);
+    ASSERT_TRUE(a1.video);
+    EXPECT_EQ(a1.video->movieId(), QStringLiteral("1001"));
+    const Action a2 = HomeScreenModel::adTap(true, link);
     EXPECT_EQ(a2.kind, Action::OpenURL);
     EXPECT_EQ(a2.url, QStringLiteral("http://x/p.html"));
-    const Action a3 = HomeScreenModel::adTap(replied, topic);
+    const Action a3 = HomeScreenModel::adTap(true, topic);
     EXPECT_EQ(a3.kind, Action::OpenTopic);
     EXPECT_EQ(a3.title, QStringLiteral("片单"));
     EXPECT_EQ(a3.id, QStringLiteral("7"));
-    EXPECT_EQ(HomeScreenModel::adTap(replied, other).kind, Action::Nothing);
-    EXPECT_EQ(HomeScreenModel::adTap(replied, QJsonObject {{"LinkType", 2}, {"Params", "not json"}}).kind,
+    EXPECT_EQ(HomeScreenModel::adTap(true, other).kind, Action::Nothing);
+    EXPECT_EQ(HomeScreenModel::adTap(true, HomeAd::fromDict({{"LinkType", 2}, {"Params", "not json"}})).kind,
               Action::Nothing);
 
     // "more" by IosControl; unknown screens open nothing.
     const QString params = R"({\"Id\":\"4\",\"Name\":\"动漫\"})";
-    EXPECT_EQ(HomeScreenModel::moreTap({{"IosControl", "MoreAndMoreViewController"}, {"Params", params}}).kind,
-              Action::OpenMoreAndMore);
-    const Action c = HomeScreenModel::moreTap({{"IosControl", "ClassDetailsViewController"}, {"Params", params}});
+    auto section = [&](const char *control) {
+        return HomeSection::fromDict({{"IosControl", control}, {"Params", params}});
+    };
+    EXPECT_EQ(HomeScreenModel::moreTap(section("MoreAndMoreViewController")).kind, Action::OpenMoreAndMore);
+    const Action c = HomeScreenModel::moreTap(section("ClassDetailsViewController"));
     EXPECT_EQ(c.kind, Action::OpenClassDetails);
     EXPECT_EQ(c.title, QStringLiteral("动漫"));
     EXPECT_EQ(c.id, QStringLiteral("4"));
-    EXPECT_EQ(HomeScreenModel::moreTap({{"IosControl", ""}, {"Params", params}}).kind, Action::Nothing);
+    EXPECT_EQ(HomeScreenModel::moreTap(section("")).kind, Action::Nothing);
 
     // Tiles and promotion items past their lists open nothing.
-    const QJsonArray sections {QJsonObject {{"HomeVideoList", QJsonArray {QJsonObject {{"Video", title}}}}}};
-    EXPECT_EQ(HomeScreenModel::tileTap(sections, 0, 1).kind, Action::OpenTitle);
+    const QList<HomeSection> sections = homeSectionsOf(QJsonArray {
+        QJsonObject {{"HomeVideoList", QJsonArray {QJsonObject {{"Video", QJsonObject {{"Id", "1001"}}}}}}}});
+    const Action tile = HomeScreenModel::tileTap(sections, 0, 1);
+    EXPECT_EQ(tile.kind, Action::OpenTitle);
+    ASSERT_TRUE(tile.video);
+    EXPECT_EQ(tile.video->movieId(), QStringLiteral("1001"));
     EXPECT_EQ(HomeScreenModel::tileTap(sections, 0, 2).kind, Action::Nothing);
     EXPECT_EQ(HomeScreenModel::tileTap(sections, 1, 1).kind, Action::Nothing);
-    EXPECT_EQ(HomeScreenModel::promotionTap(QJsonArray(), 0).kind, Action::Nothing);
+    EXPECT_EQ(HomeScreenModel::promotionTap({}, 0).kind, Action::Nothing);
 
     // Hot words.
-    EXPECT_EQ(HomeScreenModel::randomHotWord(QJsonArray()), QStringLiteral("搜索"));
-    EXPECT_EQ(HomeScreenModel::randomHotWord(QJsonArray {"a", "b", "c"}, [] { return 7u; }), "b");
+    EXPECT_EQ(HomeScreenModel::randomHotWord({}), QStringLiteral("搜索"));
+    EXPECT_EQ(HomeScreenModel::randomHotWord({"a", "b", "c"}, [] { return 7u; }), "b");
 }
 
 // The carousel moves one page every 5 seconds, back to the first after the last; the dots
@@ -121,16 +123,16 @@ TEST(HomeTaps, AdsByLinkType)
 TEST(HomeCarousels, AdsAdvanceAndWrapOnTheClock)
 {
     platform::VirtualClock clock;
-    KVRAdvertisingView carousel(QRectF(0, 0, 375, 164));
+    HomeCarousel carousel(HomeCarousel::Kind::Ads, QRectF(0, 0, 375, 164));
     EXPECT_EQ(carousel.pageControl()->currentPageIndicatorTintColor(), QColor(49, 240, 13));
     EXPECT_EQ(carousel.pageControl()->pageIndicatorTintColor(), QColor(54, 162, 225));
 
-    carousel.setAds(entries(1));
+    carousel.setPictures(entries(1));
     EXPECT_EQ(carousel.pageControl()->numberOfPages(), 0);
     nextPage(clock);
     EXPECT_EQ(carousel.scroll()->contentOffset(), QPointF(0, 0));
 
-    carousel.setAds(entries(3));
+    carousel.setPictures(entries(3));
     EXPECT_EQ(carousel.pageControl()->numberOfPages(), 3);
     EXPECT_EQ(carousel.scroll()->contentSize(), QSizeF(3 * 375, 0));
     const int offsets[] = {375, 750, 0, 375};
@@ -141,7 +143,7 @@ TEST(HomeCarousels, AdsAdvanceAndWrapOnTheClock)
     }
 
     nextPage(clock); // page 2
-    carousel.setAds(entries(1));
+    carousel.setPictures(entries(1));
     EXPECT_EQ(carousel.pageControl()->numberOfPages(), 3);
     nextPage(clock);
     EXPECT_EQ(carousel.scroll()->contentOffset().x(), 0);
@@ -149,51 +151,49 @@ TEST(HomeCarousels, AdsAdvanceAndWrapOnTheClock)
     EXPECT_EQ(carousel.scroll()->contentOffset().x(), 0);
 
     // An empty list changes nothing.
-    carousel.setAds(QJsonArray());
-    EXPECT_EQ(carousel.ads().size(), 1);
+    carousel.setPictures({});
+    EXPECT_EQ(carousel.pictures().size(), 1);
 }
 
 TEST(HomeCarousels, StripAdvancesDownAndWraps)
 {
     platform::VirtualClock clock;
-    KVRSpreadView strip(QRectF(0, 164, 375, 375.0 / 7));
+    HomeCarousel strip(HomeCarousel::Kind::Promotions, QRectF(0, 164, 375, 375.0 / 7));
+    EXPECT_EQ(strip.pageControl(), nullptr);
+    EXPECT_FALSE(strip.scroll()->isScrollEnabled());
     const qreal h = 375.0 / 7;
-    strip.setSps(entries(3));
+    strip.setPictures(entries(3));
     EXPECT_EQ(strip.scroll()->contentSize(), QSizeF(0, 3 * h));
     const qreal pages[] = {1, 2, 0, 1};
     for (qreal page : pages) {
         nextPage(clock);
         EXPECT_NEAR(strip.scroll()->contentOffset().y(), page * h, 0.01);
     }
-    strip.setSps(entries(1)); // shown page 1, now past the list
+    strip.setPictures(entries(1)); // shown page 1, now past the list
     nextPage(clock);
     EXPECT_NEAR(strip.scroll()->contentOffset().y(), 0, 0.01);
 }
 
-// Taps hand over the tapped entry (carousel) or its index (strip).
-TEST(HomeCarousels, TapsHandOverTheEntry)
+// A tap on a page announces its index.
+TEST(HomeCarousels, TapsAnnounceTheIndex)
 {
-    struct Listener : QObject, KVRAdvertisingViewDelegate, KVRSpreadViewDelegate
-    {
-        QJsonObject ad;
-        int index = -1;
-        void adViewDidClickedImageWithAdM(KVRAdvertisingView *, const QJsonObject &entry) override { ad = entry; }
-        void spreadViewDidClickedImageWithIndenx(KVRSpreadView *, int i) override { index = i; }
-    } listener;
     platform::VirtualClock clock;
     QWidget window;
     window.resize(375, 300);
-    auto *carousel = new KVRAdvertisingView(QRectF(0, 0, 375, 164), &window);
-    auto *strip = new KVRSpreadView(QRectF(0, 164, 375, 53), &window);
-    carousel->setDelegate(&listener);
-    strip->setDelegate(&listener);
-    carousel->setAds(entries(2));
-    strip->setSps(entries(2));
+    auto *carousel = new HomeCarousel(HomeCarousel::Kind::Ads, QRectF(0, 0, 375, 164), &window);
+    auto *strip = new HomeCarousel(HomeCarousel::Kind::Promotions, QRectF(0, 164, 375, 53), &window);
+    QList<int> ads, promotions;
+    QObject::connect(carousel, &HomeCarousel::tapped, [&](int index) { ads << index; });
+    QObject::connect(strip, &HomeCarousel::tapped, [&](int index) { promotions << index; });
+    carousel->setPictures(entries(2));
+    strip->setPictures(entries(2));
     window.show();
     platform::testing::tap(carousel->scroll(), QPointF(100, 50));
-    EXPECT_EQ(listener.ad.value("Index").toInt(), 0);
+    carousel->scroll()->setContentOffset(QPointF(375, 0));
+    platform::testing::tap(carousel->scroll(), QPointF(100, 50));
     platform::testing::tap(strip->scroll(), QPointF(187, 26));
-    EXPECT_EQ(listener.index, 0);
+    EXPECT_EQ(ads, QList<int>({0, 1}));
+    EXPECT_EQ(promotions, QList<int>({0}));
 }
 
 // Section rows: tile sizes and places for two and three columns, the cell's height, and a

@@ -36,9 +36,8 @@ TEST_F(HomeFixture, FirstStartWithoutArchivesOrNetwork)
     service.stop();
     launch(false);
 
-    EXPECT_EQ(home->AdvertisingView()->ads().size(), 1);
-    EXPECT_EQ(home->AdvertisingView()->ads()[0].toObject().value("Picture").toString(), "a");
-    EXPECT_EQ(home->spreadView(), nullptr);
+    EXPECT_EQ(home->adCarousel()->pictures(), QList<OptionalText>({QStringLiteral("a")}));
+    EXPECT_EQ(home->promotionStrip(), nullptr);
     EXPECT_EQ(home->navigationItem()->rightBarButtonItem(), nullptr);
     EXPECT_EQ(home->tableview()->numberOfRows(0), 0);
     EXPECT_NE(shownMessage(), "<no pop-up>");
@@ -90,15 +89,15 @@ TEST_F(HomeFixture, StartUpChainStoresSettingsThenSendsTheFiveRequests)
 
     EXPECT_FALSE(home->refreshHeader()->isRefreshing());
     EXPECT_EQ(home->tableview()->numberOfRows(0), 5);
-    EXPECT_EQ(home->AdvertisingView()->ads().size(), 3);
-    EXPECT_EQ(home->model().dataSpread.size(), 2);
-    ASSERT_TRUE(home->model().dataHot);
-    EXPECT_TRUE(home->model().dataHot->contains(QJsonValue(home->buttonright()->Field()->text())));
+    EXPECT_EQ(home->adCarousel()->pictures().size(), 3);
+    EXPECT_EQ(home->feed()->promotions().size(), 2);
+    ASSERT_TRUE(home->feed()->hotWords());
+    EXPECT_TRUE(home->feed()->hotWords()->contains(home->buttonright()->Field()->text()));
     for (const char *name : {"advertise.plist", "HomeType.plist", "HOTSEARCH.plist"})
         EXPECT_TRUE(QFile::exists(cachesPath(name))) << name;
     // The switch was off at load: no search box and no strip until the next start.
     EXPECT_EQ(home->navigationItem()->rightBarButtonItem(), nullptr);
-    EXPECT_EQ(home->spreadView(), nullptr);
+    EXPECT_EQ(home->promotionStrip(), nullptr);
 }
 
 // The archives of one start are the home of the next, shown before any reply: here the
@@ -107,23 +106,24 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
 {
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
     launch();
-    const QJsonArray sections = home->model().dataHomeType;
-    const QJsonArray ads = home->model().dataAdverti;
-    const QJsonArray words = *home->model().dataHot;
+    const QList<HomeSection> sections = home->feed()->sections();
+    const QList<HomeAd> ads = home->feed()->ads();
+    const QStringList words = *home->feed()->hotWords();
 
     service.stop();
     RecommendViewController second;
     second.setRouter(std::make_unique<RecordingRouter>(log));
     ASSERT_NE(second.view(), nullptr);
-    EXPECT_EQ(second.model().dataHomeType, sections);
-    EXPECT_EQ(second.AdvertisingView()->ads(), ads);
-    ASSERT_TRUE(second.model().dataHot);
-    EXPECT_EQ(*second.model().dataHot, words);
-    EXPECT_TRUE(words.contains(QJsonValue(second.buttonright()->Field()->text())));
+    EXPECT_EQ(second.feed()->sections(), sections);
+    EXPECT_EQ(second.feed()->ads(), ads);
+    EXPECT_EQ(second.adCarousel()->pictures().size(), ads.size());
+    ASSERT_TRUE(second.feed()->hotWords());
+    EXPECT_EQ(*second.feed()->hotWords(), words);
+    EXPECT_TRUE(words.contains(second.buttonright()->Field()->text()));
     EXPECT_EQ(second.tableview()->numberOfRows(0), sections.size());
     // The switch stored by the first start now shows the search box and the strip.
     EXPECT_NE(second.navigationItem()->rightBarButtonItem(), nullptr);
-    EXPECT_NE(second.spreadView(), nullptr);
+    EXPECT_NE(second.promotionStrip(), nullptr);
     // Section rows are drawn from the archive: names, "more" buttons and tiles.
     second.view()->resize(375, 600);
     second.tableview()->layoutIfNeeded();
@@ -142,10 +142,9 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
     };
     auto namesOf = [&](int row) {
         QStringList names;
-        const QJsonArray list = sections[row].toObject().value("HomeVideoList").toArray();
-        for (int i = 0; i < list.size(); ++i)
-            names << QStringLiteral("%1:%2").arg(i + 1).arg(
-                list[i].toObject().value("Video").toObject().value("Name").toString());
+        const auto &tiles = sections[row].tiles;
+        for (int i = 0; i < tiles.size(); ++i)
+            names << QStringLiteral("%1:%2").arg(i + 1).arg(tiles[i]->infoVideo()->Name().value_or(QString()));
         return names;
     };
     for (qreal y : {second.tableview()->maximumContentOffset().y(), 0.0}) {
@@ -157,7 +156,7 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
     }
     EXPECT_NE(second.tableview()->cellForRow({0, 0}), nullptr);
     // Cached ads are shown but open nothing before a reply of this start.
-    second.adViewDidClickedImageWithAdM(second.AdvertisingView(), ads[0].toObject());
+    emit second.adCarousel()->tapped(0);
     EXPECT_TRUE(log->opened.isEmpty());
     ASSERT_TRUE(waitFor([&] { return !second.refreshHeader()->isRefreshing(); }));
 }
@@ -275,13 +274,13 @@ TEST_F(HomeFixture, NoticeArrivingWhileTheStatusIsUnknownWaitsForTheFirstReport)
 {
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
     launch();
-    ASSERT_FALSE(home->model().noticeText().isEmpty());
+    ASSERT_FALSE(home->feed()->notice().text().isEmpty());
     EXPECT_FALSE(isShownIn(home->Notice(), home->view()));
     EXPECT_EQ(home->top(), 0);
 
     home->updateNet(KVRNetworkCellular);
     ASSERT_TRUE(isShownIn(home->Notice(), home->view()));
-    EXPECT_EQ(platform::testing::textOf(home->Notice()->btn()), home->model().noticeText());
+    EXPECT_EQ(platform::testing::textOf(home->Notice()->btn()), home->feed()->notice().text());
     EXPECT_EQ(home->Notice()->frame().y(), 0);
     EXPECT_EQ(home->top(), 40);
 
@@ -291,7 +290,7 @@ TEST_F(HomeFixture, NoticeArrivingWhileTheStatusIsUnknownWaitsForTheFirstReport)
     EXPECT_EQ(home->top(), 80);
 
     platform::testing::tap(home->Notice()->btn());
-    EXPECT_EQ(log->opened, QStringList {"url:" + *ReplyValue::textAt(home->model().noticeContents, "Url")});
+    EXPECT_EQ(log->opened, QStringList {"url:" + home->feed()->notice().url.value_or("?")});
 }
 
 // Every tap of the screen goes where the data says.
@@ -302,11 +301,10 @@ TEST_F(HomeFixture, TapsOpenWhatTheDataNames)
     launch();
     const QString base = QString::fromStdString(service.baseUrl());
 
-    const QJsonArray ads = home->model().dataAdverti;
-    for (const QJsonValue &ad : ads)
-        home->adViewDidClickedImageWithAdM(home->AdvertisingView(), ad.toObject());
-    home->spreadViewDidClickedImageWithIndenx(home->spreadView(), 0);
-    home->spreadViewDidClickedImageWithIndenx(home->spreadView(), 7); // past the list
+    for (int i = 0; i < home->feed()->ads().size(); ++i)
+        emit home->adCarousel()->tapped(i);
+    emit home->promotionStrip()->tapped(0);
+    emit home->promotionStrip()->tapped(7); // past the list
     home->RightClick();
     EXPECT_EQ(log->opened,
               QStringList({"title:1001", "url:" + base + "/TundraStage/store/promo.html", "topic:暑期片单/1",
@@ -343,9 +341,9 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
     AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
     launch();
     home->updateNet(KVRNetworkWiFi);
-    const QJsonArray sections = home->model().dataHomeType;
-    const QJsonArray ads = home->AdvertisingView()->ads();
-    const QJsonArray strip = home->spreadView()->sps();
+    const QList<HomeSection> sections = home->feed()->sections();
+    const QList<OptionalText> ads = home->adCarousel()->pictures();
+    const QList<OptionalText> strip = home->promotionStrip()->pictures();
     const QByteArray archive = [&] {
         QFile f(cachesPath("HomeType.plist"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -372,10 +370,10 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
         }
         EXPECT_FALSE(home->refreshHeader()->isRefreshing());
         EXPECT_EQ(shownMessage(), std::string(method) == "getAdList" ? QStringLiteral("<no pop-up>") : busy);
-        EXPECT_EQ(home->model().dataHomeType, sections);
+        EXPECT_EQ(home->feed()->sections(), sections);
         EXPECT_EQ(home->tableview()->numberOfRows(0), sections.size());
-        EXPECT_EQ(home->AdvertisingView()->ads(), ads);
-        EXPECT_EQ(home->spreadView()->sps(), strip);
+        EXPECT_EQ(home->adCarousel()->pictures(), ads);
+        EXPECT_EQ(home->promotionStrip()->pictures(), strip);
         QFile f(cachesPath("HomeType.plist"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), archive);

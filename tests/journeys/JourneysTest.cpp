@@ -122,14 +122,14 @@ TEST_F(Journeys, FirstStartAgreesThenTheNextStartOpensOnTheArchivedHome)
     tap(cover->agreeButton());
     ASSERT_TRUE(run([&] { return cover.isNull(); }, 2000));
     EXPECT_EQ(AppSettings::text(SettingsKey::isDisclaimer), QStringLiteral("1"));
-    const QJsonArray sections = home()->model().dataHomeType;
+    const QList<HomeSection> sections = home()->feed()->sections();
     ASSERT_GT(sections.size(), 1);
     const QString firstSection = homeRow(0)->head()->text();
     quit();
 
     start();
     // Before the event loop has run once, so before any reply: the archived home.
-    EXPECT_EQ(home()->model().dataHomeType, sections);
+    EXPECT_EQ(home()->feed()->sections(), sections);
     EXPECT_EQ(home()->tableview()->numberOfRows(0), sections.size());
     ASSERT_NE(homeRow(0), nullptr);
     EXPECT_EQ(homeRow(0)->head()->text(), firstSection);
@@ -395,7 +395,7 @@ TEST_F(Journeys, PushedTitleOpensAndAPushedMessageIsReadInTheMessages)
 TEST_F(Journeys, OfflineTheArchivedHomeShowsAndAPullDownRefreshesOnceTheServiceIsBack)
 {
     startAgreed();
-    const QJsonArray sections = home()->model().dataHomeType;
+    const QList<HomeSection> sections = home()->feed()->sections();
     quit();
     const int port = service.port();
     service.server().stop();
@@ -407,7 +407,7 @@ TEST_F(Journeys, OfflineTheArchivedHomeShowsAndAPullDownRefreshesOnceTheServiceI
     EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("^[^A-Za-z]*\\p{Han}")))) << said.toStdString();
     EXPECT_TRUE(t::rendersAsGlyphs(said, platform::ProgressDisplay::currentMessage()->font()));
     EXPECT_EQ(said, QStringLiteral("未能连接到服务器。"));
-    EXPECT_EQ(home()->model().dataHomeType, sections);
+    EXPECT_EQ(home()->feed()->sections(), sections);
     // Nothing frozen: the tabs switch and a screen opens and closes.
     tabs()->setSelectedIndex(1);
     clock->advance(0);
@@ -430,7 +430,7 @@ TEST_F(Journeys, OfflineTheArchivedHomeShowsAndAPullDownRefreshesOnceTheServiceI
     ASSERT_TRUE(run([&] { return handled.size() >= 5 && !home()->refreshHeader()->isRefreshing(); }))
         << handled.join(',').toStdString();
     EXPECT_EQ(requestsOf("getHomeType"), before + 1);
-    EXPECT_EQ(home()->model().dataHomeType, sections);
+    EXPECT_EQ(home()->feed()->sections(), sections);
     EXPECT_EQ(home()->tableview()->numberOfRows(0), sections.size());
 }
 
