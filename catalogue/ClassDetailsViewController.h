@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CategoryTitlesFeed.h"
 #include "catalogue/KVRTitleListViewController.h"
 
 #include "shell/KVRSengmentedControl.h"
@@ -25,12 +26,10 @@ public:
     const std::optional<QString> &ContentsId() const { return m_ContentsId; }
     void setContentsId(const std::optional<QString> &id) { m_ContentsId = id; }
 
-    const QJsonArray &SpeciesAry() const { return m_SpeciesAry; }
+    // The session: children, the chosen type and order, and the titles.
+    CategoryTitlesFeed *categoryFeed() const { return m_categoryFeed; }
     KVRSengmentedControl *Sengmented1() const { return m_Sengmented1; }
     KVRSengmentedControl *Sengmented2() const { return m_Sengmented2; }
-    // The video type and order the next request sends (absent until the children arrived).
-    const std::optional<QString> &Species() const { return m_Species; }
-    QString NewHot() const { return m_NewHot; }
 
     void hySegmentedControlSelectAtIndex(qint64 index, KVRSengmentedControl *segmented) override;
 
@@ -38,10 +37,8 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void requestPage(const KVRTitlePager::Request &request) override;
 
 private:
-    void getDataFirstChildType();
     void getaddView();
     void choiceChanged();
 
@@ -49,10 +46,8 @@ private:
     QString m_titile;
     QString m_Id;
     std::optional<QString> m_ContentsId;
-    QJsonArray m_SpeciesAry;
+    QPointer<CategoryTitlesFeed> m_categoryFeed;
     QPointer<KVRSengmentedControl> m_Sengmented1;
     QPointer<KVRSengmentedControl> m_Sengmented2;
-    std::optional<QString> m_Species;
-    QString m_NewHot = QStringLiteral("2");
     bool m_resettingOrder = false;
 };

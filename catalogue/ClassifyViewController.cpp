@@ -1,18 +1,13 @@
 #include "catalogue/ClassifyViewController.h"
 
 #include "catalogue/ClassDetailsViewController.h"
-#include "catalogue/KVRCacheArchive.h"
-#include "catalogue/KVRSearchModel.h"
-#include "catalogue/KVRTitlePager.h"
 #include "catalogue/SearchViewController.h"
 
 #include "shell/KVRApplicationSlots.h"
 #include "shell/UIImageViewKVR.h"
 
 #include "service/AppSettings.h"
-#include "service/KVRNetInterface.h"
 #include "service/KVRsharedManger.h"
-#include "service/ReplyValue.h"
 
 #include "resources/Images.h"
 
@@ -28,14 +23,6 @@
 
 namespace {
 const QColor kBlue(46, 148, 220);
-const char *kChannelFile = "channelFile.plist";
-const char *kHotTypeFile = "hotStartsFile.plist";
-
-QString uid()
-{
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
-}
-
 } // namespace
 
 // A channel: its icon over its name in a square.
@@ -85,7 +72,25 @@ public:
 
 ClassifyViewController::ClassifyViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{}
+    , m_feed(new CategoriesFeed(this))
+{
+    bindFeed();
+}
+
+void ClassifyViewController::bindFeed()
+{
+    connect(m_feed, &CategoriesFeed::failed, this, &ClassifyViewController::showError);
+    connect(m_feed, &CategoriesFeed::refreshEnded, this, [this] {
+        if (m_header)
+            m_header->endRefreshing();
+    });
+    connect(m_feed, &CategoriesFeed::channelsChanged, this, &ClassifyViewController::reloadHerder);
+    connect(m_feed, &CategoriesFeed::hotTypesChanged, this, &ClassifyViewController::reloadFooter);
+    connect(m_feed, &CategoriesFeed::hotWordsChanged, this, [this] {
+        if (m_buttonright && m_feed->hotWords())
+            m_buttonright->Field()->setText(searchRom(*m_feed->hotWords()));
+    });
+}
 
 ClassifyViewController::~ClassifyViewController() = default;
 
@@ -105,16 +110,6 @@ qreal ClassifyViewController::hotGridHeightFor(qint64 m, qreal w)
 qreal ClassifyViewController::footerHeightFor(qint64 m, qreal w)
 {
     return hotGridHeightFor(m, w) + (m % 3 == 0 ? 43 : 39);
-}
-
-QJsonArray ClassifyViewController::gridItems(const QJsonArray &items)
-{
-    if (items.size() <= kMaxGridItems)
-        return items;
-    QJsonArray first;
-    for (qsizetype i = 0; i < kMaxGridItems; ++i)
-        first.append(items.at(i));
-    return first;
 }
 
 QString ClassifyViewController::searchRom(const QStringList &words)
@@ -137,14 +132,13 @@ void ClassifyViewController::viewDidLoad()
         app->setKNetdelegateClass(this);
     buildNavigation();
     buildGrids();
-    m_pagenumber = 1;
 }
 
 void ClassifyViewController::viewWillAppear(bool animated)
 {
     KVRBaseViewController::viewWillAppear(animated);
-    if (m_dataHot && m_buttonright)
-        m_buttonright->Field()->setText(searchRom(*m_dataHot));
+    if (m_feed->hotWords() && m_buttonright)
+        m_buttonright->Field()->setText(searchRom(*m_feed->hotWords()));
 }
 
 void ClassifyViewController::buildNavigation()
@@ -160,12 +154,9 @@ void ClassifyViewController::buildNavigation()
     new platform::TapGestureRecognizer(m_buttonright, [this](platform::GestureRecognizer *) { RightClick(); });
     if (AppSettings::isDownloadSwitchOn())
         navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_buttonright));
-    if (!m_dataHot) {
-        if (auto cached = KVRCacheArchive::readArray(QStringLiteral("HOTSEARCH.plist")))
-            m_dataHot = KVRSuggestions::wordsOf(*cached);
-    }
-    if (m_dataHot && !m_dataHot->isEmpty())
-        m_buttonright->Field()->setText(searchRom(*m_dataHot));
+    m_feed->restore();
+    if (m_feed->hotWords() && !m_feed->hotWords()->isEmpty())
+        m_buttonright->Field()->setText(searchRom(*m_feed->hotWords()));
 }
 
 void ClassifyViewController::buildGrids()
@@ -173,14 +164,8 @@ void ClassifyViewController::buildGrids()
     const qreal w = view()->bounds().width();
     view()->setBackgroundColor(Qt::white);
     m_tableview->setBackgroundColor(Qt::white);
-    m_dataClass = KVRCacheArchive::readArray(QString::fromLatin1(kChannelFile));
-    m_dataStar = KVRCacheArchive::readArray(QString::fromLatin1(kHotTypeFile));
-    for (std::optional<QJsonArray> *items : {&m_dataClass, &m_dataStar}) {
-        if (*items)
-            *items = gridItems(**items);
-    }
-    m_numberCollectionOne = m_dataClass ? m_dataClass->size() : 0;
-    m_numberCollectionTwo = m_dataStar ? m_dataStar->size() : 0;
+    m_numberCollectionOne = m_feed->channels() ? m_feed->channels()->size() : 0;
+    m_numberCollectionTwo = m_feed->hotTypes() ? m_feed->hotTypes()->size() : 0;
 
     const qreal s = (w - 4) / 3;
     platform::FlowLayout one;
@@ -230,70 +215,13 @@ void ClassifyViewController::buildGrids()
 
 void ClassifyViewController::loadNewData()
 {
-    m_pagenumber = 1;
-    getchannel();
-    getstarWithPage(1);
-    getHotSearch();
-}
-
-void ClassifyViewController::getchannel()
-{
-    QPointer<ClassifyViewController> self(this);
-    KVRNetInterface::startInterface()->getClassWithUid(
-        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (!success) {
-                self->showError(message.value_or(QString()));
-                return;
-            }
-            self->m_dataClass = gridItems(KVRTitlePager::itemsOf(reply));
-            KVRCacheArchive::write(QString::fromLatin1(kChannelFile), *self->m_dataClass);
-            self->reloadHerder();
-        });
-}
-
-void ClassifyViewController::getstarWithPage(int)
-{
-    QPointer<ClassifyViewController> self(this);
-    KVRNetInterface::startInterface()->getHotTypeWithUid(
-        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (self->m_header)
-                self->m_header->endRefreshing();
-            if (!success) {
-                self->showError(message.value_or(QString()));
-                return;
-            }
-            self->m_dataStar = gridItems(KVRTitlePager::itemsOf(reply));
-            if (self->m_pagenumber == 1)
-                KVRCacheArchive::write(QString::fromLatin1(kHotTypeFile), *self->m_dataStar);
-            self->reloadFooter();
-        });
-}
-
-void ClassifyViewController::getHotSearch()
-{
-    QPointer<ClassifyViewController> self(this);
-    KVRNetInterface::startInterface()->getHotSerachWithUid(
-        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (!success) {
-                self->showError(message.value_or(QString()));
-                return;
-            }
-            const QStringList words = KVRSuggestions::wordsOf(reply);
-            self->m_dataHot = words;
-            self->m_buttonright->Field()->setText(searchRom(words));
-        });
+    m_feed->refresh();
 }
 
 void ClassifyViewController::reloadHerder()
 {
     const qreal w = view()->bounds().width();
-    m_numberCollectionOne = m_dataClass ? m_dataClass->size() : 0;
+    m_numberCollectionOne = m_feed->channels() ? m_feed->channels()->size() : 0;
     const qreal h1 = headerHeightFor(m_numberCollectionOne, w);
     m_collectionViewOne->setFrame(QRectF(0, 0, w, h1));
     m_headerView->setFrame(QRectF(0, 0, w, h1));
@@ -304,7 +232,7 @@ void ClassifyViewController::reloadHerder()
 void ClassifyViewController::reloadFooter()
 {
     const qreal w = view()->bounds().width();
-    m_numberCollectionTwo = m_dataStar ? m_dataStar->size() : 0;
+    m_numberCollectionTwo = m_feed->hotTypes() ? m_feed->hotTypes()->size() : 0;
     m_collectionViewTwo->setFrame(QRectF(0, 40, w, hotGridHeightFor(m_numberCollectionTwo, w)));
     m_footerView->setFrame(QRectF(0, 0, w, footerHeightFor(m_numberCollectionTwo, w)));
     m_tableview->setTableFooterView(m_footerView);
@@ -332,21 +260,21 @@ platform::CollectionViewCell *ClassifyViewController::cellForItem(platform::Coll
     if (grid == m_collectionViewOne) {
         auto *cell = static_cast<KVRClassHeeaderCollectionViewCell *>(
             grid->dequeueReusableCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"), path));
-        const QJsonObject channel = m_dataClass && path.item() < m_dataClass->size()
-            ? m_dataClass->at(path.item()).toObject()
-            : QJsonObject();
-        UIImageViewKVR::setKvrImageWithURL(cell->imageview, ReplyValue::textAt(channel, "Icon"), QPixmap());
-        cell->titlie->setText(ReplyValue::textAt(channel, "Name").value_or(QString()));
+        const auto &channels = m_feed->channels();
+        const std::shared_ptr<VideoTypeModel> channel
+            = channels && path.item() < channels->size() ? channels->at(path.item()) : nullptr;
+        UIImageViewKVR::setKvrImageWithURL(cell->imageview, channel ? channel->Icon() : std::nullopt, QPixmap());
+        cell->titlie->setText(channel ? channel->Name().value_or(QString()) : QString());
         return cell;
     }
     auto *cell = static_cast<KVRClassFooterCollectionViewCell *>(
         grid->dequeueReusableCell(QStringLiteral("KVRClassFooterCollectionViewCell"), path));
-    const QJsonObject hot = m_dataStar && path.item() < m_dataStar->size()
-        ? ReplyValue::objectAt(m_dataStar->at(path.item()).toObject(), "Type")
-        : QJsonObject();
-    cell->name->setText(
-        QStringLiteral("%1-%2").arg(ReplyValue::textAt(ReplyValue::objectAt(hot, "Parent"), "Name").value_or(QString()),
-                                    ReplyValue::textAt(hot, "Name").value_or(QString())));
+    const auto &hotTypes = m_feed->hotTypes();
+    const std::shared_ptr<VideoTypeModel> hot
+        = hotTypes && path.item() < hotTypes->size() ? hotTypes->at(path.item()) : nullptr;
+    const QJsonObject parent = hot ? hot->Parent().value_or(QJsonObject()) : QJsonObject();
+    cell->name->setText(QStringLiteral("%1-%2").arg(ReplyValue::textAt(parent, "Name").value_or(QString()),
+                                                    hot ? hot->Name().value_or(QString()) : QString()));
     return cell;
 }
 
@@ -359,23 +287,25 @@ void ClassifyViewController::didSelectItem(platform::CollectionView *grid, const
     auto *page = new ClassDetailsViewController;
     page->setClassenum(0);
     if (grid == m_collectionViewOne) {
-        if (!m_dataClass || path.item() >= m_dataClass->size()) {
+        const auto &channels = m_feed->channels();
+        if (!channels || path.item() >= channels->size()) {
             delete page;
             return;
         }
-        const QJsonObject channel = m_dataClass->at(path.item()).toObject();
-        page->setTitile(ReplyValue::textAt(channel, "Name").value_or(QString()));
-        page->setId(ReplyValue::textAt(channel, "Id").value_or(QString()));
+        const VideoTypeModel &channel = *channels->at(path.item());
+        page->setTitile(channel.Name().value_or(QString()));
+        page->setId(channel.Id().value_or(QString()));
     } else {
-        if (!m_dataStar || path.item() >= m_dataStar->size()) {
+        const auto &hotTypes = m_feed->hotTypes();
+        if (!hotTypes || path.item() >= hotTypes->size()) {
             delete page;
             return;
         }
-        const QJsonObject type = ReplyValue::objectAt(m_dataStar->at(path.item()).toObject(), "Type");
-        const QJsonObject parent = ReplyValue::objectAt(type, "Parent");
+        const VideoTypeModel &type = *hotTypes->at(path.item());
+        const QJsonObject parent = type.Parent().value_or(QJsonObject());
         page->setTitile(ReplyValue::textAt(parent, "Name").value_or(QString()));
         page->setId(ReplyValue::textAt(parent, "Id").value_or(QString()));
-        page->setContentsId(ReplyValue::textAt(type, "Id").value_or(QString()));
+        page->setContentsId(type.Id().value_or(QString()));
     }
     navigation->pushViewController(page, true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CategoriesFeed.h"
+
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
 #include "shell/KVRpromptsView.h"
@@ -9,14 +11,12 @@
 #include "platform/lists/PullToRefresh.h"
 #include "platform/lists/TableView.h"
 
-#include <QJsonArray>
 #include <QPointer>
 
 #include <optional>
 
-// The root screen of the categories tab: the service's channels as a grid of icons and, under
-// "热门频道", the hot sub-categories; both cached in the caches directory, shown at once from
-// the cache and refreshed from the service. A tap opens the category page.
+// The root screen of the categories tab: the channels of its session (CategoriesFeed) as a grid
+// of icons and, under "热门频道", the hot sub-categories. A tap opens the category page.
 class ClassifyViewController : public KVRBaseViewController,
                                public KVRNetDelegateClass,
                                public platform::TableViewDataSource,
@@ -35,20 +35,14 @@ public:
     static qreal headerHeightFor(qint64 channels, qreal width);
     static qreal hotGridHeightFor(qint64 hotTypes, qreal width);
     static qreal footerHeightFor(qint64 hotTypes, qreal width);
-    // The grids are laid out whole inside the list (every item has a cell of its own and loads
-    // its picture), so the screen takes in at most this many channels and hot types; a reply
-    // or cache that holds more (a hundred thousand made as many cells) shows the first ones.
-    static constexpr qsizetype kMaxGridItems = 120;
-    static QJsonArray gridItems(const QJsonArray &items);
+    static constexpr qsizetype kMaxGridItems = CategoriesFeed::kMaxGridItems;
     // A random word of the list, "搜索" for an empty one.
     static QString searchRom(const QStringList &words);
 
     void loadNewData();
     void RightClick();
 
-    const std::optional<QJsonArray> &dataClass() const { return m_dataClass; }
-    const std::optional<QJsonArray> &dataStar() const { return m_dataStar; }
-    const std::optional<QStringList> &dataHot() const { return m_dataHot; }
+    CategoriesFeed *feed() const { return m_feed; }
     platform::TableView *tableview() const { return m_tableview; }
     platform::CollectionView *collectionViewOne() const { return m_collectionViewOne; }
     platform::CollectionView *collectionViewTwo() const { return m_collectionViewTwo; }
@@ -73,19 +67,14 @@ private:
     void NetWorkStuas(qint64 status);
     void buildNavigation();
     void buildGrids();
-    void getchannel();
-    void getstarWithPage(int page);
-    void getHotSearch();
+    void bindFeed();
     void reloadHerder();
     void reloadFooter();
     void setTop(qreal top);
 
-    std::optional<QJsonArray> m_dataClass;
-    std::optional<QJsonArray> m_dataStar;
-    std::optional<QStringList> m_dataHot;
+    CategoriesFeed *m_feed;
     qint64 m_numberCollectionOne = 0;
     qint64 m_numberCollectionTwo = 0;
-    qint64 m_pagenumber = 1;
     platform::TableView *m_tableview = nullptr;
     platform::CollectionView *m_collectionViewOne = nullptr;
     platform::CollectionView *m_collectionViewTwo = nullptr;

@@ -3,7 +3,6 @@
 #include "catalogue/KVRRateGate.h"
 
 #include "service/KVRVideoInfoModel.h"
-#include "service/KVRsharedManger.h"
 
 #include "platform/lists/PullToRefresh.h"
 
@@ -13,15 +12,33 @@ KVRTitleListViewController::KVRTitleListViewController(QObject *parent)
 
 KVRTitleListViewController::~KVRTitleListViewController() = default;
 
-QString KVRTitleListViewController::uid()
+void KVRTitleListViewController::setFeed(TitleListFeed *feed)
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    m_feed = feed;
+    connect(feed, &TitleListFeed::headerEnded, this, [this] {
+        if (m_header)
+            m_header->endRefreshing();
+    });
+    connect(feed, &TitleListFeed::footerEnded, this, [this] {
+        if (m_footer)
+            m_footer->endRefreshing();
+    });
+    connect(feed, &TitleListFeed::failed, this, &KVRTitleListViewController::showError);
+    connect(feed, &TitleListFeed::replaced, this, [this] {
+        if (m_grid)
+            m_grid->showReplaced();
+    });
+    connect(feed, &TitleListFeed::appended, this, [this](int first, int count) {
+        if (m_grid)
+            m_grid->showAppended(first, count);
+    });
 }
 
 void KVRTitleListViewController::ViewsSub(const QRectF &frame, bool paged)
 {
+    static const KVRTitleRecords kNone;
     m_grid = std::make_unique<KVRTitleGrid>(frame, 5, view());
-    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_pager.items(); });
+    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_feed ? m_feed->items() : kNone; });
     m_grid->setOnTap([this](std::shared_ptr<KVRVideoInfoModel> title) { openTitle(std::move(title)); });
     platform::CollectionView *grid = m_grid->collectionView();
     grid->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
@@ -33,46 +50,17 @@ void KVRTitleListViewController::ViewsSub(const QRectF &frame, bool paged)
 
 void KVRTitleListViewController::loadNewData()
 {
-    requestPage(m_pager.loadNewData());
+    if (m_feed)
+        m_feed->loadNewData();
 }
 
 void KVRTitleListViewController::loadMoreData()
 {
-    requestPage(m_pager.loadMoreData());
+    if (m_feed)
+        m_feed->loadMoreData();
 }
 
 void KVRTitleListViewController::openTitle(std::shared_ptr<KVRVideoInfoModel> title)
 {
     KVRRateGate::openTitle(this, std::move(title));
-}
-
-KVRTitlesCompletion KVRTitleListViewController::answerFor(const KVRTitlePager::Request &request)
-{
-    QPointer<KVRTitleListViewController> self(this);
-    return [self, request](bool success, const KVRTitleList &reply, const OptionalText &message) {
-        if (self)
-            self->handle(request, success, reply, message);
-    };
-}
-
-void KVRTitleListViewController::handle(const KVRTitlePager::Request &request, bool success, const KVRTitleList &reply,
-                                        const OptionalText &message)
-{
-    const KVRTitlePager::Outcome outcome = m_pager.onReply(request, success, reply, message);
-    if (!outcome.applied)
-        return;
-    if (outcome.stopHeader && m_header)
-        m_header->endRefreshing();
-    if (outcome.stopFooter && m_footer)
-        m_footer->endRefreshing();
-    if (outcome.error) {
-        showError(*outcome.error);
-        return;
-    }
-    if (!m_grid)
-        return;
-    if (outcome.replaced)
-        m_grid->showReplaced();
-    else
-        m_grid->showAppended(outcome.firstNew, outcome.added);
 }

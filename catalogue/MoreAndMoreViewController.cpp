@@ -10,12 +10,7 @@ void MoreAndMoreViewController::viewDidLoad()
 {
     KVRTitleListViewController::viewDidLoad();
     setTitle(m_titleStr);
+    setFeed(TitleListFeed::sectionTitles(m_TypeV, this));
     ViewsSub(view()->bounds(), true);
     m_header->beginRefreshing();
-}
-
-void MoreAndMoreViewController::requestPage(const KVRTitlePager::Request &request)
-{
-    KVRNetInterface::startInterface()->getMoreVideoWithUid(uid(), m_TypeV, QStringLiteral("1"), request.page,
-                                                           answerFor(request));
 }

@@ -15,14 +15,9 @@ void VideoCollectionViewController::viewDidLoad()
 {
     KVRTitleListViewController::viewDidLoad();
     setTitle(m_titleStr);
+    setFeed(TitleListFeed::topicTitles(m_TypeV, this));
     ViewsSub(view()->bounds(), false);
     m_header->beginRefreshing();
-}
-
-// Every pull-down asks for the whole topic; the answer replaces the list (the counter is 1).
-void VideoCollectionViewController::requestPage(const KVRTitlePager::Request &request)
-{
-    KVRNetInterface::startInterface()->getIntersectionWithUid(uid(), m_TypeV, QStringLiteral("1"), answerFor(request));
 }
 
 void VideoCollectionViewController::openTitle(std::shared_ptr<KVRVideoInfoModel> title)

@@ -17,7 +17,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void requestPage(const KVRTitlePager::Request &request) override;
     void openTitle(std::shared_ptr<KVRVideoInfoModel> title) override;
 
 private:

@@ -257,12 +257,13 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     EXPECT_EQ(tab->headerView()->frame().height(), ClassifyViewController::headerHeightFor(10, 375));
     EXPECT_EQ(tab->footerView()->frame().height(), 43);
     EXPECT_EQ(tab->buttonright()->Field()->text(), QStringLiteral("缓存词"));
-    ASSERT_TRUE(waitUntil([&] { return !tab->refreshHeader()->isRefreshing() && tab->dataHot()->size() > 1; }));
-    ASSERT_TRUE(waitUntil([&] { return tab->dataClass()->size() == 8; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !tab->refreshHeader()->isRefreshing() && tab->feed()->hotWords()->size() > 1; }));
+    ASSERT_TRUE(waitUntil([&] { return tab->feed()->channels()->size() == 8; }));
     EXPECT_EQ(KVRCacheArchive::readArray("channelFile.plist")->size(), 8);
-    EXPECT_EQ(KVRCacheArchive::readArray("hotStartsFile.plist")->size(), tab->dataStar()->size());
+    EXPECT_EQ(KVRCacheArchive::readArray("hotStartsFile.plist")->size(), tab->feed()->hotTypes()->size());
     EXPECT_EQ(tab->footerView()->frame().height(),
-              ClassifyViewController::footerHeightFor(tab->dataStar()->size(), 375));
+              ClassifyViewController::footerHeightFor(tab->feed()->hotTypes()->size(), 375));
 
     // A hot type opens its parent with the child chosen.
     tab->collectionViewTwo()->tapItem(platform::IndexPath::forItem(1, 0));
@@ -298,12 +299,11 @@ TEST_F(SearchScreens, CategoriesTabTakesInABoundedNumberOfChannelsAndHotTypes)
         server.setFault(method, corvanta::server::Fault {corvanta::server::FaultKind::Held});
     auto *tab = new ClassifyViewController;
     show(tab);
-    ASSERT_TRUE(tab->dataClass().has_value());
-    ASSERT_TRUE(tab->dataStar().has_value());
-    EXPECT_EQ(tab->dataClass()->size(), ClassifyViewController::kMaxGridItems);
-    EXPECT_EQ(tab->dataStar()->size(), ClassifyViewController::kMaxGridItems);
-    EXPECT_EQ(tab->dataClass()->last().toObject().value("Id").toString(),
-              QString::number(ClassifyViewController::kMaxGridItems - 1));
+    ASSERT_TRUE(tab->feed()->channels().has_value());
+    ASSERT_TRUE(tab->feed()->hotTypes().has_value());
+    EXPECT_EQ(tab->feed()->channels()->size(), ClassifyViewController::kMaxGridItems);
+    EXPECT_EQ(tab->feed()->hotTypes()->size(), ClassifyViewController::kMaxGridItems);
+    EXPECT_EQ(tab->feed()->channels()->last()->Id(), QString::number(ClassifyViewController::kMaxGridItems - 1));
     EXPECT_EQ(tab->headerView()->frame().height(),
               ClassifyViewController::headerHeightFor(ClassifyViewController::kMaxGridItems, 375));
     EXPECT_EQ(tab->collectionViewOne()->numberOfItems(0), ClassifyViewController::kMaxGridItems);

@@ -148,14 +148,14 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     open(list);
     EXPECT_EQ(list->title(), QStringLiteral("热播电影"));
     ASSERT_TRUE(waitUntil([&] { return settled(list); }));
-    EXPECT_EQ(int(list->DataAry().size()), 12);
+    EXPECT_EQ(int(list->feed()->items().size()), 12);
     EXPECT_EQ(list->collectionview()->numberOfItems(0), 12);
     pullUp(list);
     pullUp(list);
-    EXPECT_EQ(int(list->DataAry().size()), 34);
+    EXPECT_EQ(int(list->feed()->items().size()), 34);
     pullUp(list); // empty page 4
-    EXPECT_EQ(int(list->DataAry().size()), 34);
-    EXPECT_EQ(list->pagenumber(), 5);
+    EXPECT_EQ(int(list->feed()->items().size()), 34);
+    EXPECT_EQ(list->feed()->pagenumber(), 5);
     std::vector<std::string> pages;
     for (const auto &fields : received("getMoreVideo")) {
         pages.push_back(fields.at("Page"));
@@ -166,8 +166,8 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     // A failure shows the service's message and keeps what is shown.
     server.setFault("getMoreVideo", {corvanta::server::FaultKind::IsPostFalse});
     pullUp(list);
-    EXPECT_EQ(int(list->DataAry().size()), 34);
-    EXPECT_EQ(list->pagenumber(), 5);
+    EXPECT_EQ(int(list->feed()->items().size()), 34);
+    EXPECT_EQ(list->feed()->pagenumber(), 5);
     EXPECT_EQ(errorPopup(), QStringLiteral("服务繁忙，请稍后再试"));
 }
 
@@ -180,15 +180,15 @@ TEST_F(TitleListsTest, TheWheelPagesASectionAlsoAfterTheFirstPageFailed)
     list->setTypeV(QStringLiteral("1")); // 34 titles, 12 to a page
     open(list);
     ASSERT_TRUE(waitUntil([&] { return settled(list); }));
-    EXPECT_TRUE(list->DataAry().empty());
+    EXPECT_TRUE(list->feed()->items().empty());
     server.clearFaults();
 
     wheelPastTheEnd(list); // page 1 again, asked by the footer
-    EXPECT_EQ(int(list->DataAry().size()), 12);
+    EXPECT_EQ(int(list->feed()->items().size()), 12);
     EXPECT_FALSE(list->loadMoreFooter()->isSpinning());
     wheelPastTheEnd(list);
     wheelPastTheEnd(list);
-    EXPECT_EQ(int(list->DataAry().size()), 34);
+    EXPECT_EQ(int(list->feed()->items().size()), 34);
     std::vector<std::string> pages;
     for (const auto &fields : received("getMoreVideo"))
         pages.push_back(fields.at("Page"));
@@ -207,16 +207,16 @@ TEST_F(TitleListsTest, TapsOpenTitlesThroughTheRateGateOrAtOnceOnTopics)
     t::advance(platform::NavigationController::TransitionMs + 50);
     auto *page = qobject_cast<PlayViewController *>(stack->topViewController());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->Model()->movieId(), list->DataAry().at(0)->movieId());
+    EXPECT_EQ(page->Model()->movieId(), list->feed()->items().at(0)->movieId());
     // The page gets a record of its own to fill: the list's record and category stay apart.
-    EXPECT_NE(page->Model(), list->DataAry().at(0));
-    EXPECT_NE(page->Model()->VideoType(), list->DataAry().at(0)->VideoType());
+    EXPECT_NE(page->Model(), list->feed()->items().at(0));
+    EXPECT_NE(page->Model()->VideoType(), list->feed()->items().at(0)->VideoType());
     stack->popToRootViewController(false);
     t::advance(0);
     // A title shared as "2" opens nothing.
     int two = -1;
-    for (int i = 0; i < int(list->DataAry().size()); ++i)
-        if (list->DataAry().at(size_t(i))->Share() == QStringLiteral("2"))
+    for (int i = 0; i < int(list->feed()->items().size()); ++i)
+        if (list->feed()->items().at(size_t(i))->Share() == QStringLiteral("2"))
             two = i;
     ASSERT_GE(two, 0);
     list->collectionview()->tapItem(platform::IndexPath::forItem(two, 0));
@@ -229,12 +229,12 @@ TEST_F(TitleListsTest, TapsOpenTitlesThroughTheRateGateOrAtOnceOnTopics)
     stack->pushViewController(topic, false);
     t::advance(0);
     ASSERT_TRUE(waitUntil([&] { return !topic->refreshHeader()->isRefreshing(); }));
-    EXPECT_EQ(int(topic->DataAry().size()), 3);
+    EXPECT_EQ(int(topic->feed()->items().size()), 3);
     EXPECT_EQ(topic->loadMoreFooter(), nullptr);
     // A second pull-down leaves each title once.
     topic->refreshHeader()->beginRefreshing();
     ASSERT_TRUE(waitUntil([&] { return !topic->refreshHeader()->isRefreshing(); }));
-    EXPECT_EQ(int(topic->DataAry().size()), 3);
+    EXPECT_EQ(int(topic->feed()->items().size()), 3);
     EXPECT_EQ(received("getIntersection").back().at("Id"), "2");
     // Topic titles open at once: a title shared as "1" skips the rate-the-app screen.
     AppSettings::setText(SettingsKey::CommentUrl, QStringLiteral("http://127.0.0.1/store"));
@@ -318,22 +318,22 @@ TEST_F(TitleListsTest, ABarChangeWhileAPageIsLoadingFillsTheListWithTheNewChoice
     page->Sengmented1()->changeSegmentedControlWithIndex(3);
     ASSERT_TRUE(waitForAnswers("getVideoList", 2, [&] { return settled(page); }));
     t::advance(0);
-    const QStringList shown = idsOf(page->DataAry());
+    const QStringList shown = idsOf(page->feed()->items());
 
     // The same again while a pull-up of the old choice is loading.
     page->loadMoreFooter()->beginRefreshing();
     page->Sengmented2()->changeSegmentedControlWithIndex(1);
     ASSERT_TRUE(waitForAnswers("getVideoList", 4, [&] { return settled(page); }));
-    const QStringList hottest = idsOf(page->DataAry());
+    const QStringList hottest = idsOf(page->feed()->items());
 
     // Each equals a fresh page 1 of its choice.
     page->Sengmented2()->changeSegmentedControlWithIndex(0);
     ASSERT_TRUE(waitForAnswers("getVideoList", 5, [&] { return settled(page); }));
-    EXPECT_EQ(idsOf(page->DataAry()), shown);
+    EXPECT_EQ(idsOf(page->feed()->items()), shown);
     EXPECT_FALSE(shown.isEmpty());
     page->Sengmented2()->changeSegmentedControlWithIndex(1);
     ASSERT_TRUE(waitForAnswers("getVideoList", 6, [&] { return settled(page); }));
-    EXPECT_EQ(idsOf(page->DataAry()), hottest);
+    EXPECT_EQ(idsOf(page->feed()->items()), hottest);
     // Requests of one moment may reach the service in either order.
     const auto lists = received("getVideoList");
     EXPECT_TRUE(lists[0].at("VideoType") == "104" || lists[1].at("VideoType") == "104");

@@ -213,25 +213,25 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     startAgreed();
     tabs()->setSelectedIndex(1);
     ClassifyViewController *categories = tabs()->classify();
-    ASSERT_TRUE(run([&] { return categories->dataClass() && categories->dataClass()->size() > 1; }));
+    ASSERT_TRUE(run([&] { return categories->feed()->channels() && categories->feed()->channels()->size() > 1; }));
     categories->collectionViewOne()->tapItem(platform::IndexPath::forItem(1, 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
     auto *category = top<ClassDetailsViewController>(1);
     ASSERT_NE(category, nullptr);
-    ASSERT_TRUE(run([&] { return category->Sengmented1() && !category->DataAry().empty(); }));
+    ASSERT_TRUE(run([&] { return category->Sengmented1() && !category->feed()->items().empty(); }));
     ASSERT_GT(category->Sengmented1()->array4Btn().size(), 1);
-    const std::optional<QString> firstChild = category->Species();
+    const std::optional<QString> firstChild = category->categoryFeed()->videoType();
     tap(category->Sengmented1()->array4Btn().at(1));
-    EXPECT_NE(category->Species(), firstChild);
-    ASSERT_TRUE(run([&] { return !category->DataAry().empty() && !category->refreshHeader()->isRefreshing(); }));
+    EXPECT_NE(category->categoryFeed()->videoType(), firstChild);
+    ASSERT_TRUE(run([&] { return !category->feed()->items().empty() && !category->refreshHeader()->isRefreshing(); }));
     // A title that opens at once (no rate screen).
     int pick = -1;
-    for (size_t i = 0; i < category->DataAry().size() && pick < 0; ++i)
-        if (category->DataAry()[i]->Share().value_or(QString()) != QStringLiteral("1")
-            && category->DataAry()[i]->Share().value_or(QString()) != QStringLiteral("2"))
+    for (size_t i = 0; i < category->feed()->items().size() && pick < 0; ++i)
+        if (category->feed()->items()[i]->Share().value_or(QString()) != QStringLiteral("1")
+            && category->feed()->items()[i]->Share().value_or(QString()) != QStringLiteral("2"))
             pick = int(i);
     ASSERT_GE(pick, 0);
-    const QString id = category->DataAry()[size_t(pick)]->movieId().value_or(QString());
+    const QString id = category->feed()->items()[size_t(pick)]->movieId().value_or(QString());
     category->collectionview()->tapItem(platform::IndexPath::forItem(pick, 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
     QPointer<PlayViewController> page = top<PlayViewController>(1);

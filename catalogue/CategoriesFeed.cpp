@@ -1,0 +1,98 @@
+#include "catalogue/CategoriesFeed.h"
+
+#include "catalogue/KVRCacheArchive.h"
+#include "catalogue/KVRSearchModel.h"
+#include "catalogue/KVRTitlePager.h"
+
+#include "shell/KVRReplyGuard.h"
+
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
+#include "service/ReplyValue.h"
+
+namespace {
+
+QString uid()
+{
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
+}
+
+CategoriesFeed::Types channelsOf(const QJsonArray &items)
+{
+    CategoriesFeed::Types types;
+    for (const QJsonValue &item : items)
+        types.append(VideoTypeModel::initWithTypeDict(item.toObject()));
+    return types;
+}
+
+CategoriesFeed::Types hotTypesOf(const QJsonArray &items)
+{
+    CategoriesFeed::Types types;
+    for (const QJsonValue &item : items)
+        types.append(VideoTypeModel::initWithTypeDict(ReplyValue::objectAt(item.toObject(), "Type")));
+    return types;
+}
+
+} // namespace
+
+QJsonArray CategoriesFeed::gridItems(const QJsonArray &items)
+{
+    if (items.size() <= kMaxGridItems)
+        return items;
+    QJsonArray first;
+    for (qsizetype i = 0; i < kMaxGridItems; ++i)
+        first.append(items.at(i));
+    return first;
+}
+
+CategoriesFeed::CategoriesFeed(QObject *parent)
+    : QObject(parent)
+{}
+
+CategoriesFeed::~CategoriesFeed() = default;
+
+void CategoriesFeed::restore()
+{
+    if (!m_hotWords) {
+        if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(kHotWordsFile)))
+            m_hotWords = KVRSuggestions::wordsOf(*cached);
+    }
+    if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(kChannelFile)))
+        m_channels = channelsOf(gridItems(*cached));
+    if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(kHotTypeFile)))
+        m_hotTypes = hotTypesOf(gridItems(*cached));
+}
+
+void CategoriesFeed::refresh()
+{
+    auto fail = [this](const QString &message) { emit failed(message); };
+    KVRNetInterface *service = KVRNetInterface::startInterface();
+    service->getClassWithUid(uid(), QStringLiteral("1"),
+                             shell::guardedReply<QJsonObject>(
+                                 this,
+                                 [this](const QJsonObject &reply) {
+                                     const QJsonArray items = gridItems(KVRTitlePager::itemsOf(reply));
+                                     m_channels = channelsOf(items);
+                                     KVRCacheArchive::write(QString::fromLatin1(kChannelFile), items);
+                                     emit channelsChanged();
+                                 },
+                                 fail));
+    service->getHotTypeWithUid(uid(), QStringLiteral("1"),
+                               shell::guardedReply<QJsonObject>(
+                                   this,
+                                   [this](const QJsonObject &reply) {
+                                       const QJsonArray items = gridItems(KVRTitlePager::itemsOf(reply));
+                                       m_hotTypes = hotTypesOf(items);
+                                       KVRCacheArchive::write(QString::fromLatin1(kHotTypeFile), items);
+                                       emit hotTypesChanged();
+                                   },
+                                   fail, [this] { emit refreshEnded(); }));
+    service->getHotSerachWithUid(uid(), QStringLiteral("1"),
+                                 shell::guardedReply<QJsonObject>(
+                                     this,
+                                     [this](const QJsonObject &reply) {
+                                         m_hotWords = KVRSuggestions::wordsOf(reply);
+                                         emit hotWordsChanged();
+                                     },
+                                     fail));
+}

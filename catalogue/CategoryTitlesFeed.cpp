@@ -1,0 +1,73 @@
+#include "catalogue/CategoryTitlesFeed.h"
+
+#include "shell/KVRReplyGuard.h"
+
+#include "service/KVRsharedManger.h"
+
+namespace {
+QString uid()
+{
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
+}
+} // namespace
+
+CategoryTitlesFeed::CategoryTitlesFeed(const QString &categoryId, const std::optional<QString> &openOn, QObject *parent)
+    : TitleListFeed(Fetch(), parent)
+    , m_categoryId(categoryId)
+    , m_openOn(openOn)
+{}
+
+void CategoryTitlesFeed::loadChildren()
+{
+    KVRNetInterface::startInterface()->getFirstChildTypeWithUid(
+        uid(), m_categoryId, QStringLiteral("1"),
+        shell::guardedReply<QJsonObject>(
+            this,
+            [this](const QJsonObject &reply) {
+                m_children.clear();
+                for (const QJsonValue &child : KVRTitlePager::itemsOf(reply))
+                    m_children.append(VideoTypeModel::initWithTypeDict(child.toObject()));
+                m_order = QStringLiteral("2");
+                m_openedChild = -1;
+                if (m_openOn) {
+                    m_videoType = *m_openOn;
+                    for (int k = 0; k < m_children.size(); ++k)
+                        if (m_children[k]->Id() == *m_openOn)
+                            m_openedChild = k;
+                } else if (!m_children.isEmpty()) {
+                    m_videoType = m_children.first()->Id().value_or(QString());
+                }
+                // An empty child list without a child to open on leaves no video type: nothing
+                // is asked for then.
+                emit childrenLoaded();
+            },
+            [this](const QString &message) { emit failed(message); }));
+}
+
+bool CategoryTitlesFeed::selectChild(int index)
+{
+    if (index < 0 || index >= m_children.size())
+        return false;
+    m_order = QStringLiteral("2");
+    m_videoType = m_children[index]->Id().value_or(QString());
+    return true;
+}
+
+void CategoryTitlesFeed::selectOrder(int index)
+{
+    if (index == 0)
+        m_order = QStringLiteral("2");
+    else if (index == 1)
+        m_order = QStringLiteral("1");
+}
+
+void CategoryTitlesFeed::request(const KVRTitlePager::Request &request)
+{
+    if (!m_videoType) {
+        // No video type yet (the children failed or have not come): nothing to ask.
+        endBoth();
+        return;
+    }
+    KVRNetInterface::startInterface()->getVideoListWithUid(uid(), request.page, *m_videoType, m_order,
+                                                           QStringLiteral("1"), answerFor(request));
+}
