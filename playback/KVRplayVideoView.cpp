@@ -101,17 +101,17 @@ void KVRplayVideoView::buildLayout()
     m_prompt->setBackgroundColor(Qt::black);
 
     using platform::Control;
-    m_btnBack->addTarget([this](Control *s) { backClick(s); }, platform::TouchUpInside, this);
-    m_btnShare->addTarget([this](Control *s) { shareClick(s); }, platform::TouchUpInside, this);
-    m_btnList->addTarget([this](Control *s) { ListClick(s); }, platform::TouchUpInside, this);
-    m_btnCollect->addTarget([this](Control *s) { CollectClick(s); }, platform::TouchUpInside, this);
-    m_btnPlay->addTarget([this](Control *s) { playClick(s); }, platform::TouchUpInside, this);
-    m_btnFullScreen->addTarget([this](Control *s) { fullScreenClick(s); }, platform::TouchUpInside, this);
-    m_slider->addTarget([this](Control *s) { sliderClickChanged(s); }, platform::ValueChanged, this);
-    m_slider->addTarget([this](Control *s) { UpDownChanged(s); }, platform::TouchUpInside | platform::TouchCancel,
-                        this);
-    m_slider->addTarget([this](Control *s) { downChanged(s); }, platform::TouchDown, this);
-    m_nameTap = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer *g) { backClick(g); });
+    m_btnBack->addTarget([this](Control *) { emit backRequested(); }, platform::TouchUpInside, this);
+    m_btnShare->addTarget([this](Control *) { emit shareRequested(); }, platform::TouchUpInside, this);
+    m_btnList->addTarget([this](Control *) { emit listRequested(); }, platform::TouchUpInside, this);
+    m_btnCollect->addTarget([this](Control *) { emit collectRequested(); }, platform::TouchUpInside, this);
+    m_btnPlay->addTarget([this](Control *) { requestToggle(); }, platform::TouchUpInside, this);
+    m_btnFullScreen->addTarget([this](Control *) { emit fullScreenRequested(); }, platform::TouchUpInside, this);
+    m_slider->addTarget([this](Control *) { emit seekMoved(m_slider->value()); }, platform::ValueChanged, this);
+    m_slider->addTarget([this](Control *) { emit seekReleased(m_slider->value()); },
+                        platform::TouchUpInside | platform::TouchCancel, this);
+    m_slider->addTarget([this](Control *) { emit seekPressed(); }, platform::TouchDown, this);
+    m_nameTap = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer *) { emit backRequested(); });
 
     layoutSubviews();
 }
@@ -152,17 +152,18 @@ void KVRplayVideoView::layoutSubviews()
 void KVRplayVideoView::addGess()
 {
     m_VideoView->setUserInteractionEnabled(true);
-    m_singleTap = new platform::TapGestureRecognizer(m_VideoView,
-                                                     [this](platform::GestureRecognizer *g) { handleSingleTap(g); });
+    m_singleTap
+        = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer *) { emit surfaceTapped(); });
     m_singleTap->setNumberOfTapsRequired(1);
     m_singleTap->setNumberOfTouchesRequired(1);
-    m_doubleTap = new platform::TapGestureRecognizer(m_VideoView,
-                                                     [this](platform::GestureRecognizer *g) { handleDoubleTap(g); });
+    m_doubleTap
+        = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer *) { requestToggle(); });
     m_doubleTap->setNumberOfTapsRequired(2);
     m_doubleTap->setNumberOfTouchesRequired(1);
     m_singleTap->requireGestureRecognizerToFail(m_doubleTap);
-    m_pan = new platform::PanGestureRecognizer(m_VideoView,
-                                               [this](platform::GestureRecognizer *g) { panGestureClick(g); });
+    m_pan = new platform::PanGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer *g) {
+        emit panned(static_cast<platform::PanGestureRecognizer *>(g));
+    });
 }
 
 void KVRplayVideoView::addVideoPlay()
@@ -202,12 +203,20 @@ void KVRplayVideoView::setRelease()
         player->unSetupPlayer();
 }
 
+void KVRplayVideoView::ensurePlayerSetUp()
+{
+    if (!m_myMedia || m_myMedia->carrierView() == m_VideoView)
+        return;
+    m_myMedia->setBufferSize(components::MediaPlayer::defaultBufferSize);
+    m_myMedia->setupPlayer(m_VideoView, this);
+}
+
 void KVRplayVideoView::setIsMultiset(bool multiset)
 {
     if (!multiset || m_btnNext)
         return;
     m_btnNext = imageButton(QStringLiteral("全屏播放-下一曲"), m_operationView);
-    m_btnNext->addTarget([this](platform::Control *s) { nextClick(s); }, platform::TouchUpInside, this);
+    m_btnNext->addTarget([this](platform::Control *) { emit nextRequested(); }, platform::TouchUpInside, this);
     m_btnNext->show();
     layoutSubviews();
 }
@@ -267,148 +276,53 @@ void KVRplayVideoView::stopLoadingPrompt()
     m_prompt->setHidden(true);
 }
 
-// --- forwarding ---------------------------------------------------------------------------
+// --- notices ------------------------------------------------------------------------------
 
-void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*operation, QObject *sender)
-{
-    if (m_delegate && m_delegate->*operation)
-        (m_delegate->*operation)(this, sender);
-}
-
-void KVRplayVideoView::forward(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*operation,
-                               components::MediaPlayer *player, const QVariant &arg)
-{
-    if (m_delegate && m_delegate->*operation)
-        (m_delegate->*operation)(this, player, arg);
-}
-
-void KVRplayVideoView::updatePlayImageBeforeToggle()
+void KVRplayVideoView::requestToggle()
 {
     // Playing now means the tap is about to pause: show the play image, and the reverse.
     const bool playing = m_myMedia && m_myMedia->isPlaying();
     m_btnPlay->setImage(resources::image(playing ? kPlayImage : kPauseImage));
+    emit toggleRequested();
 }
 
-void KVRplayVideoView::backClick(QObject *s)
+void KVRplayVideoView::setupPlayerPreference(components::MediaPlayer *)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithbackClick, s);
-}
-void KVRplayVideoView::shareClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithshareClick, s);
-}
-void KVRplayVideoView::ListClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithListClick, s);
-}
-void KVRplayVideoView::CacheClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCacheClick, s);
-}
-void KVRplayVideoView::CollectClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithCollectClick, s);
-}
-void KVRplayVideoView::nextClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithnextClick, s);
-}
-void KVRplayVideoView::sliderClickChanged(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderClickChanged, s);
-}
-void KVRplayVideoView::UpDownChanged(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderUpDownChanged, s);
-}
-void KVRplayVideoView::downChanged(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithsliderdownChanged, s);
-}
-void KVRplayVideoView::fullScreenClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithfullScreenClick, s);
-}
-void KVRplayVideoView::handleSingleTap(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleSingleTap, s);
-}
-void KVRplayVideoView::panGestureClick(QObject *s)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithpanGestureClick, s);
+    emit playerSetUp();
 }
 
-void KVRplayVideoView::playClick(QObject *s)
-{
-    updatePlayImageBeforeToggle();
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithplayClick, s);
-}
-
-void KVRplayVideoView::handleDoubleTap(QObject *s)
-{
-    updatePlayImageBeforeToggle();
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithhandleDoubleTap, s);
-}
-
-void KVRplayVideoView::setupManagerPreference(components::MediaPlayer *player)
-{
-    if (m_delegate && m_delegate->KVRplayVideoViewWithmediaPlayersetupManagerPreference)
-        m_delegate->KVRplayVideoViewWithmediaPlayersetupManagerPreference(this, player);
-}
-
-void KVRplayVideoView::setupPlayerPreference(components::MediaPlayer *player)
-{
-    if (m_delegate && m_delegate->KVRplayVideoViewWithmediaPlayersetupPlayerPreference)
-        m_delegate->KVRplayVideoViewWithmediaPlayersetupPlayerPreference(this, player);
-}
-
-void KVRplayVideoView::didPrepared(components::MediaPlayer *p, const QVariant &a)
+void KVRplayVideoView::didPrepared(components::MediaPlayer *, const QVariant &)
 {
     m_btnPlay->setImage(resources::image(kPauseImage));
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdidPrepared, p, a);
+    emit prepared();
 }
 
-void KVRplayVideoView::playbackComplete(components::MediaPlayer *p, const QVariant &a)
+void KVRplayVideoView::playbackComplete(components::MediaPlayer *, const QVariant &)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerplaybackComplete, p, a);
+    emit ended();
 }
-void KVRplayVideoView::error(components::MediaPlayer *p, const QVariant &a)
+
+void KVRplayVideoView::error(components::MediaPlayer *, const QVariant &arg)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayererror, p, a);
+    emit failed(arg.toString());
 }
-void KVRplayVideoView::seekComplete(components::MediaPlayer *p, const QVariant &a)
+
+void KVRplayVideoView::seekComplete(components::MediaPlayer *, const QVariant &)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerseekComplete, p, a);
+    emit seekCompleted();
 }
-void KVRplayVideoView::notSeekable(components::MediaPlayer *p, const QVariant &a)
+
+void KVRplayVideoView::bufferingStart(components::MediaPlayer *, const QVariant &)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayernotSeekable, p, a);
+    emit bufferingStarted();
 }
-void KVRplayVideoView::decodingSchemeChanged(components::MediaPlayer *p, const QVariant &a)
+
+void KVRplayVideoView::bufferingUpdate(components::MediaPlayer *, const QVariant &arg)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdecodingSchemeChanged, p, a);
+    emit bufferingProgress(arg.toInt());
 }
-void KVRplayVideoView::videoTrackLagging(components::MediaPlayer *p, const QVariant &a)
+
+void KVRplayVideoView::bufferingEnd(components::MediaPlayer *, const QVariant &)
 {
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayervideoTrackLagging, p, a);
-}
-void KVRplayVideoView::downloadRate(components::MediaPlayer *p, const QVariant &a)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdownloadRate, p, a);
-}
-void KVRplayVideoView::info(components::MediaPlayer *p, const QVariant &a)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerinfo, p, a);
-}
-void KVRplayVideoView::bufferingStart(components::MediaPlayer *p, const QVariant &a)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingStart, p, a);
-}
-void KVRplayVideoView::bufferingUpdate(components::MediaPlayer *p, const QVariant &a)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingUpdate, p, a);
-}
-void KVRplayVideoView::bufferingEnd(components::MediaPlayer *p, const QVariant &a)
-{
-    forward(&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingEnd, p, a);
+    emit bufferingEnded();
 }

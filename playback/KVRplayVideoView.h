@@ -7,73 +7,21 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
-class KVRplayVideoView;
-
-// What the player view reports to the title page. Every operation is optional: an empty
-// function is an operation the delegate does not implement, and the view calls only those that
-// are set (the three player outcomes included). The delegate object is held, not owned; whoever
-// owns it clears the view's delegate before it goes away.
-//
-// Controls and gestures pass the view and the sender (the button, slider or recogniser); the
-// player's notices pass the view, the player and the notice's argument.
-struct KVRplayVideoViewDelegate
-{
-    using Control = std::function<void(KVRplayVideoView *view, QObject *sender)>;
-    using Notice = std::function<void(KVRplayVideoView *view, components::MediaPlayer *player, const QVariant &arg)>;
-    using Player = std::function<void(KVRplayVideoView *view, components::MediaPlayer *player)>;
-
-    Notice KVRplayVideoViewWithmediaPlayerdidPrepared;
-    Notice KVRplayVideoViewWithmediaPlayerplaybackComplete;
-    Notice KVRplayVideoViewWithmediaPlayererror;
-
-    Control KVRplayVideoViewWithbackClick;
-    Control KVRplayVideoViewWithshareClick;
-    Control KVRplayVideoViewWithListClick;
-    Control KVRplayVideoViewWithCacheClick;
-    Control KVRplayVideoViewWithCollectClick;
-    Control KVRplayVideoViewWithplayClick;
-    Control KVRplayVideoViewWithnextClick;
-    Control KVRplayVideoViewWithsliderClickChanged;
-    Control KVRplayVideoViewWithsliderUpDownChanged;
-    Control KVRplayVideoViewWithsliderdownChanged;
-    Control KVRplayVideoViewWithfullScreenClick;
-    Control KVRplayVideoViewWithhandleSingleTap;
-    Control KVRplayVideoViewWithhandleDoubleTap;
-    Control KVRplayVideoViewWithpanGestureClick;
-
-    Player KVRplayVideoViewWithmediaPlayersetupManagerPreference;
-    Player KVRplayVideoViewWithmediaPlayersetupPlayerPreference;
-    Notice KVRplayVideoViewWithmediaPlayerseekComplete;
-    Notice KVRplayVideoViewWithmediaPlayernotSeekable;
-    Notice KVRplayVideoViewWithmediaPlayerdecodingSchemeChanged;
-    Notice KVRplayVideoViewWithmediaPlayervideoTrackLagging;
-    Notice KVRplayVideoViewWithmediaPlayerdownloadRate;
-    Notice KVRplayVideoViewWithmediaPlayerinfo;
-    Notice KVRplayVideoViewWithmediaPlayerbufferingStart;
-    Notice KVRplayVideoViewWithmediaPlayerbufferingUpdate;
-    Notice KVRplayVideoViewWithmediaPlayerbufferingEnd;
-};
-
 // The on-demand player: the video surface with a top bar, a control bar, three gestures and a
-// loading prompt. It owns the media player from creation until setRelease() and forwards every
-// control, gesture and player notice to its delegate; apart from the play button's image it
-// decides nothing itself. It is in its landscape look exactly when name() is visible.
+// loading prompt. It owns the media player from creation until setRelease() and reports every
+// control, gesture and player notice as a signal; apart from the play button's image it decides
+// nothing itself. It is in its landscape look exactly when name() is visible.
 class KVRplayVideoView : public platform::View, public components::MediaPlayerDelegate
 {
     Q_OBJECT
 public:
     explicit KVRplayVideoView(const QRectF &frame, QWidget *parent = nullptr);
     ~KVRplayVideoView() override;
-
-    KVRplayVideoViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(KVRplayVideoViewDelegate *delegate) { m_delegate = delegate; }
 
     components::MediaPlayer *myMedia() const { return m_myMedia; }
 
@@ -104,6 +52,8 @@ public:
     void setDataUrl(const std::optional<QString> &url);
     // Resets and tears down the player; the view plays nothing afterwards.
     void setRelease();
+    // Sets the player up on this view again when another view has taken it meanwhile.
+    void ensurePlayerSetUp();
     void setIsMultiset(bool multiset);
     void HorizontalView();
     void PortraitView();
@@ -116,50 +66,54 @@ public:
     void showLoadingPrompt();
     void stopLoadingPrompt();
 
-    // Control actions, each forwarded to the delegate.
-    void backClick(QObject *sender);
-    void shareClick(QObject *sender);
-    void ListClick(QObject *sender);
-    void CacheClick(QObject *sender);
-    void CollectClick(QObject *sender);
-    void playClick(QObject *sender);
-    void nextClick(QObject *sender);
-    void sliderClickChanged(QObject *sender);
-    void UpDownChanged(QObject *sender);
-    void downChanged(QObject *sender);
-    void fullScreenClick(QObject *sender);
-    void handleSingleTap(QObject *sender);
-    void handleDoubleTap(QObject *sender);
-    void panGestureClick(QObject *sender);
-
     // The player's notices.
-    void setupManagerPreference(components::MediaPlayer *player) override;
     void setupPlayerPreference(components::MediaPlayer *player) override;
     void didPrepared(components::MediaPlayer *player, const QVariant &arg) override;
     void playbackComplete(components::MediaPlayer *player, const QVariant &arg) override;
     void error(components::MediaPlayer *player, const QVariant &arg) override;
     void seekComplete(components::MediaPlayer *player, const QVariant &arg) override;
-    void notSeekable(components::MediaPlayer *player, const QVariant &arg) override;
-    void decodingSchemeChanged(components::MediaPlayer *player, const QVariant &arg) override;
-    void videoTrackLagging(components::MediaPlayer *player, const QVariant &arg) override;
-    void downloadRate(components::MediaPlayer *player, const QVariant &arg) override;
-    void info(components::MediaPlayer *player, const QVariant &arg) override;
     void bufferingStart(components::MediaPlayer *player, const QVariant &arg) override;
     void bufferingUpdate(components::MediaPlayer *player, const QVariant &arg) override;
     void bufferingEnd(components::MediaPlayer *player, const QVariant &arg) override;
+
+signals:
+    // What the user asks for. The play button and a double tap on the surface both ask for a
+    // toggle; the title in landscape asks for back like the back button.
+    void backRequested();
+    void shareRequested();
+    void listRequested();
+    void collectRequested();
+    void toggleRequested();
+    void nextRequested();
+    void fullScreenRequested();
+    // A single tap on the surface (shows or hides the bars).
+    void surfaceTapped();
+    // Each step of a pan on the surface.
+    void panned(platform::PanGestureRecognizer *pan);
+    // The seek bar: the thumb pressed, moved to `value` (0..1), and let go on the bar (or the
+    // touch cancelled). Letting go away from the bar is no release.
+    void seekPressed();
+    void seekMoved(float value);
+    void seekReleased(float value);
+
+    // What the player reports.
+    void playerSetUp();
+    void prepared();
+    void ended();
+    void failed(const QString &message);
+    void seekCompleted();
+    void bufferingStarted();
+    void bufferingProgress(int percent);
+    void bufferingEnded();
 
 protected:
     void layoutSubviews() override;
 
 private:
     void buildLayout();
-    // Sets the play button's image from the player's state before a toggle.
-    void updatePlayImageBeforeToggle();
-    void forward(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*operation, QObject *sender);
-    void forward(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*operation, components::MediaPlayer *player,
-                 const QVariant &arg);
+    // Sets the play button's image from the player's state and asks for a toggle.
+    void requestToggle();
 
-    KVRplayVideoViewDelegate *m_delegate = nullptr;
     components::MediaPlayer *m_myMedia = nullptr;
 
     platform::View *m_VideoView = nullptr;

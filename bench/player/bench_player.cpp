@@ -366,15 +366,11 @@ Playback componentPlayback(const QString &file, int seconds)
     window.show();
     QEventLoop preparing;
     bool prepared = false;
-    KVRplayVideoViewDelegate delegate;
-    delegate.KVRplayVideoViewWithmediaPlayerdidPrepared
-        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) {
-              prepared = true;
-              preparing.quit();
-          };
-    delegate.KVRplayVideoViewWithmediaPlayererror
-        = [&](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { preparing.quit(); };
-    view->setDelegate(&delegate);
+    QObject::connect(view, &KVRplayVideoView::prepared, &preparing, [&] {
+        prepared = true;
+        preparing.quit();
+    });
+    QObject::connect(view, &KVRplayVideoView::failed, &preparing, &QEventLoop::quit);
     view->setDataUrl(QUrl::fromLocalFile(file).toString());
     QTimer::singleShot(10000, &preparing, &QEventLoop::quit);
     preparing.exec();

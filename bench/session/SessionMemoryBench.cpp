@@ -332,7 +332,7 @@ bool evening(int titles, int tapPairs, Figures &out)
         }
         ad->cancel();
         settle(100); // the back button's hold ends with the ad
-        page->playView()->backClick(page->playView()->btnBack());
+        page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
         if (!spin([&] { return page.isNull(); }, 5000)) {
             std::fprintf(stderr, "title %d: the page stayed after back\n", i);
             return false;

@@ -247,7 +247,7 @@ int main(int argc, char **argv)
         QObject::connect(&ticker, &QTimer::timeout, turn);
         ticker.start();
         last = Gap::now();
-        guard->playView()->backClick(guard->playView()->btnBack());
+        guard->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
         turn();
         spin([&] { return guard.isNull() && KVRHistoryWriter::shared().isIdle(); }, 5000);
         spin([] { return false; }, 100);

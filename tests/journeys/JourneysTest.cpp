@@ -157,16 +157,16 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     const QString name = page->Model()->Name().value_or(QString());
     ASSERT_FALSE(name.isEmpty());
 
-    ASSERT_TRUE(run([&] { return drawing(page); })) << page->playError();
-    ASSERT_GT(page->urlArray().size(), 1);
-    EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v01.mp4")); // the first source failed
+    ASSERT_TRUE(run([&] { return drawing(page); })) << page->session()->playError();
+    ASSERT_GT(page->session()->urlArray().size(), 1);
+    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v01.mp4")); // the first source failed
     closeInterstitial(page);
 
     // The end of the first episode starts the second.
     const qint64 length = player(page)->getDuration();
     ASSERT_GT(length, 2000);
     player(page)->seekTo(length - 500);
-    ASSERT_TRUE(run([&] { return page->historyRecord() == QStringLiteral("2"); }))
+    ASSERT_TRUE(run([&] { return page->session()->historyRecord() == QStringLiteral("2"); }))
         << player(page)->getCurrentPosition() << "/" << length << " playing " << player(page)->isPlaying();
     const quint64 framesBefore = player(page)->surface()->frameCount();
     ASSERT_TRUE(run([&] {
@@ -202,7 +202,7 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     EXPECT_NEAR(page->recentTimeNumber(), left, 1000);
     ASSERT_TRUE(run([&] { return drawing(page) && player(page)->getCurrentPosition() > 0; }));
     EXPECT_GE(player(page)->getCurrentPosition(), left - 1000);
-    EXPECT_EQ(page->historyRecord(), QStringLiteral("2"));
+    EXPECT_EQ(page->session()->historyRecord(), QStringLiteral("2"));
 }
 
 // From the categories tab to a category, another of its children and a title; the title
@@ -238,10 +238,10 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Model()->movieId(), id);
     ASSERT_TRUE(run([&] { return page->favourite()->awaitedAnswers() == 0; }));
-    ASSERT_EQ(page->collectionBtn()->tag(), PlayViewController::kNotCollectedTag);
+    ASSERT_EQ(page->infoPanel()->collectionBtn()->tag(), PlayViewController::kNotCollectedTag);
     closeInterstitial(page);
-    tap(page->collectionBtn());
-    ASSERT_TRUE(run([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }));
+    tap(page->infoPanel()->collectionBtn());
+    ASSERT_TRUE(run([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }));
 
     tabs()->setSelectedIndex(2);
     clock->advance(0);
@@ -269,7 +269,7 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Model()->movieId(), id);
     ASSERT_TRUE(run([&] { return page->favourite()->awaitedAnswers() == 0; }));
-    EXPECT_EQ(page->collectionBtn()->tag(), PlayViewController::kNotCollectedTag);
+    EXPECT_EQ(page->infoPanel()->collectionBtn()->tag(), PlayViewController::kNotCollectedTag);
 }
 
 // Clearing the picture cache from the settings takes the pictures and the cached lists and
@@ -473,7 +473,7 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     QPointer<PlayViewController> page = top<PlayViewController>(0);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Model()->movieId(), title->movieId());
-    ASSERT_TRUE(run([&] { return !page->urlArray().empty(); }));
+    ASSERT_TRUE(run([&] { return !page->session()->urlArray().empty(); }));
     closeInterstitial(page);
 
     backFromTitle(page);

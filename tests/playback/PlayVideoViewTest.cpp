@@ -27,25 +27,22 @@ bool sameImage(const QPixmap &shown, const QString &name)
     return !shown.isNull() && shown.toImage() == resources::image(name).toImage();
 }
 
-// A delegate that records the operations it implements, by name.
+// Records the signals of a view it is connected to, by name.
 struct Recorder
 {
-    KVRplayVideoViewDelegate delegate;
     QStringList calls;
-    QList<QObject *> senders;
+    QList<QMetaObject::Connection> connections;
 
-    Recorder &control(KVRplayVideoViewDelegate::Control KVRplayVideoViewDelegate::*op, const QString &name)
+    template<typename... Args>
+    Recorder &on(KVRplayVideoView *view, void (KVRplayVideoView::*signal)(Args...), const QString &name)
     {
-        delegate.*op = [this, name](KVRplayVideoView *, QObject *sender) {
-            calls << name;
-            senders << sender;
-        };
+        connections << QObject::connect(view, signal, view, [this, name](Args...) { calls << name; });
         return *this;
     }
-    Recorder &notice(KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*op, const QString &name)
+    void disconnectAll()
     {
-        delegate.*op = [this, name](KVRplayVideoView *, components::MediaPlayer *, const QVariant &) { calls << name; };
-        return *this;
+        for (const auto &c : connections)
+            QObject::disconnect(c);
     }
 };
 
@@ -175,22 +172,21 @@ TEST_F(PlayVideoViewTest, LandscapeAndPortraitLooks)
     EXPECT_EQ(platform::frameOf(view->btnShare()), QRectF(335, 20, 30, 40));
 }
 
-TEST_F(PlayVideoViewTest, ControlsReachOnlyTheOperationsTheDelegateHas)
+TEST_F(PlayVideoViewTest, ControlsAskForTheirIntents)
 {
     view->setIsMultiset(true);
     Recorder r;
-    using D = KVRplayVideoViewDelegate;
-    r.control(&D::KVRplayVideoViewWithbackClick, "back")
-        .control(&D::KVRplayVideoViewWithshareClick, "share")
-        .control(&D::KVRplayVideoViewWithListClick, "list")
-        .control(&D::KVRplayVideoViewWithCollectClick, "collect")
-        .control(&D::KVRplayVideoViewWithplayClick, "play")
-        .control(&D::KVRplayVideoViewWithnextClick, "next")
-        .control(&D::KVRplayVideoViewWithfullScreenClick, "fullScreen")
-        .control(&D::KVRplayVideoViewWithsliderClickChanged, "sliderChanged")
-        .control(&D::KVRplayVideoViewWithsliderUpDownChanged, "sliderUp")
-        .control(&D::KVRplayVideoViewWithsliderdownChanged, "sliderDown");
-    view->setDelegate(&r.delegate);
+    using V = KVRplayVideoView;
+    r.on(view, &V::backRequested, "back")
+        .on(view, &V::shareRequested, "share")
+        .on(view, &V::listRequested, "list")
+        .on(view, &V::collectRequested, "collect")
+        .on(view, &V::toggleRequested, "play")
+        .on(view, &V::nextRequested, "next")
+        .on(view, &V::fullScreenRequested, "fullScreen")
+        .on(view, &V::seekMoved, "sliderChanged")
+        .on(view, &V::seekReleased, "sliderUp")
+        .on(view, &V::seekPressed, "sliderDown");
 
     struct Case
     {
@@ -216,12 +212,19 @@ TEST_F(PlayVideoViewTest, ControlsReachOnlyTheOperationsTheDelegateHas)
     };
     for (const Case &c : cases) {
         r.calls.clear();
-        r.senders.clear();
         c.control->sendActionsForControlEvents(c.event);
         EXPECT_EQ(r.calls, c.expected) << c.control->metaObject()->className() << " " << c.event;
-        for (QObject *sender : r.senders)
-            EXPECT_EQ(sender, c.control);
     }
+
+    // The seek bar's signals carry the thumb's value.
+    float moved = -1, released = -1;
+    QObject::connect(view, &V::seekMoved, view, [&](float v) { moved = v; });
+    QObject::connect(view, &V::seekReleased, view, [&](float v) { released = v; });
+    view->slider()->setValue(0.25f);
+    view->slider()->sendActionsForControlEvents(platform::ValueChanged);
+    view->slider()->sendActionsForControlEvents(platform::TouchUpInside);
+    EXPECT_FLOAT_EQ(moved, 0.25f);
+    EXPECT_FLOAT_EQ(released, 0.25f);
 
     // A real drag of the thumb: let go far below the bar, it ends without a release.
     r.calls.clear();
@@ -235,27 +238,21 @@ TEST_F(PlayVideoViewTest, ControlsReachOnlyTheOperationsTheDelegateHas)
     EXPECT_TRUE(r.calls.contains("sliderChanged"));
     EXPECT_FALSE(r.calls.contains("sliderUp"));
 
-    // Operations the delegate lacks are simply not called; nor is anything without a delegate.
+    // Nothing is reported to a listener that let go.
     r.calls.clear();
-    view->CacheClick(nullptr);
-    view->handleSingleTap(nullptr);
-    view->panGestureClick(nullptr);
-    r.delegate.KVRplayVideoViewWithbackClick = nullptr;
+    r.disconnectAll();
     view->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
-    view->setDelegate(nullptr);
-    view->btnShare()->sendActionsForControlEvents(platform::TouchUpInside);
     EXPECT_THAT(r.calls, IsEmpty());
 }
 
 TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
 {
     Recorder r;
-    using D = KVRplayVideoViewDelegate;
-    r.control(&D::KVRplayVideoViewWithhandleSingleTap, "single")
-        .control(&D::KVRplayVideoViewWithhandleDoubleTap, "double")
-        .control(&D::KVRplayVideoViewWithpanGestureClick, "pan")
-        .control(&D::KVRplayVideoViewWithbackClick, "back");
-    view->setDelegate(&r.delegate);
+    using V = KVRplayVideoView;
+    r.on(view, &V::surfaceTapped, "single")
+        .on(view, &V::toggleRequested, "double")
+        .on(view, &V::panned, "pan")
+        .on(view, &V::backRequested, "back");
     const QPointF middle(187, 100);
 
     // A single tap waits until a second tap can no longer come.
@@ -289,20 +286,17 @@ TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
 TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
 {
     Recorder r;
-    using D = KVRplayVideoViewDelegate;
     components::MediaPlayer *player = view->myMedia();
     QString imageWhenForwarded;
-    r.delegate.KVRplayVideoViewWithplayClick = [&](KVRplayVideoView *v, QObject *) {
+    QObject::connect(view, &KVRplayVideoView::toggleRequested, view, [&] {
         imageWhenForwarded
-            = sameImage(v->btnPlay()->imageForState(platform::StateNormal), "全屏播放-播放") ? "play" : "pause";
+            = sameImage(view->btnPlay()->imageForState(platform::StateNormal), "全屏播放-播放") ? "play" : "pause";
         if (player->isPlaying())
             player->pause();
         else
             player->start();
-    };
-    r.delegate.KVRplayVideoViewWithhandleDoubleTap = r.delegate.KVRplayVideoViewWithplayClick;
-    r.notice(&D::KVRplayVideoViewWithmediaPlayerdidPrepared, "prepared");
-    view->setDelegate(&r.delegate);
+    });
+    r.on(view, &KVRplayVideoView::prepared, "prepared");
 
     view->setDataUrl(QUrl::fromLocalFile(mediaPath("clip3s.mp4")).toString());
     ASSERT_TRUE(waitUntil([&] { return r.calls.contains("prepared"); }));
@@ -313,7 +307,8 @@ TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
     EXPECT_EQ(imageWhenForwarded, "pause");
     EXPECT_TRUE(player->isPlaying());
     // Playing: the tap is about to pause.
-    view->handleDoubleTap(view->doubleTap());
+    platform::testing::doubleTap(view->VideoView(), QPointF(187, 100));
+    platform::testing::advance(1000);
     EXPECT_EQ(imageWhenForwarded, "play");
     EXPECT_FALSE(player->isPlaying());
 }
@@ -321,15 +316,13 @@ TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
 TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
 {
     Recorder r;
-    using D = KVRplayVideoViewDelegate;
-    r.notice(&D::KVRplayVideoViewWithmediaPlayerdidPrepared, "prepared")
-        .notice(&D::KVRplayVideoViewWithmediaPlayererror, "error")
-        .notice(&D::KVRplayVideoViewWithmediaPlayerplaybackComplete, "complete")
-        .notice(&D::KVRplayVideoViewWithmediaPlayerseekComplete, "seek");
+    using V = KVRplayVideoView;
+    r.on(view, &V::prepared, "prepared")
+        .on(view, &V::failed, "error")
+        .on(view, &V::ended, "complete")
+        .on(view, &V::seekCompleted, "seek");
     int preferences = 0;
-    r.delegate.KVRplayVideoViewWithmediaPlayersetupPlayerPreference
-        = [&](KVRplayVideoView *, components::MediaPlayer *) { ++preferences; };
-    view->setDelegate(&r.delegate);
+    QObject::connect(view, &V::playerSetUp, view, [&] { ++preferences; });
     components::MediaPlayer *player = view->myMedia();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->carrierView(), view->VideoView());

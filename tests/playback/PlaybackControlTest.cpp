@@ -5,6 +5,7 @@
 #include "components/share/ShareKit.h"
 #include "playback/KVRHistoryWriter.h"
 #include "playback/PlayViewController.h"
+#include "playback/TitlePageAds.h"
 #include "shell/PlayerPopups.h"
 #include "tests/support/ScriptedMediaPlayer.h"
 #include "tests/support/TestSupport.h"
@@ -132,7 +133,7 @@ protected:
     void leave(PlayViewController *page)
     {
         QPointer<PlayViewController> alive(page);
-        page->playView()->backClick(page->playView()->btnBack());
+        page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
         platform::testing::advance(1000);
         EXPECT_TRUE(alive.isNull());
         // The next opening starts as the first did, without the record that back wrote.
@@ -216,9 +217,9 @@ TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTi
 {
     PlayViewController *page = openPlaying();
     KVRplayVideoView *view = page->playView();
-    EXPECT_TRUE(page->controlsTimerRunning());
-    EXPECT_TRUE(page->isTimer());
-    EXPECT_EQ(page->TimeNumber(), 60000);
+    EXPECT_TRUE(page->controls()->isTicking());
+    EXPECT_TRUE(page->controls()->followsPosition());
+    EXPECT_EQ(page->session()->TimeNumber(), 60000);
     EXPECT_EQ(view->totalTime()->text(), QStringLiteral("00:01:00"));
 
     for (const auto orientation :
@@ -237,18 +238,18 @@ TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTi
         }
 
         // Count the ticks from here: the bars hide on the 16th.
-        int ticks = int(page->TimingNumber());
+        int ticks = int(page->controls()->TimingNumber());
         while (ticks < 15) {
             platform::testing::advance(kTick);
             ++ticks;
-            ASSERT_EQ(int(page->TimingNumber()), ticks);
+            ASSERT_EQ(int(page->controls()->TimingNumber()), ticks);
             ASSERT_FALSE(view->operationView()->isHidden()) << "after tick " << ticks;
         }
         const qint64 position = player.getCurrentPosition();
         platform::testing::advance(kTick);
         EXPECT_TRUE(view->operationView()->isHidden());
         EXPECT_TRUE(view->backandshare()->isHidden());
-        EXPECT_EQ(page->TimingNumber(), 0);
+        EXPECT_EQ(page->controls()->TimingNumber(), 0);
         EXPECT_EQ(window->statusBarHidden(), landscape);
         if (landscape) {
             EXPECT_TRUE(view->adViewBanner()->isHidden());
@@ -264,12 +265,12 @@ TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTi
         // Hidden bars stay hidden and count nothing.
         platform::testing::advance(10 * kTick);
         EXPECT_TRUE(view->operationView()->isHidden());
-        EXPECT_EQ(page->TimingNumber(), 0);
+        EXPECT_EQ(page->controls()->TimingNumber(), 0);
     }
     // A tap shows them again and the count starts over; a tap on shown bars hides them.
     tapPicture(page);
     EXPECT_FALSE(view->operationView()->isHidden());
-    EXPECT_LE(page->TimingNumber(), 2);
+    EXPECT_LE(page->controls()->TimingNumber(), 2);
     tapPicture(page);
     EXPECT_TRUE(view->operationView()->isHidden());
     rotate(platform::InterfaceOrientation::Portrait);
@@ -318,7 +319,7 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
 
         Pan pan = press(page, QPointF(c.dx > 0 ? 40 : 335, 100));
         pan.move(QPointF(c.dx, 0), 1 + c.events, c.intervalMs);
-        EXPECT_FALSE(page->isTimer());
+        EXPECT_FALSE(page->controls()->followsPosition());
         EXPECT_NEAR(view->slider()->value(), expected, 1e-5);
         const QString target = PlayTitle::timeFormatted(qint64(double(view->slider()->value()) * c.durationMs / 1000));
         EXPECT_EQ(view->currentTime()->text(), target);
@@ -332,7 +333,7 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
         EXPECT_NEAR(view->slider()->value(), expected, 1e-5);
 
         pan.release();
-        EXPECT_TRUE(page->isTimer());
+        EXPECT_TRUE(page->controls()->followsPosition());
         EXPECT_EQ(lastSeek(), QStringLiteral("seekTo %1").arg(qint64(double(view->slider()->value()) * c.durationMs)));
         platform::testing::advance(100 + platform::Animation::FrameIntervalMs);
         EXPECT_TRUE(popups(page).isEmpty());
@@ -357,14 +358,14 @@ TEST_F(PlaybackControlTest, TheSeekBarSeeksWhereItIsReleased)
     const QPointF thumb = slider->thumbRect().center();
     const qreal width = slider->width();
     platform::testing::press(slider, thumb);
-    EXPECT_FALSE(page->isTimer());
+    EXPECT_FALSE(page->controls()->followsPosition());
     QPointF at = thumb;
     for (int i = 0; i < 5; ++i) {
         at += QPointF(width / 10, 0);
         platform::testing::moveTo(slider, at, 40);
         EXPECT_EQ(player.calls().filter(QStringLiteral("seekTo")).size(), seeksBefore) << "move " << i;
         EXPECT_EQ(view->currentTime()->text(),
-                  PlayTitle::timeFormatted(qint64(slider->value() * float(page->TimeNumber()) / 1000.0f)));
+                  PlayTitle::timeFormatted(qint64(slider->value() * float(page->session()->TimeNumber()) / 1000.0f)));
     }
     const float target = slider->value();
     EXPECT_GT(target, 0.4);
@@ -375,7 +376,7 @@ TEST_F(PlaybackControlTest, TheSeekBarSeeksWhereItIsReleased)
     EXPECT_EQ(view->currentTime()->text(), PlayTitle::timeFormatted(qint64(target * 60000.0f / 1000.0f)));
 
     platform::testing::release(slider, at);
-    EXPECT_TRUE(page->isTimer());
+    EXPECT_TRUE(page->controls()->followsPosition());
     EXPECT_EQ(player.calls().filter(QStringLiteral("seekTo")).size(), seeksBefore + 1);
     EXPECT_EQ(lastSeek(), QStringLiteral("seekTo %1").arg(qint64(double(target) * 60000.0)));
     leave(page);
@@ -434,7 +435,7 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
         const double brightness = platform::Device::current()->brightness();
         EXPECT_NEAR(c.changes == Volume ? volume : brightness, c.expected, 1e-6);
         EXPECT_NEAR(c.changes == Volume ? brightness : volume, c.changes == Volume ? 0.5 : c.startVolume, 1e-9);
-        EXPECT_TRUE(page->isTimer()); // a vertical pan never stops the seek bar: it follows the position
+        EXPECT_TRUE(page->controls()->followsPosition()); // a vertical pan never stops the seek bar: it follows the position
         EXPECT_GE(view->slider()->value(), sliderBefore);
         EXPECT_NEAR(view->slider()->value(), double(player.getCurrentPosition()) / 60000.0, double(kTick) / 60000.0);
         EXPECT_EQ(player.volume(), volume); // the player plays at the system volume
@@ -605,12 +606,12 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
         for (QString &source : expected)
             source = expectedSource(source);
         EXPECT_EQ(tried, expected);
-        EXPECT_EQ(page->movieNumq(), alert ? 0 : c.episode - 1);
-        EXPECT_EQ(page->playInSourceNum(), 0);
-        EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
-        EXPECT_EQ(expectedSource(page->currentURLString().value_or(QString())), expected.last());
+        EXPECT_EQ(page->session()->movieNumq(), alert ? 0 : c.episode - 1);
+        EXPECT_EQ(page->session()->playInSourceNum(), 0);
+        EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(expectedSource(page->session()->currentURLString().value_or(QString())), expected.last());
         EXPECT_EQ(player.isPlaying(), !alert);
-        EXPECT_EQ(page->playError(), alert);
+        EXPECT_EQ(page->session()->playError(), alert);
         EXPECT_EQ(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
         EXPECT_TRUE(view->prompt()->isHidden());
 
@@ -657,7 +658,7 @@ TEST_F(PlaybackControlTest, SourcesThatFailOnceTheyPlayAreEachTriedOnce)
         expected << expectedSource(source);
     EXPECT_EQ(tried, expected);
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_TRUE(page->playError());
+    EXPECT_TRUE(page->session()->playError());
     int alerts = 0;
     for (auto *shown : window->findChildren<platform::AlertView *>()) {
         if (shown->isShown()) {
@@ -704,12 +705,12 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         // The first preparation resumes where the record left off.
         EXPECT_TRUE(player.calls().contains(QStringLiteral("seekTo 125000")));
         const int startPage = (c.episode - 1) / 20;
-        EXPECT_EQ(page->cursor().selectIndex, startPage);
-        EXPECT_TRUE(page->sengment2()->array4Btn().value(startPage)->isSelected());
+        EXPECT_EQ(page->session()->cursor().selectIndex, startPage);
+        EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(startPage)->isSelected());
         if (c.lookAtPage >= 0) {
-            platform::testing::tap(page->sengment2()->array4Btn().value(c.lookAtPage));
+            platform::testing::tap(page->infoPanel()->sengment2()->array4Btn().value(c.lookAtPage));
             platform::testing::advance(500);
-            EXPECT_EQ(page->cursor().selectIndex, c.lookAtPage);
+            EXPECT_EQ(page->session()->cursor().selectIndex, c.lookAtPage);
         }
         platform::testing::advance(3000);
         player.clearCalls();
@@ -725,24 +726,24 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         if (c.nextEpisode == 0) {
             EXPECT_EQ(player.count("prepareAsync"), 0);
             EXPECT_FALSE(player.isPlaying());
-            EXPECT_EQ(page->cursor().playInSengment, 0);
-            EXPECT_EQ(page->cursor().rowInSengment, 0);
-            EXPECT_EQ(page->cursor().selectIndex, 0);
-            EXPECT_EQ(page->historyRecord(), QString::number(c.episode));
+            EXPECT_EQ(page->session()->cursor().playInSengment, 0);
+            EXPECT_EQ(page->session()->cursor().rowInSengment, 0);
+            EXPECT_EQ(page->session()->cursor().selectIndex, 0);
+            EXPECT_EQ(page->session()->historyRecord(), QString::number(c.episode));
             // The list and its page bar go back to the first page with the indexes.
-            EXPECT_TRUE(page->sengment2()->array4Btn().value(0)->isSelected());
-            EXPECT_FALSE(page->sengment2()->array4Btn().value(2)->isSelected());
-            EXPECT_EQ(page->sengmentUrlArray().value(0)->Id(), QStringLiteral("100101"));
-            EXPECT_EQ(page->tableView()->numberOfRows(0), 4);
+            EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(0)->isSelected());
+            EXPECT_FALSE(page->infoPanel()->sengment2()->array4Btn().value(2)->isSelected());
+            EXPECT_EQ(page->session()->sengmentUrlArray().value(0)->Id(), QStringLiteral("100101"));
+            EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
         } else {
             const QString id = QStringLiteral("1001%1").arg(c.nextEpisode, 2, 10, QLatin1Char('0'));
-            EXPECT_EQ(page->historyRecord(), QString::number(c.nextEpisode));
-            ASSERT_NE(page->Singletype(), nullptr);
-            EXPECT_EQ(page->Singletype()->Id(), id);
-            EXPECT_EQ(page->cursor().current(), c.nextEpisode - 1);
-            EXPECT_EQ(page->cursor().selectIndex, c.pageShown);
-            EXPECT_TRUE(page->sengment2()->array4Btn().value(c.pageShown)->isSelected());
-            EXPECT_EQ(page->sengmentUrlArray().value(0)->Id(),
+            EXPECT_EQ(page->session()->historyRecord(), QString::number(c.nextEpisode));
+            ASSERT_NE(page->session()->Singletype(), nullptr);
+            EXPECT_EQ(page->session()->Singletype()->Id(), id);
+            EXPECT_EQ(page->session()->cursor().current(), c.nextEpisode - 1);
+            EXPECT_EQ(page->session()->cursor().selectIndex, c.pageShown);
+            EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(c.pageShown)->isSelected());
+            EXPECT_EQ(page->session()->sengmentUrlArray().value(0)->Id(),
                       QStringLiteral("1001%1").arg(c.pageShown * 20 + 1, 2, 10, QLatin1Char('0')));
             ASSERT_EQ(player.count("setDataSource"), 1);
             EXPECT_EQ(player.dataSource().toString(),
@@ -796,7 +797,7 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     // episode starts from its beginning, not where the application was left.
     player.completeAfter(0);
     platform::testing::advance(100);
-    ASSERT_EQ(page->historyRecord(), QStringLiteral("2"));
+    ASSERT_EQ(page->session()->historyRecord(), QStringLiteral("2"));
     EXPECT_TRUE(player.isPlaying());
     EXPECT_LT(player.getCurrentPosition(), 1000);
 
@@ -838,16 +839,16 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     QVariantMap record {{"movieId", "1003"}, {"whichNum", "5"}, {"CurrentTime", 90000}, {"Id", "100305"}};
     ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
     PlayViewController *page = openPlaying();
-    ASSERT_TRUE(settle([&] { return page->collectionView1() && page->dataLike().size() == 6; }));
+    ASSERT_TRUE(settle([&] { return page->infoPanel()->guessLikeView()->collectionView1() && page->session()->dataLike().size() == 6; }));
     platform::testing::advance(3000); // the first title plays on, its bars counting towards hiding
-    ASSERT_GT(page->TimingNumber(), 5);
+    ASSERT_GT(page->controls()->TimingNumber(), 5);
     player.clearCalls();
-    page->collectionView1()->tapItem(platform::IndexPath(0, 1)); // 星光周末秀, a variety title
-    ASSERT_TRUE(settle([&] { return page->urlArray().size() == 30 && player.count("prepareAsync") > 0; }));
+    page->infoPanel()->guessLikeView()->collectionView1()->tapItem(platform::IndexPath(0, 1)); // 星光周末秀, a variety title
+    ASSERT_TRUE(settle([&] { return page->session()->urlArray().size() == 30 && player.count("prepareAsync") > 0; }));
     platform::testing::advance(100);
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100301"));
-    EXPECT_EQ(page->historyRecord(), QStringLiteral("1"));
+    EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100301"));
+    EXPECT_EQ(page->session()->historyRecord(), QStringLiteral("1"));
     EXPECT_EQ(player.count("seekTo"), 0);
     // The new title's bars count from the pick: they hide 16 ticks after the new start.
     EXPECT_FALSE(page->playView()->operationView()->isHidden());
@@ -856,28 +857,28 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     platform::testing::advance(kTick);
     EXPECT_TRUE(page->playView()->operationView()->isHidden());
     tapPicture(page);
-    EXPECT_TRUE(page->isVariety());
+    EXPECT_TRUE(page->session()->isVariety());
     EXPECT_EQ(page->playView()->name()->text(), QStringLiteral("星光周末秀"));
 
     for (QWidget *shown :
-         std::initializer_list<QWidget *> {page->playView(), page->playView()->operationView(), page->sengment(),
-                                           page->changeView(), page->tableView(), page->threeBtnView(),
-                                           page->collectionBtn(), page->sourceBtn(), page->sourceBtnImageView()})
+         std::initializer_list<QWidget *> {page->playView(), page->playView()->operationView(), page->infoPanel()->sengment(),
+                                           page->infoPanel()->changeView(), page->infoPanel()->tableView(), page->infoPanel()->threeBtnView(),
+                                           page->infoPanel()->collectionBtn(), page->infoPanel()->sourceBtn(), page->infoPanel()->sourceBtnImageView()})
         EXPECT_TRUE(shown && shown->isVisible()) << (shown ? shown->metaObject()->className() : "(none)");
-    EXPECT_EQ(platform::testing::findViewWithText(page->threeBtnView(), QStringLiteral("收藏")), page->collectionBtn());
-    EXPECT_NE(platform::testing::findViewWithText(page->threeBtnView(), QStringLiteral("来源")), nullptr);
+    EXPECT_EQ(platform::testing::findViewWithText(page->infoPanel()->threeBtnView(), QStringLiteral("收藏")), page->infoPanel()->collectionBtn());
+    EXPECT_NE(platform::testing::findViewWithText(page->infoPanel()->threeBtnView(), QStringLiteral("来源")), nullptr);
 
     // The list scrolls down to the grid of related titles below the 30 rows.
-    platform::TableView *list = page->tableView();
+    platform::TableView *list = page->infoPanel()->tableView();
     EXPECT_EQ(list->numberOfRows(0), 30);
-    ASSERT_EQ(list->tableFooterView(), page->guessLikeView());
+    ASSERT_EQ(list->tableFooterView(), page->infoPanel()->guessLikeView());
     for (int i = 0; i < 8; ++i) {
         platform::testing::pan(list, QPointF(187, list->height() - 20), QPointF(187, 20), 100, 10);
         platform::testing::advance(2000);
     }
     EXPECT_GT(list->contentOffset().y(), 30 * 44 - list->height());
-    EXPECT_TRUE(page->guessLikeView()->isVisible());
-    EXPECT_TRUE(page->collectionView1()->isVisible());
+    EXPECT_TRUE(page->infoPanel()->guessLikeView()->isVisible());
+    EXPECT_TRUE(page->infoPanel()->guessLikeView()->collectionView1()->isVisible());
     AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
     leave(page);
 }
@@ -904,7 +905,7 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         QPointer<KVRListVideoView> panel = page->list();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->parentWidget(), window->overlayParent());
-        EXPECT_EQ(panel->indenx(), page->cursor().current());
+        EXPECT_EQ(panel->indenx(), page->session()->cursor().current());
         EXPECT_EQ(panel->content().count(), 45);
         EXPECT_TRUE(view->operationView()->isHidden());
         EXPECT_TRUE(view->backandshare()->isHidden());
@@ -920,14 +921,14 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         platform::testing::tap(grid, item.center() - grid->contentOffset());
         platform::testing::advance(0);
 
-        EXPECT_EQ(page->historyRecord(), QStringLiteral("42"));
-        EXPECT_EQ(page->cursor().playInSengment, 2);
-        EXPECT_EQ(page->cursor().rowInSengment, 1);
-        EXPECT_EQ(page->cursor().selectIndex, 2);
-        EXPECT_TRUE(page->sengment2()->array4Btn().value(2)->isSelected());
+        EXPECT_EQ(page->session()->historyRecord(), QStringLiteral("42"));
+        EXPECT_EQ(page->session()->cursor().playInSengment, 2);
+        EXPECT_EQ(page->session()->cursor().rowInSengment, 1);
+        EXPECT_EQ(page->session()->cursor().selectIndex, 2);
+        EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(2)->isSelected());
         EXPECT_EQ(page->currentRecentNumber(), fromHistory ? 41 : 0);
-        ASSERT_NE(page->Singletype(), nullptr);
-        EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100142"));
+        ASSERT_NE(page->session()->Singletype(), nullptr);
+        EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100142"));
         ASSERT_EQ(player.count("setDataSource"), 1);
         EXPECT_EQ(player.dataSource().toString(), expectedSource(QStringLiteral("/media/v01.mp4")));
         ASSERT_TRUE(panel);
@@ -966,7 +967,7 @@ TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
         showBars(page);
         platform::testing::tap(view->btnShare());
         platform::testing::advance(KVRVideoShareView::kAnimationMs + platform::Animation::FrameIntervalMs);
-        QPointer<KVRVideoShareView> panel = page->share();
+        QPointer<KVRVideoShareView> panel = page->shareFlow()->panel();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->parentWidget(), window->overlayParent());
         EXPECT_TRUE(view->operationView()->isHidden());
@@ -1006,7 +1007,7 @@ TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
     showBars(page);
     platform::testing::tap(view->btnShare());
     ASSERT_TRUE(settle([] { return components::ShareKit::shared().shareSheet() != nullptr; }));
-    EXPECT_EQ(page->share(), nullptr);
+    EXPECT_EQ(page->shareFlow()->panel(), nullptr);
     components::ShareKit::shared().dismissShareSheet();
     platform::testing::advance(500);
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);

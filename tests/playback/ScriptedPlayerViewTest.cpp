@@ -27,24 +27,17 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("CORVANTA_HOME", home.path().toUtf8());
         player.install();
-        for (auto [op, name] : std::initializer_list<std::pair<Notice, const char *>> {
-                 {&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerdidPrepared, "didPrepared"},
-                 {&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayererror, "error"},
-                 {&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerplaybackComplete, "playbackComplete"},
-                 {&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingStart, "bufferingStart"},
-                 {&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingUpdate, "bufferingUpdate"},
-                 {&KVRplayVideoViewDelegate::KVRplayVideoViewWithmediaPlayerbufferingEnd, "bufferingEnd"},
-             }) {
-            delegate.*op = [this, name = QString::fromLatin1(name)](KVRplayVideoView *v, components::MediaPlayer *p,
-                                                                    const QVariant &arg) {
-                EXPECT_EQ(v, view);
-                EXPECT_EQ(p, &player);
-                notices << (arg.isValid() ? name + QLatin1Char(' ') + arg.toString() : name);
-            };
-        }
         window.resize(375, 667);
         view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
-        view->setDelegate(&delegate);
+        using V = KVRplayVideoView;
+        auto record = [this](const QString &notice) { notices << notice; };
+        QObject::connect(view, &V::prepared, view, [record] { record("didPrepared"); });
+        QObject::connect(view, &V::failed, view, [record](const QString &m) { record("error " + m); });
+        QObject::connect(view, &V::ended, view, [record] { record("playbackComplete"); });
+        QObject::connect(view, &V::bufferingStarted, view, [record] { record("bufferingStart"); });
+        QObject::connect(view, &V::bufferingProgress, view,
+                         [record](int percent) { record("bufferingUpdate " + QString::number(percent)); });
+        QObject::connect(view, &V::bufferingEnded, view, [record] { record("bufferingEnd"); });
         window.show();
         platform::testing::flush();
     }
@@ -59,11 +52,9 @@ protected:
         return view->btnPlay()->imageForState(platform::StateNormal).toImage() == resources::image(image).toImage();
     }
 
-    using Notice = KVRplayVideoViewDelegate::Notice KVRplayVideoViewDelegate::*;
     QTemporaryDir home;
     platform::VirtualClock clock;
     ScriptedMediaPlayer player;
-    KVRplayVideoViewDelegate delegate;
     QStringList notices;
     QWidget window;
     KVRplayVideoView *view = nullptr;

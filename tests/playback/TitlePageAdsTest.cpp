@@ -142,7 +142,7 @@ protected:
     }
     static QRectF areaRect(PlayViewController *page)
     {
-        return QRectF(QPointF(0, 0), page->changeView()->frame().size());
+        return QRectF(QPointF(0, 0), page->infoPanel()->changeView()->frame().size());
     }
 
     testsupport::LoopbackService service;
@@ -334,7 +334,7 @@ TEST_F(TitlePageAdsTest, OneInterstitialForTheFirstStartAndEachPauseByTheUser)
     showBars(page);
     platform::testing::tap(view->btnNext());
     platform::testing::advance(100);
-    ASSERT_EQ(page->historyRecord(), QStringLiteral("2"));
+    ASSERT_EQ(page->session()->historyRecord(), QStringLiteral("2"));
     EXPECT_TRUE(player.isPlaying());
     expectNone("the next episode's preparation");
 
@@ -350,22 +350,22 @@ TEST_F(TitlePageAdsTest, InterstitialTakesTheStripInPortraitAndDismissalGivesItB
     components::AdBannerView *banner = page->ads()->adView();
     ASSERT_NE(banner, nullptr);
     const QRectF area = areaRect(page);
-    EXPECT_EQ(banner->parentWidget(), page->changeView());
+    EXPECT_EQ(banner->parentWidget(), page->infoPanel()->changeView());
     EXPECT_EQ(banner->frame(), QRectF(0, area.height() - 45, area.width(), 45));
     EXPECT_EQ(banner->bannerKind(), 1);
     EXPECT_EQ(banner->positionKind(), 128);
     EXPECT_TRUE(banner->hasAd());
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(page->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
     EXPECT_EQ(page->ads()->FulladView(), nullptr); // made on the first turn to landscape
 
     platform::testing::advance(TitleAds::kShowDelayMs);
     ASSERT_TRUE(theInterstitial()->isShowing());
-    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
     EXPECT_TRUE(banner->isHidden());
 
     closeInterstitial();
-    EXPECT_EQ(page->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(page->playView()->adViewBanner()->isHidden());
     platform::testing::advance(500);
@@ -438,32 +438,32 @@ TEST_F(TitlePageAdsTest, AnAdRemovedLetsTheTableFillTheArea)
     components::AdBannerView *banner = page->ads()->adView();
     const QRectF area = areaRect(page);
     const QRectF withStrip(0, 0, area.width(), area.height() - 45);
-    ASSERT_EQ(page->tableView()->frame(), withStrip);
+    ASSERT_EQ(page->infoPanel()->tableView()->frame(), withStrip);
 
     platform::testing::tap(banner, banner->rect().center());
-    EXPECT_EQ(page->tableView()->frame(), withStrip);
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), withStrip);
     EXPECT_TRUE(banner->isVisible());
 
     // The comments tab hides table and banner; the list tab shows both again.
-    page->sengment()->changeSegmentedControlWithIndex(page->sengment()->array4Btn().size() - 1);
+    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size() - 1);
     EXPECT_TRUE(banner->isHidden());
-    page->sengment()->changeSegmentedControlWithIndex(0);
+    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(0);
     EXPECT_TRUE(banner->isVisible());
 
     platform::testing::tap(banner, banner->closeMarkRect().center());
     EXPECT_FALSE(banner->hasAd());
-    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
     EXPECT_TRUE(banner->isHidden());
 
-    page->sengment()->changeSegmentedControlWithIndex(page->sengment()->array4Btn().size() - 1);
-    page->sengment()->changeSegmentedControlWithIndex(0);
+    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size() - 1);
+    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(0);
     EXPECT_TRUE(banner->isHidden());
-    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
 
     showBars(page);
     platform::testing::tap(page->playView()->btnPlay());
     ASSERT_FALSE(player.isPlaying());
     showAndClose();
-    EXPECT_EQ(page->tableView()->frame(), area);
+    EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
     EXPECT_TRUE(banner->isHidden());
 }

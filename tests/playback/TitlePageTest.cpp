@@ -108,7 +108,7 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
     EXPECT_TRUE(app->idleTimerDisabled());
     EXPECT_TRUE(navigation->isNavigationBarHidden());
 
-    ASSERT_TRUE(waitUntil([&] { return page->urlArray().size() == 45; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->session()->urlArray().size() == 45; }, 8000));
     // The chain asks for related titles (with an empty id) before the detail.
     ASSERT_GE(requestsOf("guessLike"), 1);
     for (const auto &request : server.requests()) {
@@ -116,22 +116,22 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
             EXPECT_EQ(request.fields.at("VideoId"), "");
         }
     }
-    EXPECT_EQ(page->dataLike().size(), 6);
-    EXPECT_EQ(page->sengment2()->array4Btn().size(), 3);
-    EXPECT_EQ(page->tableView()->numberOfRows(0), 4);
+    EXPECT_EQ(page->session()->dataLike().size(), 6);
+    EXPECT_EQ(page->infoPanel()->sengment2()->array4Btn().size(), 3);
+    EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
 
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
-    EXPECT_EQ(page->movieNumq(), 0);
-    EXPECT_TRUE(page->playError() == false);
-    EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v01.mp4")); // the second source
-    EXPECT_TRUE(page->controlsTimerRunning());
+    EXPECT_EQ(page->session()->movieNumq(), 0);
+    EXPECT_TRUE(page->session()->playError() == false);
+    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v01.mp4")); // the second source
+    EXPECT_TRUE(page->controls()->isTicking());
     auto *mpv = dynamic_cast<components::MpvMediaPlayer *>(player(page));
     ASSERT_NE(mpv, nullptr);
     QPointer<components::VideoSurface> surface = mpv->surface();
     ASSERT_TRUE(waitUntil([&] { return surface && surface->frameCount() > 0; }, 5000));
     ASSERT_TRUE(waitUntil([&] { return player(page)->getCurrentPosition() > 300; }, 5000));
 
-    page->playView()->backClick(page->playView()->btnBack());
+    page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
     KVRHistoryWriter::shared().waitUntilIdle();
     platform::testing::flush();
     EXPECT_FALSE(app->idleTimerDisabled());
@@ -149,53 +149,53 @@ TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
     QVariantMap record {{"movieId", "1001"}, {"whichNum", "22"}, {"CurrentTime", 0}, {"Id", "100122"}};
     ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
     QPointer<PlayViewController> page = open(series45());
-    ASSERT_TRUE(waitUntil([&] { return page->Singletype() != nullptr; }, 8000));
-    EXPECT_EQ(page->historyRecord(), "22");
-    EXPECT_EQ(page->cursor().selectIndex, 1);
-    EXPECT_EQ(page->cursor().rowInSengment, 1);
-    EXPECT_EQ(page->movieNumq(), 21);
+    ASSERT_TRUE(waitUntil([&] { return page->session()->Singletype() != nullptr; }, 8000));
+    EXPECT_EQ(page->session()->historyRecord(), "22");
+    EXPECT_EQ(page->session()->cursor().selectIndex, 1);
+    EXPECT_EQ(page->session()->cursor().rowInSengment, 1);
+    EXPECT_EQ(page->session()->movieNumq(), 21);
 
     // Past the last source: the alert, both indexes back to 0, the episode already current.
-    page->startPlayVoieo(3, 2);
+    page->session()->start(3, 2);
     platform::testing::flush();
     const auto alerts = window->findChildren<platform::AlertView *>();
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.last()->title(), QStringLiteral("视频无法播放"));
-    EXPECT_EQ(page->movieNumq(), 0);
-    EXPECT_EQ(page->playInSourceNum(), 0);
-    EXPECT_EQ(page->Singletype()->Id(), QStringLiteral("100104"));
+    EXPECT_EQ(page->session()->movieNumq(), 0);
+    EXPECT_EQ(page->session()->playInSourceNum(), 0);
+    EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100104"));
 }
 
 TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
 {
     QPointer<PlayViewController> variety
         = open(title("1003", "星光周末秀", R"({"Id":"301","Name":"真人秀","Parent":{"Id":"3","Name":"综艺"}})"));
-    ASSERT_TRUE(waitUntil([&] { return variety->urlArray().size() == 30; }, 8000));
-    EXPECT_TRUE(variety->isVariety());
-    EXPECT_EQ(variety->tableView()->numberOfRows(0), 30);
+    ASSERT_TRUE(waitUntil([&] { return variety->session()->urlArray().size() == 30; }, 8000));
+    EXPECT_TRUE(variety->session()->isVariety());
+    EXPECT_EQ(variety->infoPanel()->tableView()->numberOfRows(0), 30);
     // No introduction: the upper bar has two segments and index 1 shows the comments.
-    EXPECT_EQ(variety->sengment()->array4Btn().size(), 2);
-    variety->hySegmentedControlSelectAtIndex(1, variety->sengment());
-    EXPECT_FALSE(variety->commentLable()->isHidden());
-    EXPECT_TRUE(variety->tableView()->isHidden());
+    EXPECT_EQ(variety->infoPanel()->sengment()->array4Btn().size(), 2);
+    variety->infoPanel()->hySegmentedControlSelectAtIndex(1, variety->infoPanel()->sengment());
+    EXPECT_FALSE(variety->infoPanel()->commentLable()->isHidden());
+    EXPECT_TRUE(variety->infoPanel()->tableView()->isHidden());
     // Row 25 picked: page 1, position 5; the end of that episode moves to the 27th.
-    variety->tableView()->tapRow(platform::IndexPath(0, 25));
-    EXPECT_EQ(variety->historyRecord(), "26");
-    EXPECT_EQ(variety->cursor().playInSengment, 1);
-    EXPECT_EQ(variety->cursor().rowInSengment, 5);
-    variety->playView()->nextClick(variety->playView()->btnNext());
-    EXPECT_EQ(variety->historyRecord(), "27");
-    EXPECT_EQ(variety->Singletype()->Id(), QStringLiteral("100327"));
+    variety->infoPanel()->tableView()->tapRow(platform::IndexPath(0, 25));
+    EXPECT_EQ(variety->session()->historyRecord(), "26");
+    EXPECT_EQ(variety->session()->cursor().playInSengment, 1);
+    EXPECT_EQ(variety->session()->cursor().rowInSengment, 5);
+    variety->playView()->btnNext()->sendActionsForControlEvents(platform::TouchUpInside);
+    EXPECT_EQ(variety->session()->historyRecord(), "27");
+    EXPECT_EQ(variety->session()->Singletype()->Id(), QStringLiteral("100327"));
 
     navigation->popViewController(false);
     platform::testing::flush();
     QPointer<PlayViewController> film
         = open(title("1004", "雪域迷踪", R"({"Id":"101","Name":"动作","Parent":{"Id":"1","Name":"电影"}})"));
-    ASSERT_TRUE(waitUntil([&] { return film->urlArray().size() == 1; }, 8000));
-    ASSERT_NE(film->singleEpisodeButton(), nullptr);
-    EXPECT_EQ(film->singleEpisodeButton()->currentTitle(), QStringLiteral("雪域迷踪"));
-    EXPECT_EQ(film->tableView()->numberOfRows(0), 0);
-    EXPECT_EQ(film->sengment()->array4Btn().size(), 3); // with an introduction
+    ASSERT_TRUE(waitUntil([&] { return film->session()->urlArray().size() == 1; }, 8000));
+    ASSERT_NE(film->infoPanel()->singleEpisodeButton(), nullptr);
+    EXPECT_EQ(film->infoPanel()->singleEpisodeButton()->currentTitle(), QStringLiteral("雪域迷踪"));
+    EXPECT_EQ(film->infoPanel()->tableView()->numberOfRows(0), 0);
+    EXPECT_EQ(film->infoPanel()->sengment()->array4Btn().size(), 3); // with an introduction
 }
 
 // The title page is built at the window's size while the navigation bar still shows; with the
@@ -203,7 +203,7 @@ TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
 TEST_F(TitlePageTest, LaidOutInTheVisibleArea)
 {
     QPointer<PlayViewController> page = open(series45());
-    ASSERT_TRUE(waitUntil([&] { return !page->urlArray().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !page->session()->urlArray().isEmpty(); }, 8000));
     platform::testing::advance(1000);
     EXPECT_EQ(page->view()->frame(), QRectF(QPointF(0, 0), QSizeF(window->size())));
     // The bottom bar starts one point below the information area, which leaves the screen's
@@ -216,9 +216,9 @@ TEST_F(TitlePageTest, MarkedAddressPlaysAfterTheExchange)
 {
     QPointer<PlayViewController> page
         = open(title("1006", "暗河回声", R"({"Id":"203","Name":"悬疑","Parent":{"Id":"2","Name":"电视剧"}})"));
-    ASSERT_TRUE(waitUntil([&] { return page->currentURLString().has_value(); }, 10000));
-    EXPECT_TRUE(page->ComplexFlag());
-    EXPECT_EQ(page->currentURLString(), QStringLiteral("/outside/huaxia/play/77310.html"));
+    ASSERT_TRUE(waitUntil([&] { return page->session()->currentURLString().has_value(); }, 10000));
+    EXPECT_TRUE(page->session()->ComplexFlag());
+    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/outside/huaxia/play/77310.html"));
     EXPECT_EQ(requestsOf("getThirdVideoRequest"), 3);
     EXPECT_EQ(requestsOf("parseVideoUrl"), 1);
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
@@ -230,14 +230,14 @@ TEST_F(TitlePageTest, FavouriteOneStateForBothButtons)
     // A tap before the isCollect answer asks to add.
     page->CollectClick();
     ASSERT_TRUE(waitUntil([&] { return requestsOf("getScoreCollect") == 1; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 5000));
     for (const auto &request : server.requests()) {
         if (request.fields.at("Method") == "getScoreCollect")
             EXPECT_EQ(request.fields.at("Type"), "1");
     }
     // The player's button toggles the same state.
-    page->playView()->CollectClick(page->playView()->btnCollect());
-    ASSERT_TRUE(waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kNotCollectedTag; }, 5000));
+    page->playView()->btnCollect()->sendActionsForControlEvents(platform::TouchUpInside);
+    ASSERT_TRUE(waitUntil([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kNotCollectedTag; }, 5000));
 }
 
 // Every fault of the service on the page's four requests ends in the page's quiet result: no
@@ -259,11 +259,11 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
             QPointer<PlayViewController> page = open(series45());
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    const int tag = page->collectionBtn()->tag();
+                    const int tag = page->infoPanel()->collectionBtn()->tag();
                     return tag == PlayViewController::kCollectedTag || tag == PlayViewController::kNotCollectedTag;
                 },
                 5000));
-            const int tagBefore = page->collectionBtn()->tag();
+            const int tagBefore = page->infoPanel()->collectionBtn()->tag();
             page->CollectClick();
             ASSERT_TRUE(waitUntil([&] { return requestsOf("getScoreCollect") == 1; }, 5000));
             const std::string m = method;
@@ -273,20 +273,20 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
                 EXPECT_TRUE(waitUntil(chainEnded, 5000));
                 waitUntil([] { return false; }, 100);
                 EXPECT_EQ(requestsOf("getVideoDetail"), 0);
-                EXPECT_TRUE(page->urlArray().isEmpty());
+                EXPECT_TRUE(page->session()->urlArray().isEmpty());
             } else if (m == "getVideoDetail") {
-                ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->dataLike().empty(); }));
+                ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->session()->dataLike().empty(); }));
                 EXPECT_TRUE(waitUntil(chainEnded, 5000));
-                EXPECT_TRUE(page->urlArray().isEmpty());
-                EXPECT_FALSE(page->currentURLString().has_value());
+                EXPECT_TRUE(page->session()->urlArray().isEmpty());
+                EXPECT_FALSE(page->session()->currentURLString().has_value());
             } else if (m == "isCollect") {
                 // isCollect failed (not a favourite), so the tap asked to add, and that succeeded.
                 EXPECT_EQ(tagBefore, PlayViewController::kNotCollectedTag);
-                waitUntil([&] { return page->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 3000);
-                EXPECT_EQ(page->collectionBtn()->tag(), PlayViewController::kCollectedTag);
+                waitUntil([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 3000);
+                EXPECT_EQ(page->infoPanel()->collectionBtn()->tag(), PlayViewController::kCollectedTag);
             } else {
                 waitUntil([] { return false; }, kind == FaultKind::Slow ? 600 : 300);
-                EXPECT_EQ(page->collectionBtn()->tag(), tagBefore); // a failed toggle changes nothing
+                EXPECT_EQ(page->infoPanel()->collectionBtn()->tag(), tagBefore); // a failed toggle changes nothing
             }
             // No message or alert was shown for any of it.
             EXPECT_EQ(platform::ProgressDisplay::currentMessage(), nullptr);
@@ -320,10 +320,10 @@ TEST_F(TitlePageTest, SourcePickAndRotation)
 {
     AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
     QPointer<PlayViewController> page = open(series45());
-    ASSERT_NE(page->sourceBtn(), nullptr);
-    EXPECT_EQ(page->collectionBtn()->frame().width(), 375 / 2.0 - 2);
+    ASSERT_NE(page->infoPanel()->sourceBtn(), nullptr);
+    EXPECT_EQ(page->infoPanel()->collectionBtn()->frame().width(), 375 / 2.0 - 2);
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
-    EXPECT_EQ(page->sourceInfoArray().size(), 3);
+    EXPECT_EQ(page->session()->sourceInfoArray().size(), 3);
 
     page->sourceClick();
     ASSERT_TRUE(waitUntil([&] { return page->sourceUITableViewShown() && page->sourceUITableViewShown()->table(); }));
@@ -334,21 +334,21 @@ TEST_F(TitlePageTest, SourcePickAndRotation)
     platform::testing::flush();
     waitUntil([&] { return !page->sourceUITableViewShown(); }, 2000);
     EXPECT_EQ(page->playView()->frame(), QRectF(0, 0, 667, 375));
-    EXPECT_TRUE(page->changeView()->isHidden());
-    EXPECT_TRUE(page->threeBtnView()->isHidden());
+    EXPECT_TRUE(page->infoPanel()->changeView()->isHidden());
+    EXPECT_TRUE(page->infoPanel()->threeBtnView()->isHidden());
 
     // A source pick restarts the episode from that source.
     page->sendBackPicture(QString(), 2, QImage());
-    EXPECT_EQ(page->currentURLString(), QStringLiteral("/media/v02.mp4"));
+    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v02.mp4"));
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
 
     ASSERT_TRUE(platform::isLandscape(window->orientation()));
     // Back in landscape only turns to portrait.
-    page->playView()->backClick(page->playView()->btnBack());
+    page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
     platform::testing::flush();
     waitUntil([&] { return window->orientation() == platform::InterfaceOrientation::Portrait; }, 2000);
     EXPECT_EQ(navigation->topViewController(), page.data());
     EXPECT_EQ(page->playView()->frame(), QRectF(0, 0, 375, 667 * 2 / 5.0));
-    EXPECT_FALSE(page->changeView()->isHidden());
+    EXPECT_FALSE(page->infoPanel()->changeView()->isHidden());
     AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
 }
