@@ -111,7 +111,8 @@ void KVRplayVideoView::buildLayout()
     m_slider->addTarget([this](Control *) { emit seekReleased(m_slider->value()); },
                         platform::TouchUpInside | platform::TouchCancel, this);
     m_slider->addTarget([this](Control *) { emit seekPressed(); }, platform::TouchDown, this);
-    m_nameTap = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer *) { emit backRequested(); });
+    m_nameTap
+        = new platform::TapGestureRecognizer(m_name, [this](platform::GestureRecognizer *) { emit backRequested(); });
 
     layoutSubviews();
 }
@@ -152,8 +153,8 @@ void KVRplayVideoView::layoutSubviews()
 void KVRplayVideoView::addGess()
 {
     m_VideoView->setUserInteractionEnabled(true);
-    m_singleTap
-        = new platform::TapGestureRecognizer(m_VideoView, [this](platform::GestureRecognizer *) { emit surfaceTapped(); });
+    m_singleTap = new platform::TapGestureRecognizer(m_VideoView,
+                                                     [this](platform::GestureRecognizer *) { emit surfaceTapped(); });
     m_singleTap->setNumberOfTapsRequired(1);
     m_singleTap->setNumberOfTouchesRequired(1);
     m_doubleTap

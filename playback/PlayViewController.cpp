@@ -5,8 +5,8 @@
 #include "shell/KVRApplicationSlots.h"
 #include "shell/PlayerPopups.h"
 
-#include "service/FileManage.h"
 #include "service/AppSettings.h"
+#include "service/FileManage.h"
 
 #include "resources/Images.h"
 

@@ -61,8 +61,7 @@ TitleInfoPanel::TitleInfoPanel(TitlePlaybackSession *session, TitlePageAds *ads,
     : QObject(parent)
     , m_session(session)
     , m_ads(ads)
-{
-}
+{}
 
 TitleInfoPanel::~TitleInfoPanel() = default;
 
@@ -101,8 +100,7 @@ void TitleInfoPanel::build(QWidget *parent, qreal top)
     m_collectionBtn->setTitle(QStringLiteral("收藏"));
     m_collectionBtn->setTitleColor(kAccent);
     m_collectionBtn->setImage(resources::image(QStringLiteral("影片-底部收藏")));
-    m_collectionBtn->addTarget([this](platform::Control *) { emit favouriteClicked(); }, platform::TouchUpInside,
-                               this);
+    m_collectionBtn->addTarget([this](platform::Control *) { emit favouriteClicked(); }, platform::TouchUpInside, this);
     m_sourceBtn = nullptr;
     m_sourceBtnImageView = nullptr;
     if (switchOn) {

@@ -31,8 +31,7 @@ QString text(const OptionalText &value)
 
 TitlePlaybackSession::TitlePlaybackSession(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 TitlePlaybackSession::~TitlePlaybackSession() = default;
 
@@ -67,40 +66,39 @@ void TitlePlaybackSession::load()
     const quint64 generation = ++m_titleGeneration;
     // Each answer is taken only while it belongs to the title now shown.
     auto current = [this, generation] { return !m_closed && generation == m_titleGeneration; };
-    KVRNetInterface::startInterface()->getGuessLikeWithUid(
-        uid(), QString(), kSystem,
-        shell::guardedReply<KVRTitleList>(
-            this,
-            [this, current, generation](const KVRTitleList &list) {
-                if (!current())
-                    return;
-                m_dataLike = list.titles;
-                emit relatedChanged();
-                requestDetail(generation);
-            },
-            [this, current](const QString &) {
-                if (current())
-                    emit loadingEnded();
-            }));
+    KVRNetInterface::startInterface()->getGuessLikeWithUid(uid(), QString(), kSystem,
+                                                           shell::guardedReply<KVRTitleList>(
+                                                               this,
+                                                               [this, current, generation](const KVRTitleList &list) {
+                                                                   if (!current())
+                                                                       return;
+                                                                   m_dataLike = list.titles;
+                                                                   emit relatedChanged();
+                                                                   requestDetail(generation);
+                                                               },
+                                                               [this, current](const QString &) {
+                                                                   if (current())
+                                                                       emit loadingEnded();
+                                                               }));
 }
 
 void TitlePlaybackSession::requestDetail(quint64 generation)
 {
     auto current = [this, generation] { return !m_closed && generation == m_titleGeneration; };
-    KVRNetInterface::startInterface()->getVoideoDetailWithUid(
-        uid(), movieId(), m_title ? text(m_title->ThirdType()) : QString(), kSystem,
-        shell::guardedReply<QJsonObject>(
-            this,
-            [this, current](const QJsonObject &reply) {
-                if (!current())
-                    return;
-                emit loadingEnded();
-                takeDetail(reply);
-            },
-            [this, current](const QString &) {
-                if (current())
-                    emit loadingEnded();
-            }));
+    KVRNetInterface::startInterface()->getVoideoDetailWithUid(uid(), movieId(),
+                                                              m_title ? text(m_title->ThirdType()) : QString(), kSystem,
+                                                              shell::guardedReply<QJsonObject>(
+                                                                  this,
+                                                                  [this, current](const QJsonObject &reply) {
+                                                                      if (!current())
+                                                                          return;
+                                                                      emit loadingEnded();
+                                                                      takeDetail(reply);
+                                                                  },
+                                                                  [this, current](const QString &) {
+                                                                      if (current())
+                                                                          emit loadingEnded();
+                                                                  }));
 }
 
 void TitlePlaybackSession::takeDetail(const QJsonObject &reply)
@@ -193,9 +191,9 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
 {
     if (m_closed)
         return;
-    const StartPlan plan = PlayTitle::planStart(m_urlArray, episode, source,
-                                                m_dataResult ? m_dataResult->VideoExtra() : std::nullopt,
-                                                FileManage::cachesDirectory());
+    const StartPlan plan
+        = PlayTitle::planStart(m_urlArray, episode, source, m_dataResult ? m_dataResult->VideoExtra() : std::nullopt,
+                               FileManage::cachesDirectory());
     if (plan.kind == StartPlan::Kind::Nothing)
         return;
     if (plan.kind == StartPlan::Kind::EpisodeError) {

@@ -14,8 +14,7 @@
 TitleShareFlow::TitleShareFlow(PlayViewController *page)
     : QObject(page)
     , m_page(page)
-{
-}
+{}
 
 TitleShareFlow::~TitleShareFlow()
 {

@@ -33,7 +33,7 @@ struct Recorder
     QStringList calls;
     QList<QMetaObject::Connection> connections;
 
-    template<typename... Args>
+    template <typename... Args>
     Recorder &on(KVRplayVideoView *view, void (KVRplayVideoView::*signal)(Args...), const QString &name)
     {
         connections << QObject::connect(view, signal, view, [this, name](Args...) { calls << name; });

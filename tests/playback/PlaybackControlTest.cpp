@@ -435,7 +435,8 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
         const double brightness = platform::Device::current()->brightness();
         EXPECT_NEAR(c.changes == Volume ? volume : brightness, c.expected, 1e-6);
         EXPECT_NEAR(c.changes == Volume ? brightness : volume, c.changes == Volume ? 0.5 : c.startVolume, 1e-9);
-        EXPECT_TRUE(page->controls()->followsPosition()); // a vertical pan never stops the seek bar: it follows the position
+        EXPECT_TRUE(
+            page->controls()->followsPosition()); // a vertical pan never stops the seek bar: it follows the position
         EXPECT_GE(view->slider()->value(), sliderBefore);
         EXPECT_NEAR(view->slider()->value(), double(player.getCurrentPosition()) / 60000.0, double(kTick) / 60000.0);
         EXPECT_EQ(player.volume(), volume); // the player plays at the system volume
@@ -608,7 +609,8 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
         EXPECT_EQ(tried, expected);
         EXPECT_EQ(page->session()->movieNumq(), alert ? 0 : c.episode - 1);
         EXPECT_EQ(page->session()->playInSourceNum(), 0);
-        EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(page->session()->Singletype()->Id(),
+                  QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(expectedSource(page->session()->currentURLString().value_or(QString())), expected.last());
         EXPECT_EQ(player.isPlaying(), !alert);
         EXPECT_EQ(page->session()->playError(), alert);
@@ -839,11 +841,14 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     QVariantMap record {{"movieId", "1003"}, {"whichNum", "5"}, {"CurrentTime", 90000}, {"Id", "100305"}};
     ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
     PlayViewController *page = openPlaying();
-    ASSERT_TRUE(settle([&] { return page->infoPanel()->guessLikeView()->collectionView1() && page->session()->dataLike().size() == 6; }));
+    ASSERT_TRUE(settle([&] {
+        return page->infoPanel()->guessLikeView()->collectionView1() && page->session()->dataLike().size() == 6;
+    }));
     platform::testing::advance(3000); // the first title plays on, its bars counting towards hiding
     ASSERT_GT(page->controls()->TimingNumber(), 5);
     player.clearCalls();
-    page->infoPanel()->guessLikeView()->collectionView1()->tapItem(platform::IndexPath(0, 1)); // 星光周末秀, a variety title
+    page->infoPanel()->guessLikeView()->collectionView1()->tapItem(
+        platform::IndexPath(0, 1)); // 星光周末秀, a variety title
     ASSERT_TRUE(settle([&] { return page->session()->urlArray().size() == 30 && player.count("prepareAsync") > 0; }));
     platform::testing::advance(100);
     EXPECT_TRUE(player.isPlaying());
@@ -860,12 +865,14 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     EXPECT_TRUE(page->session()->isVariety());
     EXPECT_EQ(page->playView()->name()->text(), QStringLiteral("星光周末秀"));
 
-    for (QWidget *shown :
-         std::initializer_list<QWidget *> {page->playView(), page->playView()->operationView(), page->infoPanel()->sengment(),
-                                           page->infoPanel()->changeView(), page->infoPanel()->tableView(), page->infoPanel()->threeBtnView(),
-                                           page->infoPanel()->collectionBtn(), page->infoPanel()->sourceBtn(), page->infoPanel()->sourceBtnImageView()})
+    for (QWidget *shown : std::initializer_list<QWidget *> {
+             page->playView(), page->playView()->operationView(), page->infoPanel()->sengment(),
+             page->infoPanel()->changeView(), page->infoPanel()->tableView(), page->infoPanel()->threeBtnView(),
+             page->infoPanel()->collectionBtn(), page->infoPanel()->sourceBtn(),
+             page->infoPanel()->sourceBtnImageView()})
         EXPECT_TRUE(shown && shown->isVisible()) << (shown ? shown->metaObject()->className() : "(none)");
-    EXPECT_EQ(platform::testing::findViewWithText(page->infoPanel()->threeBtnView(), QStringLiteral("收藏")), page->infoPanel()->collectionBtn());
+    EXPECT_EQ(platform::testing::findViewWithText(page->infoPanel()->threeBtnView(), QStringLiteral("收藏")),
+              page->infoPanel()->collectionBtn());
     EXPECT_NE(platform::testing::findViewWithText(page->infoPanel()->threeBtnView(), QStringLiteral("来源")), nullptr);
 
     // The list scrolls down to the grid of related titles below the 30 rows.
@@ -1012,4 +1019,39 @@ TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
     platform::testing::advance(500);
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);
     leave(page);
+}
+
+// Covered by another screen, the page fetches nothing: the player stops and nothing is
+// prepared while the page is covered; shown again, it plays the same source, from where it was
+// when it had been playing, from the start when it was still opening.
+TEST_F(PlaybackControlTest, ACoveredPageFetchesNothingAndResumesWhereItWas)
+{
+    for (const bool wasPlaying : {true, false}) {
+        SCOPED_TRACE(wasPlaying ? "playing" : "opening");
+        PlayViewController *page = wasPlaying ? openPlaying() : open();
+        if (wasPlaying)
+            platform::testing::advance(5000);
+        const QUrl source = player.dataSource();
+        const qint64 position = player.getCurrentPosition();
+
+        player.clearCalls();
+        navigation->pushViewController(new platform::ViewController, false);
+        platform::testing::advance(1000);
+        EXPECT_TRUE(player.calls().contains(QStringLiteral("reset")));
+        EXPECT_FALSE(player.isPrepared());
+        platform::testing::advance(10000);
+        EXPECT_EQ(player.count("setDataSource"), 0);
+        EXPECT_EQ(player.count("prepareAsync"), 0);
+
+        navigation->popViewController(false);
+        platform::testing::advance(0);
+        EXPECT_EQ(player.count("prepareAsync"), 1);
+        EXPECT_EQ(player.dataSource(), source);
+        platform::testing::advance(100);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_EQ(lastSeek(), wasPlaying ? QStringLiteral("seekTo %1").arg(position) : QString());
+        EXPECT_EQ(page->session()->movieNumq(), 0);
+        EXPECT_TRUE(page->controls()->isTicking());
+        leave(page);
+    }
 }

@@ -445,7 +445,8 @@ TEST_F(TitlePageAdsTest, AnAdRemovedLetsTheTableFillTheArea)
     EXPECT_TRUE(banner->isVisible());
 
     // The comments tab hides table and banner; the list tab shows both again.
-    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size() - 1);
+    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size()
+                                                                   - 1);
     EXPECT_TRUE(banner->isHidden());
     page->infoPanel()->sengment()->changeSegmentedControlWithIndex(0);
     EXPECT_TRUE(banner->isVisible());
@@ -455,7 +456,8 @@ TEST_F(TitlePageAdsTest, AnAdRemovedLetsTheTableFillTheArea)
     EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
     EXPECT_TRUE(banner->isHidden());
 
-    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size() - 1);
+    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size()
+                                                                   - 1);
     page->infoPanel()->sengment()->changeSegmentedControlWithIndex(0);
     EXPECT_TRUE(banner->isHidden());
     EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);

@@ -230,14 +230,16 @@ TEST_F(TitlePageTest, FavouriteOneStateForBothButtons)
     // A tap before the isCollect answer asks to add.
     page->CollectClick();
     ASSERT_TRUE(waitUntil([&] { return requestsOf("getScoreCollect") == 1; }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 5000));
     for (const auto &request : server.requests()) {
         if (request.fields.at("Method") == "getScoreCollect")
             EXPECT_EQ(request.fields.at("Type"), "1");
     }
     // The player's button toggles the same state.
     page->playView()->btnCollect()->sendActionsForControlEvents(platform::TouchUpInside);
-    ASSERT_TRUE(waitUntil([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kNotCollectedTag; }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kNotCollectedTag; }, 5000));
 }
 
 // Every fault of the service on the page's four requests ends in the page's quiet result: no
@@ -275,14 +277,17 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
                 EXPECT_EQ(requestsOf("getVideoDetail"), 0);
                 EXPECT_TRUE(page->session()->urlArray().isEmpty());
             } else if (m == "getVideoDetail") {
-                ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !page->session()->dataLike().empty(); }));
+                ASSERT_TRUE(waitUntil(
+                    [&] { return requestsOf("getVideoDetail") == 1 && !page->session()->dataLike().empty(); }));
                 EXPECT_TRUE(waitUntil(chainEnded, 5000));
                 EXPECT_TRUE(page->session()->urlArray().isEmpty());
                 EXPECT_FALSE(page->session()->currentURLString().has_value());
             } else if (m == "isCollect") {
                 // isCollect failed (not a favourite), so the tap asked to add, and that succeeded.
                 EXPECT_EQ(tagBefore, PlayViewController::kNotCollectedTag);
-                waitUntil([&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 3000);
+                waitUntil(
+                    [&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; },
+                    3000);
                 EXPECT_EQ(page->infoPanel()->collectionBtn()->tag(), PlayViewController::kCollectedTag);
             } else {
                 waitUntil([] { return false; }, kind == FaultKind::Slow ? 600 : 300);
