@@ -420,10 +420,10 @@ bool evening(int titles, int tapPairs, Figures &out)
         measured.tap = double(clock.nsecsElapsed()) / 1e6;
         const QString titleId = page->Model()->movieId().value_or(QString());
         const QString thirdType = page->Model()->ThirdType().value_or(QString());
-        const QString played = page->currentURLString().value_or(QString());
+        const QString played = page->session()->currentURLString().value_or(QString());
         ad->cancel();
         settle(100);
-        page->playView()->backClick(page->playView()->btnBack());
+        page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
         if (!spin([&] { return page.isNull(); }, 5000)) {
             std::fprintf(stderr, "tap %d: the page stayed after back\n", pair);
             return false;
