@@ -7,9 +7,7 @@
 
 #include "shell/KVRRecommendCollectionCell.h"
 
-#include "service/KVRNetInterface.h"
 #include "service/KVRVideoInfoModel.h"
-#include "service/KVRsharedManger.h"
 
 #include "platform/lists/TableViewCell.h"
 #include "platform/ui/NavigationController.h"
@@ -19,11 +17,6 @@ const QColor kBlue(46, 148, 220);
 const QColor kGrey238(238, 238, 238);
 const char *kHotCell = "SearchHotCollectionViewCell";
 const char *kOldCell = "SearchOldCollectionViewCell";
-
-QString uid()
-{
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
-}
 
 // A word cell: one label over the cell; the hot cell gives it a rounded grey border.
 class WordCell : public platform::CollectionViewCell
@@ -68,7 +61,36 @@ platform::FlowLayout wordLayout(qreal w)
 
 SearchViewController::SearchViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{}
+    , m_session(new SearchSession([this] { return m_searchField ? m_searchField->Field()->text() : QString(); }, this))
+{
+    bindSession();
+}
+
+void SearchViewController::bindSession()
+{
+    connect(m_session, &SearchSession::failed, this, &SearchViewController::showError);
+    connect(m_session, &SearchSession::hotWordsChanged, this, [this] {
+        m_number1 = m_session->hotWords().size();
+        m_relaid = true;
+        layoutHeader();
+        m_collectionView1->reloadData();
+    });
+    connect(m_session, &SearchSession::historyChanged, this, [this] {
+        m_number2 = m_session->history().size();
+        m_relaid = true;
+        layoutHeader();
+        m_collectionView2->reloadData();
+    });
+    connect(m_session, &SearchSession::guessesChanged, this, [this] {
+        m_number3 = qint64(m_session->guesses().size());
+        layoutFooter();
+        m_collectionView3->reloadData();
+    });
+    connect(m_session, &SearchSession::startPageEnded, this, [this] {
+        if (m_header)
+            m_header->endRefreshing();
+    });
+}
 
 SearchViewController::~SearchViewController() = default;
 
@@ -120,7 +142,6 @@ void SearchViewController::buildSections()
     m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_tableview->setBackgroundColor(kGrey238);
     m_tableview->setDataSource(this);
-    m_tableview->setDelegate(this);
 
     m_headerView = new platform::View(QRectF(0, 0, w, 0));
     m_headerView->setBackgroundColor(kGrey238);
@@ -164,13 +185,8 @@ void SearchViewController::buildSections()
     layoutHeader();
     layoutFooter();
 
-    m_suggestTableview
-        = new platform::TableView(QRectF(0, 0, w, bounds.height()), platform::TableViewStyle::Grouped, view());
-    m_suggestTableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
-    m_suggestTableview->setBackgroundColor(Qt::white);
-    m_suggestTableview->setDataSource(this);
-    m_suggestTableview->setDelegate(this);
-    m_suggestTableview->setHidden(true);
+    m_suggestTableview = new SearchSuggestionPanel(QRectF(0, 0, w, bounds.height()), m_session, view());
+    connect(m_suggestTableview, &SearchSuggestionPanel::picked, this, &SearchViewController::pickSuggestion);
 
     auto *banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128, m_AdvertisingView);
     banner->setFrame(m_AdvertisingView->bounds());
@@ -204,70 +220,18 @@ void SearchViewController::layoutFooter()
 
 void SearchViewController::loadNewData()
 {
-    getHotSearch();
+    m_session->loadStartPage();
     getOldSearch();
-    getLikeWithPage(1);
-}
-
-void SearchViewController::getHotSearch()
-{
-    QPointer<SearchViewController> self(this);
-    KVRNetInterface::startInterface()->getHotSerachWithUid(
-        uid(), QStringLiteral("1"), [self](bool success, const QJsonObject &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (!success) {
-                self->showError(message.value_or(QString()));
-                return;
-            }
-            self->m_dataHot = KVRSuggestions::wordsOf(reply);
-            self->m_number1 = self->m_dataHot.size();
-            self->m_relaid = true;
-            self->layoutHeader();
-            self->m_collectionView1->reloadData();
-        });
 }
 
 void SearchViewController::getOldSearch()
 {
-    m_dataOld = KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
-    m_number2 = m_dataOld.size();
-    m_relaid = true;
-    layoutHeader();
-    m_collectionView2->reloadData();
-}
-
-void SearchViewController::getLikeWithPage(int)
-{
-    QPointer<SearchViewController> self(this);
-    KVRNetInterface::startInterface()->getGuessLikeWithUid(
-        uid(), QString(), QStringLiteral("1"),
-        [self](bool success, const KVRTitleList &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            if (!success) {
-                if (self->m_header)
-                    self->m_header->endRefreshing();
-                self->showError(message.value_or(QString()));
-                return;
-            }
-            self->m_dataLike = reply.titles;
-            self->m_number3 = self->m_dataLike.size();
-            self->layoutFooter();
-            self->m_collectionView3->reloadData();
-            if (self->m_header)
-                self->m_header->endRefreshing();
-        });
+    m_session->readHistory();
 }
 
 void SearchViewController::DeleteOldClick()
 {
-    m_dataOld.clear();
-    KVRSearchHistory::deleteFile();
-    m_number2 = 0;
-    m_relaid = true;
-    layoutHeader();
-    m_collectionView2->reloadData();
+    m_session->clearHistory();
 }
 
 void SearchViewController::rightClick()
@@ -283,7 +247,7 @@ void SearchViewController::searchCotol(const QString &word)
     auto *results = new SearchresultsViewController;
     const QString searched = m_searchField->Field()->text().isEmpty() ? m_searchField->Field()->placeholder() : word;
     results->setSearchString(searched);
-    KVRSearchHistory::writeAndReadHistorySearchToFile(searched);
+    m_session->record(searched);
     if (platform::NavigationController *navigation = navigationController())
         navigation->pushViewController(results, true);
     else
@@ -303,13 +267,11 @@ void SearchViewController::KVRSearchFieldSearchValueChanged(KVRSearchTextField *
     if (!text->text().isEmpty()) {
         field->vi()->setHidden(true);
         showSuggestions(true);
-        if (text->text() != m_lastAsked)
-            getSuggestSearchWithKey(text->text());
     } else {
         field->vi()->setHidden(false);
         showSuggestions(false);
-        m_lastAsked.clear();
     }
+    m_session->typed();
 }
 
 bool SearchViewController::KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *, platform::TextField *text)
@@ -322,50 +284,14 @@ bool SearchViewController::KVRSearchFieldTextFieldShouldReturn(KVRSearchTextFiel
 void SearchViewController::KVRSearchFieldClearClik(KVRSearchTextField *, platform::Button *)
 {
     showSuggestions(false);
-    m_lastAsked.clear();
+    m_session->forgetAsked();
 }
 
-void SearchViewController::getSuggestSearchWithKey(const QString &key)
+void SearchViewController::pickSuggestion(const QString &word)
 {
-    m_lastAsked = key;
-    m_suggest.asked();
-    m_suggestTableview->reloadData();
-    QPointer<SearchViewController> self(this);
-    KVRNetInterface::startInterface()->getSuggestSearchWithUid(
-        uid(), key, QStringLiteral("1"), QStringLiteral("1"),
-        [self, key](bool success, const QJsonObject &reply, const OptionalText &) {
-            if (!self || !success)
-                return;
-            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), KVRSuggestions::wordsOf(reply)))
-                self->m_suggestTableview->reloadData();
-        });
-}
-
-int SearchViewController::numberOfRows(platform::TableView *tableView, int)
-{
-    return tableView == m_suggestTableview ? int(m_suggest.words().size()) : 0;
-}
-
-platform::TableViewCell *SearchViewController::cellForRow(platform::TableView *tableView,
-                                                          const platform::IndexPath &path)
-{
-    platform::TableViewCell *cell = tableView->dequeueReusableCell(QStringLiteral("cell"));
-    if (!cell)
-        cell = new platform::TableViewCell(platform::TableViewCellStyle::Value1, QStringLiteral("cell"));
-    if (path.row < m_suggest.words().size())
-        cell->textLabel()->setText(m_suggest.words().at(path.row));
-    return cell;
-}
-
-void SearchViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &path)
-{
-    if (tableView != m_suggestTableview || path.row >= m_suggest.words().size())
-        return;
-    const QString word = m_suggest.words().at(path.row);
     m_searchField->Field()->setText(word);
-    m_lastAsked = word;
+    m_session->setAsked(word);
     searchCotol(m_searchField->Field()->text());
-    m_suggestTableview->reloadData();
 }
 
 int SearchViewController::numberOfItems(platform::CollectionView *grid, int)
@@ -373,7 +299,7 @@ int SearchViewController::numberOfItems(platform::CollectionView *grid, int)
     if (grid == m_collectionView1)
         return int(m_number1);
     if (grid == m_collectionView2)
-        return int(m_dataOld.size());
+        return int(m_session->history().size());
     return int(m_number3);
 }
 
@@ -384,14 +310,15 @@ platform::CollectionViewCell *SearchViewController::cellForItem(platform::Collec
         auto *cell
             = static_cast<KVRRecommendCollectionCell *>(grid->dequeueReusableCell(KVRTitleGrid::kCellIdentifier, path));
         // Until the guesses arrive the grid shows blank tiles.
-        const bool known = path.item() >= 0 && size_t(path.item()) < m_dataLike.size();
+        const KVRTitleRecords &guesses = m_session->guesses();
+        const bool known = path.item() >= 0 && size_t(path.item()) < guesses.size();
         if (cell && cell->collectionView())
-            cell->collectionView()->setDataVideoInfoWithInfo(known ? m_dataLike[size_t(path.item())] : nullptr);
+            cell->collectionView()->setDataVideoInfoWithInfo(known ? guesses[size_t(path.item())] : nullptr);
         return cell;
     }
     const bool hot = grid == m_collectionView1;
     auto *cell = static_cast<WordCell *>(grid->dequeueReusableCell(hot ? kHotCell : kOldCell, path));
-    const QStringList &words = hot ? m_dataHot : m_dataOld;
+    const QStringList &words = hot ? m_session->hotWords() : m_session->history();
     if (cell)
         cell->title()->setText(path.item() < words.size() ? words.at(path.item()) : QString());
     return cell;
@@ -402,11 +329,12 @@ void SearchViewController::didSelectItem(platform::CollectionView *grid, const p
     grid->deselectItem(path, false);
     m_searchField->Field()->resignFirstResponder();
     if (grid == m_collectionView3) {
-        if (path.item() >= 0 && size_t(path.item()) < m_dataLike.size())
-            KVRRateGate::openTitle(this, m_dataLike[size_t(path.item())]->copy());
+        const KVRTitleRecords &guesses = m_session->guesses();
+        if (path.item() >= 0 && size_t(path.item()) < guesses.size())
+            KVRRateGate::openTitle(this, guesses[size_t(path.item())]->copy());
         return;
     }
-    const QStringList &words = grid == m_collectionView1 ? m_dataHot : m_dataOld;
+    const QStringList &words = grid == m_collectionView1 ? m_session->hotWords() : m_session->history();
     if (path.item() >= words.size())
         return; // a blank cell before the answer
     m_searchField->Field()->setText(words.at(path.item()));

@@ -2,6 +2,8 @@
 
 #include "catalogue/KVRSearchModel.h"
 #include "catalogue/KVRSearchTextField.h"
+#include "catalogue/SearchSession.h"
+#include "catalogue/SearchSuggestionPanel.h"
 
 #include "shell/KVRBaseViewController.h"
 
@@ -21,11 +23,10 @@
 
 // Where a search starts: hot words, the search history and guessed titles in one scrolling
 // list; while the user types, suggested words replace the page. A search opens the results and
-// records the word in the history.
+// records the word in the history. The session (SearchSession) holds the words and titles.
 class SearchViewController : public KVRBaseViewController,
                              public KVRSearchTextFieldDelegate,
                              public platform::TableViewDataSource,
-                             public platform::TableViewDelegate,
                              public platform::CollectionViewDataSource,
                              public platform::CollectionViewDelegate,
                              public components::AdBannerDelegate
@@ -40,7 +41,7 @@ public:
 
     KVRSearchTextField *searchField() const { return m_searchField; }
     platform::TableView *tableview() const { return m_tableview; }
-    platform::TableView *suggestTableview() const { return m_suggestTableview; }
+    SearchSuggestionPanel *suggestTableview() const { return m_suggestTableview; }
     platform::CollectionView *collectionView1() const { return m_collectionView1; }
     platform::CollectionView *collectionView2() const { return m_collectionView2; }
     platform::CollectionView *collectionView3() const { return m_collectionView3; }
@@ -49,10 +50,7 @@ public:
     platform::Button *headerDeleteB() const { return m_headerDeleteB; }
     platform::View *AdvertisingView() const { return m_AdvertisingView; }
     platform::RefreshHeader *refreshHeader() const { return m_header; }
-    const QStringList &dataHot() const { return m_dataHot; }
-    const QStringList &dataOld() const { return m_dataOld; }
-    const KVRTitleRecords &dataLike() const { return m_dataLike; }
-    const QStringList &suggestSearch() const { return m_suggest.words(); }
+    SearchSession *session() const { return m_session; }
     qint64 number1() const { return m_number1; }
     qint64 number2() const { return m_number2; }
     qint64 number3() const { return m_number3; }
@@ -67,11 +65,9 @@ public:
     bool KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *field, platform::TextField *text) override;
     void KVRSearchFieldClearClik(KVRSearchTextField *field, platform::Button *button) override;
 
-    // The suggestion list.
-    int numberOfRows(platform::TableView *tableView, int section) override;
-    platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
-    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override { return 44; }
-    void didSelectRow(platform::TableView *tableView, const platform::IndexPath &path) override;
+    // The page's list holds only its header and footer.
+    int numberOfRows(platform::TableView *, int) override { return 0; }
+    platform::TableViewCell *cellForRow(platform::TableView *, const platform::IndexPath &) override { return nullptr; }
     // The three grids.
     int numberOfItems(platform::CollectionView *grid, int section) override;
     platform::CollectionViewCell *cellForItem(platform::CollectionView *grid, const platform::IndexPath &path) override;
@@ -91,17 +87,16 @@ private:
     void buildSections();
     void layoutHeader();
     void layoutFooter();
-    void getHotSearch();
+    void bindSession();
     void getOldSearch();
-    void getLikeWithPage(int page);
-    void getSuggestSearchWithKey(const QString &key);
+    void pickSuggestion(const QString &word);
     void showSuggestions(bool shown);
 
     QString m_searchString;
     KVRSearchTextField *m_searchField = nullptr;
     QPointer<platform::Button> m_searchCanenlRight;
     platform::TableView *m_tableview = nullptr;
-    platform::TableView *m_suggestTableview = nullptr;
+    SearchSuggestionPanel *m_suggestTableview = nullptr;
     platform::View *m_AdvertisingView = nullptr;
     platform::View *m_headerView = nullptr;
     platform::View *m_footerView = nullptr;
@@ -113,13 +108,9 @@ private:
     platform::CollectionView *m_collectionView2 = nullptr;
     platform::CollectionView *m_collectionView3 = nullptr;
     QPointer<platform::RefreshHeader> m_header;
-    QStringList m_dataHot;
-    QStringList m_dataOld;
-    KVRTitleRecords m_dataLike;
-    KVRSuggestions m_suggest;
+    SearchSession *m_session;
     qint64 m_number1 = 9;
     qint64 m_number2 = 5;
     qint64 m_number3 = 10;
     bool m_relaid = false;
-    QString m_lastAsked;
 };

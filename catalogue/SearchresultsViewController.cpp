@@ -2,22 +2,40 @@
 
 #include "catalogue/KVRRateGate.h"
 
-#include "service/KVRNetInterface.h"
 #include "service/KVRVideoInfoModel.h"
-#include "service/KVRsharedManger.h"
-
-#include "platform/lists/TableViewCell.h"
-
-namespace {
-QString uid()
-{
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
-}
-} // namespace
 
 SearchresultsViewController::SearchresultsViewController(QObject *parent)
     : KVRBaseViewController(parent)
-{}
+    , m_session(new SearchSession([this] { return m_searchField ? m_searchField->Field()->text() : QString(); }, this))
+{
+    bindSession();
+}
+
+void SearchresultsViewController::bindSession()
+{
+    TitleListFeed *results = m_session->results();
+    connect(results, &TitleListFeed::headerEnded, this, [this] {
+        if (m_header)
+            m_header->endRefreshing();
+    });
+    connect(results, &TitleListFeed::footerEnded, this, [this] {
+        if (m_footer)
+            m_footer->endRefreshing();
+    });
+    connect(results, &TitleListFeed::failed, this, &SearchresultsViewController::showError);
+    connect(results, &TitleListFeed::replaced, this, [this] {
+        if (m_grid)
+            m_grid->showReplaced();
+    });
+    connect(results, &TitleListFeed::appended, this, [this](int first, int count) {
+        if (m_grid)
+            m_grid->showAppended(first, count);
+    });
+    connect(results, &TitleListFeed::answered, this, [this] {
+        if (m_session->results()->items().empty())
+            showError(QStringLiteral("没有更多了"));
+    });
+}
 
 SearchresultsViewController::~SearchresultsViewController() = default;
 
@@ -25,8 +43,7 @@ void SearchresultsViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     setNavgtionView();
-    m_pager.setPagenumber(1);
-    m_typenumber = 0;
+    m_session->results()->setPagenumber(1);
     SubViews();
 }
 
@@ -64,7 +81,7 @@ void SearchresultsViewController::SubViews()
     m_AdvertisingView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleTopMargin);
     m_grid = std::make_unique<KVRTitleGrid>(QRectF(0, 40, w, bounds.height() - 40 - kBannerHeight), 1, view());
     m_grid->collectionView()->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
-    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_pager.items(); });
+    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_session->results()->items(); });
     m_grid->setOnTap(
         [this](std::shared_ptr<KVRVideoInfoModel> title) { KVRRateGate::openTitle(this, std::move(title)); });
     m_grid->collectionView()->show();
@@ -74,13 +91,8 @@ void SearchresultsViewController::SubViews()
     banner->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     banner->show();
 
-    m_suggestTableview
-        = new platform::TableView(QRectF(0, 0, w, bounds.height()), platform::TableViewStyle::Grouped, view());
-    m_suggestTableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
-    m_suggestTableview->setBackgroundColor(Qt::white);
-    m_suggestTableview->setDataSource(this);
-    m_suggestTableview->setDelegate(this);
-    m_suggestTableview->setHidden(true);
+    m_suggestTableview = new SearchSuggestionPanel(QRectF(0, 0, w, bounds.height()), m_session, view());
+    connect(m_suggestTableview, &SearchSuggestionPanel::picked, this, &SearchresultsViewController::pickSuggestion);
 
     m_header = platform::RefreshHeader::attach(m_grid->collectionView(), [this] { loadNewData(); });
     m_footer = platform::LoadMoreFooter::attach(m_grid->collectionView(), [this] { loadMoreData(); });
@@ -89,51 +101,19 @@ void SearchresultsViewController::SubViews()
 
 void SearchresultsViewController::loadNewData()
 {
-    searchDataWithText(m_searchField->Field()->text(), m_typenumber, m_pager.loadNewData());
+    m_session->results()->loadNewData();
 }
 
 void SearchresultsViewController::loadMoreData()
 {
-    searchDataWithText(m_searchField->Field()->text(), m_typenumber, m_pager.loadMoreData());
-}
-
-void SearchresultsViewController::searchDataWithText(const QString &text, qint64 type,
-                                                     const KVRTitlePager::Request &request)
-{
-    QPointer<SearchresultsViewController> self(this);
-    const QString typeText = QString::number(type);
-    KVRNetInterface::startInterface()->getSerachWithUid(
-        uid(), text, typeText, typeText, QStringLiteral("1"), request.page,
-        [self, request](bool success, const KVRTitleList &reply, const OptionalText &message) {
-            if (!self)
-                return;
-            const KVRTitlePager::Outcome outcome = self->m_pager.onReply(request, success, reply, message);
-            if (!outcome.applied)
-                return;
-            if (outcome.stopHeader && self->m_header)
-                self->m_header->endRefreshing();
-            if (outcome.stopFooter && self->m_footer)
-                self->m_footer->endRefreshing();
-            if (outcome.error) {
-                self->showError(*outcome.error);
-                return;
-            }
-            if (outcome.replaced)
-                self->m_grid->showReplaced();
-            else
-                self->m_grid->showAppended(outcome.firstNew, outcome.added);
-            if (self->m_pager.items().empty())
-                self->showError(QStringLiteral("没有更多了"));
-        });
+    m_session->results()->loadMoreData();
 }
 
 // Starts again from page 1 with an empty grid; answers to earlier searches are dropped.
-void SearchresultsViewController::newSearch()
+void SearchresultsViewController::newSearch(qint64 type)
 {
     m_searchedWord = m_searchField->Field()->text();
-    m_pager.changeChoice();
-    m_pager.clear();
-    m_grid->showReplaced();
+    m_session->newSearch(type);
     if (m_footer && m_footer->isRefreshing())
         m_footer->endRefreshing();
     if (m_header->isRefreshing())
@@ -151,8 +131,7 @@ void SearchresultsViewController::segmentClick(qint64 index)
 {
     if (index < 0 || index > 2)
         return;
-    m_typenumber = index;
-    newSearch();
+    newSearch(index);
 }
 
 void SearchresultsViewController::rightClick()
@@ -166,7 +145,7 @@ void SearchresultsViewController::rightClick()
         return;
     }
     showSuggestions(false);
-    newSearch();
+    newSearch(m_session->type());
 }
 
 bool SearchresultsViewController::KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *, platform::TextField *)
@@ -194,60 +173,24 @@ void SearchresultsViewController::KVRSearchFieldSearchValueChanged(KVRSearchText
     }
     if (!text->text().isEmpty()) {
         field->vi()->setHidden(true);
-        if (text->text() != m_lastAsked)
-            getSuggestSearchWithKey(text->text());
+        m_session->typed();
         showSuggestions(true);
     } else {
         field->vi()->setHidden(false);
         showSuggestions(false);
-        m_lastAsked.clear();
+        m_session->typed();
     }
 }
 
 void SearchresultsViewController::KVRSearchFieldClearClik(KVRSearchTextField *, platform::Button *)
 {
     showSuggestions(false);
-    m_lastAsked.clear();
+    m_session->forgetAsked();
 }
 
-void SearchresultsViewController::getSuggestSearchWithKey(const QString &key)
+void SearchresultsViewController::pickSuggestion(const QString &word)
 {
-    m_lastAsked = key;
-    m_suggest.asked();
-    m_suggestTableview->reloadData();
-    QPointer<SearchresultsViewController> self(this);
-    KVRNetInterface::startInterface()->getSuggestSearchWithUid(
-        uid(), key, QStringLiteral("1"), QStringLiteral("1"),
-        [self, key](bool success, const QJsonObject &reply, const OptionalText &) {
-            if (!self || !success)
-                return;
-            if (self->m_suggest.answer(key, self->m_searchField->Field()->text(), KVRSuggestions::wordsOf(reply)))
-                self->m_suggestTableview->reloadData();
-        });
-}
-
-int SearchresultsViewController::numberOfRows(platform::TableView *, int)
-{
-    return int(m_suggest.words().size());
-}
-
-platform::TableViewCell *SearchresultsViewController::cellForRow(platform::TableView *tableView,
-                                                                 const platform::IndexPath &path)
-{
-    platform::TableViewCell *cell = tableView->dequeueReusableCell(QStringLiteral("cell"));
-    if (!cell)
-        cell = new platform::TableViewCell(platform::TableViewCellStyle::Value1, QStringLiteral("cell"));
-    if (path.row < m_suggest.words().size())
-        cell->textLabel()->setText(m_suggest.words().at(path.row));
-    return cell;
-}
-
-void SearchresultsViewController::didSelectRow(platform::TableView *, const platform::IndexPath &path)
-{
-    if (path.row >= m_suggest.words().size())
-        return;
-    const QString word = m_suggest.words().at(path.row);
-    m_lastAsked = word;
+    m_session->setAsked(word);
     m_searchField->Field()->setText(word);
     rightClick();
 }

@@ -119,7 +119,8 @@ TEST_F(SearchScreens, TypingShowsSuggestionsForTheTextAndClearingBringsThePageBa
     auto *search = new SearchViewController;
     search->setSearchString(QStringLiteral("星河"));
     show(search);
-    ASSERT_TRUE(waitUntil([&] { return !search->refreshHeader()->isRefreshing() && !search->dataHot().isEmpty(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !search->refreshHeader()->isRefreshing() && !search->session()->hotWords().isEmpty(); }));
     EXPECT_EQ(search->searchField()->Field()->placeholder(), QStringLiteral("星河"));
     EXPECT_EQ(search->headerView()->frame().height(),
               KVRSearchLayout::headerHeight(search->number1(), search->number2(), true));
@@ -130,10 +131,10 @@ TEST_F(SearchScreens, TypingShowsSuggestionsForTheTextAndClearingBringsThePageBa
     EXPECT_FALSE(search->suggestTableview()->isHidden());
     EXPECT_TRUE(search->tableview()->isHidden());
     EXPECT_TRUE(search->searchField()->vi()->isHidden());
-    ASSERT_TRUE(waitForAnswers("suggestSearch", 2, [&] { return !search->suggestSearch().isEmpty(); }));
+    ASSERT_TRUE(waitForAnswers("suggestSearch", 2, [&] { return !search->session()->suggestions().isEmpty(); }));
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (const QString &word : search->suggestSearch())
+    for (const QString &word : search->session()->suggestions())
         EXPECT_TRUE(word.startsWith(QStringLiteral("长河"))) << word.toStdString();
 
     search->searchField()->clearclick();
@@ -171,26 +172,26 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     EXPECT_EQ(searches[0].at("VideoType"), "0");
     EXPECT_EQ(searches[0].at("Page"), "1");
     EXPECT_EQ(searches[0].at("Key"), "星");
-    const qsizetype first = results->dataSearch().size();
+    const qsizetype first = results->session()->results()->items().size();
     EXPECT_GT(first, 0);
-    EXPECT_EQ(results->pagenumber(), 2);
+    EXPECT_EQ(results->session()->results()->pagenumber(), 2);
 
     // A pull-up asks page 2 (the word has fewer titles: nothing is added, the counter grows).
     results->loadMoreFooter()->beginRefreshing();
     ASSERT_TRUE(waitUntil([&] { return !results->loadMoreFooter()->isRefreshing(); }));
     EXPECT_EQ(received("search").back().at("Page"), "2");
-    EXPECT_EQ(results->pagenumber(), 3);
+    EXPECT_EQ(results->session()->results()->pagenumber(), 3);
 
     // Another type starts again from page 1; a word with no titles says so.
     results->segment()->changeSegmentedControlWithIndex(2);
-    EXPECT_EQ(results->dataSearch().size(), 0);
+    EXPECT_EQ(results->session()->results()->items().size(), 0);
     ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
     EXPECT_EQ(received("search").back().at("Type"), "2");
     EXPECT_EQ(received("search").back().at("Page"), "1");
     results->searchField()->Field()->setText(QStringLiteral("没有这个词"));
     results->rightClick();
     ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
-    EXPECT_EQ(results->dataSearch().size(), 0);
+    EXPECT_EQ(results->session()->results()->items().size(), 0);
     EXPECT_EQ(errorPopup(), QStringLiteral("没有更多了"));
     EXPECT_EQ(received("search").back().at("Type"), "2");
 
@@ -220,7 +221,7 @@ TEST_F(SearchScreens, EditingStartOnTheResultsFieldShowsSuggestionsForItsWord)
     ASSERT_TRUE(results->searchField()->Field()->isEditing());
     EXPECT_FALSE(results->suggestTableview()->isHidden());
     EXPECT_TRUE(results->collview()->isHidden());
-    ASSERT_TRUE(waitForAnswers("suggestSearch", 1, [&] { return !results->suggestSearch().isEmpty(); }));
+    ASSERT_TRUE(waitForAnswers("suggestSearch", 1, [&] { return !results->session()->suggestions().isEmpty(); }));
     EXPECT_EQ(received("suggestSearch").front().at("Key"), "长河");
 
     const size_t searches = received("search").size();

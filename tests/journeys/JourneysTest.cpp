@@ -445,19 +445,19 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     auto *search = top<SearchViewController>(0);
     ASSERT_NE(search, nullptr);
     const QString word = QStringLiteral("都市");
-    ASSERT_TRUE(run([&] { return search->dataHot().contains(word) && !search->refreshHeader()->isRefreshing(); }));
-    search->collectionView1()->tapItem(platform::IndexPath::forItem(int(search->dataHot().indexOf(word)), 0));
+    ASSERT_TRUE(run([&] { return search->session()->hotWords().contains(word) && !search->refreshHeader()->isRefreshing(); }));
+    search->collectionView1()->tapItem(platform::IndexPath::forItem(int(search->session()->hotWords().indexOf(word)), 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
     QPointer<SearchresultsViewController> results = top<SearchresultsViewController>(0);
     ASSERT_TRUE(results);
     EXPECT_EQ(results->searchField()->Field()->text(), word);
-    ASSERT_TRUE(run([&] { return !results->dataSearch().empty() && !results->refreshHeader()->isRefreshing(); }));
+    ASSERT_TRUE(run([&] { return !results->session()->results()->items().empty() && !results->refreshHeader()->isRefreshing(); }));
     int shared = -1;
-    for (size_t i = 0; i < results->dataSearch().size() && shared < 0; ++i)
-        if (results->dataSearch()[i]->Share() == QStringLiteral("1"))
+    for (size_t i = 0; i < results->session()->results()->items().size() && shared < 0; ++i)
+        if (results->session()->results()->items()[i]->Share() == QStringLiteral("1"))
             shared = int(i);
     ASSERT_GE(shared, 0);
-    const auto title = results->dataSearch()[size_t(shared)];
+    const auto title = results->session()->results()->items()[size_t(shared)];
     results->collview()->tapItem(platform::IndexPath::forItem(shared, 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
     auto *rate = top<ShareApplicationContrller>(0);

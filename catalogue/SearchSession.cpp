@@ -1,0 +1,105 @@
+#include "catalogue/SearchSession.h"
+
+#include "shell/KVRReplyGuard.h"
+
+#include "service/KVRNetInterface.h"
+#include "service/KVRsharedManger.h"
+
+namespace {
+QString uid()
+{
+    return KVRsharedManger::startManger()->Uid().value_or(QString());
+}
+} // namespace
+
+SearchSession::SearchSession(TextSource fieldText, QObject *parent)
+    : QObject(parent)
+    , m_fieldText(std::move(fieldText))
+{
+    m_results = new TitleListFeed(
+        [this](const KVRTitlePager::Request &request, KVRTitlesCompletion done) {
+            const QString type = QString::number(m_type);
+            KVRNetInterface::startInterface()->getSerachWithUid(uid(), m_fieldText(), type, type, QStringLiteral("1"),
+                                                                request.page, std::move(done));
+        },
+        this);
+}
+
+SearchSession::~SearchSession() = default;
+
+void SearchSession::typed()
+{
+    const QString text = m_fieldText();
+    if (text.isEmpty())
+        m_lastAsked.clear();
+    else if (text != m_lastAsked)
+        suggest(text);
+}
+
+void SearchSession::suggest(const QString &key)
+{
+    m_lastAsked = key;
+    m_suggestions.asked();
+    emit suggestionsChanged();
+    // A failed answer leaves the list empty and says nothing.
+    KVRNetInterface::startInterface()->getSuggestSearchWithUid(
+        uid(), key, QStringLiteral("1"), QStringLiteral("1"),
+        shell::guardedReply<QJsonObject>(this,
+                                         [this, key](const QJsonObject &reply) {
+                                             if (m_suggestions.answer(key, m_fieldText(),
+                                                                      KVRSuggestions::wordsOf(reply)))
+                                                 emit suggestionsChanged();
+                                         },
+                                         {}));
+}
+
+void SearchSession::newSearch(qint64 type)
+{
+    m_type = type;
+    m_results->changeChoice();
+    m_results->clear();
+}
+
+void SearchSession::loadStartPage()
+{
+    KVRNetInterface *service = KVRNetInterface::startInterface();
+    auto fail = [this](const QString &message) { emit failed(message); };
+    service->getHotSerachWithUid(uid(), QStringLiteral("1"),
+                                 shell::guardedReply<QJsonObject>(
+                                     this,
+                                     [this](const QJsonObject &reply) {
+                                         m_hotWords = KVRSuggestions::wordsOf(reply);
+                                         emit hotWordsChanged();
+                                     },
+                                     fail));
+    service->getGuessLikeWithUid(uid(), QString(), QStringLiteral("1"),
+                                 shell::guardedReply<KVRTitleList>(
+                                     this,
+                                     [this](const KVRTitleList &reply) {
+                                         m_guesses = reply.titles;
+                                         emit guessesChanged();
+                                         emit startPageEnded();
+                                     },
+                                     [this](const QString &message) {
+                                         emit startPageEnded();
+                                         emit failed(message);
+                                     }));
+}
+
+void SearchSession::readHistory()
+{
+    m_history = KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
+    emit historyChanged();
+}
+
+void SearchSession::record(const QString &word)
+{
+    KVRSearchHistory::writeAndReadHistorySearchToFile(word);
+}
+
+void SearchSession::clearHistory()
+{
+    m_history.clear();
+    KVRSearchHistory::deleteFile();
+    emit historyChanged();
+}
