@@ -163,20 +163,7 @@ void LivePlayView::setprogressf(double fraction)
     sonViewMovie::setProgressFloat(fraction);
 }
 
-// --- forwarding ---------------------------------------------------------------------------
-
-void LivePlayView::forward(LivePlayViewDelegate::Control LivePlayViewDelegate::*operation, QObject *sender)
-{
-    if (m_delegate && m_delegate->*operation)
-        (m_delegate->*operation)(this, sender);
-}
-
-void LivePlayView::forward(LivePlayViewDelegate::Notice LivePlayViewDelegate::*operation,
-                           components::MediaPlayer *player, const QVariant &arg)
-{
-    if (m_delegate && m_delegate->*operation)
-        (m_delegate->*operation)(this, player, arg);
-}
+// --- signals ------------------------------------------------------------------------------
 
 void LivePlayView::updatePlayImageBeforeToggle()
 {
@@ -184,72 +171,72 @@ void LivePlayView::updatePlayImageBeforeToggle()
     m_btnPlay->setImage(resources::image(playing ? kPlayImage : kPauseImage));
 }
 
-void LivePlayView::backClick(QObject *s)
+void LivePlayView::backClick(QObject *)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithbackClick, s);
+    emit backRequested();
 }
-void LivePlayView::shareClick(QObject *s)
+void LivePlayView::shareClick(QObject *)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithshareClick, s);
+    emit shareRequested();
 }
-void LivePlayView::listClick(QObject *s)
+void LivePlayView::listClick(QObject *)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithListClick, s);
+    emit listRequested();
 }
-void LivePlayView::soundClick(QObject *s)
+void LivePlayView::soundClick(QObject *)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithSoundClick, s);
+    emit soundRequested();
 }
-void LivePlayView::reloadClick(QObject *s)
+void LivePlayView::reloadClick(QObject *)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithReloadClick, s);
+    emit reloadRequested();
 }
-void LivePlayView::handleSingleTap(QObject *s)
+void LivePlayView::handleSingleTap(QObject *)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithhandleSingleTap, s);
+    emit surfaceTapped();
 }
 void LivePlayView::panGestureClick(QObject *s)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithpanGestureClick, s);
+    emit panned(qobject_cast<platform::PanGestureRecognizer *>(s));
 }
 
-void LivePlayView::playClick(QObject *s)
+void LivePlayView::playClick(QObject *)
 {
     updatePlayImageBeforeToggle();
-    forward(&LivePlayViewDelegate::LivePlayViewWithplayClick, s);
+    emit playRequested();
 }
 
-void LivePlayView::handleDoubleTap(QObject *s)
+void LivePlayView::handleDoubleTap(QObject *)
 {
     updatePlayImageBeforeToggle();
-    forward(&LivePlayViewDelegate::LivePlayViewWithhandleDoubleTap, s);
+    emit surfaceDoubleTapped();
 }
 
-void LivePlayView::didPrepared(components::MediaPlayer *p, const QVariant &a)
+void LivePlayView::didPrepared(components::MediaPlayer *p, const QVariant &)
 {
     if (p)
         p->setVideoFillMode(kFillMode);
     m_btnPlay->setImage(resources::image(kPauseImage));
-    forward(&LivePlayViewDelegate::LivePlayViewWithmediaPlayerdidPrepared, p, a);
+    emit prepared();
 }
 
-void LivePlayView::playbackComplete(components::MediaPlayer *p, const QVariant &a)
+void LivePlayView::playbackComplete(components::MediaPlayer *, const QVariant &)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithmediaPlayerplaybackComplete, p, a);
+    emit ended();
 }
-void LivePlayView::error(components::MediaPlayer *p, const QVariant &a)
+void LivePlayView::error(components::MediaPlayer *, const QVariant &a)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithmediaPlayererror, p, a);
+    emit failed(a.toString());
 }
-void LivePlayView::bufferingStart(components::MediaPlayer *p, const QVariant &a)
+void LivePlayView::bufferingStart(components::MediaPlayer *, const QVariant &)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithmediaPlayerbufferingStart, p, a);
+    emit bufferingStarted();
 }
-void LivePlayView::bufferingUpdate(components::MediaPlayer *p, const QVariant &a)
+void LivePlayView::bufferingUpdate(components::MediaPlayer *, const QVariant &a)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithmediaPlayerbufferingUpdate, p, a);
+    emit bufferingProgress(a.toInt());
 }
-void LivePlayView::bufferingEnd(components::MediaPlayer *p, const QVariant &a)
+void LivePlayView::bufferingEnd(components::MediaPlayer *, const QVariant &)
 {
-    forward(&LivePlayViewDelegate::LivePlayViewWithmediaPlayerbufferingEnd, p, a);
+    emit bufferingEnded();
 }

@@ -6,49 +6,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
-
-class LivePlayView;
-
-// What the live player view reports to the live player screen. Every operation is optional:
-// an empty function is one the delegate does not implement, and the view calls only those that
-// are set (the three player outcomes included). The delegate is held, not owned; its owner
-// clears the view's delegate before it goes away.
-//
-// Buttons and gestures pass the view and the sender; the player's notices pass the view, the
-// player and the notice's argument unchanged.
-struct LivePlayViewDelegate
-{
-    using Control = std::function<void(LivePlayView *view, QObject *sender)>;
-    using Notice = std::function<void(LivePlayView *view, components::MediaPlayer *player, const QVariant &arg)>;
-
-    Notice LivePlayViewWithmediaPlayerdidPrepared;
-    Notice LivePlayViewWithmediaPlayerplaybackComplete;
-    Notice LivePlayViewWithmediaPlayererror;
-
-    Control LivePlayViewWithbackClick;
-    Control LivePlayViewWithshareClick;
-    Control LivePlayViewWithListClick;
-    Control LivePlayViewWithReloadClick;
-    Control LivePlayViewWithplayClick;
-    Control LivePlayViewWithSoundClick;
-    Control LivePlayViewWithhandleSingleTap;
-    Control LivePlayViewWithhandleDoubleTap;
-    Control LivePlayViewWithpanGestureClick;
-    Notice LivePlayViewWithmediaPlayerbufferingStart;
-    Notice LivePlayViewWithmediaPlayerbufferingUpdate;
-    Notice LivePlayViewWithmediaPlayerbufferingEnd;
-};
 
 // The live player's full-screen view: the video surface with a top bar (back, programme title,
 // reload, share, channel list), a banner area and a bottom bar (play, sound). It owns the media
 // player from creation until setRelease(), keeps the play button's image in step with playback
-// and reports every button, gesture and player notice to its delegate; it decides nothing else.
+// and reports every button, gesture and player notice as a signal; it decides nothing else.
 class LivePlayView : public platform::View, public components::MediaPlayerDelegate
 {
     Q_OBJECT
@@ -57,9 +23,6 @@ public:
 
     explicit LivePlayView(const QRectF &frame, QWidget *parent = nullptr);
     ~LivePlayView() override;
-
-    LivePlayViewDelegate *livePlayViewDelegate() const { return m_delegate; }
-    void setLivePlayViewDelegate(LivePlayViewDelegate *delegate) { m_delegate = delegate; }
 
     components::MediaPlayer *myMedia() const { return m_myMedia; }
 
@@ -92,7 +55,7 @@ public:
     void stopLoadingProVideoView();
     void setprogressf(double fraction);
 
-    // Button and gesture actions, each forwarded to the delegate.
+    // Button and gesture actions, each reported by its signal.
     void backClick(QObject *sender);
     void shareClick(QObject *sender);
     void listClick(QObject *sender);
@@ -111,15 +74,31 @@ public:
     void bufferingUpdate(components::MediaPlayer *player, const QVariant &arg) override;
     void bufferingEnd(components::MediaPlayer *player, const QVariant &arg) override;
 
+signals:
+    // What the user asks for.
+    void backRequested();
+    void shareRequested();
+    void listRequested();
+    void reloadRequested();
+    void playRequested();
+    void soundRequested();
+    void surfaceTapped();
+    void surfaceDoubleTapped();
+    void panned(platform::PanGestureRecognizer *pan);
+
+    // What the player reports.
+    void prepared();
+    void ended();
+    void failed(const QString &message);
+    void bufferingStarted();
+    void bufferingProgress(int percent);
+    void bufferingEnded();
+
 private:
     void buildLayout(qreal W, qreal H);
     // The play button shows what a tap does next: play while paused, pause while playing.
     void updatePlayImageBeforeToggle();
-    void forward(LivePlayViewDelegate::Control LivePlayViewDelegate::*operation, QObject *sender);
-    void forward(LivePlayViewDelegate::Notice LivePlayViewDelegate::*operation, components::MediaPlayer *player,
-                 const QVariant &arg);
 
-    LivePlayViewDelegate *m_delegate = nullptr;
     components::MediaPlayer *m_myMedia = nullptr;
 
     platform::View *m_VideoView = nullptr;

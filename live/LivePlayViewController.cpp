@@ -91,7 +91,7 @@ LivePlayViewController::~LivePlayViewController()
     // The share panel sits on the window, not on this screen.
     delete m_share;
     if (m_playView) {
-        m_playView->setLivePlayViewDelegate(nullptr);
+        m_playView->disconnect(this);
         m_playView->setRelease();
     }
     sonViewMovie::removeView();
@@ -124,7 +124,6 @@ void LivePlayViewController::addPlayView()
     m_playView = new LivePlayView(QRectF(0, 0, L, S), view());
     m_playView->setBackgroundColor(Qt::black);
     bindPlayView();
-    m_playView->setLivePlayViewDelegate(&m_playDelegate);
     m_observing = true;
     m_playView->show();
 }
@@ -147,24 +146,22 @@ void LivePlayViewController::addListTable()
 
 void LivePlayViewController::bindPlayView()
 {
-    auto &d = m_playDelegate;
-    d = LivePlayViewDelegate {};
-    d.LivePlayViewWithmediaPlayerdidPrepared = [this](auto *, auto *, const QVariant &) { onPrepared(); };
-    d.LivePlayViewWithmediaPlayererror = [this](auto *, auto *, const QVariant &) { showError(Live::kCannotPlay); };
-    d.LivePlayViewWithmediaPlayerplaybackComplete = [](auto *, auto *, const QVariant &) {};
-    d.LivePlayViewWithmediaPlayerbufferingStart = [this](auto *, auto *, const QVariant &) { onBufferingStart(); };
-    d.LivePlayViewWithmediaPlayerbufferingUpdate = [this](auto *, auto *, const QVariant &) { onBufferingUpdate(); };
-    d.LivePlayViewWithmediaPlayerbufferingEnd = [this](auto *, auto *, const QVariant &) { onBufferingEnd(); };
-    d.LivePlayViewWithbackClick = [this](auto *, auto *) { onBack(); };
-    d.LivePlayViewWithshareClick = [this](auto *, auto *) { onShareClick(); };
-    d.LivePlayViewWithListClick = [this](auto *, auto *) { onListClick(); };
-    d.LivePlayViewWithReloadClick = [this](auto *, auto *) { onReload(); };
-    d.LivePlayViewWithplayClick = [this](auto *, auto *) { onPlayClick(); };
-    d.LivePlayViewWithSoundClick = [this](auto *, auto *) { onSoundClick(); };
-    d.LivePlayViewWithhandleSingleTap = [this](auto *, auto *) { onSingleTap(); };
-    d.LivePlayViewWithhandleDoubleTap = [this](auto *, auto *) { onDoubleTap(); };
-    d.LivePlayViewWithpanGestureClick
-        = [this](auto *, QObject *sender) { onPan(qobject_cast<platform::PanGestureRecognizer *>(sender)); };
+    using V = LivePlayView;
+    LivePlayView *v = m_playView;
+    connect(v, &V::prepared, this, &LivePlayViewController::onPrepared);
+    connect(v, &V::failed, this, [this] { showError(Live::kCannotPlay); });
+    connect(v, &V::bufferingStarted, this, &LivePlayViewController::onBufferingStart);
+    connect(v, &V::bufferingProgress, this, &LivePlayViewController::onBufferingUpdate);
+    connect(v, &V::bufferingEnded, this, &LivePlayViewController::onBufferingEnd);
+    connect(v, &V::backRequested, this, &LivePlayViewController::onBack);
+    connect(v, &V::shareRequested, this, &LivePlayViewController::onShareClick);
+    connect(v, &V::listRequested, this, &LivePlayViewController::onListClick);
+    connect(v, &V::reloadRequested, this, &LivePlayViewController::onReload);
+    connect(v, &V::playRequested, this, &LivePlayViewController::onPlayClick);
+    connect(v, &V::soundRequested, this, &LivePlayViewController::onSoundClick);
+    connect(v, &V::surfaceTapped, this, &LivePlayViewController::onSingleTap);
+    connect(v, &V::surfaceDoubleTapped, this, &LivePlayViewController::onDoubleTap);
+    connect(v, &V::panned, this, &LivePlayViewController::onPan);
 }
 
 // ---------------------------------------------------------------------------------------------

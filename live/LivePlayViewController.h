@@ -159,7 +159,6 @@ private:
     void onBufferingEnd();
 
     LivePlayModel *m_model = nullptr;
-    LivePlayViewDelegate m_playDelegate;
     QPointer<LivePlayView> m_playView;
     QPointer<platform::TableView> m_tableView;
     QPointer<KVRVideoShareView> m_share;

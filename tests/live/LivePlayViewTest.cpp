@@ -35,19 +35,16 @@ protected:
     void record(const char *name) { reports << QString::fromUtf8(name); }
     void listenToEverything()
     {
-        delegate.LivePlayViewWithhandleSingleTap = [this](auto *, auto *) { record("single"); };
-        delegate.LivePlayViewWithhandleDoubleTap = [this](auto *, auto *) { record("double"); };
-        delegate.LivePlayViewWithplayClick = [this](auto *v, auto *) {
-            record(shows(v->btnPlay(), "全屏播放-播放") ? "play shows play" : "play shows pause");
-        };
-        delegate.LivePlayViewWithmediaPlayerdidPrepared
-            = [this](auto *, auto *, const QVariant &) { record("prepared"); };
-        view->setLivePlayViewDelegate(&delegate);
+        QObject::connect(view, &LivePlayView::surfaceTapped, view, [this] { record("single"); });
+        QObject::connect(view, &LivePlayView::surfaceDoubleTapped, view, [this] { record("double"); });
+        QObject::connect(view, &LivePlayView::playRequested, view, [this] {
+            record(shows(view->btnPlay(), "全屏播放-播放") ? "play shows play" : "play shows pause");
+        });
+        QObject::connect(view, &LivePlayView::prepared, view, [this] { record("prepared"); });
     }
 
     testsupport::ScriptedMediaPlayer player;
     LivePlayView *view = nullptr;
-    LivePlayViewDelegate delegate;
     QStringList reports;
 };
 
@@ -130,19 +127,28 @@ TEST_F(LivePlayViewTest, ADoubleTapIsNeverAlsoASingleTap)
     EXPECT_EQ(reports, QStringList {"single"});
 }
 
-TEST_F(LivePlayViewTest, ADelegateWithoutAnOperationIsNotToldOfIt)
+TEST_F(LivePlayViewTest, EachButtonAndNoticeIsItsOwnSignal)
 {
-    int backs = 0;
-    delegate.LivePlayViewWithbackClick = [&](auto *, auto *) { ++backs; };
-    view->setLivePlayViewDelegate(&delegate);
+    using V = LivePlayView;
+    for (auto [signal, name] :
+         std::initializer_list<std::pair<void (V::*)(), const char *>> {{&V::backRequested, "back"},
+                                                                        {&V::shareRequested, "share"},
+                                                                        {&V::listRequested, "list"},
+                                                                        {&V::reloadRequested, "reload"},
+                                                                        {&V::playRequested, "play"},
+                                                                        {&V::soundRequested, "sound"},
+                                                                        {&V::surfaceDoubleTapped, "double"}}) {
+        QObject::connect(view, signal, view, [this, name = name] { record(name); });
+    }
+    QObject::connect(view, &V::failed, view, [this](const QString &message) { reports << "failed " + message; });
     for (platform::Button *button :
          {view->btnShare(), view->btnList(), view->btnReload(), view->btnPlay(), view->btnSound(), view->btnBack()})
-        platform::testing::tap(button);
+        button->sendActionsForControlEvents(platform::TouchUpInside);
     platform::testing::doubleTap(view->VideoView());
     view->setDataUrl(QStringLiteral("http://127.0.0.1/a.m3u8"));
     player.failAfter(QStringLiteral("gone"), 10);
     platform::testing::advance(500);
-    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(reports, (QStringList {"share", "list", "reload", "play", "sound", "back", "double", "failed gone"}));
 }
 
 } // namespace
