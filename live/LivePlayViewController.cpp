@@ -390,7 +390,8 @@ void LivePlayViewController::onPan(platform::PanGestureRecognizer *pan)
         return;
     switch (pan->state()) {
     case platform::GestureState::Began: {
-        m_panVertical = Controls::panIsVertical(pan->translationInView(m_playView));
+        m_panTranslation = pan->translationInView(m_playView);
+        m_panVertical = Controls::panIsVertical(m_panTranslation);
         const QWidget *surface = pan->view();
         m_panRightHalf = pan->locationInView(m_playView).x() >= (surface ? surface->width() / 2.0 : 0);
         if (m_panVertical && !m_panRightHalf && !m_pro) {
@@ -402,7 +403,10 @@ void LivePlayViewController::onPan(platform::PanGestureRecognizer *pan)
     case platform::GestureState::Changed: {
         if (!m_panVertical)
             break;
-        const bool down = pan->velocityInView(m_playView).y() > 0;
+        // A slow drag has no velocity left: its direction is that of its last movement.
+        const QPointF translation = pan->translationInView(m_playView);
+        const QPointF movement = translation - std::exchange(m_panTranslation, translation);
+        const bool down = Controls::panPositive(pan->velocityInView(m_playView).y(), movement.y());
         if (m_panRightHalf) {
             auto *volume = platform::SystemVolume::shared();
             volume->setVolume(Controls::step(volume->volume(), down));

@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointF>
 #include <QPointer>
 
 // A row of the live player's side channel list: the channel's number, a white line, and its
@@ -172,4 +173,5 @@ private:
     double m_systemVolumeBefore = 0;
     bool m_panVertical = false;
     bool m_panRightHalf = false;
+    QPointF m_panTranslation; // the pan's translation at its previous event
 };

@@ -358,3 +358,48 @@ TEST_F(LivePlayer, ASharePostsTheChannelAndOnlyASuccessSaysSo)
 }
 
 } // namespace
+
+// A vertical pan on the right changes the volume and on the left the brightness, down lowering
+// and up raising; a slow drag (its velocity decayed to nothing at every move) keeps its direction.
+TEST_F(LivePlayer, VerticalPansKeepTheirDirectionSlowOrFast)
+{
+    auto *live = present(firstClass(), 0);
+    // The interstitial shown at the start would take the touches.
+    platform::testing::advance(1000);
+    components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->cancel();
+    QWidget *surface = live->playView()->VideoView();
+    struct Case
+    {
+        const char *name;
+        qreal x; // right half: volume; left half: brightness
+        qreal step; // down: positive
+        int intervalMs;
+    };
+    const Case cases[] = {
+        {"right down fast", 500, 10, 20}, {"right down slow", 500, 10, 150}, {"right up fast", 500, -10, 20},
+        {"right up slow", 500, -10, 150}, {"left down fast", 150, 10, 20},   {"left down slow", 150, 10, 150},
+        {"left up fast", 150, -10, 20},   {"left up slow", 150, -10, 150},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *volume = platform::SystemVolume::shared();
+        auto *device = platform::Device::current();
+        volume->setVolume(0.5);
+        device->setBrightness(0.5);
+        QPointF at(c.x, 180);
+        platform::testing::press(surface, at);
+        for (int i = 0; i < 6; ++i) {
+            at += QPointF(0, c.step);
+            platform::testing::moveTo(surface, at, c.intervalMs);
+        }
+        platform::testing::release(surface, at);
+        platform::testing::advance(600);
+        const double changed = c.x > 333 ? volume->volume() : device->brightness();
+        const double other = c.x > 333 ? device->brightness() : volume->volume();
+        if (c.step > 0)
+            EXPECT_LT(changed, 0.5);
+        else
+            EXPECT_GT(changed, 0.5);
+        EXPECT_DOUBLE_EQ(other, 0.5);
+    }
+}
