@@ -18,6 +18,13 @@
 // of each and of the ratio per pair (aim: at most 1.3).
 //
 //   QT_QPA_PLATFORM=offscreen bench_session [--titles 100] [--repetitions 3] [--tap-pairs 10]
+//
+// With --reopen N it does none of that: the title of the first home tile is opened, played for
+// about 4.5 seconds and left, N times, as a user who keeps coming back to it would; each round
+// resumes where the last one left. Prints each round that showed "视频无法播放" or drew nothing,
+// the episode and position every round ended at, and the resident memory every 10 rounds.
+//
+//   QT_QPA_PLATFORM=offscreen bench_session --reopen 100
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
@@ -35,6 +42,7 @@
 #include "components/player/MpvMediaPlayer.h"
 #include "platform/lists/CollectionView.h"
 #include "platform/lists/TableView.h"
+#include "platform/overlays/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestSupport.h"
@@ -46,6 +54,7 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -462,6 +471,84 @@ bool evening(int titles, int tapPairs, Figures &out)
     return true;
 }
 
+// The "视频无法播放" alert, while it shows.
+platform::AlertView *unplayableAlert()
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *alert = qobject_cast<platform::AlertView *>(widget);
+            alert && alert->isShown() && alert->title() == QStringLiteral("视频无法播放"))
+            return alert;
+    return nullptr;
+}
+
+// The same title opened and left `rounds` times; false when a step did not end.
+bool reopen(int rounds)
+{
+    QTemporaryDir container;
+    qputenv("CORVANTA_HOME", container.path().toUtf8());
+    corvanta::server::CatalogueServer service;
+    if (service.start(0) <= 0) {
+        std::fprintf(stderr, "the local service did not start\n");
+        return false;
+    }
+    qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(service.baseUrl()));
+    AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
+    AppDelegate delegate;
+    platform::Application::shared()->setDelegate(&delegate);
+    platform::Application::shared()->launch();
+    RecommendViewController *home = delegate.main()->recommend();
+    auto *stack = qobject_cast<platform::NavigationController *>(delegate.main()->viewControllers().value(0));
+    if (!spin([&] { return home->tableview()->numberOfRows(0) > 0 && !home->refreshHeader()->isRefreshing(); }, 15000)) {
+        std::fprintf(stderr, "the home did not fill\n");
+        return false;
+    }
+    components::AdInterstitial *ad = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
+    int alerts = 0, blank = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        home->tableview()->scrollToRow({0, 0}, platform::TableViewScrollPosition::Top, false);
+        home->tableview()->layoutIfNeeded();
+        auto *cell = qobject_cast<KVRRecommendTableCell *>(home->tableview()->cellForRow({0, 0}));
+        if (!cell || cell->tiles().isEmpty())
+            return false;
+        platform::testing::tap(cell->tiles().first());
+        QPointer<PlayViewController> page = qobject_cast<PlayViewController *>(stack->topViewController());
+        if (!page)
+            return false;
+        auto player = [&] {
+            return page ? dynamic_cast<components::MpvMediaPlayer *>(page->playView()->myMedia()) : nullptr;
+        };
+        const bool drawn = spin([&] { return (player() && player()->surface() && player()->surface()->frameCount() > 0)
+                                             || unplayableAlert(); },
+                                15000)
+            && !unplayableAlert();
+        if (drawn)
+            spin([] { return unplayableAlert() != nullptr; }, 4500);
+        const bool alert = unplayableAlert() != nullptr;
+        alerts += alert ? 1 : 0;
+        blank += drawn ? 0 : 1;
+        const QString episode = page->historyRecord();
+        const qint64 position = player() ? player()->getCurrentPosition() : -1;
+        std::printf("round %3d: episode %s at %5.1f s%s%s\n", round, qPrintable(episode), double(position) / 1000.0,
+                    drawn ? "" : ", nothing drawn", alert ? ", 视频无法播放" : "");
+        if (platform::AlertView *shown = unplayableAlert())
+            shown->deleteLater();
+        ad->cancel();
+        settle(100);
+        page->playView()->backClick(page->playView()->btnBack());
+        if (!spin([&] { return page.isNull(); }, 5000)) {
+            std::fprintf(stderr, "round %d: the page stayed after back\n", round);
+            return false;
+        }
+        KVRHistoryWriter::shared().waitUntilIdle();
+        if (round % 10 == 0)
+            std::printf("after %d rounds: resident %.1f MiB\n", round, residentMiB());
+        std::fflush(stdout);
+    }
+    std::printf("%d rounds: %d showed \"视频无法播放\", %d drew nothing\n", rounds, alerts, blank);
+    platform::Application::shared()->setDelegate(nullptr);
+    return true;
+}
+
 struct Stats
 {
     double min, median, max;
@@ -504,7 +591,7 @@ int main(int argc, char **argv)
 {
     // As the application does (MALLOC_ARENA_MAX=64 gives glibc's default on eight cores).
     limitMallocArenas();
-    int titles = 100, repetitions = 1, tapPairs = 10;
+    int titles = 100, repetitions = 1, tapPairs = 10, reopenRounds = 0;
     bool child = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -514,8 +601,14 @@ int main(int argc, char **argv)
             repetitions = std::max(1, atoi(argv[++i]));
         else if (a == "--tap-pairs" && i + 1 < argc)
             tapPairs = std::max(0, atoi(argv[++i]));
+        else if (a == "--reopen" && i + 1 < argc)
+            reopenRounds = std::max(1, atoi(argv[++i]));
         else if (a == "--child")
             child = true;
+    }
+    if (reopenRounds > 0) {
+        platform::Application application(argc, argv);
+        return reopen(reopenRounds) ? 0 : 1;
     }
     if (child || repetitions == 1) {
         platform::Application application(argc, argv);
