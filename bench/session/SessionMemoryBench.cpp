@@ -10,7 +10,7 @@
 //
 // Then, once the memory is measured, tap to frame (--tap-pairs pairs, default 10): a tile tapped
 // (the title's history removed first, so that it starts at its first episode from the start; a
-// title whose source is a web page, resolved by further requests, is passed over) to
+// title whose source goes through the address resolver's further requests is passed over) to
 // the title's first drawn frame, against its peer measured right after it: the page's chained
 // replies made by the service client (guessLike, then getVideoDetail), a fetch of each source the
 // page passed over because it failed, and a plain libmpv client in this process opening the
@@ -40,6 +40,7 @@
 #include "components/ads/Ads.h"
 #include "components/player/MediaPlayer.h"
 #include "components/player/MpvMediaPlayer.h"
+#include "platform/foundation/Timeline.h"
 #include "platform/lists/CollectionView.h"
 #include "platform/lists/TableView.h"
 #include "platform/overlays/AlertView.h"
@@ -70,6 +71,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -100,6 +102,18 @@ bool spin(const std::function<bool()> &done, int timeoutMs)
 void settle(int ms)
 {
     spin([] { return false; }, ms);
+}
+
+// The service requests sent while a tap is timed, by method (the timeline's "sent" marks).
+std::mutex g_sentLock;
+QList<QByteArray> g_sent;
+
+void noteSent(QByteArrayView event, QByteArrayView detail)
+{
+    if (event != "sent")
+        return;
+    std::lock_guard guard(g_sentLock);
+    g_sent << detail.toByteArray();
 }
 
 // One tap and its peer (ms).
@@ -413,6 +427,11 @@ bool evening(int titles, int tapPairs, Figures &out)
             std::fprintf(stderr, "tap %d: tile %d of row %d is gone\n", pair, t, row);
             return false;
         }
+        {
+            std::lock_guard guard(g_sentLock);
+            g_sent.clear();
+        }
+        platform::Timeline::setSink(&noteSent);
         QElapsedTimer clock;
         clock.start();
         platform::testing::tap(cell->tiles()[t]);
@@ -421,12 +440,28 @@ bool evening(int titles, int tapPairs, Figures &out)
             auto *mpv = page ? dynamic_cast<components::MpvMediaPlayer *>(page->playView()->myMedia()) : nullptr;
             return mpv && mpv->surface() && mpv->surface()->frameCount() > 0;
         };
-        if (!page || !spin(frame, 15000)) {
+        if (!page) { // a title that asks for a rating first
+            usable[next % tiles.size()] = false;
+            stack->popToRootViewController(false);
+            settle(50);
+            --pair;
+            continue;
+        }
+        if (!spin(frame, 15000)) {
             std::fprintf(stderr, "tap %d: no frame\n", pair);
             return false;
         }
         TapPair measured;
         measured.tap = double(clock.nsecsElapsed()) / 1e6;
+        platform::Timeline::setSink(nullptr);
+        // The peer makes the page's usual requests; a title whose source went through the address
+        // resolver's further requests is passed over.
+        bool usualPath = true;
+        {
+            std::lock_guard guard(g_sentLock);
+            for (const QByteArray &method : g_sent)
+                usualPath = usualPath && (method == "isCollect" || method == "guessLike" || method == "getVideoDetail");
+        }
         const QString titleId = page->Model()->movieId().value_or(QString());
         const QString thirdType = page->Model()->ThirdType().value_or(QString());
         const QString played = page->session()->currentURLString().value_or(QString());
@@ -440,13 +475,10 @@ bool evening(int titles, int tapPairs, Figures &out)
         KVRHistoryWriter::shared().waitUntilIdle();
         settle(200); // the player stops in the background
 
-        // A title whose source is a web page plays through the address resolver's further
-        // requests: not this peer's path.
-        const QString playedPath = QUrl(played).path();
-        if (!playedPath.endsWith(QLatin1String(".mp4")) && !playedPath.endsWith(QLatin1String(".m3u8"))) {
+        if (!usualPath) {
             usable[next % tiles.size()] = false;
             if (std::find(usable.begin(), usable.end(), true) == usable.end()) {
-                std::fprintf(stderr, "no tile of the home plays a media file directly\n");
+                std::fprintf(stderr, "no tile of the home plays without the address resolver\n");
                 return false;
             }
             --pair;
@@ -573,16 +605,17 @@ void printTaps(const std::vector<TapPair> &taps)
         ratio.push_back(p.tap / p.peer());
     }
     std::printf("tap to frame, %zu pairs (ms)\n", taps.size());
-    const auto row = [](const char *name, const std::vector<double> &v) {
+    const auto row = [](const char *name, const std::vector<double> &v, int decimals = 1) {
         const Stats s = stats(v);
-        std::printf("  %-44s min %8.1f  median %8.1f  max %8.1f\n", name, s.min, s.median, s.max);
+        std::printf("  %-44s min %8.*f  median %8.*f  max %8.*f\n", name, decimals, s.min, decimals, s.median,
+                    decimals, s.max);
     };
     row("tap on a tile to the first video frame", tap);
     row("guessLike then getVideoDetail", replies);
     row("fetches of the sources passed over", failed);
     row("plain libmpv open to the first frame", plain);
     row("peer: replies + fetches + plain open", peer);
-    row("ratio tap / peer, per pair (aim <= 1.3)", ratio);
+    row("ratio tap / peer, per pair (aim <= 1.3)", ratio, 2);
 }
 
 } // namespace
