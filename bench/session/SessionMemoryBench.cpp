@@ -665,7 +665,8 @@ int main(int argc, char **argv)
     for (int r = 0; r < repetitions; ++r) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(QString::fromLocal8Bit(argv[0]), {"--child", "--titles", QString::number(titles)});
+        run.start(QString::fromLocal8Bit(argv[0]),
+                  {"--child", "--titles", QString::number(titles), "--tap-pairs", QString::number(tapPairs)});
         run.waitForFinished(-1);
         double h = 0, a = 0, b = 0, s = 0;
         const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
