@@ -558,7 +558,7 @@ bool reopen(int rounds)
         const bool alert = unplayableAlert() != nullptr;
         alerts += alert ? 1 : 0;
         blank += drawn ? 0 : 1;
-        const QString episode = page->historyRecord();
+        const QString episode = page->session()->historyRecord();
         const qint64 position = player() ? player()->getCurrentPosition() : -1;
         std::printf("round %3d: episode %s at %5.1f s%s%s\n", round, qPrintable(episode), double(position) / 1000.0,
                     drawn ? "" : ", nothing drawn", alert ? ", 视频无法播放" : "");
@@ -566,7 +566,7 @@ bool reopen(int rounds)
             shown->deleteLater();
         ad->cancel();
         settle(100);
-        page->playView()->backClick(page->playView()->btnBack());
+        page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
         if (!spin([&] { return page.isNull(); }, 5000)) {
             std::fprintf(stderr, "round %d: the page stayed after back\n", round);
             return false;
