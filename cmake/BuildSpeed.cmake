@@ -66,6 +66,29 @@ function(corvanta_links_transitively target lib out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Debug information for what is not shipped. The test binaries, benchmarks and fuzz targets
+# carry line tables and function names (-g1 with GCC, -gline-tables-only with clang): enough for
+# a failure's backtrace and the sanitizers' reports, and with GCC a test file then compiles in
+# about 0.7 times the CPU time of full -g (test_service_requests.cpp: 15-20 against 22-26
+# CPU-seconds). The libraries and the programs keep full debug information.
+# -DCORVANTA_TEST_DEBUG_INFO=full gives the tests full debug information too.
+set(CORVANTA_TEST_DEBUG_INFO lines CACHE STRING "Debug information of tests, benchmarks and fuzz targets: lines or full")
+function(corvanta_lighter_debug_info target)
+  if(NOT CORVANTA_TEST_DEBUG_INFO STREQUAL "lines")
+    return()
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source_dir})
+  if(NOT relative MATCHES "^(tests|bench|fuzz)(/|$)")
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-gline-tables-only>)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  endif()
+endfunction()
+
 function(corvanta_speed_up_target target)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
@@ -75,6 +98,7 @@ function(corvanta_speed_up_target target)
   if(imported)
     return()
   endif()
+  corvanta_lighter_debug_info(${target})
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
