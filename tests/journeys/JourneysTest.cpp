@@ -11,6 +11,7 @@
 #include "catalogue/SearchresultsViewController.h"
 #include "catalogue/ShareApplicationContrller.h"
 #include "catalogue/RecommendViewController.h"
+#include "shell/KVRsearchBtn.h"
 #include "shell/KVRViewMovie.h"
 #include "live/LiveListViewController.h"
 #include "live/LivePlayView.h"
@@ -278,7 +279,8 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
 TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
 {
     startAgreed();
-    // A search from the home's box records its word.
+    // A search from the home's box records its word (the box shows one once the hot words came).
+    ASSERT_TRUE(run([&] { return home()->buttonright() && !home()->buttonright()->Field()->text().isEmpty(); }));
     home()->RightClick();
     clock->advance(platform::NavigationController::TransitionMs + 50);
     auto *search = top<SearchViewController>(0);
