@@ -65,12 +65,20 @@ void CategoriesFeed::restore()
 
 void CategoriesFeed::refresh()
 {
-    auto fail = [this](const QString &message) { emit failed(message); };
+    const quint64 round = ++m_round;
+    // Answers of an earlier pull-down are dropped whole.
+    auto current = [this, round] { return round == m_round; };
+    auto fail = [this, current](const QString &message) {
+        if (current())
+            emit failed(message);
+    };
     KVRNetInterface *service = KVRNetInterface::startInterface();
     service->getClassWithUid(uid(), QStringLiteral("1"),
                              shell::guardedReply<QJsonObject>(
                                  this,
-                                 [this](const QJsonObject &reply) {
+                                 [this, current](const QJsonObject &reply) {
+                                     if (!current())
+                                         return;
                                      const QJsonArray items = gridItems(KVRTitlePager::itemsOf(reply));
                                      m_channels = channelsOf(items);
                                      KVRCacheArchive::write(QString::fromLatin1(kChannelFile), items);
@@ -80,17 +88,25 @@ void CategoriesFeed::refresh()
     service->getHotTypeWithUid(uid(), QStringLiteral("1"),
                                shell::guardedReply<QJsonObject>(
                                    this,
-                                   [this](const QJsonObject &reply) {
+                                   [this, current](const QJsonObject &reply) {
+                                       if (!current())
+                                           return;
                                        const QJsonArray items = gridItems(KVRTitlePager::itemsOf(reply));
                                        m_hotTypes = hotTypesOf(items);
                                        KVRCacheArchive::write(QString::fromLatin1(kHotTypeFile), items);
                                        emit hotTypesChanged();
                                    },
-                                   fail, [this] { emit refreshEnded(); }));
+                                   fail,
+                                   [this, current] {
+                                       if (current())
+                                           emit refreshEnded();
+                                   }));
     service->getHotSerachWithUid(uid(), QStringLiteral("1"),
                                  shell::guardedReply<QJsonObject>(
                                      this,
-                                     [this](const QJsonObject &reply) {
+                                     [this, current](const QJsonObject &reply) {
+                                         if (!current())
+                                             return;
                                          m_hotWords = KVRSuggestions::wordsOf(reply);
                                          emit hotWordsChanged();
                                      },

@@ -12,7 +12,8 @@
 
 // The categories tab's session: the service's channels and its hot sub-categories, each kept
 // in the caches directory and shown from there at once, then refreshed from the service; and
-// the hot words for the search box. Each change is announced with a signal.
+// the hot words for the search box. Each change is announced with a signal. A pull-down
+// supersedes the one before: a late answer of an earlier one changes nothing.
 class CategoriesFeed : public QObject
 {
     Q_OBJECT
@@ -55,4 +56,5 @@ private:
     std::optional<Types> m_channels;
     std::optional<Types> m_hotTypes;
     std::optional<QStringList> m_hotWords;
+    quint64 m_round = 0;
 };
