@@ -31,6 +31,7 @@ PlayViewController::PlayViewController(QObject *parent)
             [this](KVRFavouriteModel::State state) { setCollectedState(state); });
     bindSession();
 
+    connect(m_controls, &TitleControlsBinder::positionChanged, this, [this](qint64 ms) { m_lastTickPosition = ms; });
     connect(m_controls, &TitleControlsBinder::pausedByUser, m_ads, &TitlePageAds::requestInterstitial);
     connect(m_controls, &TitleControlsBinder::fullScreenRequested, this, &PlayViewController::hengping);
 
@@ -452,9 +453,16 @@ void PlayViewController::viewDidDisappear(bool animated)
     // Another screen covers the page: nothing is fetched for it until it shows again, when it
     // resumes where it was.
     if (auto *player = m_playView->myMedia()) {
-        if (player->isPrepared())
-            m_session->setResumePosition(player->getCurrentPosition());
-        player->reset();
+        if (player->carrierView() != m_playView->VideoView()) {
+            // A page on top has taken the shared player already: the last tick says where
+            // this one was.
+            if (m_controls->isTicking())
+                m_session->setResumePosition(m_lastTickPosition);
+        } else {
+            if (player->isPrepared())
+                m_session->setResumePosition(player->getCurrentPosition());
+            player->reset();
+        }
     }
     m_playView->stopLoadingVideo();
     m_controls->stop();

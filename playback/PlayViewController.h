@@ -131,6 +131,7 @@ private:
     QPointer<platform::ViewController> m_classController;
     bool m_isEvaluation = false;
     bool m_leaving = false;
+    qint64 m_lastTickPosition = 0;
 
     QPointer<KVRplayVideoView> m_playView;
     QPointer<sourceUITableView> m_sourceUITableView;

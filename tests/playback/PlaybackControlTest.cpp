@@ -1055,3 +1055,25 @@ TEST_F(PlaybackControlTest, ACoveredPageFetchesNothingAndResumesWhereItWas)
         leave(page);
     }
 }
+
+// A title page opened over another (from a message, say) takes the shared player; once it is
+// left, the page below sets the player up on its own picture again and resumes there.
+TEST_F(PlaybackControlTest, ThePageBelowAnotherTitlePageTakesThePlayerBack)
+{
+    PlayViewController *below = openPlaying();
+    platform::testing::advance(3000);
+    const QUrl source = player.dataSource();
+    const qint64 position = player.getCurrentPosition();
+    PlayViewController *above = open();
+    EXPECT_EQ(player.carrierView(), above->playView()->VideoView());
+    platform::testing::advance(100);
+    leave(above);
+    EXPECT_EQ(player.carrierView(), below->playView()->VideoView());
+    EXPECT_EQ(player.dataSource(), source);
+    platform::testing::advance(100);
+    EXPECT_TRUE(player.isPlaying());
+    // Where the last tick before the page above opened found it.
+    ASSERT_TRUE(lastSeek().startsWith(QStringLiteral("seekTo ")));
+    EXPECT_NEAR(lastSeek().mid(7).toLongLong(), position, kTick);
+    leave(below);
+}
