@@ -435,7 +435,6 @@ bool Reader::textValue(int depth, OptionalText &out)
     return true;
 }
 
-
 bool Reader::boolValue(int depth, bool &out)
 {
     const char first = *m_p;

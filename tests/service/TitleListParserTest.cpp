@@ -116,6 +116,8 @@ TEST(TitleListParser, MatchesTheDocumentParseAndTheRecordFill)
         {"marked category and Parent keys",
          title("\"VideoType\":{\"\xEF\xBB\xBFParent\":{\"\xEF\xBB\xBFId\":1},\"Parent\":2,\"\xEF\xBB\xBFId\":\"x\"}"),
          true},
+        {"marked Parent that is not an object, after the plain one",
+         title("\"VideoType\":{\"Parent\":{\"Id\":\"1\"},\"\xEF\xBB\xBFParent\":2}"), true},
         {"escaped mark", title(R"("\ufeffName":"b","Name":"a")"), true},
         {"marked reply keys",
          "{\"\xEF\xBB\xBFIsPost\":true,\"\xEF\xBB\xBF"

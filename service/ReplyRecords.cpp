@@ -1,0 +1,568 @@
+#include "service/ReplyRecords.h"
+
+#include "service/KVRVideoDetailListSingleModel.h"
+#include "service/KVRVideoDetailUrlModel.h"
+#include "service/KVRVideoDetailUrlResource.h"
+#include "service/ReplyReader.h"
+
+#include <QJsonArray>
+
+using ReplyValue::listAt;
+using ReplyValue::objectAt;
+using ReplyValue::textAt;
+using namespace replyreading;
+
+// ---- The records from a parsed object ----
+
+std::shared_ptr<KVRHomeSectionModel> KVRHomeSectionModel::initWithDict(const QJsonObject &dict)
+{
+    auto record = std::make_shared<KVRHomeSectionModel>();
+    record->setId(textAt(dict, "Id"));
+    record->setName(textAt(dict, "Name"));
+    record->setHasMore(ReplyValue::boolValue(dict.value(QLatin1String("HasMore"))));
+    record->setColumns(ReplyValue::integerValue(dict.value(QLatin1String("Columns"))));
+    record->setIosControl(textAt(dict, "IosControl"));
+    record->setParams(textAt(dict, "Params"));
+    const QJsonArray tiles = listAt(dict, "HomeVideoList");
+    TileList list;
+    list.reserve(tiles.size());
+    for (const QJsonValue &tile : tiles)
+        if (tile.isObject())
+            list.append(KVRHomeVideoModel::initWithDict(tile.toObject()));
+    record->setHomeVideoList(std::move(list));
+    return record;
+}
+
+std::shared_ptr<KVRHomeAdModel> KVRHomeAdModel::initWithDict(const QJsonObject &dict)
+{
+    auto record = std::make_shared<KVRHomeAdModel>();
+    record->setPicture(textAt(dict, "Picture"));
+    record->setLinkType(ReplyValue::integerValue(dict.value(QLatin1String("LinkType"))));
+    record->setParams(textAt(dict, "Params"));
+    record->setVideo(KVRVideoInfoModel::initWithDict(objectAt(dict, "Video")));
+    return record;
+}
+
+std::shared_ptr<KVRLinkItemModel> KVRLinkItemModel::initWithDict(const QJsonObject &dict)
+{
+    auto record = std::make_shared<KVRLinkItemModel>();
+    record->setPicture(textAt(dict, "Picture"));
+    record->setUrl(textAt(dict, "Url"));
+    return record;
+}
+
+std::shared_ptr<KVRLiveChannelModel> KVRLiveChannelModel::initWithDict(const QJsonObject &dict)
+{
+    auto record = std::make_shared<KVRLiveChannelModel>();
+    record->setId(textAt(dict, "Id"));
+    record->setName(textAt(dict, "Name"));
+    record->setNowProgram(textAt(dict, "NowProgram"));
+    record->setPicture(textAt(dict, "Picture"));
+    return record;
+}
+
+KVRNoticeModel KVRNoticeModel::initWithDict(const QJsonObject &dict)
+{
+    KVRNoticeModel record;
+    record.setContent(textAt(dict, "Content"));
+    record.setUrl(textAt(dict, "Url"));
+    return record;
+}
+
+namespace {
+
+// The reply without Data, and Data as an object (empty when it is none).
+template <class Records> KVRRecordReply<Records> split(QJsonObject &reply, QJsonObject &data)
+{
+    data = objectAt(reply, "Data");
+    reply.remove(QLatin1String("Data"));
+    KVRRecordReply<Records> out;
+    out.reply = reply;
+    return out;
+}
+
+// A record per object of Data → data.
+template <class Record, class Make>
+KVRRecordReply<QList<std::shared_ptr<Record>>> listOf(QJsonObject reply, Make &&make)
+{
+    QJsonObject data;
+    auto out = split<QList<std::shared_ptr<Record>>>(reply, data);
+    const QJsonArray list = listAt(data, "data");
+    out.records.reserve(list.size());
+    for (const QJsonValue &item : list)
+        if (item.isObject())
+            out.records.append(make(item.toObject()));
+    return out;
+}
+
+} // namespace
+
+namespace ReplyRecords {
+
+KVRHomeSections homeSections(QJsonObject reply)
+{
+    return listOf<KVRHomeSectionModel>(std::move(reply), &KVRHomeSectionModel::initWithDict);
+}
+
+KVRHomeAds homeAds(QJsonObject reply)
+{
+    return listOf<KVRHomeAdModel>(std::move(reply), &KVRHomeAdModel::initWithDict);
+}
+
+KVRLinkItems linkItems(QJsonObject reply)
+{
+    return listOf<KVRLinkItemModel>(std::move(reply), &KVRLinkItemModel::initWithDict);
+}
+
+KVRCategories categories(QJsonObject reply)
+{
+    return listOf<VideoTypeModel>(std::move(reply), &VideoTypeModel::initWithTypeDict);
+}
+
+KVRCategories hotTypes(QJsonObject reply)
+{
+    return listOf<VideoTypeModel>(std::move(reply), [](const QJsonObject &item) {
+        return VideoTypeModel::initWithTypeDict(objectAt(item, "Type"));
+    });
+}
+
+KVRWords words(QJsonObject reply)
+{
+    QJsonObject data;
+    auto out = split<QStringList>(reply, data);
+    for (const QJsonValue &word : listAt(data, "data"))
+        if (OptionalText text = ReplyValue::text(word))
+            out.records.append(std::move(*text));
+    return out;
+}
+
+KVRLiveChannels liveChannels(QJsonObject reply)
+{
+    return listOf<KVRLiveChannelModel>(std::move(reply), &KVRLiveChannelModel::initWithDict);
+}
+
+KVRNotice notice(QJsonObject reply)
+{
+    QJsonObject data;
+    auto out = split<KVRNoticeModel>(reply, data);
+    out.records = KVRNoticeModel::initWithDict(data);
+    return out;
+}
+
+namespace {
+
+QStringList extraTexts(const QJsonObject &reply)
+{
+    QStringList extra;
+    for (const QJsonValue &fragment : listAt(reply, "Extra"))
+        if (fragment.isString())
+            extra << fragment.toString();
+    return extra;
+}
+
+} // namespace
+
+KVRTitleDetail titleDetail(QJsonObject reply)
+{
+    QJsonObject data;
+    auto out = split<std::shared_ptr<KVRVideoDetailModel>>(reply, data);
+    out.records = KVRVideoDetailModel::initWithDetailDict(data);
+    out.records->setVideoExtra(extraTexts(out.reply));
+    return out;
+}
+
+} // namespace ReplyRecords
+
+// ---- The same straight from the text ----
+
+namespace {
+
+// The reply's members: Data goes to `data(reader, depth, records)` (each occurrence starts from
+// empty records: the last one counts), every other member is kept in the reply.
+template <class Records, class Data> std::optional<KVRRecordReply<Records>> readReply(QByteArrayView json, Data &&data)
+{
+    Reader reader(json);
+    if (!reader.replyStart())
+        return std::nullopt;
+    KVRRecordReply<Records> out;
+    const bool read = reader.members(0, [&](const Key &key, int depth) {
+        if (key.is({"Data", 4})) {
+            out.records = Records {};
+            return data(reader, depth, out.records);
+        }
+        QJsonValue member;
+        if (!reader.value(depth, &member))
+            return false;
+        out.reply.insert(key.text(), member);
+        return true;
+    });
+    if (!read || !reader.replyEnd())
+        return std::nullopt;
+    return out;
+}
+
+// The elements of Data → data, each read by `element(reader, depth, list)`; the last data counts.
+template <class List, class Element> bool dataList(Reader &reader, int depth, List &list, Element &&element)
+{
+    return reader.members(depth, [&](const Key &key, int inner) {
+        if (!key.is({"data", 4}))
+            return reader.skip(inner);
+        list.clear();
+        return reader.elements(inner, [&](int at) { return element(reader, at, list); });
+    });
+}
+
+// A list of records, one per object element; anything else in the list is checked and left out.
+template <class Record, class Fill> auto objectsOf(Fill &&fill)
+{
+    return [fill = std::forward<Fill>(fill)](Reader &reader, int depth, QList<std::shared_ptr<Record>> &list) {
+        return dataList(reader, depth, list, [&fill](Reader &r, int at, QList<std::shared_ptr<Record>> &items) {
+            if (r.peek() != '{')
+                return r.skip(at);
+            auto record = std::make_shared<Record>();
+            if (!fill(r, at, *record))
+                return false;
+            items.append(std::move(record));
+            return true;
+        });
+    };
+}
+
+// The value under a looked-up key that a fill reads as a title (Video): a title object, or a
+// record with every field absent for anything else.
+bool titleValue(Reader &reader, int depth, TitleRead &read)
+{
+    read = TitleRead();
+    if (reader.peek() != '{')
+        return reader.skip(depth);
+    return reader.title(depth, read);
+}
+
+std::shared_ptr<KVRVideoInfoModel> titleRecord(TitleRead &read)
+{
+    auto title = std::make_shared<KVRVideoInfoModel>();
+    read.fill(*title);
+    return title;
+}
+
+bool homeTile(Reader &reader, int depth, KVRHomeVideoModel &tile)
+{
+    OptionalText id, picture;
+    TitleRead video;
+    const bool read = reader.members(depth, [&](const Key &key, int inner) {
+        if (key.is({"Id", 2}))
+            return reader.textValue(inner, id);
+        if (key.is({"Picture", 7}))
+            return reader.textValue(inner, picture);
+        if (key.is({"Video", 5}))
+            return titleValue(reader, inner, video);
+        return reader.skip(inner);
+    });
+    tile.setId(std::move(id));
+    tile.setPicture(std::move(picture));
+    tile.setInfoVideo(titleRecord(video));
+    return read;
+}
+
+bool homeSection(Reader &reader, int depth, KVRHomeSectionModel &section)
+{
+    OptionalText id, name, control, params;
+    bool hasMore = false;
+    qint64 columns = 0;
+    KVRHomeSectionModel::TileList tiles;
+    const bool read = reader.members(depth, [&](const Key &key, int inner) {
+        if (key.is({"Id", 2}))
+            return reader.textValue(inner, id);
+        if (key.is({"Name", 4}))
+            return reader.textValue(inner, name);
+        if (key.is({"HasMore", 7}))
+            return reader.boolValue(inner, hasMore);
+        if (key.is({"Columns", 7}))
+            return reader.integerValue(inner, columns);
+        if (key.is({"IosControl", 10}))
+            return reader.textValue(inner, control);
+        if (key.is({"Params", 6}))
+            return reader.textValue(inner, params);
+        if (key.is({"HomeVideoList", 13})) {
+            tiles.clear();
+            return reader.elements(inner, [&](int at) {
+                if (reader.peek() != '{')
+                    return reader.skip(at);
+                auto tile = std::make_shared<KVRHomeVideoModel>();
+                if (!homeTile(reader, at, *tile))
+                    return false;
+                tiles.append(std::move(tile));
+                return true;
+            });
+        }
+        return reader.skip(inner);
+    });
+    section.setId(std::move(id));
+    section.setName(std::move(name));
+    section.setHasMore(hasMore);
+    section.setColumns(columns);
+    section.setIosControl(std::move(control));
+    section.setParams(std::move(params));
+    section.setHomeVideoList(std::move(tiles));
+    return read;
+}
+
+bool homeAd(Reader &reader, int depth, KVRHomeAdModel &ad)
+{
+    OptionalText picture, params;
+    qint64 linkType = 0;
+    TitleRead video;
+    const bool read = reader.members(depth, [&](const Key &key, int inner) {
+        if (key.is({"Picture", 7}))
+            return reader.textValue(inner, picture);
+        if (key.is({"LinkType", 8}))
+            return reader.integerValue(inner, linkType);
+        if (key.is({"Params", 6}))
+            return reader.textValue(inner, params);
+        if (key.is({"Video", 5}))
+            return titleValue(reader, inner, video);
+        return reader.skip(inner);
+    });
+    ad.setPicture(std::move(picture));
+    ad.setLinkType(linkType);
+    ad.setParams(std::move(params));
+    ad.setVideo(titleRecord(video));
+    return read;
+}
+
+bool linkItem(Reader &reader, int depth, KVRLinkItemModel &item)
+{
+    OptionalText picture, url;
+    const bool read = lookedUpTexts(reader, depth, {{"Picture", 7}, {"Url", 3}}, {&picture, &url});
+    item.setPicture(std::move(picture));
+    item.setUrl(std::move(url));
+    return read;
+}
+
+bool liveChannel(Reader &reader, int depth, KVRLiveChannelModel &channel)
+{
+    OptionalText id, name, now, picture;
+    const bool read = lookedUpTexts(reader, depth, {{"Id", 2}, {"Name", 4}, {"NowProgram", 10}, {"Picture", 7}},
+                                    {&id, &name, &now, &picture});
+    channel.setId(std::move(id));
+    channel.setName(std::move(name));
+    channel.setNowProgram(std::move(now));
+    channel.setPicture(std::move(picture));
+    return read;
+}
+
+bool category(Reader &reader, int depth, VideoTypeModel &record)
+{
+    Category read;
+    if (!reader.category(depth, read))
+        return false;
+    record = std::move(*read.record());
+    return true;
+}
+
+bool hotType(Reader &reader, int depth, VideoTypeModel &record)
+{
+    Category type;
+    const bool read = reader.members(depth, [&](const Key &key, int inner) {
+        if (key.is({"Type", 4}))
+            return reader.category(inner, type);
+        return reader.skip(inner);
+    });
+    record = std::move(*type.record());
+    return read;
+}
+
+// ---- The title detail ----
+
+bool urlResource(Reader &reader, int depth, KVRVideoDetailUrlResource &resource)
+{
+    OptionalText id, name, createtime, picture;
+    const bool read = lookedUpTexts(reader, depth, {{"Id", 2}, {"Name", 4}, {"Createtime", 10}, {"Picture", 7}},
+                                    {&id, &name, &createtime, &picture});
+    resource.setId(std::move(id));
+    resource.setName(std::move(name));
+    resource.setCreatetime(std::move(createtime));
+    resource.setPicture(std::move(picture));
+    return read;
+}
+
+bool playAddress(Reader &reader, int depth, KVRVideoDetailUrlModel &address)
+{
+    OptionalText url, createtime, invalid;
+    auto resource = std::make_shared<KVRVideoDetailUrlResource>();
+    const bool read = reader.members(depth, [&](const Key &key, int inner) {
+        if (key.is({"Url", 3}))
+            return reader.textValue(inner, url);
+        if (key.is({"Createtime", 10}))
+            return reader.textValue(inner, createtime);
+        if (key.is({"Invalid", 7}))
+            return reader.textValue(inner, invalid);
+        if (key.is({"Resource", 8})) {
+            *resource = KVRVideoDetailUrlResource();
+            return urlResource(reader, inner, *resource);
+        }
+        return reader.skip(inner);
+    });
+    address.setVideoUrl(std::move(url));
+    address.setCreatetime(std::move(createtime));
+    address.setInvalid(std::move(invalid));
+    address.setResource(std::move(resource));
+    return read;
+}
+
+bool episode(Reader &reader, int depth, KVRVideoDetailListSingleModel &episode)
+{
+    OptionalText id, name, createtime, introduction, tag;
+    KVRVideoDetailListSingleModel::UrlList urls;
+    const bool read = reader.members(depth, [&](const Key &key, int inner) {
+        if (key.is({"Id", 2}))
+            return reader.textValue(inner, id);
+        if (key.is({"Name", 4}))
+            return reader.textValue(inner, name);
+        if (key.is({"Createtime", 10}))
+            return reader.textValue(inner, createtime);
+        if (key.is({"Introduction", 12}))
+            return reader.textValue(inner, introduction);
+        if (key.is({"Tag", 3}))
+            return reader.textValue(inner, tag);
+        if (key.is({"Urls", 4})) {
+            urls.clear();
+            return reader.elements(inner, [&](int at) {
+                if (reader.peek() != '{')
+                    return reader.skip(at);
+                auto address = std::make_shared<KVRVideoDetailUrlModel>();
+                if (!playAddress(reader, at, *address))
+                    return false;
+                urls.append(std::move(address));
+                return true;
+            });
+        }
+        return reader.skip(inner);
+    });
+    episode.setId(std::move(id));
+    episode.setName(std::move(name));
+    episode.setCreatetime(std::move(createtime));
+    episode.setIntroduction(std::move(introduction));
+    episode.setUrls(std::move(urls));
+    episode.setTag(std::move(tag));
+    return read;
+}
+
+bool titleDetail(Reader &reader, int depth, std::shared_ptr<KVRVideoDetailModel> &detail)
+{
+    detail = std::make_shared<KVRVideoDetailModel>();
+    TitleRead title;
+    KVRVideoDetailModel::EpisodeList episodes;
+    if (reader.peek() == '{') {
+        const bool read = reader.title(depth, title, [&](const Key &key, int inner) {
+            if (!key.is({"VideoDetailList", 15}))
+                return reader.skip(inner);
+            episodes.clear();
+            return reader.elements(inner, [&](int at) {
+                if (reader.peek() != '{')
+                    return reader.skip(at);
+                auto item = std::make_shared<KVRVideoDetailListSingleModel>();
+                if (!episode(reader, at, *item))
+                    return false;
+                episodes.append(std::move(item));
+                return true;
+            });
+        });
+        if (!read)
+            return false;
+    } else if (!reader.skip(depth)) {
+        return false;
+    }
+    auto &texts = title.texts;
+    detail->setMovieId(std::move(texts[Id]));
+    detail->setPicture(std::move(texts[Picture]));
+    detail->setName(std::move(texts[Name]));
+    detail->setIntroduction(std::move(texts[Introduction]));
+    detail->setDuration(std::move(texts[Duration]));
+    detail->setMainActor(std::move(texts[MainActor]));
+    detail->setYear(std::move(texts[Year]));
+    detail->setCanSave(title.canSave);
+    detail->setVideoType(title.type.record());
+    detail->setThirdType(std::move(texts[ThirdType]));
+    detail->setCreatetime(std::move(texts[Createtime]));
+    detail->setScore(std::move(texts[Score]));
+    detail->setWatchCount(std::move(texts[WatchCount]));
+    detail->setFinish(std::move(texts[Finish]));
+    detail->setTag(std::move(texts[Tag]));
+    detail->setQulity(std::move(texts[Qulity]));
+    detail->setVideoDetailList(std::move(episodes));
+    return true;
+}
+
+} // namespace
+
+namespace ReplyRecords {
+
+std::optional<KVRHomeSections> homeSections(QByteArrayView json)
+{
+    return readReply<KVRHomeSections::RecordsType>(json, objectsOf<KVRHomeSectionModel>(homeSection));
+}
+
+std::optional<KVRHomeAds> homeAds(QByteArrayView json)
+{
+    return readReply<KVRHomeAds::RecordsType>(json, objectsOf<KVRHomeAdModel>(homeAd));
+}
+
+std::optional<KVRLinkItems> linkItems(QByteArrayView json)
+{
+    return readReply<KVRLinkItems::RecordsType>(json, objectsOf<KVRLinkItemModel>(linkItem));
+}
+
+std::optional<KVRCategories> categories(QByteArrayView json)
+{
+    return readReply<KVRCategories::RecordsType>(json, objectsOf<VideoTypeModel>(category));
+}
+
+std::optional<KVRCategories> hotTypes(QByteArrayView json)
+{
+    return readReply<KVRCategories::RecordsType>(json, objectsOf<VideoTypeModel>(hotType));
+}
+
+std::optional<KVRWords> words(QByteArrayView json)
+{
+    return readReply<QStringList>(json, [](Reader &reader, int depth, QStringList &words) {
+        return dataList(reader, depth, words, [](Reader &r, int at, QStringList &list) {
+            OptionalText word;
+            if (!r.textValue(at, word))
+                return false;
+            if (word)
+                list.append(std::move(*word));
+            return true;
+        });
+    });
+}
+
+std::optional<KVRLiveChannels> liveChannels(QByteArrayView json)
+{
+    return readReply<KVRLiveChannels::RecordsType>(json, objectsOf<KVRLiveChannelModel>(liveChannel));
+}
+
+std::optional<KVRNotice> notice(QByteArrayView json)
+{
+    return readReply<KVRNoticeModel>(json, [](Reader &reader, int depth, KVRNoticeModel &notice) {
+        OptionalText content, url;
+        if (!lookedUpTexts(reader, depth, {{"Content", 7}, {"Url", 3}}, {&content, &url}))
+            return false;
+        notice.setContent(std::move(content));
+        notice.setUrl(std::move(url));
+        return true;
+    });
+}
+
+std::optional<KVRTitleDetail> titleDetail(QByteArrayView json)
+{
+    std::optional<KVRTitleDetail> out = readReply<KVRTitleDetail::RecordsType>(json, ::titleDetail);
+    if (!out)
+        return std::nullopt;
+    if (!out->records) // no Data: a detail with every field absent
+        out->records = KVRVideoDetailModel::initWithDetailDict(QJsonObject());
+    out->records->setVideoExtra(extraTexts(out->reply));
+    return out;
+}
+
+} // namespace ReplyRecords
