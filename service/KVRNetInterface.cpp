@@ -109,6 +109,40 @@ void KVRNetInterface::deliverTitleBody(const QByteArray &body, const KVRTitlesCo
     block(false, KVRTitleList(), std::nullopt);
 }
 
+template <class Reply>
+void KVRNetInterface::deliverRecordBody(const QByteArray &body, std::optional<Reply> (*read)(QByteArrayView),
+                                        const KVRRecordsCompletion<Reply> &block)
+{
+    std::optional<Reply> parsed = read(NSStringKVR::decryptBytes(body));
+    platform::Timeline::mark("decoded");
+    if (parsed) {
+        if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
+            block(true, *parsed, successMessage());
+            return;
+        }
+        block(false, Reply(), ReplyValue::text(parsed->reply.value(QLatin1String("Error"))));
+        return;
+    }
+    block(false, Reply(), std::nullopt);
+}
+
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRHomeSections> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRHomeSections> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRHomeAds> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRHomeAds> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRLinkItems> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRLinkItems> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRCategories> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRCategories> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRWords> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRWords> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRLiveChannels> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRLiveChannels> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRNotice> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRNotice> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRTitleDetail> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<KVRTitleDetail> &);
+
 void KVRNetInterface::send(KVREndpoint endpoint, const KVRParameters &parameters,
                            std::function<void(const QByteArray &)> accepted,
                            std::function<void(const OptionalText &)> failed)
@@ -228,6 +262,28 @@ void KVRNetInterface::request(KVRRequestKind kind, std::initializer_list<QString
             });
         },
         [block](const OptionalText &message) { block(false, KVRTitleList(), message); });
+}
+
+template <class Reply>
+void KVRNetInterface::request(KVRRequestKind kind, std::initializer_list<QString> arguments,
+                              KVRRecordsCompletion<Reply> block, std::optional<Reply> (*read)(QByteArrayView))
+{
+    const KVRParameters parameters = KVRNetdata::parametersOf(kind, arguments);
+    if (!block) {
+        send(
+            requestKind(kind).endpoint, parameters, [](const QByteArray &) {}, [](const OptionalText &) {});
+        return;
+    }
+    // As passOn: success passes no message on; a failure gives no records.
+    send(
+        requestKind(kind).endpoint, parameters,
+        [block, read](const QByteArray &body) {
+            deliverRecordBody<Reply>(body, read,
+                                     [&block](bool success, const Reply &reply, const OptionalText &message) {
+                                         block(success, reply, success ? std::nullopt : message);
+                                     });
+        },
+        [block](const OptionalText &message) { block(false, Reply(), message); });
 }
 
 void KVRNetInterface::getUserWithDevice(const QString &device, const QString &system, KVRCompletion block)
@@ -455,4 +511,74 @@ void KVRNetInterface::getIntersectionWithUid(const QString &uid, const QString &
                                              KVRTitlesCompletion block)
 {
     request(KVRRequestKind::Intersection, {uid, id, system}, std::move(block));
+}
+
+void KVRNetInterface::getBannerWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block)
+{
+    request(KVRRequestKind::Banner, {uid, system}, std::move(block), &ReplyRecords::linkItems);
+}
+
+void KVRNetInterface::getSpreadWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block)
+{
+    request(KVRRequestKind::Spread, {uid, system}, std::move(block), &ReplyRecords::linkItems);
+}
+
+void KVRNetInterface::getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system,
+                                              const QString &page, KVRWordsCompletion block)
+{
+    request(KVRRequestKind::SuggestSearch, {uid, key, system, page}, std::move(block), &ReplyRecords::words);
+}
+
+void KVRNetInterface::getHotSerachWithUid(const QString &uid, const QString &system, KVRWordsCompletion block)
+{
+    request(KVRRequestKind::HotSearch, {uid, system}, std::move(block), &ReplyRecords::words);
+}
+
+void KVRNetInterface::getHomeAdWithUid(const QString &uid, const QString &system, KVRHomeAdsCompletion block)
+{
+    request(KVRRequestKind::HomeAd, {uid, system}, std::move(block), &ReplyRecords::homeAds);
+}
+
+void KVRNetInterface::getHomeTypeWithUid(const QString &uid, const QString &system, KVRHomeSectionsCompletion block)
+{
+    request(KVRRequestKind::HomeType, {uid, system}, std::move(block), &ReplyRecords::homeSections);
+}
+
+void KVRNetInterface::getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                             const QString &system, KVRTitleDetailCompletion block)
+{
+    request(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system}, std::move(block),
+            &ReplyRecords::titleDetail);
+}
+
+void KVRNetInterface::getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
+                                               KVRCategoriesCompletion block)
+{
+    request(KVRRequestKind::FirstChildType, {uid, parentId, system}, std::move(block), &ReplyRecords::categories);
+}
+
+void KVRNetInterface::getHotTypeWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block)
+{
+    request(KVRRequestKind::HotType, {uid, system}, std::move(block), &ReplyRecords::hotTypes);
+}
+
+void KVRNetInterface::getClassWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block)
+{
+    request(KVRRequestKind::Class, {uid, system}, std::move(block), &ReplyRecords::categories);
+}
+
+void KVRNetInterface::getNoticeWithUid(const QString &uid, const QString &system, KVRNoticeCompletion block)
+{
+    request(KVRRequestKind::Notice, {uid, system}, std::move(block), &ReplyRecords::notice);
+}
+
+void KVRNetInterface::getTVLiveWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block)
+{
+    request(KVRRequestKind::TVLive, {uid, system}, std::move(block), &ReplyRecords::categories);
+}
+
+void KVRNetInterface::getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system,
+                                           KVRLiveChannelsCompletion block)
+{
+    request(KVRRequestKind::TVLiveList, {uid, id, system}, std::move(block), &ReplyRecords::liveChannels);
 }

@@ -2,6 +2,7 @@
 
 #include "service/KVRNetdata.h"
 #include "service/KVRTitleList.h"
+#include "service/ReplyRecords.h"
 #include "service/ReplyValue.h"
 
 #include <QJsonObject>
@@ -24,6 +25,19 @@ using KVRCompletion = std::function<void(bool success, const QJsonObject &reply,
 // (success flag, titles, message) of the requests whose reply is a list of titles (Data → data):
 // on success the records and the rest of the reply; on failure empty, not to be read.
 using KVRTitlesCompletion = std::function<void(bool success, const KVRTitleList &titles, const OptionalText &message)>;
+// (success flag, records, message) of the requests whose reply is read straight into records
+// (service/ReplyRecords.h): on success the records and the rest of the reply; on failure empty,
+// not to be read.
+template <class Reply>
+using KVRRecordsCompletion = std::function<void(bool success, const Reply &reply, const OptionalText &message)>;
+using KVRHomeSectionsCompletion = KVRRecordsCompletion<KVRHomeSections>;
+using KVRHomeAdsCompletion = KVRRecordsCompletion<KVRHomeAds>;
+using KVRLinkItemsCompletion = KVRRecordsCompletion<KVRLinkItems>;
+using KVRCategoriesCompletion = KVRRecordsCompletion<KVRCategories>;
+using KVRWordsCompletion = KVRRecordsCompletion<KVRWords>;
+using KVRLiveChannelsCompletion = KVRRecordsCompletion<KVRLiveChannels>;
+using KVRNoticeCompletion = KVRRecordsCompletion<KVRNotice>;
+using KVRTitleDetailCompletion = KVRRecordsCompletion<KVRTitleDetail>;
 // (success flag, page text, message) of the plain page fetch; the page is absent on failure.
 using KVRPageCompletion = std::function<void(bool success, const OptionalText &page, const OptionalText &message)>;
 
@@ -123,10 +137,36 @@ public:
     void getIntersectionWithUid(const QString &uid, const QString &id, const QString &system,
                                 KVRTitlesCompletion block);
 
+    // The requests whose reply has records of its own, delivering them instead of the reply
+    // object (read straight from the text, no document tree); otherwise as the operations of the
+    // same name above.
+    void getBannerWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block);
+    void getSpreadWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block);
+    void getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system, const QString &page,
+                                 KVRWordsCompletion block);
+    void getHotSerachWithUid(const QString &uid, const QString &system, KVRWordsCompletion block);
+    void getHomeAdWithUid(const QString &uid, const QString &system, KVRHomeAdsCompletion block);
+    void getHomeTypeWithUid(const QString &uid, const QString &system, KVRHomeSectionsCompletion block);
+    void getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                const QString &system, KVRTitleDetailCompletion block);
+    void getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
+                                  KVRCategoriesCompletion block);
+    void getHotTypeWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);
+    void getClassWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);
+    void getNoticeWithUid(const QString &uid, const QString &system, KVRNoticeCompletion block);
+    void getTVLiveWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);
+    void getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system,
+                              KVRLiveChannelsCompletion block);
+
     // Turns one accepted reply body into the completion's values (decrypt, parse, IsPost).
     static void deliverBody(const QByteArray &body, const KVRCompletion &block);
     // The same for a list of titles: decrypt, parse straight into records, IsPost.
     static void deliverTitleBody(const QByteArray &body, const KVRTitlesCompletion &block);
+    // The same for a reply with records of its own, read by `read` (one of ReplyRecords' readings
+    // of a text).
+    template <class Reply>
+    static void deliverRecordBody(const QByteArray &body, std::optional<Reply> (*read)(QByteArrayView),
+                                  const KVRRecordsCompletion<Reply> &block);
 
 private:
     explicit KVRNetInterface(QObject *parent = nullptr);
@@ -137,6 +177,9 @@ private:
     // Every request operation: the parameter set of the kind, sent to the kind's endpoint.
     void request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRCompletion block);
     void request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRTitlesCompletion block);
+    template <class Reply>
+    void request(KVRRequestKind kind, std::initializer_list<QString> arguments, KVRRecordsCompletion<Reply> block,
+                 std::optional<Reply> (*read)(QByteArrayView));
     static KVRCompletion passOn(KVRCompletion block);
 
     components::HttpClient *m_manager;

@@ -146,6 +146,16 @@ TEST(Client, DecodedBodyGivesTheCompletionValues)
         if (!ok) {
             EXPECT_TRUE(reply.isEmpty()) << c.what;
         }
+        // A reply read straight into records succeeds and fails alike, with the same message.
+        int recordCalls = 0;
+        KVRNetInterface::deliverRecordBody<KVRTitleDetail>(
+            c.body, ReplyRecords::titleDetail, [&](bool success, const KVRTitleDetail &detail, const OptionalText &m) {
+                ++recordCalls;
+                EXPECT_EQ(success, c.ok) << c.what;
+                EXPECT_EQ(m, c.message) << c.what;
+                EXPECT_EQ(detail.records != nullptr, success) << c.what;
+            });
+        EXPECT_EQ(recordCalls, 1) << c.what;
     }
 }
 

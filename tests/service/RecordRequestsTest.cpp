@@ -1,0 +1,187 @@
+// The requests whose replies have records of their own deliver them over real HTTP from the local
+// service: the records of the very reply that the plain completion gets, once, on the main thread,
+// never inside the call; failures give the plain completion's message and no records.
+#include "tests/support/ReplyRecordText.h"
+#include "tests/support/TestSupport.h"
+
+#include "server/CatalogueServer.h"
+#include "service/KVRNetInterface.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using corvanta::server::CatalogueServer;
+using corvanta::server::Fault;
+using corvanta::server::FaultKind;
+using testsupport::waitUntil;
+
+namespace {
+
+class RecordRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.start(0), 0) << server.lastError();
+        qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(server.baseUrl()));
+        client = KVRNetInterface::startInterface();
+    }
+    void TearDown() override { qunsetenv("CORVANTA_SERVICE"); }
+
+    CatalogueServer server;
+    KVRNetInterface *client = nullptr;
+};
+
+struct Answer
+{
+    int calls = 0;
+    bool ok = false;
+    bool onMain = true;
+    std::string records; // the records and the rest of the reply as text
+    bool empty = true; // no records and no reply
+    OptionalText message {QStringLiteral("unset")};
+};
+
+// Sends one request twice, with a record completion and with the plain one, and compares.
+template <class Reply> struct Operation
+{
+    using Send = std::function<void(KVRNetInterface *, KVRRecordsCompletion<Reply>, KVRCompletion)>;
+    const char *method;
+    Send send;
+    Reply (*fromReply)(QJsonObject);
+};
+
+template <class Reply> Answer ask(KVRNetInterface *client, const Operation<Reply> &operation, QJsonObject *plainReply)
+{
+    Answer answer, plain;
+    operation.send(
+        client,
+        [&answer](bool success, const Reply &reply, const OptionalText &message) {
+            ++answer.calls;
+            answer.ok = success;
+            answer.records = testsupport::replyText(reply);
+            answer.empty = reply.reply.isEmpty() && testsupport::replyText(reply) == testsupport::replyText(Reply());
+            answer.message = message;
+            answer.onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        },
+        [&plain, plainReply](bool success, const QJsonObject &reply, const OptionalText &message) {
+            ++plain.calls;
+            plain.ok = success;
+            plain.message = message;
+            *plainReply = reply;
+        });
+    EXPECT_EQ(answer.calls, 0) << operation.method << ": called inside the call";
+    EXPECT_TRUE(waitUntil([&] { return answer.calls > 0 && plain.calls > 0; })) << operation.method;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer.calls, 1) << operation.method;
+    EXPECT_TRUE(answer.onMain) << operation.method;
+    EXPECT_EQ(answer.ok, plain.ok) << operation.method;
+    EXPECT_EQ(answer.message, plain.message) << operation.method;
+    return answer;
+}
+
+template <class Reply> void expectTheSameRecords(KVRNetInterface *client, const Operation<Reply> &operation)
+{
+    QJsonObject plain;
+    const Answer answer = ask(client, operation, &plain);
+    ASSERT_TRUE(answer.ok) << operation.method;
+    EXPECT_EQ(answer.message, std::nullopt) << operation.method;
+    EXPECT_EQ(answer.records, testsupport::replyText(operation.fromReply(plain))) << operation.method;
+    EXPECT_FALSE(answer.empty) << operation.method;
+}
+
+} // namespace
+
+TEST_F(RecordRequests, DeliverTheRecordsOfTheReply)
+{
+    const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
+    using namespace ReplyRecords;
+    expectTheSameRecords<KVRHomeSections>(
+        client,
+        {"getHomeType",
+         [&](auto *c, auto r, auto j) { c->getHomeTypeWithUid(u, s, r), c->getHomeTypeWithUid(u, s, j); },
+         homeSections});
+    expectTheSameRecords<KVRHomeAds>(
+        client,
+        {"getHomeAd", [&](auto *c, auto r, auto j) { c->getHomeAdWithUid(u, s, r), c->getHomeAdWithUid(u, s, j); },
+         homeAds});
+    expectTheSameRecords<KVRLinkItems>(
+        client,
+        {"getAdList", [&](auto *c, auto r, auto j) { c->getSpreadWithUid(u, s, r), c->getSpreadWithUid(u, s, j); },
+         linkItems});
+    expectTheSameRecords<KVRLinkItems>(
+        client,
+        {"getUserBanner", [&](auto *c, auto r, auto j) { c->getBannerWithUid(u, s, r), c->getBannerWithUid(u, s, j); },
+         linkItems});
+    expectTheSameRecords<KVRWords>(
+        client,
+        {"getHotSearch",
+         [&](auto *c, auto r, auto j) { c->getHotSerachWithUid(u, s, r), c->getHotSerachWithUid(u, s, j); }, words});
+    expectTheSameRecords<KVRWords>(client,
+                                   {"suggestSearch",
+                                    [&](auto *c, auto r, auto j) {
+                                        c->getSuggestSearchWithUid(u, "电", s, "1", r),
+                                            c->getSuggestSearchWithUid(u, "电", s, "1", j);
+                                    },
+                                    words});
+    expectTheSameRecords<KVRCategories>(
+        client,
+        {"getClass", [&](auto *c, auto r, auto j) { c->getClassWithUid(u, s, r), c->getClassWithUid(u, s, j); },
+         categories});
+    expectTheSameRecords<KVRCategories>(
+        client,
+        {"getHotType", [&](auto *c, auto r, auto j) { c->getHotTypeWithUid(u, s, r), c->getHotTypeWithUid(u, s, j); },
+         hotTypes});
+    expectTheSameRecords<KVRCategories>(client,
+                                        {"getFirstChildType",
+                                         [&](auto *c, auto r, auto j) {
+                                             c->getFirstChildTypeWithUid(u, "1", s, r),
+                                                 c->getFirstChildTypeWithUid(u, "1", s, j);
+                                         },
+                                         categories});
+    expectTheSameRecords<KVRCategories>(
+        client,
+        {"getClass (live)",
+         [&](auto *c, auto r, auto j) { c->getTVLiveWithUid(u, s, r), c->getTVLiveWithUid(u, s, j); }, categories});
+    expectTheSameRecords<KVRLiveChannels>(
+        client,
+        {"getZhiBoList",
+         [&](auto *c, auto r, auto j) { c->getTVLiveListWithUid(u, "1", s, r), c->getTVLiveListWithUid(u, "1", s, j); },
+         liveChannels});
+    expectTheSameRecords<KVRNotice>(
+        client,
+        {"getNotice", [&](auto *c, auto r, auto j) { c->getNoticeWithUid(u, s, r), c->getNoticeWithUid(u, s, j); },
+         notice});
+    expectTheSameRecords<KVRTitleDetail>(client,
+                                         {"getVideoDetail",
+                                          [&](auto *c, auto r, auto j) {
+                                              c->getVoideoDetailWithUid(u, "1001", "0", s, r),
+                                                  c->getVoideoDetailWithUid(u, "1001", "0", s, j);
+                                          },
+                                          titleDetail});
+}
+
+TEST_F(RecordRequests, FailuresGiveTheMessageAndNoRecords)
+{
+    const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
+    const Operation<KVRHomeSections> operation {
+        "getHomeType", [&](auto *c, auto r, auto j) { c->getHomeTypeWithUid(u, s, r), c->getHomeTypeWithUid(u, s, j); },
+        ReplyRecords::homeSections};
+    const std::pair<Fault, OptionalText> failures[] = {
+        {Fault {FaultKind::IsPostFalse}, QStringLiteral("服务繁忙，请稍后再试")},
+        {Fault {FaultKind::Undecodable}, std::nullopt},
+    };
+    for (const auto &[fault, message] : failures) {
+        server.clearFaults();
+        server.setFault("getHomeType", fault);
+        QJsonObject plain;
+        const Answer answer = ask(client, operation, &plain);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.message, message);
+        EXPECT_TRUE(answer.empty);
+    }
+}
