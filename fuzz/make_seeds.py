@@ -102,6 +102,22 @@ put("titles", "mark-key.json", b'{"Data":{"\xef\xbb\xbfdata":[{"Name":"\\ud83d\\
     b'"e":"\x01"}]}}')
 put("titles", "broken.json", b'{"Data":{"data":[{"Id":"1",}]}}')
 
+# ---- replies with records of their own read straight from the text (plain JSON, no seal) ----
+put("records", "homeTypes.json", envelope({"data": catalogue["homeTypes"][:2]}))
+put("records", "homeAds.json", envelope({"data": catalogue["homeAds"][:2]}))
+put("records", "classes.json", envelope({"data": catalogue["classes"] + [catalogue["hotTypes"][0]]}))
+put("records", "words.json", envelope({"data": catalogue["hotSearch"] + [1, None, 2.5, {"w": 1}]}))
+put("records", "channels.json", envelope({"data": catalogue["live"]["channels"]["1"][:3] + catalogue["adList"]}))
+put("records", "notice.json", envelope(catalogue["notice"]))
+put("records", "detail.json", json.dumps({"IsPost": True, "Extra": catalogue["extra"] + [3],
+                                          "Data": next(iter(catalogue["details"].values()))},
+                                         ensure_ascii=False).encode("utf-8"))
+put("records", "odd.json", b'{"Data":{"data":[{"HasMore":"1","Columns":"3x","LinkType":true,"Video":5,'
+    b'"Video":{"Id":1},"Type":{"Id":"a"},"Type":"b","Parent":{"Id":1},"\xef\xbb\xbfParent":2,'
+    b'"HomeVideoList":[1,{"Video":null}],"Urls":[{"Resource":{},"Resource":[]}]}],"data":["w"]},'
+    b'"Data":{"data":["\\u4e2d",-0,1e2]}}')
+put("records", "broken.json", b'{"Data":{"VideoDetailList":[{"Urls":[{"Url":"a",}]}]}}')
+
 # ---- property lists: stores as the application writes them, broken ones, the hostile ones ----
 history = [{"movieId": "m1", "whichNum": "3", "CurrentTime": 12.5, "Name": "片名", "Id": 1001}]
 settings = {"uid": "u-1", "ShareUrl": "http://x/y", "IOSDownLoad": "1", "NewsPage": "2"}

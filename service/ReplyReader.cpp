@@ -1,6 +1,7 @@
 #include "service/ReplyReader.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cmath>
 #include <vector>
@@ -435,6 +436,28 @@ bool Reader::textValue(int depth, OptionalText &out)
     return true;
 }
 
+bool Reader::object(int depth, std::optional<QJsonObject> &out)
+{
+    out.reset();
+    if (*m_p != '{')
+        return value(depth, nullptr);
+    // Checked here first, at its real depth; then the document parser builds the object from its
+    // text at once, which costs less than building it member by member. The same text is the same
+    // object: a reply repeats a few parent categories many times, and those share one object.
+    const char *start = m_p;
+    if (!value(depth, nullptr))
+        return false;
+    const QByteArrayView text(start, m_p - start);
+    if (const auto known = m_objects.constFind(text); known != m_objects.cend()) {
+        out = *known;
+        return true;
+    }
+    out = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size())).object();
+    if (m_objects.size() < kKnownObjects)
+        m_objects.insert(text, *out);
+    return true;
+}
+
 bool Reader::boolValue(int depth, bool &out)
 {
     const char first = *m_p;
@@ -509,14 +532,8 @@ bool Reader::category(int depth, Category &category)
             if (takes(textMarked[text], key))
                 category.texts[text] = std::move(read);
         } else if (key.named({"Parent", 6})) {
-            QJsonValue parent;
-            if (!value(depth + 1, &parent))
+            if (!object(depth + 1, key.rawMark ? markedParent : plainParent))
                 return false;
-            std::optional<QJsonObject> &slot = key.rawMark ? markedParent : plainParent;
-            if (parent.isObject())
-                slot = parent.toObject();
-            else
-                slot.reset();
         } else if (!value(depth + 1, nullptr)) {
             return false;
         }
@@ -527,14 +544,19 @@ bool Reader::category(int depth, Category &category)
     return true;
 }
 
+void Category::fill(VideoTypeModel &category)
+{
+    category.setId(std::move(texts[TypeId]));
+    category.setName(std::move(texts[TypeName]));
+    category.setCreatetime(std::move(texts[TypeCreatetime]));
+    category.setIcon(std::move(texts[TypeIcon]));
+    category.setParent(std::move(parent));
+}
+
 std::shared_ptr<VideoTypeModel> Category::record()
 {
     auto category = std::make_shared<VideoTypeModel>();
-    category->setId(std::move(texts[TypeId]));
-    category->setName(std::move(texts[TypeName]));
-    category->setCreatetime(std::move(texts[TypeCreatetime]));
-    category->setIcon(std::move(texts[TypeIcon]));
-    category->setParent(std::move(parent));
+    fill(*category);
     return category;
 }
 

@@ -22,6 +22,7 @@
 #include "service/VideoTypeModel.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringDecoder>
@@ -116,6 +117,7 @@ struct Category
     OptionalText texts[CategoryTextCount];
     std::optional<QJsonObject> parent;
 
+    void fill(VideoTypeModel &category);
     std::shared_ptr<VideoTypeModel> record();
 };
 
@@ -161,6 +163,8 @@ public:
     bool skip(int depth) { return value(depth, nullptr); }
     // The text reading of a value (absent for anything but a string or a number).
     bool textValue(int depth, OptionalText &out);
+    // An object value (absent for anything else), built whole.
+    bool object(int depth, std::optional<QJsonObject> &out);
     // The boolean and integer readings of a value (ReplyValue::boolValue, integerValue).
     bool boolValue(int depth, bool &out);
     bool integerValue(int depth, qint64 &out);
@@ -194,6 +198,9 @@ private:
 
     const char *m_p;
     const char *m_end;
+    // Objects built whole, by their text (which lives as long as the reader).
+    static constexpr qsizetype kKnownObjects = 64;
+    QHash<QByteArrayView, QJsonObject> m_objects;
     QStringDecoder m_utf8 {QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
 };

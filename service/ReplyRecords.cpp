@@ -356,7 +356,7 @@ bool category(Reader &reader, int depth, VideoTypeModel &record)
     Category read;
     if (!reader.category(depth, read))
         return false;
-    record = std::move(*read.record());
+    read.fill(record);
     return true;
 }
 
@@ -368,7 +368,7 @@ bool hotType(Reader &reader, int depth, VideoTypeModel &record)
             return reader.category(inner, type);
         return reader.skip(inner);
     });
-    record = std::move(*type.record());
+    type.fill(record);
     return read;
 }
 
