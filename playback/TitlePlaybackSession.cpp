@@ -87,13 +87,13 @@ void TitlePlaybackSession::requestDetail(quint64 generation)
     auto current = [this, generation] { return !m_closed && generation == m_titleGeneration; };
     KVRNetInterface::startInterface()->getVoideoDetailWithUid(uid(), movieId(),
                                                               m_title ? text(m_title->ThirdType()) : QString(), kSystem,
-                                                              shell::guardedReply<QJsonObject>(
+                                                              shell::guardedReply<KVRTitleDetail>(
                                                                   this,
-                                                                  [this, current](const QJsonObject &reply) {
+                                                                  [this, current](const KVRTitleDetail &reply) {
                                                                       if (!current())
                                                                           return;
                                                                       emit loadingEnded();
-                                                                      takeDetail(reply);
+                                                                      takeDetail(reply.records);
                                                                   },
                                                                   [this, current](const QString &) {
                                                                       if (current())
@@ -101,17 +101,19 @@ void TitlePlaybackSession::requestDetail(quint64 generation)
                                                                   }));
 }
 
-void TitlePlaybackSession::takeDetail(const QJsonObject &reply)
+void TitlePlaybackSession::takeDetail(const std::shared_ptr<KVRVideoDetailModel> &detail)
 {
-    if (!m_dataResult)
-        m_dataResult = std::make_shared<KVRVideoDetailModel>();
-    m_dataResult->setDataVideoDetail(ReplyValue::objectAt(reply, "Data"));
-    QStringList extra;
-    for (const QJsonValue &fragment : ReplyValue::listAt(reply, "Extra")) {
-        if (fragment.isString())
-            extra << fragment.toString();
+    if (!m_dataResult) {
+        m_dataResult = detail;
+    } else {
+        // A second detail for the same record fills it again: its texts and fragments follow the
+        // new reply, its category stays and its episodes add up.
+        std::shared_ptr<VideoTypeModel> type = m_dataResult->VideoType();
+        KVRVideoDetailModel::EpisodeList episodes = m_dataResult->VideoDetailList() + detail->VideoDetailList();
+        *m_dataResult = *detail;
+        m_dataResult->setVideoType(std::move(type));
+        m_dataResult->setVideoDetailList(std::move(episodes));
     }
-    m_dataResult->setVideoExtra(extra);
     m_urlArray.append(m_dataResult->VideoDetailList());
     if (m_urlArray.isEmpty()) {
         emit failed(QStringLiteral("播放出错"));

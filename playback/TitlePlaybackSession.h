@@ -136,7 +136,7 @@ signals:
 
 private:
     void requestDetail(quint64 generation);
-    void takeDetail(const QJsonObject &reply);
+    void takeDetail(const std::shared_ptr<KVRVideoDetailModel> &detail);
     void hand(const QString &address, bool local);
     void dropResolver();
     QString movieId() const;
