@@ -102,12 +102,12 @@ void CategoriesFeed::refresh()
                                            emit refreshEnded();
                                    }));
     service->getHotSerachWithUid(uid(), QStringLiteral("1"),
-                                 shell::guardedReply<QJsonObject>(
+                                 shell::guardedReply<KVRWords>(
                                      this,
-                                     [this, current](const QJsonObject &reply) {
+                                     [this, current](const KVRWords &reply) {
                                          if (!current())
                                              return;
-                                         m_hotWords = KVRSuggestions::wordsOf(reply);
+                                         m_hotWords = reply.records;
                                          emit hotWordsChanged();
                                      },
                                      fail));

@@ -21,12 +21,10 @@ void CategoryTitlesFeed::loadChildren()
 {
     KVRNetInterface::startInterface()->getFirstChildTypeWithUid(
         uid(), m_categoryId, QStringLiteral("1"),
-        shell::guardedReply<QJsonObject>(
+        shell::guardedReply<KVRCategories>(
             this,
-            [this](const QJsonObject &reply) {
-                m_children.clear();
-                for (const QJsonValue &child : KVRTitlePager::itemsOf(reply))
-                    m_children.append(VideoTypeModel::initWithTypeDict(child.toObject()));
+            [this](const KVRCategories &reply) {
+                m_children = reply.records;
                 m_order = QStringLiteral("2");
                 m_openedChild = -1;
                 if (m_openOn) {

@@ -44,13 +44,12 @@ void SearchSession::suggest(const QString &key)
     // A failed answer leaves the list empty and says nothing.
     KVRNetInterface::startInterface()->getSuggestSearchWithUid(
         uid(), key, QStringLiteral("1"), QStringLiteral("1"),
-        shell::guardedReply<QJsonObject>(this,
-                                         [this, key](const QJsonObject &reply) {
-                                             if (m_suggestions.answer(key, m_fieldText(),
-                                                                      KVRSuggestions::wordsOf(reply)))
-                                                 emit suggestionsChanged();
-                                         },
-                                         {}));
+        shell::guardedReply<KVRWords>(this,
+                                      [this, key](const KVRWords &reply) {
+                                          if (m_suggestions.answer(key, m_fieldText(), reply.records))
+                                              emit suggestionsChanged();
+                                      },
+                                      {}));
 }
 
 void SearchSession::newSearch(qint64 type)
@@ -65,10 +64,10 @@ void SearchSession::loadStartPage()
     KVRNetInterface *service = KVRNetInterface::startInterface();
     auto fail = [this](const QString &message) { emit failed(message); };
     service->getHotSerachWithUid(uid(), QStringLiteral("1"),
-                                 shell::guardedReply<QJsonObject>(
+                                 shell::guardedReply<KVRWords>(
                                      this,
-                                     [this](const QJsonObject &reply) {
-                                         m_hotWords = KVRSuggestions::wordsOf(reply);
+                                     [this](const KVRWords &reply) {
+                                         m_hotWords = reply.records;
                                          emit hotWordsChanged();
                                      },
                                      fail));
