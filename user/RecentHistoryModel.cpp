@@ -183,15 +183,13 @@ void RecentHistoryModel::findWelfareSections()
 {
     KVRNetInterface::startInterface()->getHomeTypeWithUid(
         KVRsharedManger::startManger()->Uid().value_or(QString()), QStringLiteral("1"),
-        shell::guardedReply<QJsonObject>(
+        shell::guardedReply<KVRHomeSections>(
             this,
-            [this](const QJsonObject &reply) {
-                const QJsonArray sections = ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
-                for (const QJsonValue &value : sections) {
-                    const QJsonObject section = value.toObject();
-                    const OptionalText name = ReplyValue::textAt(section, "Name");
+            [this](const KVRHomeSections &reply) {
+                for (const auto &section : reply.records) {
+                    const OptionalText &name = section->Name();
                     if (name == QStringLiteral("内部福利"))
-                        emit welfareSection(*name, ReplyValue::textAt(section, "Id").value_or(QString()));
+                        emit welfareSection(*name, section->Id().value_or(QString()));
                 }
             },
             [this](const QString &message) { emit failed(message); }));
