@@ -3,9 +3,9 @@
 #include "catalogue/KVRInformationPage.h"
 
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/Window.h"
 
 #include <QEvent>
 

@@ -5,9 +5,9 @@
 
 #include "components/imageloader/ImageViewLoading.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
 
 const QColor HomeCarousel::kCurrentPageColor(49, 240, 13);
 const QColor HomeCarousel::kPageColor(54, 162, 225);

@@ -2,8 +2,8 @@
 
 #include "shell/KVRViewMovie.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "live/LivePlayView.h"
 
 #include "platform/overlays/ProgressDisplay.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ViewController.h" // completes the types Application.h refers to
 #include "resources/Images.h"
 #include "shell/PlayerPopups.h"

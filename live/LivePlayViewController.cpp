@@ -10,6 +10,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Gesture.h"
 
 #include <QUrl>

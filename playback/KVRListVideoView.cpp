@@ -3,7 +3,7 @@
 #include "playback/CollectionViewCell.h"
 
 #include "platform/lists/FlowLayout.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 KVRListVideoContent::KVRListVideoContent(const EpisodeList &episodes, bool variety)
     : m_isVariety(variety)

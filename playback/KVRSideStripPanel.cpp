@@ -1,8 +1,8 @@
 #include "playback/KVRSideStripPanel.h"
 
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Window.h"
 
 KVRSideStripPanel::KVRSideStripPanel(const QRectF &frame, QWidget *parent)
     : platform::View(frame, parent)

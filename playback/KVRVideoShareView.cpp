@@ -5,10 +5,11 @@
 #include "resources/Images.h"
 
 #include "platform/lists/FlowLayout.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 using components::ShareTarget;
 

@@ -2,7 +2,7 @@
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/ViewController.h" // completes the types Application.h refers to
 #include "resources/Images.h"
 #include "shell/PlayerPopups.h"

@@ -1,8 +1,8 @@
 #include "playback/seriesTableViewCell.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 
 namespace {
 const QColor kAccent(46, 148, 220);

@@ -6,9 +6,9 @@
 #include "resources/Images.h"
 #include "service/ServiceConfig.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/BackInput.h"
 #include "platform/ui/Scheduler.h"
+#include "platform/ui/Window.h"
 
 #include <mutex>
 

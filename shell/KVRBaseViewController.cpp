@@ -7,6 +7,7 @@
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/View.h"
 
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <QUrl>
 

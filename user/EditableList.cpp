@@ -2,8 +2,8 @@
 
 #include "resources/Images.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/Window.h"
 
 namespace {
 

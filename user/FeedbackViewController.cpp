@@ -1,8 +1,8 @@
 #include "user/FeedbackViewController.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 FeedbackViewController::FeedbackViewController(QObject *parent)
     : KVRBaseViewController(parent)

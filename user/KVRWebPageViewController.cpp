@@ -2,8 +2,8 @@
 
 #include "catalogue/KVRInformationPage.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 KVRWebPageViewController::KVRWebPageViewController(const QString &title, const char *page, QObject *parent)
     : KVRBaseViewController(parent)

@@ -8,7 +8,6 @@
 
 #include "service/KVRVideoInfoModel.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationController.h"
 

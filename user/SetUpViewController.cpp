@@ -7,7 +7,6 @@
 #include "service/FileManage.h"
 
 #include "platform/foundation/Container.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QFile>

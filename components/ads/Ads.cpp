@@ -1,7 +1,7 @@
 #include "components/ads/Ads.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QHash>
 #include <QLinearGradient>

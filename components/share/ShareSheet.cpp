@@ -1,8 +1,8 @@
 #include "components/share/ShareSheet.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/BackInput.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -9,6 +9,7 @@
 
 #include "resources/Images.h"
 
+#include "platform/ui/Device.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 

@@ -12,6 +12,8 @@
 #include "components/share/ShareKit.h"
 #include "resources/Images.h"
 
+#include "platform/ui/Device.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/ViewController.h"

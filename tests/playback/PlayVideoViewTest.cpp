@@ -3,7 +3,7 @@
 
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/ViewController.h"

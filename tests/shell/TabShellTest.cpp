@@ -6,6 +6,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestSupport.h"

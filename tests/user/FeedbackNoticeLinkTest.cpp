@@ -9,7 +9,8 @@
 #include "service/KVRNetInterface.h"
 #include "service/KVRsharedManger.h"
 
-#include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Window.h"
 
 #include <QNetworkReply>
 
