@@ -4,6 +4,7 @@
 #include "tests/server/ServiceTestSupport.h"
 
 #include "server/GuardedHttp.h"
+#include "service/KVRRequestKinds.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -266,7 +267,10 @@ using ServiceRequests = ServiceTest;
 
 TEST_F(ServiceRequests, EveryKindAnswersWhatItsCallersRead)
 {
-    ASSERT_EQ(kindCases().size(), 31u);
+    // One case per kind, in the order of the table of request kinds.
+    ASSERT_EQ(kindCases().size(), kRequestKindCount);
+    for (std::size_t i = 0; i < kRequestKindCount; ++i)
+        EXPECT_STREQ(kindCases()[i].method, requestKinds()[i].method) << kindCases()[i].name;
     for (const KindCase &kind : kindCases()) {
         SCOPED_TRACE(kind.name);
         const Answer answer = client->call(kind.endpoint, kind.method, kind.fields);
@@ -279,8 +283,9 @@ TEST_F(ServiceRequests, EveryKindAnswersWhatItsCallersRead)
     // The server saw every request, in order, with its endpoint and fields.
     const auto received = server->requests();
     ASSERT_EQ(received.size(), kindCases().size());
-    EXPECT_EQ(received[22].endpoint, "class");
-    EXPECT_EQ(received[22].fields.at("StarId"), "1");
+    const auto &starTitles = received[static_cast<std::size_t>(KVRRequestKind::HotStarsVideo)];
+    EXPECT_EQ(starTitles.endpoint, "class");
+    EXPECT_EQ(starTitles.fields.at("StarId"), "1");
 }
 
 TEST_F(ServiceRequests, ThreeVideoListKindsAreToldApartByTheirFields)

@@ -315,29 +315,53 @@ TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
     EXPECT_TRUE(outcome.message.has_value());
 }
 
-TEST_F(ServiceNetwork, RequestsTimeOutAfterTenSeconds)
+TEST(ServiceSettings, RequestTimeoutIsTenSecondsUnlessSetToAWholeNumberOfMilliseconds)
 {
+    using std::chrono::milliseconds;
+    qunsetenv("CORVANTA_REQUEST_TIMEOUT_MS");
     EXPECT_EQ(ServiceConfig::requestTimeout(), std::chrono::seconds(10));
+    const struct
+    {
+        const char *value;
+        milliseconds expected;
+    } cases[] = {
+        {"1500", milliseconds(1500)},    {"1", milliseconds(1)},       {"600000", milliseconds(600000)},
+        {"600001", milliseconds(10000)}, {"0", milliseconds(10000)},   {"-5", milliseconds(10000)},
+        {"1.5", milliseconds(10000)},    {"ten", milliseconds(10000)}, {"", milliseconds(10000)},
+    };
+    for (const auto &c : cases) {
+        qputenv("CORVANTA_REQUEST_TIMEOUT_MS", c.value);
+        EXPECT_EQ(ServiceConfig::requestTimeout(), c.expected) << c.value;
+    }
+    qunsetenv("CORVANTA_REQUEST_TIMEOUT_MS");
+}
+
+TEST_F(ServiceNetwork, RequestsEndAtTheTimeoutWhateverTheServiceDoes)
+{
+    // A one-second deadline stands in for the ten seconds of a real run.
+    qputenv("CORVANTA_REQUEST_TIMEOUT_MS", "1000");
     // The service answers long after the timeout, or sends its headers and then a byte every
-    // half second (never silent long enough for a transfer timeout), so only the timeout as a
-    // deadline for the whole exchange can end the request. How soon after the ten seconds the
+    // fifth of a second (never silent long enough for a transfer timeout), so only the timeout
+    // as a deadline for the whole exchange can end the request. How soon after the deadline the
     // client sees it depends on how loaded the machine is.
     Fault slow {FaultKind::Slow};
     slow.delay = std::chrono::seconds(60);
     Fault trickle {FaultKind::Trickle};
-    trickle.delay = std::chrono::milliseconds(500);
+    trickle.delay = std::chrono::milliseconds(200);
     for (const Fault &fault : {slow, trickle}) {
         server.setFault("getNotice", fault);
         QElapsedTimer clock;
         clock.start();
         Outcome outcome;
         client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
-        ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(50)));
-        EXPECT_GE(clock.elapsed(), 9500) << int(fault.kind);
-        EXPECT_LT(clock.elapsed(), 15000) << int(fault.kind);
+        ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(30)));
+        // The deadline's timer may fire up to 5% early.
+        EXPECT_GE(clock.elapsed(), 900) << int(fault.kind);
+        EXPECT_LT(clock.elapsed(), 6000) << int(fault.kind);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.message, OptionalText(components::HttpClient::timeoutDescription())) << int(fault.kind);
     }
+    qunsetenv("CORVANTA_REQUEST_TIMEOUT_MS");
 }
 
 // A small page server of our own: /page?type=<content type> answers a fixed body with

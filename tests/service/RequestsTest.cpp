@@ -1,6 +1,7 @@
 #include "tests/service/RequestKinds.h"
 
 #include "components/http/HttpClient.h"
+#include "service/KVRRequestKinds.h"
 #include "service/NSStringKVR.h"
 
 #include "tests/support/TestSupport.h"
@@ -42,7 +43,7 @@ KVRParameters expectedParameters(const requestkinds::Kind &kind, const Args &arg
 
 TEST(Requests, EveryBuilderFillsItsFieldsAndSign)
 {
-    ASSERT_EQ(requestkinds::all().size(), 31u);
+    ASSERT_EQ(requestkinds::all().size(), kRequestKindCount);
     for (const auto &kind : requestkinds::all()) {
         const Args args = argumentsFor(kind);
         EXPECT_EQ(kind.build(args), expectedParameters(kind, args)) << kind.method;

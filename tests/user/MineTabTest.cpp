@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -98,9 +100,17 @@ TEST(MineMenu, RowsAndDestinations)
         {1, 2, "系统消息", "我的-系统消息", "", MineDestination::Messages},
         {1, 3, "设置", "我的-设置", "", MineDestination::Settings},
     };
-    EXPECT_EQ(MineMenu::numberOfSections(), 2);
-    EXPECT_EQ(MineMenu::numberOfRows(0), 1);
-    EXPECT_EQ(MineMenu::numberOfRows(1), 4);
+    // The menu is exactly the table above: its sections, their rows, nothing past them.
+    std::map<int, int> rowsIn;
+    for (const Case &c : cases)
+        ++rowsIn[c.section];
+    EXPECT_EQ(MineMenu::numberOfSections(), int(rowsIn.size()));
+    for (const auto &[section, rows] : rowsIn) {
+        EXPECT_EQ(MineMenu::numberOfRows(section), rows) << section;
+        EXPECT_FALSE(MineMenu::row(section, rows)) << section;
+    }
+    EXPECT_FALSE(MineMenu::row(MineMenu::numberOfSections(), 0));
+    EXPECT_FALSE(MineMenu::row(1, -1));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
         const std::optional<MineMenuRow> row = MineMenu::row(c.section, c.row);
@@ -110,10 +120,6 @@ TEST(MineMenu, RowsAndDestinations)
         EXPECT_STREQ(row->detail, c.detail);
         EXPECT_EQ(row->destination, c.destination);
     }
-    EXPECT_FALSE(MineMenu::row(0, 1));
-    EXPECT_FALSE(MineMenu::row(1, 4));
-    EXPECT_FALSE(MineMenu::row(2, 0));
-    EXPECT_FALSE(MineMenu::row(1, -1));
 }
 
 TEST(MineMenu, ShareTextAndBanner)
@@ -147,7 +153,8 @@ TEST_F(MineTabTest, TapsOpenTheirDestinations)
     platform::testing::tap(mine->leftButton());
     platform::testing::advance(0);
 
-    ASSERT_EQ(log.size(), 6u);
+    // Each row, then the bar button.
+    ASSERT_EQ(log.size(), std::size(rows) + 1);
     const MineDestination expected[]
         = {MineDestination::RecentHistory, MineDestination::Favourites, MineDestination::ShareApp,
            MineDestination::Messages,      MineDestination::Settings,   MineDestination::Disclaimer};
