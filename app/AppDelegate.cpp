@@ -23,8 +23,8 @@
 #include "service/AppSettings.h"
 #include "service/KVRMessageStore.h"
 #include "service/KVRPushRoute.h"
+#include "service/KVRSharedManager.h"
 #include "service/KVRVideoInfoModel.h"
-#include "service/KVRsharedManger.h"
 #include "service/ServiceConfig.h"
 
 #include <QDateTime>
@@ -192,13 +192,13 @@ void AppDelegate::reachabilityChang(components::Reachability *reachability)
     if (m_window)
         m_window->setStatusBarNetwork(shown);
     // Stored before anyone is told, so a screen may read it inside updateNet.
-    KVRsharedManger::startManger()->setNetworkStatus(notice);
+    KVRSharedManager::startManger()->setNetworkStatus(notice);
 
-    if (auto *home = KNetdelegateRecommend())
+    if (auto *home = netDelegateRecommend())
         home->updateNet(notice);
-    if (auto *categories = KNetdelegateClass())
+    if (auto *categories = netDelegateClass())
         categories->updateNet(notice);
-    if (auto *mine = KNetdelegateMine())
+    if (auto *mine = netDelegateMine())
         mine->updateNet(notice);
 }
 
@@ -274,8 +274,8 @@ void AppDelegate::pushPrompt(const QVariantMap &message)
     if (auto *application = platform::Application::shared())
         application->setApplicationIconBadgeNumber(0);
 
-    if (KVRPushDelegate *screen = Kdelegate())
-        screen->updateMessge();
+    if (KVRPushDelegate *screen = pushDelegate())
+        screen->updateMessage();
 }
 
 bool AppDelegate::openURL(platform::Application *, const QUrl &url, const QString &)

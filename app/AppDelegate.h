@@ -55,7 +55,7 @@ public:
     // "Message.plist" as unread, then announced by pushPrompt. The flag is not consulted.
     void addMessageFromRemoteNotification(const QVariantMap &userInfo, bool updateUI);
     // Raises the unread count, shows the tab dot (unless the count was below 0), schedules the
-    // daily local notification and tells the screen in the Kdelegate slot.
+    // daily local notification and tells the screen in the pushDelegate slot.
     void pushPrompt(const QVariantMap &message);
     static constexpr const char *kLocalNotificationID = "kLocalNotificationID";
 

@@ -1,7 +1,7 @@
 #include "app/KVRNavigationController.h"
 
-#include "shell/UIBarButtonItemKVR.h"
-#include "shell/UIImageKVR.h"
+#include "shell/BarButtonItems.h"
+#include "shell/ImageDrawing.h"
 
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Label.h"
@@ -15,7 +15,7 @@ void KVRNavigationController::initialize()
         platform::NavigationBar::Appearance &look = platform::NavigationBar::appearance();
         look.titleFont = platform::systemFont(19);
         look.titleColor = kBarTextGrey;
-        look.backgroundImage = UIImageKVR::imageWithColor(kBarBackground, QSizeF(1, 1));
+        look.backgroundImage = ImageDrawing::imageWithColor(kBarBackground, QSizeF(1, 1));
         return true;
     }();
     (void)done;
@@ -31,7 +31,7 @@ void KVRNavigationController::pushViewController(platform::ViewController *contr
         return;
     if (!viewControllers().isEmpty()) {
         controller->setHidesBottomBarWhenPushed(true);
-        platform::BarButtonItem *back = UIBarButtonItemKVR::itemOfBackWithTarget(this, [this] { pop(); });
+        platform::BarButtonItem *back = BarButtonItems::itemOfBackWithTarget(this, [this] { pop(); });
         back->setTintColor(kBarTextGrey);
         controller->navigationItem()->setLeftBarButtonItem(back);
         navigationBar()->setTintColor(kBarTextGrey);

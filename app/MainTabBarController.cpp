@@ -4,7 +4,7 @@
 #include "catalogue/ClassifyViewController.h"
 #include "catalogue/RecommendViewController.h"
 #include "resources/Images.h"
-#include "shell/UIImageKVR.h"
+#include "shell/ImageDrawing.h"
 #include "user/MineViewController.h"
 
 #include "platform/ui/Control.h"
@@ -54,8 +54,8 @@ void MainTabBarController::setNewStrip()
     strip->setDelegate(this);
     bar->addSubview(strip);
     m_tabber = strip;
-    bar->setBackgroundImage(UIImageKVR::imageWithColor(Qt::white, QSizeF(1, 1)));
-    bar->setShadowImage(UIImageKVR::imageWithColor(kTopLineBlue, QSizeF(1, 1)));
+    bar->setBackgroundImage(ImageDrawing::imageWithColor(Qt::white, QSizeF(1, 1)));
+    bar->setShadowImage(ImageDrawing::imageWithColor(kTopLineBlue, QSizeF(1, 1)));
 }
 
 void MainTabBarController::addSubView()

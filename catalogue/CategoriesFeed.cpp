@@ -7,14 +7,14 @@
 #include "shell/KVRReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 #include "service/ReplyValue.h"
 
 namespace {
 
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 
 CategoriesFeed::Types channelsOf(const QJsonArray &items)
@@ -101,7 +101,7 @@ void CategoriesFeed::refresh()
                                        if (current())
                                            emit refreshEnded();
                                    }));
-    service->getHotSerachWithUid(uid(), QStringLiteral("1"),
+    service->getHotSearchWithUid(uid(), QStringLiteral("1"),
                                  shell::guardedReply<KVRWords>(
                                      this,
                                      [this, current](const KVRWords &reply) {

@@ -2,12 +2,12 @@
 
 #include "shell/KVRReplyGuard.h"
 
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 namespace {
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 } // namespace
 

@@ -4,10 +4,10 @@
 #include "catalogue/SearchViewController.h"
 
 #include "shell/KVRApplicationSlots.h"
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
 #include "service/AppSettings.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include "resources/Images.h"
 
@@ -26,10 +26,10 @@ const QColor kBlue(46, 148, 220);
 } // namespace
 
 // A channel: its icon over its name in a square.
-class KVRClassHeeaderCollectionViewCell : public platform::CollectionViewCell
+class KVRClassHeaderCollectionViewCell : public platform::CollectionViewCell
 {
 public:
-    explicit KVRClassHeeaderCollectionViewCell(qreal width)
+    explicit KVRClassHeaderCollectionViewCell(qreal width)
         : platform::CollectionViewCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"))
     {
         const qreal s = (width - 4) / 3;
@@ -38,13 +38,13 @@ public:
         imageview = new platform::ImageView(QRectF(s / 5, s / 6, 3 * s / 5, 3 * s / 5), view);
         imageview->setContentMode(platform::ContentMode::ScaleAspectFill);
         imageview->setClipsToBounds(true);
-        titlie = new platform::Label(QRectF(0, s / 6 + 3 * s / 5, s, s / 4), view);
-        titlie->setTextAlignment(platform::TextAlignment::Center);
-        titlie->setFont(platform::systemFont(16));
+        titleLabel = new platform::Label(QRectF(0, s / 6 + 3 * s / 5, s, s / 4), view);
+        titleLabel->setTextAlignment(platform::TextAlignment::Center);
+        titleLabel->setFont(platform::systemFont(16));
     }
     platform::View *view;
     platform::ImageView *imageview;
-    platform::Label *titlie;
+    platform::Label *titleLabel;
 };
 
 // A hot sub-category: "parent-child" in a rounded outline.
@@ -84,11 +84,11 @@ void ClassifyViewController::bindFeed()
         if (m_header)
             m_header->endRefreshing();
     });
-    connect(m_feed, &CategoriesFeed::channelsChanged, this, &ClassifyViewController::reloadHerder);
+    connect(m_feed, &CategoriesFeed::channelsChanged, this, &ClassifyViewController::reloadHeader);
     connect(m_feed, &CategoriesFeed::hotTypesChanged, this, &ClassifyViewController::reloadFooter);
     connect(m_feed, &CategoriesFeed::hotWordsChanged, this, [this] {
-        if (m_buttonright && m_feed->hotWords())
-            m_buttonright->Field()->setText(searchRom(*m_feed->hotWords()));
+        if (m_buttonRight && m_feed->hotWords())
+            m_buttonRight->Field()->setText(searchRom(*m_feed->hotWords()));
     });
 }
 
@@ -127,9 +127,9 @@ void ClassifyViewController::viewDidLoad()
     m_tableview->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
-    NetWorkStuas(KVRsharedManger::startManger()->NetworkStatus());
+    networkStatusChanged(KVRSharedManager::startManger()->NetworkStatus());
     if (KVRApplicationSlots *app = KVRApplicationSlots::current())
-        app->setKNetdelegateClass(this);
+        app->setNetDelegateClass(this);
     buildNavigation();
     buildGrids();
 }
@@ -137,8 +137,8 @@ void ClassifyViewController::viewDidLoad()
 void ClassifyViewController::viewWillAppear(bool animated)
 {
     KVRBaseViewController::viewWillAppear(animated);
-    if (m_feed->hotWords() && m_buttonright)
-        m_buttonright->Field()->setText(searchRom(*m_feed->hotWords()));
+    if (m_feed->hotWords() && m_buttonRight)
+        m_buttonRight->Field()->setText(searchRom(*m_feed->hotWords()));
 }
 
 void ClassifyViewController::buildNavigation()
@@ -150,13 +150,13 @@ void ClassifyViewController::buildNavigation()
     logo->sizeToFit();
     navigationItem()->setLeftBarButtonItems(
         {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(logo)});
-    m_buttonright = new KVRsearchBtn(QRectF(10, 0, w / 2 - 30, 30));
-    new platform::TapGestureRecognizer(m_buttonright, [this](platform::GestureRecognizer *) { RightClick(); });
+    m_buttonRight = new KVRSearchButton(QRectF(10, 0, w / 2 - 30, 30));
+    new platform::TapGestureRecognizer(m_buttonRight, [this](platform::GestureRecognizer *) { RightClick(); });
     if (AppSettings::isDownloadSwitchOn())
-        navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_buttonright));
+        navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(m_buttonRight));
     m_feed->restore();
     if (m_feed->hotWords() && !m_feed->hotWords()->isEmpty())
-        m_buttonright->Field()->setText(searchRom(*m_feed->hotWords()));
+        m_buttonRight->Field()->setText(searchRom(*m_feed->hotWords()));
 }
 
 void ClassifyViewController::buildGrids()
@@ -178,7 +178,7 @@ void ClassifyViewController::buildGrids()
     m_headerView->setBackgroundColor(Qt::white);
     m_collectionViewOne = new platform::CollectionView(QRectF(0, 0, w, h1), one, m_headerView);
     m_collectionViewOne->registerCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"),
-                                      [w] { return new KVRClassHeeaderCollectionViewCell(w); });
+                                      [w] { return new KVRClassHeaderCollectionViewCell(w); });
 
     const qreal c = (w - 25) / 3;
     platform::FlowLayout two;
@@ -218,7 +218,7 @@ void ClassifyViewController::loadNewData()
     m_feed->refresh();
 }
 
-void ClassifyViewController::reloadHerder()
+void ClassifyViewController::reloadHeader()
 {
     const qreal w = view()->bounds().width();
     m_numberCollectionOne = m_feed->channels() ? m_feed->channels()->size() : 0;
@@ -258,13 +258,13 @@ platform::CollectionViewCell *ClassifyViewController::cellForItem(platform::Coll
                                                                   const platform::IndexPath &path)
 {
     if (grid == m_collectionViewOne) {
-        auto *cell = static_cast<KVRClassHeeaderCollectionViewCell *>(
+        auto *cell = static_cast<KVRClassHeaderCollectionViewCell *>(
             grid->dequeueReusableCell(QStringLiteral("KVRClassHeeaderCollectionViewCell"), path));
         const auto &channels = m_feed->channels();
         const std::shared_ptr<VideoTypeModel> channel
             = channels && path.item() < channels->size() ? channels->at(path.item()) : nullptr;
-        UIImageViewKVR::setKvrImageWithURL(cell->imageview, channel ? channel->Icon() : std::nullopt, QPixmap());
-        cell->titlie->setText(channel ? channel->Name().value_or(QString()) : QString());
+        PictureLoading::setKvrImageWithURL(cell->imageview, channel ? channel->Icon() : std::nullopt, QPixmap());
+        cell->titleLabel->setText(channel ? channel->Name().value_or(QString()) : QString());
         return cell;
     }
     auto *cell = static_cast<KVRClassFooterCollectionViewCell *>(
@@ -285,7 +285,7 @@ void ClassifyViewController::didSelectItem(platform::CollectionView *grid, const
     if (!navigation)
         return;
     auto *page = new ClassDetailsViewController;
-    page->setClassenum(0);
+    page->setClassEnum(0);
     if (grid == m_collectionViewOne) {
         const auto &channels = m_feed->channels();
         if (!channels || path.item() >= channels->size()) {
@@ -293,7 +293,7 @@ void ClassifyViewController::didSelectItem(platform::CollectionView *grid, const
             return;
         }
         const VideoTypeModel &channel = *channels->at(path.item());
-        page->setTitile(channel.Name().value_or(QString()));
+        page->setCategoryTitle(channel.Name().value_or(QString()));
         page->setId(channel.Id().value_or(QString()));
     } else {
         const auto &hotTypes = m_feed->hotTypes();
@@ -303,7 +303,7 @@ void ClassifyViewController::didSelectItem(platform::CollectionView *grid, const
         }
         const VideoTypeModel &type = *hotTypes->at(path.item());
         const QJsonObject parent = type.Parent().value_or(QJsonObject());
-        page->setTitile(ReplyValue::textAt(parent, "Name").value_or(QString()));
+        page->setCategoryTitle(ReplyValue::textAt(parent, "Name").value_or(QString()));
         page->setId(ReplyValue::textAt(parent, "Id").value_or(QString()));
         page->setContentsId(type.Id().value_or(QString()));
     }
@@ -316,16 +316,16 @@ void ClassifyViewController::RightClick()
     if (!navigation)
         return;
     auto *search = new SearchViewController;
-    search->setSearchString(m_buttonright->Field()->text());
+    search->setSearchString(m_buttonRight->Field()->text());
     navigation->pushViewController(search, true);
 }
 
-void ClassifyViewController::NetWorkStuas(qint64 status)
+void ClassifyViewController::networkStatusChanged(qint64 status)
 {
     if (status != 1 && status != 2 && status != 3)
         return;
     if (!m_promptsview)
-        m_promptsview = new KVRpromptsView(QRectF());
+        m_promptsview = new KVRPromptsView(QRectF());
     if (status == 1) {
         setTop(40);
         m_promptsview->show(QStringLiteral("当前网络不可用！"), view());
@@ -346,5 +346,5 @@ void ClassifyViewController::setTop(qreal top)
 
 void ClassifyViewController::updateNet(KVRNetworkStatus status)
 {
-    NetWorkStuas(status);
+    networkStatusChanged(status);
 }

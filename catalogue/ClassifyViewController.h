@@ -4,8 +4,8 @@
 
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
-#include "shell/KVRpromptsView.h"
-#include "shell/KVRsearchBtn.h"
+#include "shell/KVRPromptsView.h"
+#include "shell/KVRSearchButton.h"
 
 #include "platform/lists/CollectionView.h"
 #include "platform/lists/PullToRefresh.h"
@@ -48,8 +48,8 @@ public:
     platform::CollectionView *collectionViewTwo() const { return m_collectionViewTwo; }
     platform::View *headerView() const { return m_headerView; }
     platform::View *footerView() const { return m_footerView; }
-    KVRsearchBtn *buttonright() const { return m_buttonright; }
-    KVRpromptsView *promptsview() const { return m_promptsview; }
+    KVRSearchButton *buttonRight() const { return m_buttonRight; }
+    KVRPromptsView *promptsview() const { return m_promptsview; }
     platform::RefreshHeader *refreshHeader() const { return m_header; }
     qreal top() const { return m_top; }
 
@@ -64,11 +64,11 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void NetWorkStuas(qint64 status);
+    void networkStatusChanged(qint64 status);
     void buildNavigation();
     void buildGrids();
     void bindFeed();
-    void reloadHerder();
+    void reloadHeader();
     void reloadFooter();
     void setTop(qreal top);
 
@@ -80,8 +80,8 @@ private:
     platform::CollectionView *m_collectionViewTwo = nullptr;
     platform::View *m_headerView = nullptr;
     platform::View *m_footerView = nullptr;
-    KVRsearchBtn *m_buttonright = nullptr;
-    KVRpromptsView *m_promptsview = nullptr;
+    KVRSearchButton *m_buttonRight = nullptr;
+    KVRPromptsView *m_promptsview = nullptr;
     QPointer<platform::RefreshHeader> m_header;
     qreal m_top = 0;
 };

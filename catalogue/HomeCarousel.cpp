@@ -1,7 +1,7 @@
 #include "catalogue/HomeCarousel.h"
 
 #include "resources/Images.h"
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
 #include "components/imageloader/ImageViewLoading.h"
 
@@ -120,7 +120,7 @@ void HomeCarousel::setPictures(const QList<OptionalText> &pictures)
         if (across)
             components::setImageWithURL(page, QUrl(pictures[i].value_or(QString())), placeholder);
         else
-            UIImageViewKVR::setKvrImageWithURL(page, pictures[i], placeholder);
+            PictureLoading::setKvrImageWithURL(page, pictures[i], placeholder);
         new platform::TapGestureRecognizer(page, [this, page](platform::GestureRecognizer *) { tapPage(page); });
         m_scroll->addSubview(page);
     }

@@ -5,8 +5,8 @@
 #include "shell/KVRReplyGuard.h"
 
 #include "service/AppSettings.h"
-#include "service/KVRsharedManger.h"
-#include "service/NSStringKVR.h"
+#include "service/KVRSharedManager.h"
+#include "service/TextUtilities.h"
 
 #include "platform/ui/Scheduler.h"
 
@@ -21,7 +21,7 @@ QJsonArray replyList(const QJsonObject &reply)
 
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 
 QString system()
@@ -44,7 +44,7 @@ HomeFeed::~HomeFeed() = default;
 
 void HomeFeed::restore()
 {
-    KVRsharedManger::startManger()->setUid(AppSettings::text(SettingsKey::uid));
+    KVRSharedManager::startManger()->setUid(AppSettings::text(SettingsKey::uid));
     if (const auto words = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kHotWordsArchive))) {
         m_hotWords = homeWordsOf(*words);
         emit hotWordsChanged();
@@ -62,16 +62,16 @@ void HomeFeed::restore()
 void HomeFeed::refresh()
 {
     const quint64 chain = ++m_chain;
-    KVRsharedManger::startManger()->setUid(AppSettings::text(SettingsKey::uid));
+    KVRSharedManager::startManger()->setUid(AppSettings::text(SettingsKey::uid));
     KVRNetInterface::startInterface()->getUserWithDevice(
-        NSStringKVR::DeviceIdentifier().value_or(QString()), system(),
+        TextUtilities::DeviceIdentifier().value_or(QString()), system(),
         shell::guardedReply<QJsonObject>(
             this,
             [this, chain](const QJsonObject &reply) {
                 if (chain != m_chain)
                     return;
                 const QJsonObject data = ReplyValue::objectAt(reply, "Data");
-                KVRsharedManger::startManger()->setUid(ReplyValue::textAt(data, "Uid"));
+                KVRSharedManager::startManger()->setUid(ReplyValue::textAt(data, "Uid"));
                 // The five requests need only the id; the settings reach the disk right after
                 // they went out, so that the network does not wait for the disk.
                 platform::Scheduler::shared().runOnMain([data] { AppSettings::storeStartupSettings(data); });
@@ -147,7 +147,7 @@ void HomeFeed::requestSections(quint64 chain)
 
 void HomeFeed::requestHotWords(quint64 chain)
 {
-    KVRNetInterface::startInterface()->getHotSerachWithUid(
+    KVRNetInterface::startInterface()->getHotSearchWithUid(
         uid(), system(), homeAnswer(chain, "getHotSearch", [this](const QJsonObject &reply) {
             const QJsonArray list = replyList(reply);
             m_hotWords = homeWordsOf(list);

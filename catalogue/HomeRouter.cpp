@@ -47,8 +47,8 @@ void HomeRouter::openClassDetails(platform::ViewController *opener, const QStrin
     if (!navigation)
         return;
     auto *page = new ClassDetailsViewController;
-    page->setClassenum(0);
-    page->setTitile(title);
+    page->setClassEnum(0);
+    page->setCategoryTitle(title);
     page->setId(id);
     navigation->pushViewController(page, true);
 }

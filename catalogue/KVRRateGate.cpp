@@ -1,6 +1,6 @@
 #include "catalogue/KVRRateGate.h"
 
-#include "catalogue/ShareApplicationContrller.h"
+#include "catalogue/RateApplicationController.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRBaseViewController.h"
 
@@ -40,7 +40,7 @@ KVRRateGate::Outcome KVRRateGate::openTitle(platform::ViewController *opener, st
         stack->pushViewController(page, true);
         return outcome;
     }
-    auto *rate = new ShareApplicationContrller;
+    auto *rate = new RateApplicationController;
     rate->setClassController(opener);
     rate->setModel(page->Model());
     delete page;

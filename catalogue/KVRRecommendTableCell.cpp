@@ -60,7 +60,7 @@ qreal KVRRecommendTableCell::heightFor(int columns, int number, qreal screenWidt
     return double(float(rows) * h + float(kHeadHeight));
 }
 
-void KVRRecommendTableCell::addviewsWithColumn(int columns, int number)
+void KVRRecommendTableCell::addViewsWithColumns(int columns, int number)
 {
     if (columns != 2 && columns != 3) {
         clearTiles();

@@ -34,7 +34,7 @@ public:
     // Lays the tiles out for 2 or 3 columns and sets the cell's height; any other column
     // count adds nothing. The tiles of an earlier layout go first, unless that layout was the
     // same (columns and count), whose tiles are kept for the new data.
-    void addviewsWithColumn(int columns, int number);
+    void addViewsWithColumns(int columns, int number);
     void viewTwoRowWithNumber(int number);
     void viewThreeRowWithNumber(int number);
 

@@ -43,7 +43,7 @@ void KVRSearchTextField::submitViews()
     m_clearBtn->setAutoresizingMask(platform::FlexibleLeftMargin);
     m_clearBtn->setImage(resources::image(QStringLiteral("搜索-清除按钮")));
     m_clearBtn->setHidden(true);
-    m_clearBtn->addTarget([this](platform::Control *) { clearclick(); }, platform::TouchUpInside, this);
+    m_clearBtn->addTarget([this](platform::Control *) { clearClicked(); }, platform::TouchUpInside, this);
 }
 
 void KVRSearchTextField::SearchValueChanged()
@@ -53,12 +53,12 @@ void KVRSearchTextField::SearchValueChanged()
         m_delegate->KVRSearchFieldSearchValueChanged(this, m_Field);
 }
 
-void KVRSearchTextField::clearclick()
+void KVRSearchTextField::clearClicked()
 {
     m_Field->setText(QString());
     m_clearBtn->setHidden(true);
     if (m_delegate)
-        m_delegate->KVRSearchFieldClearClik(this, m_clearBtn);
+        m_delegate->KVRSearchFieldClearClick(this, m_clearBtn);
 }
 
 bool KVRSearchTextField::textFieldShouldReturn(platform::TextField *)

@@ -16,7 +16,7 @@ public:
     // The return key; the answer goes back to the text field.
     virtual bool KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *field, platform::TextField *text) = 0;
     // After the clear button emptied the text.
-    virtual void KVRSearchFieldClearClik(KVRSearchTextField *field, platform::Button *button) = 0;
+    virtual void KVRSearchFieldClearClick(KVRSearchTextField *field, platform::Button *button) = 0;
 };
 
 // The editable search field of the search and results screens: a rounded dark box with the
@@ -35,7 +35,7 @@ public:
     void setDelegate(KVRSearchTextFieldDelegate *delegate) { m_delegate = delegate; }
 
     void SearchValueChanged();
-    void clearclick();
+    void clearClicked();
     bool textFieldShouldReturn(platform::TextField *field) override;
 
 private:

@@ -4,13 +4,13 @@
 
 KVRTitlePager::Request KVRTitlePager::loadNewData()
 {
-    m_pagenumber = 1;
+    m_pageNumber = 1;
     return {QStringLiteral("1"), m_choice, Control::Header};
 }
 
 KVRTitlePager::Request KVRTitlePager::loadMoreData()
 {
-    return {QString::number(m_pagenumber), m_choice, Control::Footer};
+    return {QString::number(m_pageNumber), m_choice, Control::Footer};
 }
 
 QJsonArray KVRTitlePager::itemsOf(const QJsonObject &reply)
@@ -35,7 +35,7 @@ KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool succe
         outcome.error = message.value_or(QString());
         return outcome;
     }
-    if (m_pagenumber == 1) {
+    if (m_pageNumber == 1) {
         m_items.clear();
         outcome.replaced = true;
         outcome.stopHeader = true;
@@ -50,6 +50,6 @@ KVRTitlePager::Outcome KVRTitlePager::onReply(const Request &request, bool succe
     outcome.firstNew = int(m_items.size());
     m_items.insert(m_items.end(), reply.titles.begin(), reply.titles.end());
     outcome.added = int(m_items.size()) - outcome.firstNew;
-    ++m_pagenumber;
+    ++m_pageNumber;
     return outcome;
 }

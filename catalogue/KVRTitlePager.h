@@ -55,8 +55,8 @@ public:
     const KVRTitleRecords &items() const { return m_items; }
     // Drops the list (a new search); the counter is left to the next request.
     void clear() { m_items.clear(); }
-    qint64 pagenumber() const { return m_pagenumber; }
-    void setPagenumber(qint64 page) { m_pagenumber = page; }
+    qint64 pageNumber() const { return m_pageNumber; }
+    void setPageNumber(qint64 page) { m_pageNumber = page; }
 
     // The items of a list answer that is not a list of titles (categories): Data → data,
     // non-objects left out.
@@ -64,6 +64,6 @@ public:
 
 private:
     KVRTitleRecords m_items;
-    qint64 m_pagenumber = 1;
+    qint64 m_pageNumber = 1;
     quint64 m_choice = 0;
 };

@@ -3,7 +3,7 @@
 #include "resources/Images.h"
 #include "service/AppSettings.h"
 #include "service/KVRHomeVideoModel.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 #include "shell/KVRApplicationSlots.h"
 #include "shell/KVRViewMovie.h"
 
@@ -72,22 +72,22 @@ void RecommendViewController::bindFeed()
     });
     connect(m_feed, &HomeFeed::hotWordsChanged, this, &RecommendViewController::showHotWord);
     connect(m_feed, &HomeFeed::noticeChanged, this, [this] {
-        applyBanners(HomeScreenModel::bannersForNoticeReply(KVRsharedManger::startManger()->NetworkStatus(),
+        applyBanners(HomeScreenModel::bannersForNoticeReply(KVRSharedManager::startManger()->NetworkStatus(),
                                                             m_feed->notice().text()));
     });
 }
 
 void RecommendViewController::showHotWord()
 {
-    if (m_feed->hotWords() && m_buttonright)
-        m_buttonright->Field()->setText(HomeScreenModel::randomHotWord(*m_feed->hotWords()));
+    if (m_feed->hotWords() && m_buttonRight)
+        m_buttonRight->Field()->setText(HomeScreenModel::randomHotWord(*m_feed->hotWords()));
 }
 
 RecommendViewController::~RecommendViewController()
 {
     // Banners and the search box that are not on screen belong to nobody else.
     for (QWidget *widget : {static_cast<QWidget *>(m_promptsview.data()), static_cast<QWidget *>(m_Notice.data()),
-                            static_cast<QWidget *>(m_buttonright.data())}) {
+                            static_cast<QWidget *>(m_buttonRight.data())}) {
         if (widget && !widget->parentWidget())
             delete widget;
     }
@@ -105,12 +105,12 @@ void RecommendViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     view()->installEventFilter(this);
-    NetWorkStuas();
+    networkStatusChanged();
     if (KVRApplicationSlots *app = KVRApplicationSlots::current())
-        app->setKNetdelegateRecommend(this);
-    creatPromptLabelWithNum();
-    setNavigtionView();
-    addsuViewTable();
+        app->setNetDelegateRecommend(this);
+    createPromptLabelWithNum();
+    setNavigationView();
+    addSubviewTable();
     createIsWiFi();
 }
 
@@ -128,12 +128,12 @@ bool RecommendViewController::eventFilter(QObject *watched, QEvent *event)
     return KVRBaseViewController::eventFilter(watched, event);
 }
 
-void RecommendViewController::NetWorkStuas()
+void RecommendViewController::networkStatusChanged()
 {
-    applyBanners(HomeScreenModel::bannersForStatus(KVRsharedManger::startManger()->NetworkStatus(), QString()));
+    applyBanners(HomeScreenModel::bannersForStatus(KVRSharedManager::startManger()->NetworkStatus(), QString()));
 }
 
-void RecommendViewController::creatPromptLabelWithNum()
+void RecommendViewController::createPromptLabelWithNum()
 {
     if (AppSettings::newsPage() <= 0)
         AppSettings::setNewsPage(0);
@@ -165,7 +165,7 @@ void RecommendViewController::ensureTabDot()
     m_tabDot = dot;
 }
 
-void RecommendViewController::setNavigtionView()
+void RecommendViewController::setNavigationView()
 {
     auto *logo = new platform::ImageView(resources::image(QStringLiteral("tou")));
     logo->sizeToFit();
@@ -174,15 +174,15 @@ void RecommendViewController::setNavigtionView()
     navigationItem()->setTitleView(new platform::View(QRectF(0, 0, 20, 20)));
 
     const qreal W = platform::screenBounds().width();
-    auto *box = new KVRsearchBtn(QRectF(20, 0, W / 2 - 30, 30));
+    auto *box = new KVRSearchButton(QRectF(20, 0, W / 2 - 30, 30));
     new platform::TapGestureRecognizer(box, [this](platform::GestureRecognizer *) { RightClick(); });
-    m_buttonright = box;
+    m_buttonRight = box;
     m_switchOn = AppSettings::isDownloadSwitchOn();
     if (m_switchOn)
         navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(box));
 }
 
-void RecommendViewController::addsuViewTable()
+void RecommendViewController::addSubviewTable()
 {
     const qreal W = platform::screenBounds().width();
     const QRectF bounds = view()->bounds();
@@ -264,14 +264,14 @@ void RecommendViewController::applyBanners(const HomeScreenModel::BannerPlan &pl
     using Change = HomeScreenModel::BannerChange;
     if (plan.noNetwork == Change::Show) {
         if (!m_promptsview)
-            m_promptsview = new KVRpromptsView;
+            m_promptsview = new KVRPromptsView;
         m_promptsview->show(QString::fromUtf8(HomeScreenModel::kNoNetworkText), view());
     } else if (plan.noNetwork == Change::Remove && m_promptsview) {
         m_promptsview->remove();
     }
     if (plan.notice == Change::Show) {
         if (!m_Notice) {
-            m_Notice = new KVRpromptsView;
+            m_Notice = new KVRPromptsView;
             m_Notice->setDelegate(this);
         }
         const QRectF frame = m_Notice->frame();
@@ -385,7 +385,7 @@ void RecommendViewController::perform(const HomeScreenModel::Action &action)
     }
 }
 
-void RecommendViewController::KVRpromptsViewBtnClick(KVRpromptsView *, platform::Button *)
+void RecommendViewController::KVRPromptsViewBtnClick(KVRPromptsView *, platform::Button *)
 {
     if (const OptionalText url = m_feed->notice().url)
         m_router->openURL(*url);
@@ -408,7 +408,7 @@ void RecommendViewController::ClickImageForTag(KVRRecommendTableCell *cell, int 
 
 void RecommendViewController::RightClick()
 {
-    m_router->openSearch(this, m_buttonright ? m_buttonright->Field()->text() : QString());
+    m_router->openSearch(this, m_buttonRight ? m_buttonRight->Field()->text() : QString());
 }
 
 void RecommendViewController::clickMoreClassify()
@@ -434,7 +434,7 @@ platform::TableViewCell *RecommendViewController::cellForRow(platform::TableView
     const HomeSection &section = m_feed->sections().at(indexPath.row);
     cell->head()->setText(section.name.value_or(QString()));
     cell->moreBtn()->setHidden(!section.hasMore);
-    cell->addviewsWithColumn(section.columns, int(section.tiles.size()));
+    cell->addViewsWithColumns(section.columns, int(section.tiles.size()));
     const auto &laid = cell->tiles();
     for (int i = 0; i < laid.size() && i < section.tiles.size(); ++i) {
         if (laid[i])

@@ -8,8 +8,8 @@
 #include "catalogue/KVRRecommendTableCell.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
-#include "shell/KVRpromptsView.h"
-#include "shell/KVRsearchBtn.h"
+#include "shell/KVRPromptsView.h"
+#include "shell/KVRSearchButton.h"
 
 #include "platform/lists/PullToRefresh.h"
 #include "platform/lists/TableView.h"
@@ -29,7 +29,7 @@ class Label;
 // pull-down and keeps the archives; the screen binds the feed's changes to its widgets.
 class RecommendViewController : public KVRBaseViewController,
                                 public KVRNetDelegateRecommend,
-                                public KVRpromptsViewDelegate,
+                                public KVRPromptsViewDelegate,
                                 public KVRRecommendTableCellDelegate,
                                 public DisclaimerViewDelegate,
                                 public platform::AlertViewDelegate,
@@ -49,7 +49,7 @@ public:
 
     // Notices.
     void updateNet(KVRNetworkStatus status) override;
-    void KVRpromptsViewBtnClick(KVRpromptsView *view, platform::Button *button) override;
+    void KVRPromptsViewBtnClick(KVRPromptsView *view, platform::Button *button) override;
     void ClickButtonMore(KVRRecommendTableCell *cell) override;
     void ClickImageForTag(KVRRecommendTableCell *cell, int tag) override;
     void DisclaimerViewWithRefuseClick(DisclaimerView *view, platform::Button *button) override;
@@ -74,9 +74,9 @@ public:
     HomeCarousel *adCarousel() const { return m_adCarousel; }
     // The promotion strip, shown when the feature switch was on at load.
     HomeCarousel *promotionStrip() const { return m_promotionStrip; }
-    KVRsearchBtn *buttonright() const { return m_buttonright; }
-    KVRpromptsView *promptsview() const { return m_promptsview; }
-    KVRpromptsView *Notice() const { return m_Notice; }
+    KVRSearchButton *buttonRight() const { return m_buttonRight; }
+    KVRPromptsView *promptsview() const { return m_promptsview; }
+    KVRPromptsView *Notice() const { return m_Notice; }
     platform::RefreshHeader *refreshHeader() const { return m_header; }
     DisclaimerView *disclaimerView() const { return m_disclaimer; }
     platform::AlertView *refusalAlert() const { return m_refusalAlert; }
@@ -97,10 +97,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void NetWorkStuas();
-    void creatPromptLabelWithNum();
-    void setNavigtionView();
-    void addsuViewTable();
+    void networkStatusChanged();
+    void createPromptLabelWithNum();
+    void setNavigationView();
+    void addSubviewTable();
     void createIsWiFi();
     void bindFeed();
     void showHotWord();
@@ -118,9 +118,9 @@ private:
     bool m_switchOn = false;
     QPointer<HomeCarousel> m_adCarousel;
     QPointer<HomeCarousel> m_promotionStrip;
-    QPointer<KVRsearchBtn> m_buttonright;
-    QPointer<KVRpromptsView> m_promptsview;
-    QPointer<KVRpromptsView> m_Notice;
+    QPointer<KVRSearchButton> m_buttonRight;
+    QPointer<KVRPromptsView> m_promptsview;
+    QPointer<KVRPromptsView> m_Notice;
     QPointer<platform::RefreshHeader> m_header;
     QPointer<DisclaimerView> m_disclaimer;
     QPointer<platform::AlertView> m_refusalAlert;

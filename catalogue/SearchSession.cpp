@@ -3,12 +3,12 @@
 #include "shell/KVRReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 namespace {
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 } // namespace
 
@@ -19,7 +19,7 @@ SearchSession::SearchSession(TextSource fieldText, QObject *parent)
     m_results = new TitleListFeed(
         [this](const KVRTitlePager::Request &request, KVRTitlesCompletion done) {
             const QString type = QString::number(m_type);
-            KVRNetInterface::startInterface()->getSerachWithUid(uid(), m_fieldText(), type, type, QStringLiteral("1"),
+            KVRNetInterface::startInterface()->getSearchWithUid(uid(), m_fieldText(), type, type, QStringLiteral("1"),
                                                                 request.page, std::move(done));
         },
         this);
@@ -63,7 +63,7 @@ void SearchSession::loadStartPage()
 {
     KVRNetInterface *service = KVRNetInterface::startInterface();
     auto fail = [this](const QString &message) { emit failed(message); };
-    service->getHotSerachWithUid(uid(), QStringLiteral("1"),
+    service->getHotSearchWithUid(uid(), QStringLiteral("1"),
                                  shell::guardedReply<KVRWords>(
                                      this,
                                      [this](const KVRWords &reply) {

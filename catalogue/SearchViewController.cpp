@@ -3,7 +3,7 @@
 #include "catalogue/KVRRateGate.h"
 #include "catalogue/KVRTitleGrid.h"
 #include "catalogue/KVRTitlePager.h"
-#include "catalogue/SearchresultsViewController.h"
+#include "catalogue/SearchResultsViewController.h"
 
 #include "shell/KVRRecommendCollectionCell.h"
 
@@ -97,7 +97,7 @@ SearchViewController::~SearchViewController() = default;
 void SearchViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    setNavgtionView();
+    setNavigationView();
     buildSections();
 }
 
@@ -108,7 +108,7 @@ void SearchViewController::viewWillAppear(bool animated)
         getOldSearch();
 }
 
-void SearchViewController::setNavgtionView()
+void SearchViewController::setNavigationView()
 {
     const qreal w = view()->bounds().width();
     auto *button = new platform::Button(QRectF(0, 0, 40, 44));
@@ -116,7 +116,7 @@ void SearchViewController::setNavgtionView()
     button->setFont(platform::systemFont(17));
     button->setTitleColor(Qt::white);
     button->addTarget([this](platform::Control *) { rightClick(); }, platform::TouchUpInside, this);
-    m_searchCanenlRight = button;
+    m_searchCancelRight = button;
     navigationItem()->setRightBarButtonItems(
         {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(button)});
     auto *titleView = new platform::View(QRectF(0, 0, w - 115, 30));
@@ -152,9 +152,9 @@ void SearchViewController::buildSections()
         l->setTextColor(kBlue);
         return l;
     };
-    m_heder1 = label(QStringLiteral("热门搜索"), QRectF(10, 1, w - 10, 30), m_headerView);
+    m_header1 = label(QStringLiteral("热门搜索"), QRectF(10, 1, w - 10, 30), m_headerView);
     m_collectionView1 = new platform::CollectionView(QRectF(0, 31, w, 0), wordLayout(w), m_headerView);
-    m_heder2 = label(QStringLiteral("历史搜索"), QRectF(10, 0, w / 2 - 10, 30), m_headerView);
+    m_header2 = label(QStringLiteral("历史搜索"), QRectF(10, 0, w / 2 - 10, 30), m_headerView);
     m_headerDeleteB = new platform::Button(QRectF(w / 2, 0, w / 2 - 20, 30), m_headerView);
     m_headerDeleteB->setTitle(QStringLiteral("清空历史"));
     m_headerDeleteB->setTitleColor(kBlue);
@@ -165,7 +165,7 @@ void SearchViewController::buildSections()
 
     m_footerView = new platform::View(QRectF(0, 0, w, 0));
     m_footerView->setBackgroundColor(kGrey238);
-    m_heder3 = label(QStringLiteral("猜你喜欢"), QRectF(10, 0, w - 10, 30), m_footerView);
+    m_header3 = label(QStringLiteral("猜你喜欢"), QRectF(10, 0, w - 10, 30), m_footerView);
     platform::FlowLayout guess = KVRTitleGrid::layoutFor(w, 5);
     guess.setMinimumLineSpacing(5);
     m_collectionView3 = new platform::CollectionView(QRectF(0, 32, w, 0), guess, m_footerView);
@@ -203,7 +203,7 @@ void SearchViewController::layoutHeader()
     const qreal hot = KVRSearchLayout::hotGridHeight(m_number1, m_relaid);
     m_collectionView1->setFrame(QRectF(0, 31, w, hot));
     const qreal below = 31 + hot;
-    m_heder2->setFrame(QRectF(10, below, w / 2 - 10, 30));
+    m_header2->setFrame(QRectF(10, below, w / 2 - 10, 30));
     m_headerDeleteB->setFrame(QRectF(w / 2, below, w / 2 - 20, 30));
     m_collectionView2->setFrame(QRectF(0, below + 30, w, KVRSearchLayout::historyGridHeight(m_number2)));
     m_headerView->setFrame(QRectF(0, 0, w, KVRSearchLayout::headerHeight(m_number1, m_number2, m_relaid)));
@@ -238,13 +238,13 @@ void SearchViewController::rightClick()
 {
     const QString text = m_searchField->Field()->text();
     if (!text.isEmpty() || !m_searchField->Field()->placeholder().isEmpty())
-        searchCotol(text);
+        searchControl(text);
 }
 
-void SearchViewController::searchCotol(const QString &word)
+void SearchViewController::searchControl(const QString &word)
 {
     m_searchField->Field()->resignFirstResponder();
-    auto *results = new SearchresultsViewController;
+    auto *results = new SearchResultsViewController;
     const QString searched = m_searchField->Field()->text().isEmpty() ? m_searchField->Field()->placeholder() : word;
     results->setSearchString(searched);
     m_session->record(searched);
@@ -277,11 +277,11 @@ void SearchViewController::KVRSearchFieldSearchValueChanged(KVRSearchTextField *
 bool SearchViewController::KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *, platform::TextField *text)
 {
     if (!text->text().isEmpty())
-        searchCotol(text->text());
+        searchControl(text->text());
     return true;
 }
 
-void SearchViewController::KVRSearchFieldClearClik(KVRSearchTextField *, platform::Button *)
+void SearchViewController::KVRSearchFieldClearClick(KVRSearchTextField *, platform::Button *)
 {
     showSuggestions(false);
     m_session->forgetAsked();
@@ -291,7 +291,7 @@ void SearchViewController::pickSuggestion(const QString &word)
 {
     m_searchField->Field()->setText(word);
     m_session->setAsked(word);
-    searchCotol(m_searchField->Field()->text());
+    searchControl(m_searchField->Field()->text());
 }
 
 int SearchViewController::numberOfItems(platform::CollectionView *grid, int)
@@ -339,7 +339,7 @@ void SearchViewController::didSelectItem(platform::CollectionView *grid, const p
         return; // a blank cell before the answer
     m_searchField->Field()->setText(words.at(path.item()));
     m_searchField->vi()->setHidden(true);
-    searchCotol(m_searchField->Field()->text());
+    searchControl(m_searchField->Field()->text());
 }
 
 void SearchViewController::adBannerDidRemoveAd(components::AdBannerView *)

@@ -58,12 +58,12 @@ public:
     void loadNewData();
     void rightClick();
     void DeleteOldClick();
-    void searchCotol(const QString &word);
+    void searchControl(const QString &word);
 
     // KVRSearchTextFieldDelegate
     void KVRSearchFieldSearchValueChanged(KVRSearchTextField *field, platform::TextField *text) override;
     bool KVRSearchFieldTextFieldShouldReturn(KVRSearchTextField *field, platform::TextField *text) override;
-    void KVRSearchFieldClearClik(KVRSearchTextField *field, platform::Button *button) override;
+    void KVRSearchFieldClearClick(KVRSearchTextField *field, platform::Button *button) override;
 
     // The page's list holds only its header and footer.
     int numberOfRows(platform::TableView *, int) override { return 0; }
@@ -83,7 +83,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void setNavgtionView();
+    void setNavigationView();
     void buildSections();
     void layoutHeader();
     void layoutFooter();
@@ -94,15 +94,15 @@ private:
 
     QString m_searchString;
     KVRSearchTextField *m_searchField = nullptr;
-    QPointer<platform::Button> m_searchCanenlRight;
+    QPointer<platform::Button> m_searchCancelRight;
     platform::TableView *m_tableview = nullptr;
     SearchSuggestionPanel *m_suggestTableview = nullptr;
     platform::View *m_AdvertisingView = nullptr;
     platform::View *m_headerView = nullptr;
     platform::View *m_footerView = nullptr;
-    platform::Label *m_heder1 = nullptr;
-    platform::Label *m_heder2 = nullptr;
-    platform::Label *m_heder3 = nullptr;
+    platform::Label *m_header1 = nullptr;
+    platform::Label *m_header2 = nullptr;
+    platform::Label *m_header3 = nullptr;
     platform::Button *m_headerDeleteB = nullptr;
     platform::CollectionView *m_collectionView1 = nullptr;
     platform::CollectionView *m_collectionView2 = nullptr;

@@ -35,8 +35,8 @@ public:
     void clear();
 
     const KVRTitleRecords &items() const { return m_pager.items(); }
-    qint64 pagenumber() const { return m_pager.pagenumber(); }
-    void setPagenumber(qint64 page) { m_pager.setPagenumber(page); }
+    qint64 pageNumber() const { return m_pager.pageNumber(); }
+    void setPageNumber(qint64 page) { m_pager.setPageNumber(page); }
 
 signals:
     // The pull control that asked (or both, after a failure) can stop.

@@ -5,7 +5,7 @@
 #include "shell/KVRReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 LiveListModel::LiveListModel(std::optional<QString> classId, QObject *parent)
     : QObject(parent)
@@ -34,7 +34,7 @@ void LiveListModel::load()
     auto done = shell::guardedReply<QJsonObject>(
         this, [this, request](const QJsonObject &reply) { answered(request, Live::listOfReply(reply)); },
         [this, request](const QString &) { answered(request, std::nullopt); }, [this] { --m_awaited; });
-    const QString uid = KVRsharedManger::startManger()->Uid().value_or(QString());
+    const QString uid = KVRSharedManager::startManger()->Uid().value_or(QString());
     auto *client = KVRNetInterface::startInterface();
     if (m_classId)
         client->getTVLiveListWithUid(uid, *m_classId, QStringLiteral("1"), std::move(done));

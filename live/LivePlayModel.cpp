@@ -3,7 +3,7 @@
 #include "live/LiveDecisions.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -26,7 +26,7 @@ void LivePlayModel::requestDatasAndPlay()
     ++m_awaited;
     QPointer<LivePlayModel> self(this);
     KVRNetInterface::startInterface()->getTVLivePlayWithUid(
-        KVRsharedManger::startManger()->Uid().value_or(QString()),
+        KVRSharedManager::startManger()->Uid().value_or(QString()),
         ReplyValue::textAt(m_modelDic, "Id").value_or(QString()), QStringLiteral("1"),
         [self, request](bool success, const QJsonObject &reply, const OptionalText &) {
             if (!self)
@@ -40,7 +40,7 @@ void LivePlayModel::requestDatasAndPlay()
             }
             const Live::ChannelDetail detail = Live::channelDetail(reply);
             self->m_nowModelDic = reply;
-            self->m_zhiBoProgram = detail.guide;
+            self->m_liveProgram = detail.guide;
             self->m_currentName = detail.nowProgram;
             emit self->titleChanged(Live::titleFor(detail.nowProgram));
             if (detail.address && Live::isPlayableAddress(*detail.address))
@@ -53,5 +53,5 @@ void LivePlayModel::requestDatasAndPlay()
 std::optional<QString> LivePlayModel::programmeTitleNow() const
 {
     const double now = m_now ? m_now() : double(QDateTime::currentMSecsSinceEpoch());
-    return Live::programmeTitle(m_zhiBoProgram, m_currentName, now);
+    return Live::programmeTitle(m_liveProgram, m_currentName, now);
 }

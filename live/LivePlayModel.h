@@ -25,7 +25,7 @@ public:
     void setListArray(const QJsonArray &channels) { m_listArray = channels; }
 
     const QJsonObject &nowModelDic() const { return m_nowModelDic; }
-    const QJsonArray &zhiBoProgram() const { return m_zhiBoProgram; }
+    const QJsonArray &liveProgram() const { return m_liveProgram; }
     const OptionalText &currentName() const { return m_currentName; }
 
     // Makes channel `row` of the list the current one; false for a row outside the list.
@@ -54,7 +54,7 @@ private:
     QJsonObject m_modelDic;
     QJsonArray m_listArray;
     QJsonObject m_nowModelDic;
-    QJsonArray m_zhiBoProgram;
+    QJsonArray m_liveProgram;
     OptionalText m_currentName;
     std::function<double()> m_now;
     quint64 m_sent = 0;

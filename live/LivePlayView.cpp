@@ -32,7 +32,7 @@ LivePlayView::LivePlayView(const QRectF &frame, QWidget *parent)
     : platform::View(frame, parent)
 {
     buildLayout(frame.width(), frame.height());
-    addGess();
+    addGuessLike();
     addVideoPlay();
 }
 
@@ -85,7 +85,7 @@ void LivePlayView::buildLayout(qreal W, qreal H)
     m_btnSound->addTarget([this](Control *s) { soundClick(s); }, platform::TouchUpInside, this);
 }
 
-void LivePlayView::addGess()
+void LivePlayView::addGuessLike()
 {
     m_VideoView->setUserInteractionEnabled(true);
     m_singleTap = new platform::TapGestureRecognizer(m_VideoView,
@@ -150,7 +150,7 @@ void LivePlayView::stopLoadingVideo()
 
 void LivePlayView::showLoadingProVideoView()
 {
-    sonViewMovie::showActivityWithProgressFolat(2.0, m_VideoView);
+    sonViewMovie::showActivityWithProgressFloat(2.0, m_VideoView);
 }
 
 void LivePlayView::stopLoadingProVideoView()

@@ -42,7 +42,7 @@ public:
     platform::TapGestureRecognizer *doubleTap() const { return m_doubleTap; }
     platform::PanGestureRecognizer *pan() const { return m_pan; }
 
-    void addGess();
+    void addGuessLike();
     void addVideoPlay();
     // Prepares the address when it is present and not empty; otherwise nothing happens.
     void setDataUrl(const std::optional<QString> &url);

@@ -102,7 +102,7 @@ void LivePlayViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     view()->setBackgroundColor(Qt::black);
-    m_isadviewShow = true;
+    m_isAdViewShown = true;
     addPlayView();
     addListTable();
     requestDatasAndPlay();
@@ -258,7 +258,7 @@ void LivePlayViewController::onDoubleTap()
         return;
     if (player->isPlaying()) {
         player->pause();
-        AdviewInstertView();
+        AdViewInsertView();
     } else {
         scheduleHiding();
         player->start();
@@ -272,7 +272,7 @@ void LivePlayViewController::onPlayClick()
         return;
     if (player->isPlaying()) {
         player->pause();
-        AdviewInstertView();
+        AdViewInsertView();
     } else {
         player->start();
     }
@@ -283,9 +283,9 @@ void LivePlayViewController::onPrepared()
     if (!m_playView)
         return;
     scheduleHiding();
-    if (m_isadviewShow) {
-        AdviewInstertView();
-        m_isadviewShow = false;
+    if (m_isAdViewShown) {
+        AdViewInsertView();
+        m_isAdViewShown = false;
     }
     platform::View *area = m_playView->adViewBanner();
     if (!m_adView) {
@@ -499,7 +499,7 @@ void LivePlayViewController::applyBackLock()
         m_playView->btnBack()->setUserInteractionEnabled(m_backLock.touchable(platform::Scheduler::shared().now()));
 }
 
-void LivePlayViewController::AdviewInstertView()
+void LivePlayViewController::AdViewInsertView()
 {
     // Each ask holds the back button anew, until its ad expires or is dismissed or 3.3 s pass.
     m_backLock.request(platform::Scheduler::shared().now());

@@ -78,7 +78,7 @@ public:
     KVRVideoShareView *share() const { return m_share; }
     components::AdBannerView *adView() const { return m_adView; }
     const platform::Timer &myTimer() const { return m_myTimer; }
-    bool isadviewShow() const { return m_isadviewShow; }
+    bool isAdViewShown() const { return m_isAdViewShown; }
     double systemVolumeBefore() const { return m_systemVolumeBefore; }
     progressView *pro() const { return m_pro; }
 
@@ -94,7 +94,7 @@ public:
     void setTopBarHidden(bool hidden);
 
     // The interstitial: asked for, shown 0.3 s later, the back button back 3 s after that.
-    void AdviewInstertView();
+    void AdViewInsertView();
     void delayMethod();
     void expiration();
 
@@ -167,7 +167,7 @@ private:
     QPointer<progressView> m_pro;
     platform::Timer m_myTimer;
     TitleAds::BackLock m_backLock;
-    bool m_isadviewShow = false;
+    bool m_isAdViewShown = false;
     bool m_observing = false;
     bool m_leaving = false;
     double m_systemVolumeBefore = 0;

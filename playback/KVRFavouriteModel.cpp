@@ -1,7 +1,7 @@
 #include "playback/KVRFavouriteModel.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QPointer>
 
@@ -9,7 +9,7 @@ namespace {
 
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "playback/KVRHistoryWriter.h"
 
 #include "playback/KVRBlockingFetch.h"
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 
 #include "platform/foundation/PropertyList.h"
 
@@ -39,7 +39,7 @@ OptionalText idOf(const QVariant &record)
 
 QVariantList loadList()
 {
-    return FileManage::readPlistFile(FileManage::cachesPath(kLoadListFile));
+    return FileManager::readPlistFile(FileManager::cachesPath(kLoadListFile));
 }
 
 } // namespace
@@ -52,7 +52,7 @@ KVRHistoryWriter &KVRHistoryWriter::shared()
 
 QString KVRHistoryWriter::historyPath()
 {
-    return FileManage::cachesPath(kHistoryFile);
+    return FileManager::cachesPath(kHistoryFile);
 }
 
 std::optional<QVariantMap> KVRHistoryWriter::buildRecord(const KVRHistorySnapshot &page)
@@ -115,7 +115,7 @@ QVariantList KVRHistoryWriter::mergedHistory(QVariantList stored, const QVariant
 
 bool KVRHistoryWriter::writeRecord(const QVariantMap &record, const QString &path, bool keepStoredPicture)
 {
-    const QVariantList stored = FileManage::readPlistFile(path);
+    const QVariantList stored = FileManager::readPlistFile(path);
     QVariantMap written = record;
     const QString picture = QStringLiteral("Picture");
     const OptionalText movieId = ReplyValue::text(record.value(QStringLiteral("movieId")));
@@ -141,11 +141,11 @@ void KVRHistoryWriter::recordHistoryToFile(const KVRHistorySnapshot &page)
     job.path = historyPath();
     const OptionalText &picture = page.Model->Picture();
     if (picture && !picture->isEmpty()) {
-        job.posterAddress = UIImageViewKVR::pictureAddress(picture).value_or(*picture);
+        job.posterAddress = PictureLoading::pictureAddress(picture).value_or(*picture);
         job.posterExpected = true;
     } else {
-        if (!page.imagedata.isEmpty())
-            job.imagedata = page.imagedata;
+        if (!page.imageData.isEmpty())
+            job.imageData = page.imageData;
         job.posterExpected = page.isFromRecent;
     }
     m_queue.enqueue([this, job = std::move(job)] { run(job); });
@@ -154,7 +154,7 @@ void KVRHistoryWriter::recordHistoryToFile(const KVRHistorySnapshot &page)
 void KVRHistoryWriter::run(const Job &job)
 {
     QVariantMap record = job.record;
-    std::optional<QByteArray> poster = job.posterAddress ? fetchPoster(*job.posterAddress) : job.imagedata;
+    std::optional<QByteArray> poster = job.posterAddress ? fetchPoster(*job.posterAddress) : job.imageData;
     if (poster && poster->isEmpty())
         poster.reset();
     if (poster)

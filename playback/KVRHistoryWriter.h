@@ -31,7 +31,7 @@ struct KVRHistorySnapshot
     std::shared_ptr<KVRVideoInfoModel> Model; // the title
     bool ComplexFlag = false; // the address needed the exchange
     bool isFromRecent = false; // page opened from the history
-    QByteArray imagedata; // poster bytes the page holds (empty: none)
+    QByteArray imageData; // poster bytes the page holds (empty: none)
     OptionalText currentURLString; // stored address being played
     qint64 TimeNumber = 0; // duration, ms
     qint64 currentTimeNumber = 0; // position reached, ms
@@ -112,7 +112,7 @@ private:
         QVariantMap record;
         QString path;
         std::optional<QString> posterAddress; // fetch the poster from here
-        std::optional<QByteArray> imagedata; // else use these bytes
+        std::optional<QByteArray> imageData; // else use these bytes
         bool posterExpected = false; // without one, the stored picture of the title is kept
     };
     void run(const Job &job);

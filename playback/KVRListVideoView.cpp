@@ -9,16 +9,16 @@ KVRListVideoContent::KVRListVideoContent(const EpisodeList &episodes, bool varie
     : m_isVariety(variety)
 {
     for (const auto &episode : episodes)
-        m_dataAarry.append(episode);
+        m_dataArray.append(episode);
 }
 
 QString KVRListVideoContent::titleAt(int row) const
 {
     if (count() == 1) {
-        const auto &only = m_dataAarry.first();
+        const auto &only = m_dataArray.first();
         return only ? only->Name().value_or(QString()) : QString();
     }
-    const auto &episode = m_dataAarry.value(row);
+    const auto &episode = m_dataArray.value(row);
     return episode ? episode->Tag().value_or(QString()) : QString();
 }
 
@@ -44,9 +44,9 @@ KVRListVideoView::~KVRListVideoView()
     }
 }
 
-void KVRListVideoView::setIndenx(qint64 index)
+void KVRListVideoView::setMarkedIndex(qint64 index)
 {
-    m_content.setIndenx(index);
+    m_content.setMarkedIndex(index);
     if (m_collectionView)
         m_collectionView->reloadData();
 }
@@ -98,10 +98,10 @@ platform::CollectionViewCell *KVRListVideoView::cellForItem(platform::Collection
 
 void KVRListVideoView::didSelectItem(platform::CollectionView *, const platform::IndexPath &indexPath)
 {
-    m_content.setIndenx(indexPath.row);
+    m_content.setMarkedIndex(indexPath.row);
     QPointer<KVRListVideoView> self(this);
     if (KVRListVideoViewDelegate *target = m_delegate.get())
-        target->KVRListVideoWithAtindex(this, indexPath);
+        target->KVRListVideoWithAtIndex(this, indexPath);
     if (self && m_collectionView)
         m_collectionView->reloadData();
 }

@@ -21,7 +21,7 @@ class KVRListVideoViewDelegate
 public:
     virtual ~KVRListVideoViewDelegate() = default;
     // The row of `indexPath` is the picked episode's index in the whole list.
-    virtual void KVRListVideoWithAtindex(KVRListVideoView *view, const platform::IndexPath &indexPath) = 0;
+    virtual void KVRListVideoWithAtIndex(KVRListVideoView *view, const platform::IndexPath &indexPath) = 0;
 };
 
 // What the landscape episode panel shows, apart from its views: its own copy of the episode
@@ -34,8 +34,8 @@ public:
     // The list is copied: later changes to the caller's list do not reach the panel.
     KVRListVideoContent(const EpisodeList &episodes, bool variety);
 
-    const EpisodeList &dataAarry() const { return m_dataAarry; }
-    int count() const { return int(m_dataAarry.size()); }
+    const EpisodeList &dataArray() const { return m_dataArray; }
+    int count() const { return int(m_dataArray.size()); }
     bool isVariety() const { return m_isVariety; }
 
     // One wide button per line for a variety title or a title of one episode, else three.
@@ -43,18 +43,18 @@ public:
     // The button's title: the only episode's name, else the episode's tag.
     QString titleAt(int row) const;
 
-    qint64 indenx() const { return m_indenx; }
-    void setIndenx(qint64 index) { m_indenx = index; }
-    bool isMarked(int row) const { return row == m_indenx; }
+    qint64 markedIndex() const { return m_markedIndex; }
+    void setMarkedIndex(qint64 index) { m_markedIndex = index; }
+    bool isMarked(int row) const { return row == m_markedIndex; }
 
     // A button's size on a screen whose landscape width is S: 2S/27 - 8 high, S/3 - 8 wide
     // when wide, else S/9 - 8.
     static QSizeF itemSize(qreal landscapeWidth, bool wide);
 
 private:
-    EpisodeList m_dataAarry;
+    EpisodeList m_dataArray;
     bool m_isVariety = false;
-    qint64 m_indenx = 0;
+    qint64 m_markedIndex = 0;
 };
 
 // The landscape episode panel: over the full-screen player, a strip a third of the panel's
@@ -76,8 +76,8 @@ public:
     void setDelegate(KVRListVideoViewDelegate *delegate) { m_delegate = delegate; }
 
     const KVRListVideoContent &content() const { return m_content; }
-    qint64 indenx() const { return m_content.indenx(); }
-    void setIndenx(qint64 index);
+    qint64 markedIndex() const { return m_content.markedIndex(); }
+    void setMarkedIndex(qint64 index);
 
     platform::CollectionView *collectionView() const { return m_collectionView; }
 

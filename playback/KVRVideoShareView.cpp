@@ -140,7 +140,7 @@ void KVRVideoShareView::adjustBrightness()
 
 int KVRVideoShareView::numberOfItems(platform::CollectionView *, int)
 {
-    return int(m_rows.dataAarry.size());
+    return int(m_rows.dataArray.size());
 }
 
 platform::CollectionViewCell *KVRVideoShareView::cellForItem(platform::CollectionView *collectionView,
@@ -148,8 +148,8 @@ platform::CollectionViewCell *KVRVideoShareView::cellForItem(platform::Collectio
 {
     auto *cell = qobject_cast<KVRVideoShareCollectionViewCell *>(
         collectionView->dequeueReusableCell(KVRVideoShareCollectionViewCell::kReuseIdentifier, indexPath));
-    if (cell && indexPath.row < m_rows.dataAarry.size()) {
-        cell->text()->setText(m_rows.dataAarry.at(indexPath.row));
+    if (cell && indexPath.row < m_rows.dataArray.size()) {
+        cell->text()->setText(m_rows.dataArray.at(indexPath.row));
         cell->imageview()->setImage(resources::image(m_rows.imgs.at(indexPath.row)));
     }
     return cell;

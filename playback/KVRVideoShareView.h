@@ -37,7 +37,7 @@ public:
 // screen that opened the panel maps a picked row to its target with targets() of the same switch.
 struct KVRVideoShareRows
 {
-    QStringList dataAarry; // the row labels
+    QStringList dataArray; // the row labels
     QStringList imgs; // the image names, parallel to the labels
     QList<components::ShareTarget> targets;
 

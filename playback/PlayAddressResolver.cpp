@@ -1,7 +1,7 @@
 #include "playback/PlayAddressResolver.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -12,7 +12,7 @@ namespace {
 
 QString currentUid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 
 QJsonObject dataOf(const QJsonObject &reply)
@@ -43,7 +43,7 @@ void PlayAddressResolver::dealWithUrlWithId(const QString &id, const QString &ur
             const QJsonObject payload = dataOf(reply);
             const QString page = ReplyValue::text(payload.value(QLatin1String("Url"))).value_or(QString());
             const qint64 steps = ReplyValue::integerValue(payload.value(QLatin1String("Step")));
-            client->geturlWithUrl(
+            client->getUrlWithUrl(
                 page,
                 [self, client, id, url, downLoadFinish, system, shared,
                  steps](bool fetched, const OptionalText &pageText, const OptionalText &) {
@@ -51,7 +51,7 @@ void PlayAddressResolver::dealWithUrlWithId(const QString &id, const QString &ur
                         return;
                     const QString text = pageText.value_or(QString());
                     if (steps < 2) {
-                        client->getparseVideoUrlWithUid(
+                        client->getParseVideoUrlWithUid(
                             currentUid(), id, url, system, text,
                             [self, shared](bool parsed, const QJsonObject &answer, const OptionalText &) {
                                 if (!self || !parsed)

@@ -118,14 +118,14 @@ StartPlan planStart(const QList<std::shared_ptr<KVRVideoDetailListSingleModel>> 
 void EpisodeCursor::setEpisodes(qsizetype episodes)
 {
     count = episodes;
-    sengmentNum = pageCount(episodes);
+    segmentNum = pageCount(episodes);
 }
 
 void EpisodeCursor::openFromRecent(qint64 index)
 {
     historyRecord = QString::number(index + 1);
-    rowInSengment = int(index % kPageSize);
-    playInSengment = selectIndex = int(index / kPageSize);
+    rowInSegment = int(index % kPageSize);
+    playInSegment = selectIndex = int(index / kPageSize);
 }
 
 qint64 EpisodeCursor::chooseStart(const QString &storedWhichNum)
@@ -134,8 +134,8 @@ qint64 EpisodeCursor::chooseStart(const QString &storedWhichNum)
         return currentRecentNumber;
     const qint64 n = ReplyValue::textIntegerValue(storedWhichNum);
     const qint64 index = n - 1;
-    rowInSengment = int(index % kPageSize);
-    playInSengment = selectIndex = int(index / kPageSize);
+    rowInSegment = int(index % kPageSize);
+    playInSegment = selectIndex = int(index / kPageSize);
     historyRecord = QString::number(n);
     return index;
 }
@@ -147,15 +147,15 @@ std::pair<qsizetype, qsizetype> EpisodeCursor::pageRange(int page) const
     const qsizetype first = qsizetype(page) * kPageSize;
     if (first >= count)
         return {count, count};
-    if (page < sengmentNum - 1)
+    if (page < segmentNum - 1)
         return {first, first + kPageSize};
     return {first, count};
 }
 
 qint64 EpisodeCursor::pickSeries(int row, int button)
 {
-    playInSengment = selectIndex;
-    rowInSengment = 5 * row + button;
+    playInSegment = selectIndex;
+    rowInSegment = 5 * row + button;
     const qint64 index = qint64(kPageSize) * selectIndex + 5 * row + button;
     historyRecord = QString::number(index + 1);
     return index;
@@ -166,30 +166,30 @@ int EpisodeCursor::pickIndex(qint64 index, bool fromPanel)
     historyRecord = QString::number(index + 1);
     if (fromPanel && isFromRecent)
         currentRecentNumber = index;
-    playInSengment = int(index / kPageSize);
-    rowInSengment = int(index % kPageSize);
-    return playInSengment;
+    playInSegment = int(index / kPageSize);
+    rowInSegment = int(index % kPageSize);
+    return playInSegment;
 }
 
 std::optional<qint64> EpisodeCursor::next(bool *movePage)
 {
     if (movePage)
         *movePage = false;
-    if (playInSengment < sengmentNum - 1) {
-        if (rowInSengment > 18) {
-            ++playInSengment;
-            rowInSengment = 0;
+    if (playInSegment < segmentNum - 1) {
+        if (rowInSegment > 18) {
+            ++playInSegment;
+            rowInSegment = 0;
             if (movePage)
                 *movePage = true;
         } else {
-            ++rowInSengment;
+            ++rowInSegment;
         }
     } else if (count <= current() + 1) {
         // The last episode (or past it): rest on the first page and start nothing.
-        selectIndex = playInSengment = rowInSengment = 0;
+        selectIndex = playInSegment = rowInSegment = 0;
         return std::nullopt;
     } else {
-        ++rowInSengment;
+        ++rowInSegment;
     }
     if (isFromRecent)
         ++currentRecentNumber;
@@ -200,7 +200,7 @@ std::optional<qint64> EpisodeCursor::next(bool *movePage)
 void EpisodeCursor::reset()
 {
     historyRecord = QStringLiteral("1");
-    rowInSengment = playInSengment = selectIndex = 0;
+    rowInSegment = playInSegment = selectIndex = 0;
     isFromRecent = false;
     currentRecentNumber = 0;
 }

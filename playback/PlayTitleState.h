@@ -65,20 +65,20 @@ StartPlan planStart(const QList<std::shared_ptr<KVRVideoDetailListSingleModel>> 
                     qint64 source, const std::optional<QStringList> &fragments, const QString &cachesDirectory);
 
 // Where the current episode is in the list of pages, and which page the list shows. After
-// every move the current index is playInSengment * 20 + rowInSengment = historyRecord - 1.
+// every move the current index is playInSegment * 20 + rowInSegment = historyRecord - 1.
 class EpisodeCursor
 {
 public:
     qsizetype count = 0;
-    int sengmentNum = 0;
+    int segmentNum = 0;
     int selectIndex = 0; // page shown
-    int playInSengment = 0; // page of the current episode
-    int rowInSengment = 0; // its position 0..19 in that page
+    int playInSegment = 0; // page of the current episode
+    int rowInSegment = 0; // its position 0..19 in that page
     QString historyRecord = QStringLiteral("1");
     bool isFromRecent = false;
     qint64 currentRecentNumber = 0;
 
-    qint64 current() const { return qint64(playInSengment) * kPageSize + rowInSengment; }
+    qint64 current() const { return qint64(playInSegment) * kPageSize + rowInSegment; }
     void setEpisodes(qsizetype episodes);
     // The page of a history-screen opening (at load).
     void openFromRecent(qint64 index);
@@ -94,10 +94,10 @@ public:
     // A variety row or a landscape panel pick. Returns the page the page bar must move to.
     int pickIndex(qint64 index, bool fromPanel);
     // The episode after the current one, or nothing after the last (the cursor then rests on
-    // the first page). `movePage` is set when the page bar must turn to playInSengment.
+    // the first page). `movePage` is set when the page bar must turn to playInSegment.
     std::optional<qint64> next(bool *movePage);
     // Page position highlighted on the page shown, or -1.
-    int highlightedPosition() const { return playInSengment == selectIndex ? rowInSengment : -1; }
+    int highlightedPosition() const { return playInSegment == selectIndex ? rowInSegment : -1; }
     // Everything back to the first episode (a related title was picked).
     void reset();
 };

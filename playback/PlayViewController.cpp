@@ -6,14 +6,14 @@
 #include "shell/PlayerPopups.h"
 
 #include "service/AppSettings.h"
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 
 #include "resources/Images.h"
 
 #include "platform/overlays/AlertView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
@@ -34,7 +34,7 @@ PlayViewController::PlayViewController(QObject *parent)
 
     connect(m_controls, &TitleControlsBinder::positionChanged, this, [this](qint64 ms) { m_lastTickPosition = ms; });
     connect(m_controls, &TitleControlsBinder::pausedByUser, m_ads, &TitlePageAds::requestInterstitial);
-    connect(m_controls, &TitleControlsBinder::fullScreenRequested, this, &PlayViewController::hengping);
+    connect(m_controls, &TitleControlsBinder::fullScreenRequested, this, &PlayViewController::turnToLandscape);
 
     connect(m_info, &TitleInfoPanel::seriesPicked, this, [this](int row, int button) {
         const qint64 episode = m_session->pickSeries(row, button);
@@ -138,11 +138,11 @@ void PlayViewController::subViewS()
         m_playView->deleteLater();
     }
 
-    m_playView = new KVRplayVideoView(QRectF(0, 0, W, H * 2 / 5), view());
+    m_playView = new KVRPlayVideoView(QRectF(0, 0, W, H * 2 / 5), view());
     m_playView->setBackgroundColor(Qt::black);
     m_playView->name()->setText(Model() ? Model()->Name().value_or(QString()) : QString());
     m_controls->bind(m_playView);
-    using V = KVRplayVideoView;
+    using V = KVRPlayVideoView;
     connect(m_playView, &V::prepared, this, &PlayViewController::onPrepared);
     connect(m_playView, &V::failed, this, &PlayViewController::onError);
     connect(m_playView, &V::ended, this, &PlayViewController::onComplete);
@@ -164,7 +164,7 @@ void PlayViewController::playLocalCopy(const QString &fileName)
 {
     if (!m_playView || !m_playView->myMedia())
         return;
-    const QString directory = FileManage::cachesDirectory() + QStringLiteral("/DownLoad/");
+    const QString directory = FileManager::cachesDirectory() + QStringLiteral("/DownLoad/");
     m_playView->myMedia()->setDataSegmentsSource(directory, {fileName});
     m_playView->myMedia()->prepareAsync();
 }
@@ -178,7 +178,7 @@ void PlayViewController::stopCurrentPlayback()
         player->reset();
 }
 
-void PlayViewController::KVRListVideoWithAtindex(KVRListVideoView *, const platform::IndexPath &indexPath)
+void PlayViewController::KVRListVideoWithAtIndex(KVRListVideoView *, const platform::IndexPath &indexPath)
 {
     stopCurrentPlayback();
     m_session->start(m_session->pickIndex(indexPath.row, true), 0);
@@ -232,14 +232,14 @@ void PlayViewController::onListClick()
     if (!m_playView)
         return;
     m_playView->operationView()->setHidden(true);
-    m_playView->backandshare()->setHidden(true);
+    m_playView->backAndShare()->setHidden(true);
     m_playView->adViewBanner()->setHidden(true);
     if (auto *app = platform::Application::shared())
         app->setStatusBarHidden(true);
     auto *panel = new KVRListVideoView(m_playView->frame(), m_session->urlArray(), m_session->isVariety());
     m_list = panel;
     const PlayTitle::EpisodeCursor &cursor = m_session->cursor();
-    panel->setIndenx(cursor.rowInSengment + cursor.playInSengment * PlayTitle::kPageSize);
+    panel->setMarkedIndex(cursor.rowInSegment + cursor.playInSegment * PlayTitle::kPageSize);
     panel->setDelegate(this);
     panel->showListHorizontalView(m_playView);
 }
@@ -267,9 +267,9 @@ void PlayViewController::CollectClick()
 
 void PlayViewController::sourceClick()
 {
-    const sourceUITableView::Addresses copy = m_session->sourceInfoArray();
-    auto *picker = new sourceUITableView(QRectF(), copy);
-    m_sourceUITableView = picker;
+    const SourceTableView::Addresses copy = m_session->sourceInfoArray();
+    auto *picker = new SourceTableView(QRectF(), copy);
+    m_sourceTableView = picker;
     picker->setDelegate(this);
     picker->showsourceView(view());
 }
@@ -291,7 +291,7 @@ void PlayViewController::sendBackPicture(const QString &logoAddress, int row, co
 void PlayViewController::onBack()
 {
     if (TitleControlsBinder::landscapeNow()) {
-        shuping();
+        turnToPortrait();
         return;
     }
     goBack();
@@ -364,7 +364,7 @@ bool PlayViewController::shouldAutorotateToInterfaceOrientation(platform::Interf
 
 bool PlayViewController::prefersStatusBarHidden() const
 {
-    return TitleControlsBinder::landscapeNow() && m_playView && m_playView->backandshare()->isHidden();
+    return TitleControlsBinder::landscapeNow() && m_playView && m_playView->backAndShare()->isHidden();
 }
 
 void PlayViewController::willAnimateRotationToInterfaceOrientation(platform::InterfaceOrientation orientation, int)
@@ -380,15 +380,15 @@ void PlayViewController::willAnimateRotationToInterfaceOrientation(platform::Int
 
 void PlayViewController::PortraitToLandscape()
 {
-    if (m_sourceUITableView)
-        m_sourceUITableView->dismiss();
+    if (m_sourceTableView)
+        m_sourceTableView->dismiss();
     if (!m_playView)
         return;
     const bool muted = platform::SystemVolume::shared()->volume() <= 0;
     m_playView->btnFullScreen()->setImage(
         resources::image(muted ? QStringLiteral("全屏播放-静音") : QStringLiteral("全屏播放-有声")));
     if (auto *app = platform::Application::shared())
-        app->setStatusBarHidden(m_playView->backandshare()->isHidden());
+        app->setStatusBarHidden(m_playView->backAndShare()->isHidden());
     const QRectF screen = platform::screenBounds();
     m_playView->setFrame(
         QRectF(0, 0, std::max(screen.width(), screen.height()), std::min(screen.width(), screen.height())));

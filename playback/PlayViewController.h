@@ -2,12 +2,12 @@
 
 #include "playback/KVRFavouriteModel.h"
 #include "playback/KVRListVideoView.h"
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
+#include "playback/SourceTableView.h"
 #include "playback/TitleControlsBinder.h"
 #include "playback/TitleInfoPanel.h"
 #include "playback/TitlePlaybackSession.h"
 #include "playback/TitleShareFlow.h"
-#include "playback/sourceUITableView.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
 
@@ -25,7 +25,7 @@ class TitlePageAds;
 //
 // Openers create the page, call the setters below before its view loads and push it:
 //   setModel() always; from the watch history also setCurrentRecentNumber(),
-//   setRecentTimeNumber(), setImagedata() and setIsFromRecent(true); from the rate-the-app
+//   setRecentTimeNumber(), setImageData() and setIsFromRecent(true); from the rate-the-app
 //   screen setIsEvaluation(true) and setClassController().
 //
 // The page keeps its life cycle, rotation, panels and wiring: what plays is the session's
@@ -33,8 +33,8 @@ class TitlePageAds;
 // under the player is the info panel's (TitleInfoPanel) and sharing is the share flow's
 // (TitleShareFlow). The page makes no request itself.
 class PlayViewController : public KVRBaseViewController,
-                           public KVRBacktoApplicationsDelegate,
-                           public sourceUITableViewDelegate,
+                           public KVRBackToApplicationsDelegate,
+                           public SourceTableViewDelegate,
                            public KVRListVideoViewDelegate
 {
     Q_OBJECT
@@ -51,8 +51,8 @@ public:
     void setCurrentRecentNumber(qint64 index) { m_session->setCurrentRecentNumber(index); }
     qint64 recentTimeNumber() const { return m_session->recentTimeNumber(); }
     void setRecentTimeNumber(qint64 ms) { m_session->setRecentTimeNumber(ms); }
-    const QByteArray &imagedata() const { return m_session->imagedata(); }
-    void setImagedata(const QByteArray &data) { m_session->setImagedata(data); }
+    const QByteArray &imageData() const { return m_session->imageData(); }
+    void setImageData(const QByteArray &data) { m_session->setImageData(data); }
     bool isEvaluation() const { return m_isEvaluation; }
     void setIsEvaluation(bool evaluation) { m_isEvaluation = evaluation; }
     platform::ViewController *classController() const { return m_classController; }
@@ -63,7 +63,7 @@ public:
     TitleControlsBinder *controls() const { return m_controls; }
     TitleInfoPanel *infoPanel() const { return m_info; }
     TitleShareFlow *shareFlow() const { return m_shareFlow; }
-    KVRplayVideoView *playView() const { return m_playView; }
+    KVRPlayVideoView *playView() const { return m_playView; }
     KVRFavouriteModel *favourite() const { return m_favourite; }
     // The interstitial and the two banners.
     TitlePageAds *ads() const { return m_ads; }
@@ -74,16 +74,16 @@ public:
     // The source button; the picker reports its pick to sendBackPicture().
     void sourceClick();
     void sendBackPicture(const QString &logoAddress, int index, const QImage &image) override;
-    sourceUITableView *sourceUITableViewShown() const { return m_sourceUITableView; }
+    SourceTableView *SourceTableViewShown() const { return m_sourceTableView; }
     // KVRListVideoViewDelegate: a pick in the landscape episode panel (the row is the
     // episode's absolute index).
-    void KVRListVideoWithAtindex(KVRListVideoView *view, const platform::IndexPath &indexPath) override;
+    void KVRListVideoWithAtIndex(KVRListVideoView *view, const platform::IndexPath &indexPath) override;
     // The landscape episode panel while it is shown.
     KVRListVideoView *list() const { return m_list; }
     // Tears the player down and leaves the page (the back action in portrait).
     void goBack();
 
-    // KVRBacktoApplicationsDelegate
+    // KVRBackToApplicationsDelegate
     void OutApplication() override;
     void backApplication() override;
 
@@ -133,7 +133,7 @@ private:
     bool m_leaving = false;
     qint64 m_lastTickPosition = 0;
 
-    QPointer<KVRplayVideoView> m_playView;
-    QPointer<sourceUITableView> m_sourceUITableView;
+    QPointer<KVRPlayVideoView> m_playView;
+    QPointer<SourceTableView> m_sourceTableView;
     QPointer<KVRListVideoView> m_list;
 };

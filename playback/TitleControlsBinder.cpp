@@ -1,6 +1,6 @@
 #include "playback/TitleControlsBinder.h"
 
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
 #include "playback/PlayTitleState.h"
 #include "shell/PlayerPopups.h"
 
@@ -56,7 +56,7 @@ bool TitleControlsBinder::landscapeNow()
     return window && platform::isLandscape(window->orientation());
 }
 
-void TitleControlsBinder::bind(KVRplayVideoView *view)
+void TitleControlsBinder::bind(KVRPlayVideoView *view)
 {
     if (m_view)
         m_view->disconnect(this);
@@ -65,7 +65,7 @@ void TitleControlsBinder::bind(KVRplayVideoView *view)
     m_held = false;
     if (!view)
         return;
-    using V = KVRplayVideoView;
+    using V = KVRPlayVideoView;
     connect(view, &V::surfaceTapped, this, &TitleControlsBinder::onSingleTap);
     connect(view, &V::toggleRequested, this, &TitleControlsBinder::onPlayToggle);
     connect(view, &V::seekPressed, this, [this] { m_held = true; });
@@ -77,7 +77,7 @@ void TitleControlsBinder::bind(KVRplayVideoView *view)
     connect(view, &V::bufferingStarted, this, [this] {
         if (auto *player = m_view->myMedia())
             player->pause();
-        sonViewMovie::showActivityWithProgressFolat(0, m_view);
+        sonViewMovie::showActivityWithProgressFloat(0, m_view);
     });
     connect(view, &V::bufferingProgress, this, [](int percent) { sonViewMovie::setProgressFloat(percent / 100.0); });
     connect(view, &V::bufferingEnded, this, [this] {
@@ -121,7 +121,7 @@ void TitleControlsBinder::tick()
     const bool barVisible = m_view->operationView() && m_view->operationView()->isVisible();
     if (Controls::tick(barVisible, m_TimingNumber)) {
         m_view->operationView()->setHidden(true);
-        m_view->backandshare()->setHidden(true);
+        m_view->backAndShare()->setHidden(true);
         if (landscapeNow())
             m_view->adViewBanner()->setHidden(true);
         updateStatusBarForBars();
@@ -143,7 +143,7 @@ void TitleControlsBinder::updateStatusBarForBars()
     auto *app = platform::Application::shared();
     if (!app || !m_view)
         return;
-    app->setStatusBarHidden(landscapeNow() && m_view->backandshare()->isHidden());
+    app->setStatusBarHidden(landscapeNow() && m_view->backAndShare()->isHidden());
 }
 
 void TitleControlsBinder::onSingleTap()
@@ -155,9 +155,9 @@ void TitleControlsBinder::onSingleTap()
     } else {
         bar->setHidden(true);
     }
-    m_view->backandshare()->setHidden(!m_view->backandshare()->isHidden());
+    m_view->backAndShare()->setHidden(!m_view->backAndShare()->isHidden());
     if (landscapeNow())
-        m_view->adViewBanner()->setHidden(m_view->backandshare()->isHidden());
+        m_view->adViewBanner()->setHidden(m_view->backAndShare()->isHidden());
     updateStatusBarForBars();
 }
 
@@ -206,7 +206,7 @@ void TitleControlsBinder::onPan(platform::PanGestureRecognizer *pan)
 {
     if (!pan || !m_view)
         return;
-    KVRplayVideoView *view = m_view;
+    KVRPlayVideoView *view = m_view;
     switch (pan->state()) {
     case platform::GestureState::Began: {
         const QPointF t = pan->translationInView(view);

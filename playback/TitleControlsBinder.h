@@ -6,7 +6,7 @@
 #include <QPointF>
 #include <QPointer>
 
-class KVRplayVideoView;
+class KVRPlayVideoView;
 class progressView;
 
 namespace platform {
@@ -28,8 +28,8 @@ public:
     ~TitleControlsBinder() override;
 
     // Binds a new player view (a new title builds a new one); the old one is let go.
-    void bind(KVRplayVideoView *view);
-    KVRplayVideoView *view() const { return m_view; }
+    void bind(KVRPlayVideoView *view);
+    KVRPlayVideoView *view() const { return m_view; }
 
     // The player prepared: shows the duration and starts the tick.
     void startTicking(qint64 durationMs);
@@ -66,7 +66,7 @@ private:
     void onFullScreen();
     void onPan(platform::PanGestureRecognizer *pan);
 
-    QPointer<KVRplayVideoView> m_view;
+    QPointer<KVRPlayVideoView> m_view;
     platform::Timer m_timer;
     QPointer<progressView> m_pro;
     bool m_ticking = false;

@@ -5,10 +5,10 @@
 #include "playback/TitlePlaybackSession.h"
 #include "playback/VarietyTableViewCell.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
 #include "service/AppSettings.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include "resources/Images.h"
 
@@ -67,26 +67,26 @@ TitleInfoPanel::~TitleInfoPanel() = default;
 
 void TitleInfoPanel::build(QWidget *parent, qreal top)
 {
-    for (QWidget *old : {static_cast<QWidget *>(m_sengment.data()), static_cast<QWidget *>(m_changeView.data()),
+    for (QWidget *old : {static_cast<QWidget *>(m_sectionBar.data()), static_cast<QWidget *>(m_changeView.data()),
                          static_cast<QWidget *>(m_threeBtnView.data())}) {
         if (old)
             old->deleteLater();
     }
     m_parent = parent;
     m_tableView = nullptr;
-    m_sengment2 = nullptr;
+    m_pageBar = nullptr;
     m_singleButton = nullptr;
 
     const QRectF screen = platform::screenBounds();
     const qreal W = std::min(screen.width(), screen.height());
     const qreal H = std::max(screen.width(), screen.height());
-    m_sengment
-        = new KVRSengmentedControl(0, top, W, {QStringLiteral("选集"), QStringLiteral("简介"), QStringLiteral("评论")},
-                                   14, true, 60, nullptr, parent);
-    m_sengment->show();
+    m_sectionBar
+        = new KVRSegmentedControl(0, top, W, {QStringLiteral("选集"), QStringLiteral("简介"), QStringLiteral("评论")},
+                                  14, true, 60, nullptr, parent);
+    m_sectionBar->show();
 
-    const qreal infoY = m_sengment->frame().bottom() + 1;
-    m_changeView = new platform::View(QRectF(0, infoY, W, H - m_sengment->frame().bottom() - 45), parent);
+    const qreal infoY = m_sectionBar->frame().bottom() + 1;
+    m_changeView = new platform::View(QRectF(0, infoY, W, H - m_sectionBar->frame().bottom() - 45), parent);
     m_changeView->setBackgroundColor(Qt::white);
     m_changeView->show();
 
@@ -138,20 +138,20 @@ void TitleInfoPanel::showRelated()
 
 void TitleInfoPanel::showDetail()
 {
-    if (!m_changeView || !m_sengment)
+    if (!m_changeView || !m_sectionBar)
         return;
     const auto &list = m_session->urlArray();
     const qreal W = narrowSide();
     const auto &detail = m_session->dataResult();
     const bool hasIntroduction = detail && !KVRBaseViewController::stringIsNullOrEmpty(detail->Introduction());
-    const QRectF barFrame = m_sengment->frame();
-    m_sengment->deleteLater();
+    const QRectF barFrame = m_sectionBar->frame();
+    m_sectionBar->deleteLater();
     QStringList titles {QStringLiteral("选集")};
     if (hasIntroduction)
         titles << QStringLiteral("简介");
     titles << QStringLiteral("评论");
-    m_sengment = new KVRSengmentedControl(0, barFrame.y(), W, titles, 14, true, 60, this, m_parent);
-    m_sengment->setHidden(landscapeNow());
+    m_sectionBar = new KVRSegmentedControl(0, barFrame.y(), W, titles, 14, true, 60, this, m_parent);
+    m_sectionBar->setHidden(landscapeNow());
 
     // The information area.
     for (QWidget *child : m_changeView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
@@ -160,7 +160,7 @@ void TitleInfoPanel::showDetail()
     const qreal h = m_changeView->frame().height();
     m_tableView = new platform::TableView(QRectF(0, 0, w, h - 45), platform::TableViewStyle::Plain, m_changeView);
     m_tableView->setBackgroundColor(grey(238));
-    m_tableView->registerCell(seriesTableViewCell::kReuseIdentifier, [] { return new seriesTableViewCell(); });
+    m_tableView->registerCell(SeriesTableViewCell::kReuseIdentifier, [] { return new SeriesTableViewCell(); });
     m_tableView->registerCell(VarietyTableViewCell::kReuseIdentifier, [] { return new VarietyTableViewCell(); });
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
@@ -168,12 +168,12 @@ void TitleInfoPanel::showDetail()
         m_tableView->setTableFooterView(m_guessLikeView);
     m_tableView->show();
     m_ads->makeStripBanner(m_changeView, m_tableView);
-    m_commentLable = new platform::Label(QRectF(0, 0, w, h), m_changeView);
-    m_commentLable->setText(QStringLiteral("暂无评论"));
-    m_commentLable->setTextColor(grey(100));
-    m_commentLable->setFont(systemFont(16));
-    m_commentLable->setTextAlignment(platform::TextAlignment::Center);
-    m_commentLable->setHidden(true);
+    m_commentLabel = new platform::Label(QRectF(0, 0, w, h), m_changeView);
+    m_commentLabel->setText(QStringLiteral("暂无评论"));
+    m_commentLabel->setTextColor(grey(100));
+    m_commentLabel->setFont(systemFont(16));
+    m_commentLabel->setTextAlignment(platform::TextAlignment::Center);
+    m_commentLabel->setHidden(true);
     m_introduceTextView = nullptr;
     if (hasIntroduction) {
         m_introduceTextView = new platform::TextView(QRectF(0, 0, w, h), m_changeView);
@@ -184,7 +184,7 @@ void TitleInfoPanel::showDetail()
         m_introduceTextView->setHidden(true);
     }
 
-    m_sengment2 = nullptr;
+    m_pageBar = nullptr;
     m_singleButton = nullptr;
     if (list.size() == 1) {
         auto *header = new platform::View(QRectF(0, 0, W, 60));
@@ -197,12 +197,12 @@ void TitleInfoPanel::showDetail()
         m_singleButton->setTitleColor(Qt::white);
         m_tableView->setTableHeaderView(header);
     } else {
-        m_sengment2 = new KVRSengmentedControl(0, 0, W, PlayTitle::pageTitles(list.size()), 14, false, 60, this);
+        m_pageBar = new KVRSegmentedControl(0, 0, W, PlayTitle::pageTitles(list.size()), 14, false, 60, this);
         if (PlayTitle::showsPageBar(list.size(), m_session->isVariety()))
-            m_tableView->setTableHeaderView(m_sengment2);
+            m_tableView->setTableHeaderView(m_pageBar);
         else {
-            m_sengment2->setParent(m_changeView);
-            m_sengment2->hide();
+            m_pageBar->setParent(m_changeView);
+            m_pageBar->hide();
         }
     }
     m_changeView->setBackgroundColor(grey(238));
@@ -212,8 +212,8 @@ void TitleInfoPanel::showDetail()
 
 void TitleInfoPanel::showPage(int page)
 {
-    if (m_sengment2)
-        m_sengment2->changeSegmentedControlWithIndex(page);
+    if (m_pageBar)
+        m_pageBar->changeSegmentedControlWithIndex(page);
 }
 
 void TitleInfoPanel::reload()
@@ -224,7 +224,7 @@ void TitleInfoPanel::reload()
 
 void TitleInfoPanel::setHidden(bool hidden)
 {
-    for (QWidget *part : {static_cast<QWidget *>(m_sengment.data()), static_cast<QWidget *>(m_changeView.data()),
+    for (QWidget *part : {static_cast<QWidget *>(m_sectionBar.data()), static_cast<QWidget *>(m_changeView.data()),
                           static_cast<QWidget *>(m_threeBtnView.data())}) {
         if (part)
             part->setHidden(hidden);
@@ -246,17 +246,17 @@ void TitleInfoPanel::setSourceLogo(const QString &logoAddress, const QImage &ima
     if (!image.isNull())
         m_sourceBtnImageView->setImage(QPixmap::fromImage(image));
     else
-        UIImageViewKVR::setKvrImageWithURL(m_sourceBtnImageView, logoAddress,
+        PictureLoading::setKvrImageWithURL(m_sourceBtnImageView, logoAddress,
                                            resources::image(QStringLiteral("其他.png")));
 }
 
-void TitleInfoPanel::hySegmentedControlSelectAtIndex(qint64 index, KVRSengmentedControl *segmented)
+void TitleInfoPanel::hySegmentedControlSelectAtIndex(qint64 index, KVRSegmentedControl *segmented)
 {
-    if (segmented == m_sengment2) {
+    if (segmented == m_pageBar) {
         m_session->showPage(int(index));
         return;
     }
-    if (segmented != m_sengment)
+    if (segmented != m_sectionBar)
         return;
     const bool withIntroduction = m_introduceTextView != nullptr;
     const int count = withIntroduction ? 3 : 2;
@@ -270,8 +270,8 @@ void TitleInfoPanel::hySegmentedControlSelectAtIndex(qint64 index, KVRSengmented
     m_ads->setListShown(list);
     if (m_introduceTextView)
         m_introduceTextView->setHidden(!introduction);
-    if (m_commentLable)
-        m_commentLable->setHidden(!comments);
+    if (m_commentLabel)
+        m_commentLabel->setHidden(!comments);
 }
 
 int TitleInfoPanel::numberOfRows(platform::TableView *, int)
@@ -289,7 +289,7 @@ std::optional<qreal> TitleInfoPanel::heightForRow(platform::TableView *, const p
 {
     if (m_session->isVariety())
         return VarietyTableViewCell::kRowHeight;
-    return seriesTableViewCell::rowHeight(narrowSide());
+    return SeriesTableViewCell::rowHeight(narrowSide());
 }
 
 platform::TableViewCell *TitleInfoPanel::cellForRow(platform::TableView *tableView,
@@ -305,18 +305,18 @@ platform::TableViewCell *TitleInfoPanel::cellForRow(platform::TableView *tableVi
         cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
         return cell;
     }
-    auto *cell = static_cast<seriesTableViewCell *>(
-        tableView->dequeueReusableCell(seriesTableViewCell::kReuseIdentifier, indexPath));
+    auto *cell = static_cast<SeriesTableViewCell *>(
+        tableView->dequeueReusableCell(SeriesTableViewCell::kReuseIdentifier, indexPath));
     cell->setDelegate(this);
     QStringList tags;
-    for (const auto &episode : m_session->sengmentUrlArray())
+    for (const auto &episode : m_session->segmentUrlArray())
         tags << (episode ? text(episode->Tag()) : QString());
     cell->fillRow(tags, indexPath.row, cursor.highlightedPosition());
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
     return cell;
 }
 
-void TitleInfoPanel::seriesTableViewBtnDelegate(seriesTableViewCell *cell, int index)
+void TitleInfoPanel::seriesTableViewBtnDelegate(SeriesTableViewCell *cell, int index)
 {
     if (!m_tableView)
         return;

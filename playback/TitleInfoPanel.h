@@ -2,8 +2,8 @@
 
 #include "playback/KVRFavouriteModel.h"
 #include "playback/KVRGuessLikeView.h"
-#include "playback/seriesTableViewCell.h"
-#include "shell/KVRSengmentedControl.h"
+#include "playback/SeriesTableViewCell.h"
+#include "shell/KVRSegmentedControl.h"
 
 #include "platform/lists/TableView.h"
 #include "platform/ui/Button.h"
@@ -24,8 +24,8 @@ class TitlePageAds;
 // the comments, and the foot with the favourite and source buttons. It shows what the session
 // holds and reports the user's picks as signals; it starts nothing itself.
 class TitleInfoPanel : public QObject,
-                       public KVRSengmentedControlDelegate,
-                       public seriesTableViewCellDelegate,
+                       public KVRSegmentedControlDelegate,
+                       public SeriesTableViewCellDelegate,
                        public platform::TableViewDataSource,
                        public platform::TableViewDelegate,
                        public KVRGuessLikeViewDelegate
@@ -50,8 +50,8 @@ public:
     // The source button shows the picked source's logo (the image, else the address's).
     void setSourceLogo(const QString &logoAddress, const QImage &image);
 
-    KVRSengmentedControl *sengment() const { return m_sengment; }
-    KVRSengmentedControl *sengment2() const { return m_sengment2; }
+    KVRSegmentedControl *sectionBar() const { return m_sectionBar; }
+    KVRSegmentedControl *pageBar() const { return m_pageBar; }
     platform::View *changeView() const { return m_changeView; }
     platform::View *threeBtnView() const { return m_threeBtnView; }
     platform::TableView *tableView() const { return m_tableView; }
@@ -60,13 +60,13 @@ public:
     platform::Button *sourceBtn() const { return m_sourceBtn; }
     platform::ImageView *sourceBtnImageView() const { return m_sourceBtnImageView; }
     platform::TextView *introduceTextView() const { return m_introduceTextView; }
-    platform::Label *commentLable() const { return m_commentLable; }
+    platform::Label *commentLabel() const { return m_commentLabel; }
     platform::Button *singleEpisodeButton() const { return m_singleButton; }
 
-    // KVRSengmentedControlDelegate
-    void hySegmentedControlSelectAtIndex(qint64 index, KVRSengmentedControl *segmented) override;
-    // seriesTableViewCellDelegate
-    void seriesTableViewBtnDelegate(seriesTableViewCell *cell, int index) override;
+    // KVRSegmentedControlDelegate
+    void hySegmentedControlSelectAtIndex(qint64 index, KVRSegmentedControl *segmented) override;
+    // SeriesTableViewCellDelegate
+    void seriesTableViewBtnDelegate(SeriesTableViewCell *cell, int index) override;
     // Lists.
     int numberOfRows(platform::TableView *tableView, int section) override;
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
@@ -88,8 +88,8 @@ private:
     TitlePlaybackSession *m_session;
     TitlePageAds *m_ads;
     QPointer<QWidget> m_parent;
-    QPointer<KVRSengmentedControl> m_sengment;
-    QPointer<KVRSengmentedControl> m_sengment2;
+    QPointer<KVRSegmentedControl> m_sectionBar;
+    QPointer<KVRSegmentedControl> m_pageBar;
     QPointer<platform::View> m_changeView;
     QPointer<platform::View> m_threeBtnView;
     QPointer<platform::TableView> m_tableView;
@@ -98,6 +98,6 @@ private:
     QPointer<platform::Button> m_sourceBtn;
     QPointer<platform::ImageView> m_sourceBtnImageView;
     QPointer<platform::TextView> m_introduceTextView;
-    QPointer<platform::Label> m_commentLable;
+    QPointer<platform::Label> m_commentLabel;
     QPointer<platform::Button> m_singleButton;
 };

@@ -113,13 +113,13 @@ void TitlePageAds::adInterstitialDidDismiss(components::AdInterstitial *ad)
         ad->cancel();
     if (!m_page || !m_page->playView())
         return;
-    KVRplayVideoView *player = m_page->playView();
+    KVRPlayVideoView *player = m_page->playView();
     // The page's present orientation again: landscape exactly when the player shows its title.
     const bool landscape = !player->name()->isHidden();
     if (landscape)
-        m_page->hengping();
+        m_page->turnToLandscape();
     else
-        m_page->shuping();
+        m_page->turnToPortrait();
     player->adViewBanner()->setHidden(
         TitleAds::bannerContainerHiddenAfterAd(landscape, player->operationView()->isHidden()));
 }
@@ -150,20 +150,20 @@ void TitlePageAds::placeLandscapeBanner()
 {
     if (!m_page || !m_page->playView())
         return;
-    KVRplayVideoView *player = m_page->playView();
+    KVRPlayVideoView *player = m_page->playView();
     platform::View *slot = player->adViewBanner();
-    if (!m_FulladView || m_FulladView->parentWidget() != slot) {
+    if (!m_fullAdView || m_fullAdView->parentWidget() != slot) {
         // The banner takes the container's place of whatever it held.
         for (QWidget *old : slot->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             old->deleteLater();
-        m_FulladView = new components::AdBannerView(components::adApplicationKey(), TitleAds::kBannerKind, this,
+        m_fullAdView = new components::AdBannerView(components::adApplicationKey(), TitleAds::kBannerKind, this,
                                                     TitleAds::kPositionKind, slot);
-        m_FulladView->setFrame(slot->bounds());
-        m_FulladView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
-        m_FulladView->show();
+        m_fullAdView->setFrame(slot->bounds());
+        m_fullAdView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
+        m_fullAdView->show();
     }
     // In landscape the container goes with the top bar, also right after the turn.
-    slot->setHidden(player->backandshare()->isHidden());
+    slot->setHidden(player->backAndShare()->isHidden());
 }
 
 void TitlePageAds::adBannerDidRemoveAd(components::AdBannerView *)

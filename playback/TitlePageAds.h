@@ -93,7 +93,7 @@ public:
     void placeLandscapeBanner();
 
     components::AdBannerView *adView() const { return m_adView; }
-    components::AdBannerView *FulladView() const { return m_FulladView; }
+    components::AdBannerView *fullAdView() const { return m_fullAdView; }
     bool backTouchable() const;
 
     // components::AdInterstitialDelegate and AdBannerDelegate (the banners' other notices keep
@@ -117,7 +117,7 @@ private:
     QPointer<platform::View> m_area;
     QPointer<platform::TableView> m_table;
     QPointer<components::AdBannerView> m_adView;
-    QPointer<components::AdBannerView> m_FulladView;
+    QPointer<components::AdBannerView> m_fullAdView;
     bool m_bannerHasAd = true;
     bool m_interstitialShown = false;
     bool m_listShown = true;

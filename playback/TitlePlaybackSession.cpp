@@ -4,10 +4,10 @@
 #include "playback/PlayAddressResolver.h"
 #include "shell/KVRReplyGuard.h"
 
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
-#include "service/NSStringKVR.h"
+#include "service/KVRSharedManager.h"
+#include "service/TextUtilities.h"
 
 #include <QJsonObject>
 
@@ -19,7 +19,7 @@ const QString kSystem = QStringLiteral("1");
 
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 
 QString text(const OptionalText &value)
@@ -40,7 +40,7 @@ QString TitlePlaybackSession::movieId() const
     return m_title ? text(m_title->movieId()) : QString();
 }
 
-KVRVideoDetailModel::EpisodeList TitlePlaybackSession::sengmentUrlArray() const
+KVRVideoDetailModel::EpisodeList TitlePlaybackSession::segmentUrlArray() const
 {
     const auto [first, last] = m_cursor.pageRange(m_cursor.selectIndex);
     return m_urlArray.mid(first, last - first);
@@ -55,7 +55,7 @@ void TitlePlaybackSession::open()
     if (m_cursor.isFromRecent)
         m_cursor.openFromRecent(m_cursor.currentRecentNumber);
     m_playStartTime = true;
-    m_isadviewShow = true;
+    m_isAdViewShown = true;
     load();
 }
 
@@ -85,20 +85,20 @@ void TitlePlaybackSession::load()
 void TitlePlaybackSession::requestDetail(quint64 generation)
 {
     auto current = [this, generation] { return !m_closed && generation == m_titleGeneration; };
-    KVRNetInterface::startInterface()->getVoideoDetailWithUid(uid(), movieId(),
-                                                              m_title ? text(m_title->ThirdType()) : QString(), kSystem,
-                                                              shell::guardedReply<KVRTitleDetail>(
-                                                                  this,
-                                                                  [this, current](const KVRTitleDetail &reply) {
-                                                                      if (!current())
-                                                                          return;
-                                                                      emit loadingEnded();
-                                                                      takeDetail(reply.records);
-                                                                  },
-                                                                  [this, current](const QString &) {
-                                                                      if (current())
-                                                                          emit loadingEnded();
-                                                                  }));
+    KVRNetInterface::startInterface()->getVideoDetailWithUid(uid(), movieId(),
+                                                             m_title ? text(m_title->ThirdType()) : QString(), kSystem,
+                                                             shell::guardedReply<KVRTitleDetail>(
+                                                                 this,
+                                                                 [this, current](const KVRTitleDetail &reply) {
+                                                                     if (!current())
+                                                                         return;
+                                                                     emit loadingEnded();
+                                                                     takeDetail(reply.records);
+                                                                 },
+                                                                 [this, current](const QString &) {
+                                                                     if (current())
+                                                                         emit loadingEnded();
+                                                                 }));
 }
 
 void TitlePlaybackSession::takeDetail(const std::shared_ptr<KVRVideoDetailModel> &detail)
@@ -134,7 +134,7 @@ void TitlePlaybackSession::takeDetail(const std::shared_ptr<KVRVideoDetailModel>
     } else if (m_cursor.isFromRecent) {
         first = m_cursor.chooseStart(QString());
     } else {
-        const QVariantList last = FileManage::findTheLast(movieId(), KVRHistoryWriter::historyPath());
+        const QVariantList last = FileManager::findTheLast(movieId(), KVRHistoryWriter::historyPath());
         first = m_cursor.chooseStart(last.value(0).toString());
     }
     emit pageChanged(m_cursor.selectIndex);
@@ -158,7 +158,7 @@ bool TitlePlaybackSession::pickRelated(int item)
     m_cursor.reset();
     m_cursor.setEpisodes(0);
     m_recentTimeNumber = 0;
-    m_imagedata.clear();
+    m_imageData.clear();
     m_handed.reset();
     m_handPending = false;
     // The first episode starts from its beginning: a stored position belongs to the episode of
@@ -195,7 +195,7 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
         return;
     const StartPlan plan
         = PlayTitle::planStart(m_urlArray, episode, source, m_dataResult ? m_dataResult->VideoExtra() : std::nullopt,
-                               FileManage::cachesDirectory());
+                               FileManager::cachesDirectory());
     if (plan.kind == StartPlan::Kind::Nothing)
         return;
     if (plan.kind == StartPlan::Kind::EpisodeError) {
@@ -211,13 +211,13 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
     m_Singletype = plan.episode;
     if (plan.kind == StartPlan::Kind::NoSource) {
         m_playInSourceNum = 0;
-        m_movieNumq = 0;
+        m_movieNum = 0;
         emit noSource();
         return;
     }
 
     const QString stored = text(plan.storedUrl);
-    m_movieNumq = episode;
+    m_movieNum = episode;
     m_playInSourceNum = source;
     m_startedSource = source;
     m_startedSourcePrepared = false;
@@ -243,7 +243,7 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
     m_currentURLString = stored;
     if (plan.kind == StartPlan::Kind::PlayLocal)
         hand(*plan.localFile, true);
-    else if (const OptionalText address = NSStringKVR::judgeNSStringUrl(stored); address && !address->isEmpty())
+    else if (const OptionalText address = TextUtilities::judgeNSStringUrl(stored); address && !address->isEmpty())
         hand(*address, false);
 }
 
@@ -307,7 +307,7 @@ std::optional<qint64> TitlePlaybackSession::advance()
         return std::nullopt;
     }
     if (movePage)
-        emit pageChanged(m_cursor.playInSengment);
+        emit pageChanged(m_cursor.playInSegment);
     emit episodeChanged();
     return next;
 }
@@ -336,7 +336,7 @@ TitlePlaybackSession::Prepared TitlePlaybackSession::prepared(qint64 durationMs)
     if (m_playStartTime) {
         qint64 position = m_recentTimeNumber;
         if (position == 0) {
-            const QVariantList last = FileManage::findTheLast(movieId(), KVRHistoryWriter::historyPath());
+            const QVariantList last = FileManager::findTheLast(movieId(), KVRHistoryWriter::historyPath());
             position = qint64(last.value(1).toDouble());
         }
         result.seekTo = std::max<qint64>(position, 0);
@@ -345,8 +345,8 @@ TitlePlaybackSession::Prepared TitlePlaybackSession::prepared(qint64 durationMs)
         result.seekTo = std::max<qint64>(m_currentTimeNumber, 0);
         m_currentTimeNumber = 0;
     }
-    result.first = m_isadviewShow;
-    m_isadviewShow = false;
+    result.first = m_isAdViewShown;
+    m_isAdViewShown = false;
     m_playError = false;
     return result;
 }
@@ -354,12 +354,12 @@ TitlePlaybackSession::Prepared TitlePlaybackSession::prepared(qint64 durationMs)
 void TitlePlaybackSession::playerFailed()
 {
     m_playError = true;
-    start(m_movieNumq, m_sourceWalk.next(m_movieNumq, m_startedSource, m_startedSourcePrepared, m_playInSourceNum));
+    start(m_movieNum, m_sourceWalk.next(m_movieNum, m_startedSource, m_startedSourcePrepared, m_playInSourceNum));
 }
 
 void TitlePlaybackSession::recordHistory()
 {
-    if (m_isadviewShow)
+    if (m_isAdViewShown)
         return;
     KVRHistorySnapshot snapshot;
     snapshot.playError = m_playError;
@@ -369,7 +369,7 @@ void TitlePlaybackSession::recordHistory()
     snapshot.Model = m_title;
     snapshot.ComplexFlag = m_ComplexFlag;
     snapshot.isFromRecent = m_cursor.isFromRecent;
-    snapshot.imagedata = m_imagedata;
+    snapshot.imageData = m_imageData;
     snapshot.currentURLString = m_currentURLString;
     snapshot.TimeNumber = m_TimeNumber;
     snapshot.currentTimeNumber = m_currentTimeNumber;

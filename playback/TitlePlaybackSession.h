@@ -43,8 +43,8 @@ public:
     void setCurrentRecentNumber(qint64 index) { m_cursor.currentRecentNumber = index; }
     qint64 recentTimeNumber() const { return m_recentTimeNumber; }
     void setRecentTimeNumber(qint64 ms) { m_recentTimeNumber = ms; }
-    const QByteArray &imagedata() const { return m_imagedata; }
-    void setImagedata(const QByteArray &data) { m_imagedata = data; }
+    const QByteArray &imageData() const { return m_imageData; }
+    void setImageData(const QByteArray &data) { m_imageData = data; }
 
     // The page opens: the cursor starts at the first episode (or the history screen's), and
     // load() follows.
@@ -98,20 +98,20 @@ public:
     const std::shared_ptr<KVRVideoDetailModel> &dataResult() const { return m_dataResult; }
     const KVRVideoDetailModel::EpisodeList &urlArray() const { return m_urlArray; }
     // The episodes of the page shown.
-    KVRVideoDetailModel::EpisodeList sengmentUrlArray() const;
+    KVRVideoDetailModel::EpisodeList segmentUrlArray() const;
     const KVRVideoDetailListSingleModel::UrlList &sourceInfoArray() const { return m_sourceInfoArray; }
     const std::shared_ptr<KVRVideoDetailListSingleModel> &Singletype() const { return m_Singletype; }
     const OptionalText &currentURLString() const { return m_currentURLString; }
     const KVRTitleRecords &dataLike() const { return m_dataLike; }
     bool ComplexFlag() const { return m_ComplexFlag; }
-    qint64 movieNumq() const { return m_movieNumq; }
+    qint64 movieNum() const { return m_movieNum; }
     qint64 playInSourceNum() const { return m_playInSourceNum; }
     qint64 TimeNumber() const { return m_TimeNumber; }
     qint64 currentTimeNumber() const { return m_currentTimeNumber; }
     bool playError() const { return m_playError; }
     bool isVariety() const { return m_isVariety; }
     // True until the title's first preparation (the interstitial is due then).
-    bool isadviewShow() const { return m_isadviewShow; }
+    bool isAdViewShown() const { return m_isAdViewShown; }
 
 signals:
     // A related title replaced the title; its requests follow.
@@ -143,7 +143,7 @@ private:
 
     std::shared_ptr<KVRVideoInfoModel> m_title;
     qint64 m_recentTimeNumber = 0;
-    QByteArray m_imagedata;
+    QByteArray m_imageData;
 
     PlayTitle::EpisodeCursor m_cursor;
     std::shared_ptr<KVRVideoDetailModel> m_dataResult;
@@ -154,7 +154,7 @@ private:
     OptionalText m_currentURLString;
 
     bool m_closed = false;
-    bool m_isadviewShow = true;
+    bool m_isAdViewShown = true;
     bool m_playStartTime = true; // the first preparation resumes at the stored position
     bool m_startAtFirst = false; // a related title starts at its first episode
     bool m_playError = false;
@@ -162,7 +162,7 @@ private:
     bool m_ComplexFlag = false;
     qint64 m_TimeNumber = 0;
     qint64 m_currentTimeNumber = 0;
-    qint64 m_movieNumq = 0;
+    qint64 m_movieNum = 0;
     qint64 m_playInSourceNum = 0;
     qint64 m_startedSource = 0; // the source last started (m_playInSourceNum goes back to 0)
     bool m_startedSourcePrepared = false;

@@ -2,7 +2,7 @@
 
 #include "playback/PlayViewController.h"
 #include "playback/TitlePlaybackSession.h"
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
 #include "service/AppSettings.h"
 
@@ -30,7 +30,7 @@ void TitleShareFlow::removePanel()
 
 void TitleShareFlow::share()
 {
-    KVRplayVideoView *player = m_page->playView();
+    KVRPlayVideoView *player = m_page->playView();
     if (!player)
         return;
     if (!player->name()->isHidden()) {
@@ -38,7 +38,7 @@ void TitleShareFlow::share()
         panel->setDelegate(this);
         m_panel = panel;
         player->operationView()->setHidden(true);
-        player->backandshare()->setHidden(true);
+        player->backAndShare()->setHidden(true);
         player->adViewBanner()->setHidden(true);
         if (auto *app = platform::Application::shared())
             app->setStatusBarHidden(true);
@@ -69,11 +69,11 @@ QString TitleShareFlow::shareText() const
 void TitleShareFlow::withShareImage(std::function<void(const QImage &)> use)
 {
     const TitlePlaybackSession *session = m_page->session();
-    if (!session->imagedata().isEmpty()) {
-        use(QImage::fromData(session->imagedata()));
+    if (!session->imageData().isEmpty()) {
+        use(QImage::fromData(session->imageData()));
         return;
     }
-    const auto address = UIImageViewKVR::pictureAddress(session->title() ? session->title()->Picture() : std::nullopt);
+    const auto address = PictureLoading::pictureAddress(session->title() ? session->title()->Picture() : std::nullopt);
     if (!address) {
         use(QImage());
         return;
@@ -104,7 +104,7 @@ void TitleShareFlow::shareViewWithType(const QList<components::ShareTarget> &tar
                                                    self->removePanel();
                                                    if (response.responseCode == components::ShareResponse::Success)
                                                        self->m_page->showSuccess(QStringLiteral("分享成功"));
-                                                   self->m_page->hengping();
+                                                   self->m_page->turnToLandscape();
                                                });
     });
 }
@@ -112,5 +112,5 @@ void TitleShareFlow::shareViewWithType(const QList<components::ShareTarget> &tar
 void TitleShareFlow::didCloseShareScreen(int screenKind)
 {
     if (screenKind == components::ShareSheetScreen)
-        m_page->shuping();
+        m_page->turnToPortrait();
 }

@@ -1,4 +1,4 @@
-#include "service/KVRAdvertiModel.h"
+#include "service/KVRAdvertModel.h"
 #include "service/KVRHomeVideoModel.h"
 #include "service/KVRVideoInfoModel.h"
 #include "service/TitleFields.h"
@@ -47,9 +47,9 @@ std::shared_ptr<KVRVideoInfoModel> KVRVideoInfoModel::initWithDict(const QJsonOb
 
 void KVRVideoInfoModel::setDataVideo(const QJsonObject &dict)
 {
-    OptionalText beizhu, share;
-    readTitleFields(*this, dict, {{QLatin1StringView("Beizhu"), &beizhu}, {QLatin1StringView("Share"), &share}});
-    setBeizhu(std::move(beizhu));
+    OptionalText remark, share;
+    readTitleFields(*this, dict, {{QLatin1StringView("Beizhu"), &remark}, {QLatin1StringView("Share"), &share}});
+    setRemark(std::move(remark));
     setShare(std::move(share));
 }
 

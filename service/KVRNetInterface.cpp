@@ -1,7 +1,7 @@
 #include "service/KVRNetInterface.h"
 
-#include "service/NSStringKVR.h"
 #include "service/ServiceConfig.h"
+#include "service/TextUtilities.h"
 
 #include "components/http/HttpClient.h"
 #include "platform/foundation/Timeline.h"
@@ -39,7 +39,7 @@ KVRNetInterface::KVRNetInterface(QObject *parent)
     // The first decryption sets up the cipher (OpenSSL loads its legacy provider, 10 ms and
     // more); that happens here, off the main thread, while the first request is out, instead
     // of when its reply arrives.
-    QThreadPool::globalInstance()->start([] { NSStringKVR::decryptBytes(QByteArray()); });
+    QThreadPool::globalInstance()->start([] { TextUtilities::decryptBytes(QByteArray()); });
 }
 
 void KVRNetInterface::cancelAll()
@@ -80,7 +80,7 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
 {
     // Same outcome as dictionaryWithJsonString(decrypt(body)): bytes that are not UTF-8
     // fail the parse just as an absent text would, without two conversions of the body.
-    const std::optional<QJsonValue> parsed = jsonValueOf(NSStringKVR::decryptBytes(body));
+    const std::optional<QJsonValue> parsed = jsonValueOf(TextUtilities::decryptBytes(body));
     platform::Timeline::mark("decoded");
     if (parsed && parsed->isObject()) {
         QJsonObject reply = parsed->toObject();
@@ -96,7 +96,7 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
 
 void KVRNetInterface::deliverTitleBody(const QByteArray &body, const KVRTitlesCompletion &block)
 {
-    std::optional<KVRTitleList> parsed = KVRTitleList::fromJson(NSStringKVR::decryptBytes(body));
+    std::optional<KVRTitleList> parsed = KVRTitleList::fromJson(TextUtilities::decryptBytes(body));
     platform::Timeline::mark("decoded");
     if (parsed) {
         if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
@@ -113,7 +113,7 @@ template <class Reply>
 void KVRNetInterface::deliverRecordBody(const QByteArray &body, std::optional<Reply> (*read)(QByteArrayView),
                                         const KVRRecordsCompletion<Reply> &block)
 {
-    std::optional<Reply> parsed = read(NSStringKVR::decryptBytes(body));
+    std::optional<Reply> parsed = read(TextUtilities::decryptBytes(body));
     platform::Timeline::mark("decoded");
     if (parsed) {
         if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
@@ -204,7 +204,7 @@ void KVRNetInterface::postTVLiveRequestDataWith(const KVRParameters &parameters,
     post(KVREndpoint::TVLive, parameters, std::move(block));
 }
 
-void KVRNetInterface::geturlWithUrl(const QString &url, KVRPageCompletion block)
+void KVRNetInterface::getUrlWithUrl(const QString &url, KVRPageCompletion block)
 {
     // Each page fetch has a request manager of its own, released once it has answered.
     auto *manager = new components::HttpClient(this);
@@ -307,14 +307,14 @@ void KVRNetInterface::getSuggestSearchWithUid(const QString &uid, const QString 
     request(KVRRequestKind::SuggestSearch, {uid, key, system, page}, std::move(block));
 }
 
-void KVRNetInterface::getSerachWithUid(const QString &uid, const QString &key, const QString &type,
+void KVRNetInterface::getSearchWithUid(const QString &uid, const QString &key, const QString &type,
                                        const QString &videoType, const QString &system, const QString &page,
                                        KVRCompletion block)
 {
     request(KVRRequestKind::Search, {uid, key, type, videoType, system, page}, std::move(block));
 }
 
-void KVRNetInterface::getHotSerachWithUid(const QString &uid, const QString &system, KVRCompletion block)
+void KVRNetInterface::getHotSearchWithUid(const QString &uid, const QString &system, KVRCompletion block)
 {
     request(KVRRequestKind::HotSearch, {uid, system}, std::move(block));
 }
@@ -371,8 +371,8 @@ void KVRNetInterface::getMoreHomeVideoWithUid(const QString &uid, const QString 
     request(KVRRequestKind::MoreHomeVideo, {uid, system, page}, std::move(block));
 }
 
-void KVRNetInterface::getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                             const QString &system, KVRCompletion block)
+void KVRNetInterface::getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                            const QString &system, KVRCompletion block)
 {
     request(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system}, std::move(block));
 }
@@ -417,7 +417,7 @@ void KVRNetInterface::getHotStarsVideoWithUid(const QString &uid, const QString 
     request(KVRRequestKind::HotStarsVideo, {uid, starId, system, page}, std::move(block));
 }
 
-void KVRNetInterface::getadviceWithUid(const QString &uid, const QString &content, const QString &system,
+void KVRNetInterface::getAdviceWithUid(const QString &uid, const QString &content, const QString &system,
                                        const QString &page, KVRCompletion block)
 {
     request(KVRRequestKind::Advice, {uid, content, system, page}, std::move(block));
@@ -435,7 +435,7 @@ void KVRNetInterface::getThirdVideoRequestWithUid(const QString &uid, const QStr
     request(KVRRequestKind::ThirdVideoRequest, {uid, id, url, step, data, system}, std::move(block));
 }
 
-void KVRNetInterface::getparseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url,
+void KVRNetInterface::getParseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url,
                                               const QString &system, const QString &data, KVRCompletion block)
 {
     request(KVRRequestKind::ParseVideoUrl, {uid, id, url, system, data}, std::move(block));
@@ -464,7 +464,7 @@ void KVRNetInterface::getIntersectionWithUid(const QString &uid, const QString &
     request(KVRRequestKind::Intersection, {uid, id, system}, std::move(block));
 }
 
-void KVRNetInterface::getSerachWithUid(const QString &uid, const QString &key, const QString &type,
+void KVRNetInterface::getSearchWithUid(const QString &uid, const QString &key, const QString &type,
                                        const QString &videoType, const QString &system, const QString &page,
                                        KVRTitlesCompletion block)
 {
@@ -529,7 +529,7 @@ void KVRNetInterface::getSuggestSearchWithUid(const QString &uid, const QString 
     request(KVRRequestKind::SuggestSearch, {uid, key, system, page}, std::move(block), &ReplyRecords::words);
 }
 
-void KVRNetInterface::getHotSerachWithUid(const QString &uid, const QString &system, KVRWordsCompletion block)
+void KVRNetInterface::getHotSearchWithUid(const QString &uid, const QString &system, KVRWordsCompletion block)
 {
     request(KVRRequestKind::HotSearch, {uid, system}, std::move(block), &ReplyRecords::words);
 }
@@ -544,8 +544,8 @@ void KVRNetInterface::getHomeTypeWithUid(const QString &uid, const QString &syst
     request(KVRRequestKind::HomeType, {uid, system}, std::move(block), &ReplyRecords::homeSections);
 }
 
-void KVRNetInterface::getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                             const QString &system, KVRTitleDetailCompletion block)
+void KVRNetInterface::getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                            const QString &system, KVRTitleDetailCompletion block)
 {
     request(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system}, std::move(block),
             &ReplyRecords::titleDetail);

@@ -69,7 +69,7 @@ public:
     void postTVLiveRequestDataWith(const KVRParameters &parameters, KVRCompletion block);
 
     // The plain page fetch (GET, no timeout of its own, eleven accepted content types).
-    void geturlWithUrl(const QString &url, KVRPageCompletion block);
+    void getUrlWithUrl(const QString &url, KVRPageCompletion block);
 
     // The request operations, one per request kind; arguments as their KVRNetdata
     // builders. Success gives (true, reply, no message); failure (false, {}, message).
@@ -78,9 +78,9 @@ public:
     void getSpreadWithUid(const QString &uid, const QString &system, KVRCompletion block);
     void getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system, const QString &page,
                                  KVRCompletion block);
-    void getSerachWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
+    void getSearchWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
                           const QString &system, const QString &page, KVRCompletion block);
-    void getHotSerachWithUid(const QString &uid, const QString &system, KVRCompletion block);
+    void getHotSearchWithUid(const QString &uid, const QString &system, KVRCompletion block);
     void getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system, KVRCompletion block);
     void getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
     void getWatchHistoryWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
@@ -93,8 +93,8 @@ public:
     void getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system, const QString &page,
                              KVRCompletion block);
     void getMoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
-    void getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                const QString &system, KVRCompletion block);
+    void getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                               const QString &system, KVRCompletion block);
     void getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
                                   KVRCompletion block);
     void getHotTypeWithUid(const QString &uid, const QString &system, KVRCompletion block);
@@ -106,12 +106,12 @@ public:
     void getHotStarsWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
     void getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system, const QString &page,
                                  KVRCompletion block);
-    void getadviceWithUid(const QString &uid, const QString &content, const QString &system, const QString &page,
+    void getAdviceWithUid(const QString &uid, const QString &content, const QString &system, const QString &page,
                           KVRCompletion block);
     void getNoticeWithUid(const QString &uid, const QString &system, KVRCompletion block);
     void getThirdVideoRequestWithUid(const QString &uid, const QString &id, const QString &url, const QString &step,
                                      const QString &data, const QString &system, KVRCompletion block);
-    void getparseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url, const QString &system,
+    void getParseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url, const QString &system,
                                  const QString &data, KVRCompletion block);
     void getTVLiveWithUid(const QString &uid, const QString &system, KVRCompletion block);
     void getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
@@ -120,7 +120,7 @@ public:
 
     // The requests whose reply is a list of titles, delivering records instead of the reply's
     // list; otherwise as the operations of the same name above.
-    void getSerachWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
+    void getSearchWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
                           const QString &system, const QString &page, KVRTitlesCompletion block);
     void getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system,
                              KVRTitlesCompletion block);
@@ -144,11 +144,11 @@ public:
     void getSpreadWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block);
     void getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system, const QString &page,
                                  KVRWordsCompletion block);
-    void getHotSerachWithUid(const QString &uid, const QString &system, KVRWordsCompletion block);
+    void getHotSearchWithUid(const QString &uid, const QString &system, KVRWordsCompletion block);
     void getHomeAdWithUid(const QString &uid, const QString &system, KVRHomeAdsCompletion block);
     void getHomeTypeWithUid(const QString &uid, const QString &system, KVRHomeSectionsCompletion block);
-    void getVoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                const QString &system, KVRTitleDetailCompletion block);
+    void getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                               const QString &system, KVRTitleDetailCompletion block);
     void getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
                                   KVRCategoriesCompletion block);
     void getHotTypeWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);

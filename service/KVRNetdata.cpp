@@ -1,6 +1,6 @@
 #include "service/KVRNetdata.h"
 
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include "platform/foundation/BundleIdentifier.h"
 
@@ -29,7 +29,7 @@ KVRParameters KVRNetdata::parametersOf(KVRRequestKind kind, std::initializer_lis
         else if (field == QLatin1String("System"))
             system = argument;
     }
-    parameters.insert(QStringLiteral("Sign"), NSStringKVR::md5(method + identity + system));
+    parameters.insert(QStringLiteral("Sign"), TextUtilities::md5(method + identity + system));
     return parameters;
 }
 
@@ -54,13 +54,13 @@ KVRParameters KVRNetdata::suggestSearchWithUid(const QString &uid, const QString
     return parametersOf(KVRRequestKind::SuggestSearch, {uid, key, system, page});
 }
 
-KVRParameters KVRNetdata::serachWithUid(const QString &uid, const QString &key, const QString &type,
+KVRParameters KVRNetdata::searchWithUid(const QString &uid, const QString &key, const QString &type,
                                         const QString &videoType, const QString &system, const QString &page)
 {
     return parametersOf(KVRRequestKind::Search, {uid, key, type, videoType, system, page});
 }
 
-KVRParameters KVRNetdata::HotSerachWithUid(const QString &uid, const QString &system)
+KVRParameters KVRNetdata::HotSearchWithUid(const QString &uid, const QString &system)
 {
     return parametersOf(KVRRequestKind::HotSearch, {uid, system});
 }
@@ -113,8 +113,8 @@ KVRParameters KVRNetdata::MoreHomeVideoWithUid(const QString &uid, const QString
     return parametersOf(KVRRequestKind::MoreHomeVideo, {uid, system, page});
 }
 
-KVRParameters KVRNetdata::VoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                              const QString &system)
+KVRParameters KVRNetdata::VideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                             const QString &system)
 {
     return parametersOf(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system});
 }

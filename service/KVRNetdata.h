@@ -27,9 +27,9 @@ public:
     static KVRParameters SpreadWithUid(const QString &uid, const QString &system);
     static KVRParameters suggestSearchWithUid(const QString &uid, const QString &key, const QString &system,
                                               const QString &page);
-    static KVRParameters serachWithUid(const QString &uid, const QString &key, const QString &type,
+    static KVRParameters searchWithUid(const QString &uid, const QString &key, const QString &type,
                                        const QString &videoType, const QString &system, const QString &page);
-    static KVRParameters HotSerachWithUid(const QString &uid, const QString &system);
+    static KVRParameters HotSearchWithUid(const QString &uid, const QString &system);
     static KVRParameters guessLikeWithUid(const QString &uid, const QString &videoId, const QString &system);
     static KVRParameters CollectedVideoWithUid(const QString &uid, const QString &system, const QString &page);
     static KVRParameters WatchHistoryWithUid(const QString &uid, const QString &system, const QString &page);
@@ -42,8 +42,8 @@ public:
     static KVRParameters MoreVideoWithUid(const QString &uid, const QString &type, const QString &system,
                                           const QString &page);
     static KVRParameters MoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page);
-    static KVRParameters VoideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                             const QString &system);
+    static KVRParameters VideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                            const QString &system);
     static KVRParameters FirstChildType(const QString &uid, const QString &parentId, const QString &system);
     static KVRParameters HotType(const QString &uid, const QString &system);
     static KVRParameters VideoList(const QString &uid, const QString &page, const QString &videoType,

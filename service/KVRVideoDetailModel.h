@@ -40,7 +40,7 @@ public:
     KVR_RECORD_FIELD(OptionalText, Score, setScore)
     KVR_RECORD_FIELD(OptionalText, WatchCount, setWatchCount)
     KVR_RECORD_FIELD(OptionalText, Finish, setFinish)
-    KVR_RECORD_FIELD(OptionalText, Qulity, setQulity)
+    KVR_RECORD_FIELD(OptionalText, Quality, setQuality)
     KVR_RECORD_FIELD(OptionalText, Tag, setTag)
     KVR_RECORD_FIELD(EpisodeList, VideoDetailList, setVideoDetailList)
     // Absent until the caller sets it.

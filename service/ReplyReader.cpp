@@ -572,14 +572,14 @@ void TitleRead::fill(KVRVideoInfoModel &record)
     record.setCanSave(canSave);
     record.setVideoType(type.record());
     record.setThirdType(std::move(texts[ThirdType]));
-    record.setBeizhu(std::move(texts[Beizhu]));
+    record.setRemark(std::move(texts[Remark]));
     record.setCreatetime(std::move(texts[Createtime]));
     record.setScore(std::move(texts[Score]));
     record.setWatchCount(std::move(texts[WatchCount]));
     record.setFinish(std::move(texts[Finish]));
     record.setTag(std::move(texts[Tag]));
     record.setShare(std::move(texts[Share]));
-    record.setQulity(std::move(texts[Qulity]));
+    record.setQuality(std::move(texts[Quality]));
 }
 
 } // namespace replyreading

@@ -99,14 +99,14 @@ enum TitleText {
     MainActor,
     Year,
     ThirdType,
-    Beizhu,
+    Remark,
     Createtime,
     Score,
     WatchCount,
     Finish,
     Tag,
     Share,
-    Qulity,
+    Quality,
     TitleTextCount
 };
 

@@ -489,7 +489,7 @@ bool titleDetail(Reader &reader, int depth, std::shared_ptr<KVRVideoDetailModel>
     detail->setWatchCount(std::move(texts[WatchCount]));
     detail->setFinish(std::move(texts[Finish]));
     detail->setTag(std::move(texts[Tag]));
-    detail->setQulity(std::move(texts[Qulity]));
+    detail->setQuality(std::move(texts[Quality]));
     detail->setVideoDetailList(std::move(episodes));
     return true;
 }

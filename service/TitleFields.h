@@ -20,7 +20,7 @@ template <class Title>
 void readTitleFields(Title &title, const QJsonObject &dict, std::initializer_list<ReplyValue::TextSlot> more = {})
 {
     OptionalText id, picture, name, introduction, duration, mainActor, year, thirdType, createtime, score, watchCount,
-        finish, tag, qulity;
+        finish, tag, quality;
     const ReplyValue::TextSlot common[] = {
         {QLatin1StringView("Id"), &id},
         {QLatin1StringView("Picture"), &picture},
@@ -35,7 +35,7 @@ void readTitleFields(Title &title, const QJsonObject &dict, std::initializer_lis
         {QLatin1StringView("WatchCount"), &watchCount},
         {QLatin1StringView("Finish"), &finish},
         {QLatin1StringView("Tag"), &tag},
-        {QLatin1StringView("Qulity"), &qulity},
+        {QLatin1StringView("Qulity"), &quality},
     };
     constexpr size_t kCommon = std::size(common);
     ReplyValue::TextSlot wanted[kCommon + 4];
@@ -71,5 +71,5 @@ void readTitleFields(Title &title, const QJsonObject &dict, std::initializer_lis
     title.setWatchCount(std::move(watchCount));
     title.setFinish(std::move(finish));
     title.setTag(std::move(tag));
-    title.setQulity(std::move(qulity));
+    title.setQuality(std::move(quality));
 }

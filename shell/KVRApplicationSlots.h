@@ -15,24 +15,24 @@ public:
     // The slots of the running application (its application object), or none.
     static KVRApplicationSlots *current();
 
-    KVRPushDelegate *Kdelegate() const { return m_Kdelegate.get(); }
-    void setKdelegate(KVRPushDelegate *target) { m_Kdelegate.set(target); }
-    KVRNetDelegateRecommend *KNetdelegateRecommend() const { return m_KNetdelegateRecommend.get(); }
-    void setKNetdelegateRecommend(KVRNetDelegateRecommend *target) { m_KNetdelegateRecommend.set(target); }
-    KVRNetDelegateClass *KNetdelegateClass() const { return m_KNetdelegateClass.get(); }
-    void setKNetdelegateClass(KVRNetDelegateClass *target) { m_KNetdelegateClass.set(target); }
-    KVRNetDelegateRecently *KNetdelegateRecently() const { return m_KNetdelegateRecently.get(); }
-    void setKNetdelegateRecently(KVRNetDelegateRecently *target) { m_KNetdelegateRecently.set(target); }
-    KVRNetDelegateMine *KNetdelegateMine() const { return m_KNetdelegateMine.get(); }
-    void setKNetdelegateMine(KVRNetDelegateMine *target) { m_KNetdelegateMine.set(target); }
-    KVRBacktoApplicationsDelegate *KBackAppDelegate() const { return m_KBackAppDelegate.get(); }
-    void setKBackAppDelegate(KVRBacktoApplicationsDelegate *target) { m_KBackAppDelegate.set(target); }
+    KVRPushDelegate *pushDelegate() const { return m_pushDelegate.get(); }
+    void setPushDelegate(KVRPushDelegate *target) { m_pushDelegate.set(target); }
+    KVRNetDelegateRecommend *netDelegateRecommend() const { return m_netDelegateRecommend.get(); }
+    void setNetDelegateRecommend(KVRNetDelegateRecommend *target) { m_netDelegateRecommend.set(target); }
+    KVRNetDelegateClass *netDelegateClass() const { return m_netDelegateClass.get(); }
+    void setNetDelegateClass(KVRNetDelegateClass *target) { m_netDelegateClass.set(target); }
+    KVRNetDelegateRecently *netDelegateRecently() const { return m_netDelegateRecently.get(); }
+    void setNetDelegateRecently(KVRNetDelegateRecently *target) { m_netDelegateRecently.set(target); }
+    KVRNetDelegateMine *netDelegateMine() const { return m_netDelegateMine.get(); }
+    void setNetDelegateMine(KVRNetDelegateMine *target) { m_netDelegateMine.set(target); }
+    KVRBackToApplicationsDelegate *KBackAppDelegate() const { return m_KBackAppDelegate.get(); }
+    void setKBackAppDelegate(KVRBackToApplicationsDelegate *target) { m_KBackAppDelegate.set(target); }
 
 private:
-    platform::WeakDelegate<KVRPushDelegate> m_Kdelegate;
-    platform::WeakDelegate<KVRNetDelegateRecommend> m_KNetdelegateRecommend;
-    platform::WeakDelegate<KVRNetDelegateClass> m_KNetdelegateClass;
-    platform::WeakDelegate<KVRNetDelegateRecently> m_KNetdelegateRecently;
-    platform::WeakDelegate<KVRNetDelegateMine> m_KNetdelegateMine;
-    platform::WeakDelegate<KVRBacktoApplicationsDelegate> m_KBackAppDelegate;
+    platform::WeakDelegate<KVRPushDelegate> m_pushDelegate;
+    platform::WeakDelegate<KVRNetDelegateRecommend> m_netDelegateRecommend;
+    platform::WeakDelegate<KVRNetDelegateClass> m_netDelegateClass;
+    platform::WeakDelegate<KVRNetDelegateRecently> m_netDelegateRecently;
+    platform::WeakDelegate<KVRNetDelegateMine> m_netDelegateMine;
+    platform::WeakDelegate<KVRBackToApplicationsDelegate> m_KBackAppDelegate;
 };

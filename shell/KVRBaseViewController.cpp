@@ -166,12 +166,12 @@ void KVRBaseViewController::forceOrientation(platform::InterfaceOrientation orie
     window->forceRotateTo(orientation);
 }
 
-void KVRBaseViewController::shuping()
+void KVRBaseViewController::turnToPortrait()
 {
     forceOrientation(platform::InterfaceOrientation::Portrait);
 }
 
-void KVRBaseViewController::hengping()
+void KVRBaseViewController::turnToLandscape()
 {
     forceOrientation(platform::InterfaceOrientation::LandscapeRight);
 }

@@ -57,8 +57,8 @@ public:
 
     // Turns the interface to portrait, or to landscape with the home button on the right,
     // as far as the screen on top allows.
-    void shuping();
-    void hengping();
+    void turnToPortrait();
+    void turnToLandscape();
 
 protected:
     void viewDidLoad() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 // The notices the application object sends to the screens registered in its slots.
 // A registered target is a QObject (a screen) that also implements the interface;
@@ -40,14 +40,14 @@ class KVRPushDelegate
 {
 public:
     virtual ~KVRPushDelegate() = default;
-    virtual void updateMessge() = 0;
+    virtual void updateMessage() = 0;
 };
 
 // Told when the application leaves and when it regains the foreground.
-class KVRBacktoApplicationsDelegate
+class KVRBackToApplicationsDelegate
 {
 public:
-    virtual ~KVRBacktoApplicationsDelegate() = default;
+    virtual ~KVRBackToApplicationsDelegate() = default;
     virtual void OutApplication() = 0;
     virtual void backApplication() = 0;
 };

@@ -1,7 +1,7 @@
 #include "shell/KVRViewMovie.h"
 
 #include "resources/Images.h"
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
 #include "platform/ui/Fonts.h"
 
@@ -87,7 +87,7 @@ void KVRViewMovie::setDataVideoInfoWithInfo(const std::shared_ptr<KVRVideoInfoMo
     const qreal h = measured.height() + 5 > 40 ? kNameStripHeight : measured.height() + 5;
     m_Name->setFrame(QRectF(2, 0, w - 4, h));
 
-    UIImageViewKVR::setKvrImageWithURL(m_imageView, record.Picture(),
+    PictureLoading::setKvrImageWithURL(m_imageView, record.Picture(),
                                        resources::image(QString::fromUtf8(kPlaceholder)));
     m_Score->setText(scoreText(record));
 }
@@ -96,7 +96,7 @@ void KVRViewMovie::setRecommendDataVideoInfoWithInfo(const std::shared_ptr<KVRHo
 {
     setDataVideoInfoWithInfo(item ? item->infoVideo() : nullptr);
     if (item && item->Picture() && !item->Picture()->isEmpty())
-        UIImageViewKVR::setKvrImageWithURL(m_imageView, item->Picture(),
+        PictureLoading::setKvrImageWithURL(m_imageView, item->Picture(),
                                            resources::image(QString::fromUtf8(kPlaceholder)));
 }
 

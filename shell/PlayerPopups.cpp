@@ -97,7 +97,7 @@ progressView *progressView::initProgressViewToView(QWidget *host, const QString 
     return popup;
 }
 
-progressView *progressView::showActivityWithLable(const QString &text, const QPixmap &image, double progress,
+progressView *progressView::showActivityWithLabel(const QString &text, const QPixmap &image, double progress,
                                                   QWidget *host)
 {
     removeView();
@@ -167,7 +167,7 @@ sonViewMovie *sonViewMovie::current()
     return sharedRing();
 }
 
-sonViewMovie *sonViewMovie::showActivityWithProgressFolat(double, QWidget *host)
+sonViewMovie *sonViewMovie::showActivityWithProgressFloat(double, QWidget *host)
 {
     // Without a host the ring would become a window of its own.
     if (!host)

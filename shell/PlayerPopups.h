@@ -31,7 +31,7 @@ public:
     platform::View *sliderView() const { return nullptr; }
 
     // The shared pop-up with an animated appearance and removal.
-    static progressView *showActivityWithLable(const QString &text, const QPixmap &image, double progress,
+    static progressView *showActivityWithLabel(const QString &text, const QPixmap &image, double progress,
                                                QWidget *host);
     static void removeView();
     void animateShow();
@@ -55,7 +55,7 @@ public:
     // Fades out the ring shown, if any, and shows a new one on the host. The progress is not
     // used; the percentage stays empty until the first setProgressFloat. Without a host
     // nothing changes and nothing is returned.
-    static sonViewMovie *showActivityWithProgressFolat(double progress, QWidget *host);
+    static sonViewMovie *showActivityWithProgressFloat(double progress, QWidget *host);
     // Sets the shown ring's progress (0 to 1); nothing when no ring is shown.
     static void setProgressFloat(double fraction);
     // Takes the shown ring away at once; nothing when no ring is shown.

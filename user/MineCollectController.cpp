@@ -2,7 +2,7 @@
 
 #include "playback/PlayViewController.h"
 
-#include "shell/UIImageViewKVR.h"
+#include "shell/PictureLoading.h"
 
 #include "resources/Images.h"
 
@@ -169,7 +169,7 @@ platform::TableViewCell *MineCollectController::cellForRow(platform::TableView *
     if (!cell)
         cell = new MineCollectCell;
     if (const std::shared_ptr<KVRVideoInfoModel> title = m_model->item(path.row)) {
-        UIImageViewKVR::setKvrImageWithURL(cell->imageview(), title->Picture(),
+        PictureLoading::setKvrImageWithURL(cell->imageview(), title->Picture(),
                                            resources::image(QStringLiteral("默认加载")));
         cell->name()->setText(title->Name().value_or(QString()));
         cell->tagText()->setText(title->Tag().value_or(QString()));

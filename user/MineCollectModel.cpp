@@ -3,7 +3,7 @@
 #include "shell/KVRReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@ namespace {
 
 QString uid()
 {
-    return KVRsharedManger::startManger()->Uid().value_or(QString());
+    return KVRSharedManager::startManger()->Uid().value_or(QString());
 }
 
 } // namespace
@@ -19,7 +19,7 @@ QString uid()
 MineCollectModel::MineCollectModel(QObject *parent)
     : QObject(parent)
 {
-    m_pager.setPagenumber(0);
+    m_pager.setPageNumber(0);
 }
 
 std::shared_ptr<KVRVideoInfoModel> MineCollectModel::item(int row) const

@@ -30,7 +30,7 @@ public:
     // The record of a row (nothing outside the list); a tap hands the title page a copy.
     std::shared_ptr<KVRVideoInfoModel> item(int row) const;
     // The page the next load-more asks for; 0 until the first load.
-    qint64 page() const { return m_pager.pagenumber(); }
+    qint64 page() const { return m_pager.pageNumber(); }
     // Page and removal requests sent whose answers have not come back yet.
     int awaitedAnswers() const { return m_awaited; }
 

@@ -1,9 +1,9 @@
 #include "user/MineRouter.h"
 
-#include "user/ExonerateDeclareViewController.h"
+#include "user/DisclaimerViewController.h"
 #include "user/MineCollectController.h"
 #include "user/RecentViewController.h"
-#include "user/SetUpViewController.h"
+#include "user/SettingsViewController.h"
 #include "user/SystemMessagesViewController.h"
 
 #include "resources/Images.h"
@@ -88,10 +88,10 @@ void MineRouter::open(platform::ViewController *opener, MineDestination destinat
         next = new MineCollectController;
         break;
     case MineDestination::Settings:
-        next = new SetUpViewController;
+        next = new SettingsViewController;
         break;
     case MineDestination::Disclaimer:
-        next = new ExonerateDeclareViewController;
+        next = new DisclaimerViewController;
         break;
     case MineDestination::Messages:
         next = new SystemMessagesViewController;

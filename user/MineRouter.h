@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 #include "service/ReplyValue.h"
 
 #include <QString>

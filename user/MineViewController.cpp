@@ -77,12 +77,12 @@ void MineViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     addSubViewTable();
-    NetWorkStuas(KVRsharedManger::startManger()->NetworkStatus());
+    networkStatusChanged(KVRSharedManager::startManger()->NetworkStatus());
     if (KVRApplicationSlots *app = KVRApplicationSlots::current()) {
-        app->setKdelegate(this);
-        app->setKNetdelegateMine(this);
+        app->setPushDelegate(this);
+        app->setNetDelegateMine(this);
     }
-    setNavig();
+    setNavigationView();
     m_tableview->setSeparatorInset({0, 0, 0, 0});
     m_tableview->setLayoutMargins({0, 0, 0, 0});
 }
@@ -104,7 +104,7 @@ void MineViewController::addSubViewTable()
     m_tableview->setDelegate(this);
 }
 
-void MineViewController::setNavig()
+void MineViewController::setNavigationView()
 {
     auto *button = new platform::Button(platform::ButtonType::System);
     button->setFrame(QRectF(0, 0, 40, 44));
@@ -121,13 +121,13 @@ void MineViewController::leftClick()
     m_router->open(this, MineDestination::Disclaimer, QString());
 }
 
-void MineViewController::NetWorkStuas(KVRNetworkStatus status)
+void MineViewController::networkStatusChanged(KVRNetworkStatus status)
 {
     const std::optional<bool> shown = MineMenu::bannerShown(status);
     if (!shown)
         return;
     if (!m_promptsview)
-        m_promptsview = new KVRpromptsView(QRectF());
+        m_promptsview = new KVRPromptsView(QRectF());
     setTop(MineMenu::tableTop(*shown));
     if (*shown)
         m_promptsview->show(QStringLiteral("当前网络不可用！"), view());
@@ -146,10 +146,10 @@ void MineViewController::setTop(qreal top)
 
 void MineViewController::updateNet(KVRNetworkStatus status)
 {
-    NetWorkStuas(status);
+    networkStatusChanged(status);
 }
 
-void MineViewController::updateMessge()
+void MineViewController::updateMessage()
 {
     if (m_tableview)
         m_tableview->reloadData();

@@ -4,7 +4,7 @@
 
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRNotices.h"
-#include "shell/KVRpromptsView.h"
+#include "shell/KVRPromptsView.h"
 
 #include "platform/lists/TableView.h"
 #include "platform/ui/Button.h"
@@ -32,7 +32,7 @@ public:
     ~MineViewController() override;
 
     void updateNet(KVRNetworkStatus status) override;
-    void updateMessge() override;
+    void updateMessage() override;
 
     // Replaces what opens the destinations (tests).
     void setRouter(std::unique_ptr<MineRouter> router);
@@ -40,7 +40,7 @@ public:
     platform::TableView *tableview() const { return m_tableview; }
     // The top edge of the menu: 40 points while the no-network banner shows, else 0.
     qreal top() const { return m_top; }
-    KVRpromptsView *promptsview() const { return m_promptsview; }
+    KVRPromptsView *promptsview() const { return m_promptsview; }
     platform::Button *leftButton() const { return m_leftButton; }
 
     // The bar button's tap: the disclaimer page.
@@ -57,16 +57,16 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void NetWorkStuas(KVRNetworkStatus status);
+    void networkStatusChanged(KVRNetworkStatus status);
     void setTop(qreal top);
-    void setNavig();
+    void setNavigationView();
     void addSubViewTable();
     // Whether the tab bar's unread-message dot shows now.
     bool tabDotShown();
 
     std::unique_ptr<MineRouter> m_router;
     QPointer<platform::TableView> m_tableview;
-    QPointer<KVRpromptsView> m_promptsview;
+    QPointer<KVRPromptsView> m_promptsview;
     QPointer<platform::Button> m_leftButton;
     qreal m_top = 0;
 };

@@ -3,9 +3,9 @@
 #include "playback/KVRHistoryWriter.h"
 #include "shell/KVRReplyGuard.h"
 
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 #include "service/ReplyValue.h"
 #include "service/VideoTypeModel.h"
 
@@ -85,7 +85,7 @@ QVariantList RecentHistoryModel::remainingAfterDelete(const QVariantList &inFile
 
 void RecentHistoryModel::reload()
 {
-    setRecords(FileManage::readPlistFile(KVRHistoryWriter::historyPath()));
+    setRecords(FileManager::readPlistFile(KVRHistoryWriter::historyPath()));
 }
 
 void RecentHistoryModel::setRecords(QVariantList records)
@@ -172,7 +172,7 @@ void RecentHistoryModel::deleteSelection()
     if (!remaining.isEmpty())
         platform::PropertyList::write(path, remaining);
     else
-        FileManage::deleteFile(path);
+        FileManager::deleteFile(path);
     m_editing = false;
     resetSelection();
     setRecords(std::move(remaining));
@@ -182,7 +182,7 @@ void RecentHistoryModel::deleteSelection()
 void RecentHistoryModel::findWelfareSections()
 {
     KVRNetInterface::startInterface()->getHomeTypeWithUid(
-        KVRsharedManger::startManger()->Uid().value_or(QString()), QStringLiteral("1"),
+        KVRSharedManager::startManger()->Uid().value_or(QString()), QStringLiteral("1"),
         shell::guardedReply<KVRHomeSections>(
             this,
             [this](const KVRHomeSections &reply) {

@@ -178,7 +178,7 @@ void RecentViewController::reopen(int row)
     auto *page = new PlayViewController;
     page->setCurrentRecentNumber(values.episodeIndex);
     page->setRecentTimeNumber(values.timeMs);
-    page->setImagedata(values.picture);
+    page->setImageData(values.picture);
     page->setModel(values.model);
     page->setIsFromRecent(true);
     navigation->pushViewController(page, true);

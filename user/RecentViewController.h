@@ -22,7 +22,7 @@ public:
     RecentlyTableViewCell();
 
     platform::ImageView *pictureImageView() const { return m_picture; }
-    platform::Label *nameLael() const { return m_name; }
+    platform::Label *nameLabel() const { return m_name; }
     platform::Label *numberLabel() const { return m_number; }
     platform::Label *timeLabel() const { return m_time; }
     const QVariantMap &recentDic() const { return m_recentDic; }

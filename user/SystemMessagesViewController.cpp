@@ -1,9 +1,9 @@
 #include "user/SystemMessagesViewController.h"
 
-#include "user/SystemMessgeDetileViewController.h"
+#include "user/SystemMessageDetailViewController.h"
 
+#include "shell/BarButtonItems.h"
 #include "shell/KVRApplicationSlots.h"
-#include "shell/UIBarButtonItemKVR.h"
 
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
@@ -39,9 +39,9 @@ void SystemMessagesViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     if (KVRApplicationSlots *appSlots = KVRApplicationSlots::current())
-        appSlots->setKdelegate(this);
+        appSlots->setPushDelegate(this);
     setTitle(QStringLiteral("系统消息"));
-    platform::BarButtonItem *back = UIBarButtonItemKVR::itemOfBackWithTarget(this, [this] { pop(); });
+    platform::BarButtonItem *back = BarButtonItems::itemOfBackWithTarget(this, [this] { pop(); });
     back->setTintColor(kBarGrey);
     navigationItem()->setLeftBarButtonItem(back);
     if (platform::NavigationController *stack = navigationController())
@@ -54,14 +54,14 @@ void SystemMessagesViewController::viewDidLoad()
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
 
-    m_isnullView = new platform::Label(QRectF(0, bounds.height() / 3, bounds.width(), 30), view());
-    m_isnullView->setAutoresizingMask(platform::FlexibleWidth);
-    m_isnullView->setText(QStringLiteral("暂无消息"));
-    m_isnullView->setTextAlignment(platform::TextAlignment::Center);
-    m_isnullView->setTextColor(kDetailGrey);
-    m_isnullView->setFont(platform::systemFont(16));
+    m_emptyView = new platform::Label(QRectF(0, bounds.height() / 3, bounds.width(), 30), view());
+    m_emptyView->setAutoresizingMask(platform::FlexibleWidth);
+    m_emptyView->setText(QStringLiteral("暂无消息"));
+    m_emptyView->setTextAlignment(platform::TextAlignment::Center);
+    m_emptyView->setTextColor(kDetailGrey);
+    m_emptyView->setFont(platform::systemFont(16));
 
-    getDataresult();
+    loadMessages();
 }
 
 void SystemMessagesViewController::viewWillAppear(bool animated)
@@ -84,8 +84,8 @@ void SystemMessagesViewController::viewDidDisappear(bool animated)
 void SystemMessagesViewController::giveUpSlot()
 {
     KVRApplicationSlots *appSlots = KVRApplicationSlots::current();
-    if (appSlots && appSlots->Kdelegate() == static_cast<KVRPushDelegate *>(this))
-        appSlots->setKdelegate(nullptr);
+    if (appSlots && appSlots->pushDelegate() == static_cast<KVRPushDelegate *>(this))
+        appSlots->setPushDelegate(nullptr);
 }
 
 void SystemMessagesViewController::pop()
@@ -95,22 +95,22 @@ void SystemMessagesViewController::pop()
         stack->popViewController(true);
 }
 
-void SystemMessagesViewController::getDataresult()
+void SystemMessagesViewController::loadMessages()
 {
     m_model->reload();
 }
 
 void SystemMessagesViewController::showMessages()
 {
-    if (m_isnullView)
-        m_isnullView->setHidden(!m_model->isEmpty());
+    if (m_emptyView)
+        m_emptyView->setHidden(!m_model->isEmpty());
     if (m_tableview)
         m_tableview->reloadData();
 }
 
-void SystemMessagesViewController::updateMessge()
+void SystemMessagesViewController::updateMessage()
 {
-    getDataresult();
+    loadMessages();
 }
 
 int SystemMessagesViewController::numberOfRows(platform::TableView *, int)
@@ -158,7 +158,7 @@ void SystemMessagesViewController::didSelectRow(platform::TableView *, const pla
     const std::optional<QVariantMap> shown = m_model->open(indexPath.row);
     if (!shown)
         return;
-    auto *page = new SystemMessgeDetileViewController;
+    auto *page = new SystemMessageDetailViewController;
     page->setDicData(*shown);
     if (platform::NavigationController *stack = navigationController())
         stack->pushViewController(page, true);

@@ -27,18 +27,18 @@ public:
     ~SystemMessagesViewController() override;
 
     // A message was stored: read the file again and show it.
-    void updateMessge() override;
+    void updateMessage() override;
     // The back item's action.
     void pop();
     // Reads "Message.plist" and shows or hides the empty-state label.
-    void getDataresult();
+    void loadMessages();
 
     // The tab bar's unread dot of the tab shell the screen is in, if there is one.
     static QWidget *tabDot(platform::ViewController *screen);
 
     KVRMessageListModel *model() const { return m_model; }
     platform::TableView *tableview() const { return m_tableview; }
-    platform::Label *isnullView() const { return m_isnullView; }
+    platform::Label *emptyView() const { return m_emptyView; }
 
     int numberOfRows(platform::TableView *tableView, int section) override;
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
@@ -61,5 +61,5 @@ private:
 
     KVRMessageListModel *m_model = nullptr;
     QPointer<platform::TableView> m_tableview;
-    QPointer<platform::Label> m_isnullView;
+    QPointer<platform::Label> m_emptyView;
 };

@@ -11,13 +11,13 @@
 #include "app/MainTabBarController.h"
 #include "resources/Images.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRSengmentedControl.h"
+#include "shell/KVRSearchButton.h"
+#include "shell/KVRSegmentedControl.h"
 #include "shell/KVRViewMovie.h"
-#include "shell/KVRsearchBtn.h"
 #include "shell/PlayerPopups.h"
 #include "user/DownloadLinkViewController.h"
 #include "user/FeedbackViewController.h"
-#include "user/SetUpViewController.h"
+#include "user/SettingsViewController.h"
 #include "user/SystemNoticeViewController.h"
 
 #include "platform/ui/Application.h"
@@ -46,9 +46,9 @@ protected:
             return;
         }
         view()->setBackgroundColor(QColor(238, 238, 238));
-        navigationItem()->setTitleView(new KVRsearchBtn(QRectF(0, 0, 220, 28)));
+        navigationItem()->setTitleView(new KVRSearchButton(QRectF(0, 0, 220, 28)));
 
-        auto *bar = new KVRSengmentedControl(
+        auto *bar = new KVRSegmentedControl(
             0, 0, 375, {QStringLiteral("剧集"), QStringLiteral("简介"), QStringLiteral("相关"), QStringLiteral("评论")},
             14, true, 60, nullptr);
         platform::addSubview(view(), bar);
@@ -101,7 +101,7 @@ private:
         auto *other = new platform::View(QRectF(0, 240, 375, 211));
         other->setBackgroundColor(QColor(90, 70, 40));
         platform::addSubview(view(), other);
-        sonViewMovie::showActivityWithProgressFolat(2.0, other);
+        sonViewMovie::showActivityWithProgressFloat(2.0, other);
         sonViewMovie::setProgressFloat(0.42);
     }
 
@@ -134,7 +134,7 @@ private:
     platform::ViewController *pageToShow() const
     {
         if (m_show == QLatin1String("settings"))
-            return new SetUpViewController;
+            return new SettingsViewController;
         if (m_show == QLatin1String("feedback"))
             return new FeedbackViewController;
         if (m_show == QLatin1String("notice"))

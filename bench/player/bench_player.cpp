@@ -19,7 +19,7 @@
 //    ratio rotated / unrotated (min / median / max; aim: median at most 1.2).
 
 #include "components/player/MediaPlayer.h"
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -362,15 +362,15 @@ Playback componentPlayback(const QString &file, int seconds)
 {
     QWidget window;
     window.resize(375, 667);
-    auto *view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
+    auto *view = new KVRPlayVideoView(QRectF(0, 0, 375, 211), &window);
     window.show();
     QEventLoop preparing;
     bool prepared = false;
-    QObject::connect(view, &KVRplayVideoView::prepared, &preparing, [&] {
+    QObject::connect(view, &KVRPlayVideoView::prepared, &preparing, [&] {
         prepared = true;
         preparing.quit();
     });
-    QObject::connect(view, &KVRplayVideoView::failed, &preparing, &QEventLoop::quit);
+    QObject::connect(view, &KVRPlayVideoView::failed, &preparing, &QEventLoop::quit);
     view->setDataUrl(QUrl::fromLocalFile(file).toString());
     QTimer::singleShot(10000, &preparing, &QEventLoop::quit);
     preparing.exec();

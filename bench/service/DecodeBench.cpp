@@ -22,8 +22,8 @@
 #include "service/KVRNetInterface.h"
 #include "service/KVRTitleList.h"
 #include "service/KVRVideoInfoModel.h"
-#include "service/NSStringKVR.h"
 #include "service/ReplyRecords.h"
+#include "service/TextUtilities.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -426,7 +426,7 @@ void printStages(const char *name, const Reply &reply, int reps)
     for (int rep = 0; rep < reps; ++rep) {
         long before = faultsSoFar();
         auto begin = CpuClock::now();
-        const QByteArray plain = NSStringKVR::decryptBytes(reply.body);
+        const QByteArray plain = TextUtilities::decryptBytes(reply.body);
         decrypt.push_back(msSince(begin));
         faults[0] += faultsSoFar() - before;
         before = faultsSoFar();

@@ -33,7 +33,7 @@
 #include "catalogue/KVRTitleGrid.h"
 #include "catalogue/RecommendViewController.h"
 #include "playback/KVRHistoryWriter.h"
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRViewMovie.h"
 
@@ -50,7 +50,7 @@
 #include "server/CatalogueServer.h"
 #include "service/AppSettings.h"
 #include "service/KVRNetInterface.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -140,20 +140,20 @@ double chainedReplies(const QString &titleId, const QString &thirdType, QStringL
     bool done = false;
     sources.clear();
     client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const KVRTitleList &, auto) {
-        client->getVoideoDetailWithUid(
-            QString(), titleId, thirdType, QStringLiteral("1"), [&](bool, const QJsonObject &reply, auto) {
-                const QJsonArray urls = reply.value(QStringLiteral("Data"))
-                                            .toObject()
-                                            .value(QStringLiteral("VideoDetailList"))
-                                            .toArray()
-                                            .at(0)
-                                            .toObject()
-                                            .value(QStringLiteral("Urls"))
-                                            .toArray();
-                for (const QJsonValue &url : urls)
-                    sources << url.toObject().value(QStringLiteral("Url")).toString();
-                done = true;
-            });
+        client->getVideoDetailWithUid(QString(), titleId, thirdType, QStringLiteral("1"),
+                                      [&](bool, const QJsonObject &reply, auto) {
+                                          const QJsonArray urls = reply.value(QStringLiteral("Data"))
+                                                                      .toObject()
+                                                                      .value(QStringLiteral("VideoDetailList"))
+                                                                      .toArray()
+                                                                      .at(0)
+                                                                      .toObject()
+                                                                      .value(QStringLiteral("Urls"))
+                                                                      .toArray();
+                                          for (const QJsonValue &url : urls)
+                                              sources << url.toObject().value(QStringLiteral("Url")).toString();
+                                          done = true;
+                                      });
     });
     return spin([&] { return done; }, 15000) ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }
@@ -213,14 +213,16 @@ public:
             m_mpv,
             [](void *self) {
                 auto *view = static_cast<PlainMpv *>(self);
-                QMetaObject::invokeMethod(view, [view] { view->drain(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    view, [view] { view->drain(); }, Qt::QueuedConnection);
             },
             this);
         mpv_render_context_set_update_callback(
             m_render,
             [](void *self) {
                 auto *view = static_cast<PlainMpv *>(self);
-                QMetaObject::invokeMethod(view, [view] { view->render(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    view, [view] { view->render(); }, Qt::QueuedConnection);
             },
             this);
         const char *command[] = {"loadfile", address.constData(), nullptr};
@@ -296,7 +298,8 @@ bool evening(int titles, int tapPairs, Figures &out)
     platform::Application::shared()->launch();
     RecommendViewController *home = delegate.main()->recommend();
     auto *stack = qobject_cast<platform::NavigationController *>(delegate.main()->viewControllers().value(0));
-    if (!spin([&] { return home->tableview()->numberOfRows(0) > 0 && !home->refreshHeader()->isRefreshing(); }, 15000)) {
+    if (!spin([&] { return home->tableview()->numberOfRows(0) > 0 && !home->refreshHeader()->isRefreshing(); },
+              15000)) {
         std::fprintf(stderr, "the home did not fill\n");
         return false;
     }
@@ -384,10 +387,11 @@ bool evening(int titles, int tapPairs, Figures &out)
     KVRTitleRecords records;
     for (int n = 0; n < 1000; ++n) {
         auto record = std::make_shared<KVRVideoInfoModel>();
-        record->setDataVideo(QJsonObject {{"Id", QString::number(100000 + n)},
-                                          {"Name", QStringLiteral("片名%1").arg(n)},
-                                          {"Picture", QStringLiteral("/upload/poster/p%1.jpg").arg(n % 8 + 1, 2, 10, QChar('0'))},
-                                          {"Score", "8.1"}});
+        record->setDataVideo(
+            QJsonObject {{"Id", QString::number(100000 + n)},
+                         {"Name", QStringLiteral("片名%1").arg(n)},
+                         {"Picture", QStringLiteral("/upload/poster/p%1.jpg").arg(n % 8 + 1, 2, 10, QChar('0'))},
+                         {"Score", "8.1"}});
         records.push_back(record);
     }
     {
@@ -493,8 +497,8 @@ bool evening(int titles, int tapPairs, Figures &out)
             return false;
         }
         for (qsizetype i = 0; i < playedAt; ++i)
-            measured.failed += fetch(net, NSStringKVR::judgeNSStringUrl(sources.at(i)).value_or(QString()));
-        measured.plain = plainOpen(NSStringKVR::judgeNSStringUrl(played).value_or(QString()));
+            measured.failed += fetch(net, TextUtilities::judgeNSStringUrl(sources.at(i)).value_or(QString()));
+        measured.plain = plainOpen(TextUtilities::judgeNSStringUrl(played).value_or(QString()));
         if (measured.plain < 0)
             return false;
         out.taps.push_back(measured);
@@ -530,7 +534,8 @@ bool reopen(int rounds)
     platform::Application::shared()->launch();
     RecommendViewController *home = delegate.main()->recommend();
     auto *stack = qobject_cast<platform::NavigationController *>(delegate.main()->viewControllers().value(0));
-    if (!spin([&] { return home->tableview()->numberOfRows(0) > 0 && !home->refreshHeader()->isRefreshing(); }, 15000)) {
+    if (!spin([&] { return home->tableview()->numberOfRows(0) > 0 && !home->refreshHeader()->isRefreshing(); },
+              15000)) {
         std::fprintf(stderr, "the home did not fill\n");
         return false;
     }
@@ -546,12 +551,14 @@ bool reopen(int rounds)
         QPointer<PlayViewController> page = qobject_cast<PlayViewController *>(stack->topViewController());
         if (!page)
             return false;
-        auto player = [&] {
-            return page ? dynamic_cast<components::MpvMediaPlayer *>(page->playView()->myMedia()) : nullptr;
-        };
-        const bool drawn = spin([&] { return (player() && player()->surface() && player()->surface()->frameCount() > 0)
-                                             || unplayableAlert(); },
-                                15000)
+        auto player
+            = [&] { return page ? dynamic_cast<components::MpvMediaPlayer *>(page->playView()->myMedia()) : nullptr; };
+        const bool drawn = spin(
+                               [&] {
+                                   return (player() && player()->surface() && player()->surface()->frameCount() > 0)
+                                       || unplayableAlert();
+                               },
+                               15000)
             && !unplayableAlert();
         if (drawn)
             spin([] { return unplayableAlert() != nullptr; }, 4500);
@@ -607,8 +614,8 @@ void printTaps(const std::vector<TapPair> &taps)
     std::printf("tap to frame, %zu pairs (ms)\n", taps.size());
     const auto row = [](const char *name, const std::vector<double> &v, int decimals = 1) {
         const Stats s = stats(v);
-        std::printf("  %-44s min %8.*f  median %8.*f  max %8.*f\n", name, decimals, s.min, decimals, s.median,
-                    decimals, s.max);
+        std::printf("  %-44s min %8.*f  median %8.*f  max %8.*f\n", name, decimals, s.min, decimals, s.median, decimals,
+                    s.max);
     };
     row("tap on a tile to the first video frame", tap);
     row("guessLike then getVideoDetail", replies);

@@ -36,7 +36,7 @@
 #include "server/CatalogueServer.h"
 #include "service/AppSettings.h"
 #include "service/KVRNetdata.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include "platform/foundation/Timeline.h"
 #include "platform/ui/Application.h"
@@ -344,12 +344,12 @@ double post(QNetworkAccessManager &net, const QString &base, const char *endpoin
 // getUid, then the five home requests together; (getUid, slowest of the five).
 std::pair<double, double> serviceTimes(QNetworkAccessManager &net, const QString &base)
 {
-    const QString device = NSStringKVR::DeviceIdentifier().value_or(QStringLiteral("bench"));
+    const QString device = TextUtilities::DeviceIdentifier().value_or(QStringLiteral("bench"));
     const double uid = post(net, base, "user", KVRNetdata::userWithDevice(device, QStringLiteral("1")));
     const QString u = QStringLiteral("1");
     const std::pair<const char *, KVRParameters> five[] = {
         {"recommend", KVRNetdata::HomeAdWithUid(u, u)}, {"recommend", KVRNetdata::HomeTypeWithUid(u, u)},
-        {"user", KVRNetdata::HotSerachWithUid(u, u)},   {"other", KVRNetdata::NoticeWithUid(u, u)},
+        {"user", KVRNetdata::HotSearchWithUid(u, u)},   {"other", KVRNetdata::NoticeWithUid(u, u)},
         {"recommend", KVRNetdata::SpreadWithUid(u, u)},
     };
     double slowest = 0;

@@ -23,7 +23,7 @@
 #include "server/CatalogueServer.h"
 #include "service/AppSettings.h"
 #include "service/KVRNetInterface.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 #include "shell/KVRViewMovie.h"
 
 #include "platform/foundation/Timeline.h"
@@ -234,24 +234,25 @@ double chainedReplies(const QString &titleId, QString *missing, QString *playing
     clock.start();
     bool done = false;
     client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const KVRTitleList &, auto) {
-        client->getVoideoDetailWithUid(
-            QString(), titleId, QStringLiteral("0"), QStringLiteral("1"), [&](bool, const QJsonObject &reply, auto) {
-                const QJsonArray urls = reply.value(QStringLiteral("Data"))
-                                            .toObject()
-                                            .value(QStringLiteral("VideoDetailList"))
-                                            .toArray()
-                                            .at(0)
-                                            .toObject()
-                                            .value(QStringLiteral("Urls"))
-                                            .toArray();
-                const auto url = [&urls](int i) {
-                    return NSStringKVR::judgeNSStringUrl(urls.at(i).toObject().value(QStringLiteral("Url")).toString())
-                        .value_or(QString());
-                };
-                *missing = url(0);
-                *playing = url(1);
-                done = true;
-            });
+        client->getVideoDetailWithUid(QString(), titleId, QStringLiteral("0"), QStringLiteral("1"),
+                                      [&](bool, const QJsonObject &reply, auto) {
+                                          const QJsonArray urls = reply.value(QStringLiteral("Data"))
+                                                                      .toObject()
+                                                                      .value(QStringLiteral("VideoDetailList"))
+                                                                      .toArray()
+                                                                      .at(0)
+                                                                      .toObject()
+                                                                      .value(QStringLiteral("Urls"))
+                                                                      .toArray();
+                                          const auto url = [&urls](int i) {
+                                              return TextUtilities::judgeNSStringUrl(
+                                                         urls.at(i).toObject().value(QStringLiteral("Url")).toString())
+                                                  .value_or(QString());
+                                          };
+                                          *missing = url(0);
+                                          *playing = url(1);
+                                          done = true;
+                                      });
     });
     spin([&] { return done; }, 15000);
     return double(clock.nsecsElapsed()) / 1e6;

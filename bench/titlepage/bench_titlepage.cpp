@@ -15,7 +15,7 @@
 #include "playback/PlayViewController.h"
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -184,11 +184,11 @@ int main(int argc, char **argv)
         bool done = false;
         QString address;
         client->getGuessLikeWithUid(QString(), QString(), "1", [&](bool, const QJsonObject &, auto) {
-            client->getVoideoDetailWithUid(QString(), titleId, "0", "1", [&](bool, const QJsonObject &reply, auto) {
+            client->getVideoDetailWithUid(QString(), titleId, "0", "1", [&](bool, const QJsonObject &reply, auto) {
                 const QJsonArray list = reply.value("Data").toObject().value("VideoDetailList").toArray();
                 const QJsonArray urls = list.at(0).toObject().value("Urls").toArray();
-                address
-                    = NSStringKVR::judgeNSStringUrl(urls.at(0).toObject().value("Url").toString()).value_or(QString());
+                address = TextUtilities::judgeNSStringUrl(urls.at(0).toObject().value("Url").toString())
+                              .value_or(QString());
                 done = true;
             });
         });

@@ -4,7 +4,7 @@
 #include "catalogue/HomeRouter.h"
 #include "catalogue/RecommendViewController.h"
 #include "server/CatalogueServer.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -81,8 +81,8 @@ protected:
         clock = std::make_unique<platform::VirtualClock>();
         ASSERT_GT(service.start(), 0) << service.lastError();
         qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(service.baseUrl()));
-        KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkUnknown);
-        KVRsharedManger::startManger()->setUid(std::nullopt);
+        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setUid(std::nullopt);
         DisclaimerView::setWebViewFactory([this](QWidget *parent, const QUrl &url) {
             pageAddresses << url;
             handledBeforePage << handled.size();

@@ -201,7 +201,7 @@ TEST(HomeCarousels, TapsAnnounceTheIndex)
 TEST(HomeSectionRows, TilesAndHeights)
 {
     KVRRecommendTableCell cell;
-    cell.addviewsWithColumn(2, 4);
+    cell.addViewsWithColumns(2, 4);
     ASSERT_EQ(cell.tiles().size(), 4);
     EXPECT_EQ(cell.tiles()[0]->frame(), QRectF(5, 55, 180, 138));
     EXPECT_EQ(cell.tiles()[1]->frame(), QRectF(190, 55, 180, 138));
@@ -209,7 +209,7 @@ TEST(HomeSectionRows, TilesAndHeights)
     EXPECT_EQ(cell.frame().height(), 331);
     EXPECT_EQ(cell.tiles()[3]->tag(), 4);
 
-    cell.addviewsWithColumn(3, 7);
+    cell.addViewsWithColumns(3, 7);
     ASSERT_EQ(cell.tiles().size(), 7);
     const QSizeF tile = KVRRecommendTableCell::tileSize(3, 375);
     EXPECT_NEAR(tile.width(), (375 - 25) / 3.0, 1e-9);
@@ -221,21 +221,21 @@ TEST(HomeSectionRows, TilesAndHeights)
     // replaces them.
     const QList<QPointer<KVRViewMovie>> kept = cell.tiles();
     cell.prepareForReuse();
-    cell.addviewsWithColumn(3, 7);
+    cell.addViewsWithColumns(3, 7);
     EXPECT_EQ(cell.tiles(), kept);
     EXPECT_EQ(cell.findChildren<KVRViewMovie *>().size(), 7);
-    cell.addviewsWithColumn(3, 6);
+    cell.addViewsWithColumns(3, 6);
     ASSERT_EQ(cell.tiles().size(), 6);
     EXPECT_NE(cell.tiles()[0], kept[0]);
     EXPECT_EQ(cell.findChildren<KVRViewMovie *>().size(), 6);
     EXPECT_NEAR(cell.frame().height(), 2 * tile.height() + 55, 1e-3);
 
     for (int columns : {0, 1, 4}) {
-        cell.addviewsWithColumn(columns, 5);
+        cell.addViewsWithColumns(columns, 5);
         EXPECT_TRUE(cell.tiles().isEmpty());
         EXPECT_EQ(cell.frame().height(), 55);
         EXPECT_EQ(cell.viewWithTag(1), nullptr);
     }
-    cell.addviewsWithColumn(3, 0);
+    cell.addViewsWithColumns(3, 0);
     EXPECT_EQ(cell.frame().height(), 55);
 }

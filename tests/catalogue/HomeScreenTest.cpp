@@ -48,7 +48,7 @@ TEST_F(HomeFixture, FirstStartWithoutArchivesOrNetwork)
     EXPECT_EQ(AppSettings::text(SettingsKey::NewsPage), QStringLiteral("0"));
     EXPECT_EQ(home->promptsview(), nullptr); // status not known yet
 
-    KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkNone);
+    KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkNone);
     home->updateNet(KVRNetworkNone);
     ASSERT_TRUE(isShownIn(home->promptsview(), home->view()));
     EXPECT_EQ(platform::testing::textOf(home->promptsview()->btn()), QStringLiteral("当前网络不可用！"));
@@ -78,7 +78,7 @@ TEST_F(HomeFixture, StartUpChainStoresSettingsThenSendsTheFiveRequests)
               QSet<QString>({"getHomeAd", "getHomeType", "getHotSearch", "getNotice", "getAdList"}));
     const OptionalText uid = AppSettings::text(SettingsKey::uid);
     ASSERT_TRUE(uid);
-    EXPECT_EQ(KVRsharedManger::startManger()->Uid(), uid);
+    EXPECT_EQ(KVRSharedManager::startManger()->Uid(), uid);
     for (const auto &request : service.requests()) {
         if (request.fields.at("Method") != "getUid")
             EXPECT_EQ(QString::fromStdString(request.fields.at("Uid")), *uid);
@@ -92,7 +92,7 @@ TEST_F(HomeFixture, StartUpChainStoresSettingsThenSendsTheFiveRequests)
     EXPECT_EQ(home->adCarousel()->pictures().size(), 3);
     EXPECT_EQ(home->feed()->promotions().size(), 2);
     ASSERT_TRUE(home->feed()->hotWords());
-    EXPECT_TRUE(home->feed()->hotWords()->contains(home->buttonright()->Field()->text()));
+    EXPECT_TRUE(home->feed()->hotWords()->contains(home->buttonRight()->Field()->text()));
     for (const char *name : {"advertise.plist", "HomeType.plist", "HOTSEARCH.plist"})
         EXPECT_TRUE(QFile::exists(cachesPath(name))) << name;
     // The switch was off at load: no search box and no strip until the next start.
@@ -119,7 +119,7 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
     EXPECT_EQ(second.adCarousel()->pictures().size(), ads.size());
     ASSERT_TRUE(second.feed()->hotWords());
     EXPECT_EQ(*second.feed()->hotWords(), words);
-    EXPECT_TRUE(words.contains(second.buttonright()->Field()->text()));
+    EXPECT_TRUE(words.contains(second.buttonRight()->Field()->text()));
     EXPECT_EQ(second.tableview()->numberOfRows(0), sections.size());
     // The switch stored by the first start now shows the search box and the strip.
     EXPECT_NE(second.navigationItem()->rightBarButtonItem(), nullptr);
@@ -309,7 +309,7 @@ TEST_F(HomeFixture, TapsOpenWhatTheDataNames)
     EXPECT_EQ(log->opened,
               QStringList({"title:1001", "url:" + base + "/TundraStage/store/promo.html", "topic:暑期片单/1",
                            "url:" + base + "/TundraStage/store/promo.html",
-                           "search:" + home->buttonright()->Field()->text()}));
+                           "search:" + home->buttonRight()->Field()->text()}));
 
     // Rows: "more" by IosControl and tiles by tag, through real taps on the cells.
     log->opened.clear();
@@ -358,7 +358,7 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
         if (platform::ProgressDisplay *old = platform::ProgressDisplay::currentMessage())
             old->dismiss(false);
         platform::testing::flush();
-        const QString word = home->buttonright()->Field()->text();
+        const QString word = home->buttonRight()->Field()->text();
         handled.clear();
         home->refreshHeader()->beginRefreshing();
         if (std::string(method) == "getUid") {
@@ -379,6 +379,6 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
         EXPECT_EQ(f.readAll(), archive);
         EXPECT_TRUE(isShownIn(home->Notice(), home->view()));
         if (std::string(method) == "getHotSearch" || std::string(method) == "getUid")
-            EXPECT_EQ(home->buttonright()->Field()->text(), word);
+            EXPECT_EQ(home->buttonRight()->Field()->text(), word);
     }
 }

@@ -1,5 +1,5 @@
 #include "catalogue/KVRRateGate.h"
-#include "catalogue/ShareApplicationContrller.h"
+#include "catalogue/RateApplicationController.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRApplicationSlots.h"
 #include "shell/KVRBaseViewController.h"
@@ -84,12 +84,12 @@ class SlotsDelegate : public platform::ApplicationDelegate, public KVRApplicatio
 public:
     void didBecomeActive(platform::Application *) override
     {
-        if (KVRBacktoApplicationsDelegate *target = KBackAppDelegate())
+        if (KVRBackToApplicationsDelegate *target = KBackAppDelegate())
             target->backApplication();
     }
     void willResignActive(platform::Application *) override
     {
-        if (KVRBacktoApplicationsDelegate *target = KBackAppDelegate())
+        if (KVRBackToApplicationsDelegate *target = KBackAppDelegate())
             target->OutApplication();
     }
 };
@@ -191,7 +191,7 @@ TEST_F(RateGateTest, StorePageFirstThenTheTitlePageOnReturn)
 
     EXPECT_EQ(open(QStringLiteral("1")), Outcome::RateFirst);
     EXPECT_EQ(AppSettings::text(SettingsKey::isEvaluation), QStringLiteral("0"));
-    auto *rate = qobject_cast<ShareApplicationContrller *>(stack->topViewController());
+    auto *rate = qobject_cast<RateApplicationController *>(stack->topViewController());
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->title(), QStringLiteral("评价"));
     EXPECT_EQ(rate->classController(), list);
@@ -207,7 +207,7 @@ TEST_F(RateGateTest, StorePageFirstThenTheTitlePageOnReturn)
     platform::testing::tap(rate->storeButton());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString(), store);
-    EXPECT_EQ(delegate.KBackAppDelegate(), static_cast<KVRBacktoApplicationsDelegate *>(rate));
+    EXPECT_EQ(delegate.KBackAppDelegate(), static_cast<KVRBackToApplicationsDelegate *>(rate));
     // The address is the service's store page.
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(opened.first())));
@@ -225,7 +225,7 @@ TEST_F(RateGateTest, StorePageFirstThenTheTitlePageOnReturn)
     EXPECT_TRUE(page->isEvaluation());
     EXPECT_EQ(page->classController(), list);
     EXPECT_EQ(page->Model(), rate->model());
-    EXPECT_NE(delegate.KBackAppDelegate(), static_cast<KVRBacktoApplicationsDelegate *>(rate));
+    EXPECT_NE(delegate.KBackAppDelegate(), static_cast<KVRBackToApplicationsDelegate *>(rate));
     stack->popToRootViewController(false);
     platform::testing::advance(0);
 

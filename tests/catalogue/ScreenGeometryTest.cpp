@@ -3,10 +3,10 @@
 #include "catalogue/ClassDetailsViewController.h"
 #include "catalogue/ClassifyViewController.h"
 #include "catalogue/MoreAndMoreViewController.h"
+#include "catalogue/RateApplicationController.h"
 #include "catalogue/RecommendViewController.h"
+#include "catalogue/SearchResultsViewController.h"
 #include "catalogue/SearchViewController.h"
-#include "catalogue/SearchresultsViewController.h"
-#include "catalogue/ShareApplicationContrller.h"
 #include "catalogue/VideoCollectionViewController.h"
 
 #include <functional>
@@ -50,7 +50,7 @@ TEST_F(CatalogueGeometry, EveryScreenStaysInTheVisibleArea)
         {"search", [] { return new SearchViewController; }},
         {"results",
          [] {
-             auto *s = new SearchresultsViewController;
+             auto *s = new SearchResultsViewController;
              s->setSearchString(QStringLiteral("星"));
              return s;
          }},
@@ -74,7 +74,7 @@ TEST_F(CatalogueGeometry, EveryScreenStaysInTheVisibleArea)
          }},
         {"categories tab", [] { return new ClassifyViewController; }},
         {"home", [] { return new RecommendViewController; }},
-        {"rate the app", [] { return new ShareApplicationContrller; }},
+        {"rate the app", [] { return new RateApplicationController; }},
     };
     for (const auto &s : screens) {
         SCOPED_TRACE(s.name);
@@ -96,7 +96,7 @@ TEST_F(CatalogueGeometry, TheSearchScreensBannerSitsAtTheBottomUnderTheirList)
     EXPECT_EQ(search->suggestTableview()->frame(), search->view()->bounds());
     const QRectF banner = search->AdvertisingView()->frame(); // the search screen goes with its stack
 
-    auto *results = new SearchresultsViewController;
+    auto *results = new SearchResultsViewController;
     results->setSearchString(QStringLiteral("星"));
     showAndCheck(results);
     EXPECT_EQ(results->AdvertisingView()->frame(), banner);

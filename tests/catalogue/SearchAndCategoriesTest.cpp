@@ -4,8 +4,8 @@
 #include "catalogue/ClassifyViewController.h"
 #include "catalogue/KVRCacheArchive.h"
 #include "catalogue/KVRSearchModel.h"
+#include "catalogue/SearchResultsViewController.h"
 #include "catalogue/SearchViewController.h"
-#include "catalogue/SearchresultsViewController.h"
 
 #include "service/AppSettings.h"
 
@@ -137,7 +137,7 @@ TEST_F(SearchScreens, TypingShowsSuggestionsForTheTextAndClearingBringsThePageBa
     for (const QString &word : search->session()->suggestions())
         EXPECT_TRUE(word.startsWith(QStringLiteral("长河"))) << word.toStdString();
 
-    search->searchField()->clearclick();
+    search->searchField()->clearClicked();
     EXPECT_TRUE(search->suggestTableview()->isHidden());
     EXPECT_FALSE(search->tableview()->isHidden());
 }
@@ -151,7 +151,7 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     // An empty field searches the placeholder word and records it.
     search->rightClick();
     t::advance(platform::NavigationController::TransitionMs + 50);
-    auto *results = qobject_cast<SearchresultsViewController *>(stack->topViewController());
+    auto *results = qobject_cast<SearchResultsViewController *>(stack->topViewController());
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
     EXPECT_EQ(results->searchField()->Field()->text(), QStringLiteral("星"));
@@ -174,13 +174,13 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     EXPECT_EQ(searches[0].at("Key"), "星");
     const qsizetype first = results->session()->results()->items().size();
     EXPECT_GT(first, 0);
-    EXPECT_EQ(results->session()->results()->pagenumber(), 2);
+    EXPECT_EQ(results->session()->results()->pageNumber(), 2);
 
     // A pull-up asks page 2 (the word has fewer titles: nothing is added, the counter grows).
     results->loadMoreFooter()->beginRefreshing();
     ASSERT_TRUE(waitUntil([&] { return !results->loadMoreFooter()->isRefreshing(); }));
     EXPECT_EQ(received("search").back().at("Page"), "2");
-    EXPECT_EQ(results->session()->results()->pagenumber(), 3);
+    EXPECT_EQ(results->session()->results()->pageNumber(), 3);
 
     // Another type starts again from page 1; a word with no titles says so.
     results->segment()->changeSegmentedControlWithIndex(2);
@@ -210,7 +210,7 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
 // the grid back.
 TEST_F(SearchScreens, EditingStartOnTheResultsFieldShowsSuggestionsForItsWord)
 {
-    auto *results = new SearchresultsViewController;
+    auto *results = new SearchResultsViewController;
     results->setSearchString(QStringLiteral("长河"));
     show(results);
     ASSERT_TRUE(waitUntil([&] { return !results->refreshHeader()->isRefreshing(); }));
@@ -257,7 +257,7 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     show(tab);
     EXPECT_EQ(tab->headerView()->frame().height(), ClassifyViewController::headerHeightFor(10, 375));
     EXPECT_EQ(tab->footerView()->frame().height(), 43);
-    EXPECT_EQ(tab->buttonright()->Field()->text(), QStringLiteral("缓存词"));
+    EXPECT_EQ(tab->buttonRight()->Field()->text(), QStringLiteral("缓存词"));
     ASSERT_TRUE(
         waitUntil([&] { return !tab->refreshHeader()->isRefreshing() && tab->feed()->hotWords()->size() > 1; }));
     ASSERT_TRUE(waitUntil([&] { return tab->feed()->channels()->size() == 8; }));
@@ -271,7 +271,7 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     t::advance(platform::NavigationController::TransitionMs + 50);
     auto *page = qobject_cast<ClassDetailsViewController *>(stack->topViewController());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->titile(), QStringLiteral("电视剧"));
+    EXPECT_EQ(page->categoryTitle(), QStringLiteral("电视剧"));
     EXPECT_EQ(page->Id(), QStringLiteral("2"));
     EXPECT_EQ(page->ContentsId(), QStringLiteral("201"));
 

@@ -87,7 +87,7 @@ TEST_F(TitleListFeedTest, SectionPagesAnsweredFailedAndLate)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     EXPECT_TRUE(log.notices.isEmpty()) << log.notices.join(',').toStdString();
     EXPECT_EQ(int(feed->items().size()), 12);
-    EXPECT_EQ(feed->pagenumber(), 2);
+    EXPECT_EQ(feed->pageNumber(), 2);
 }
 
 // A category: its children first (the opener's child chosen among them), nothing asked for

@@ -79,7 +79,7 @@ TEST(TitlePaging, TheRuleAsATable)
             next += step.answer;
         EXPECT_TRUE(outcome.applied);
         EXPECT_EQ(int(pager.items().size()), step.listAfter);
-        EXPECT_EQ(pager.pagenumber(), step.counterAfter);
+        EXPECT_EQ(pager.pageNumber(), step.counterAfter);
         EXPECT_EQ(outcome.stopHeader, step.stopHeader);
         EXPECT_EQ(outcome.stopFooter, step.stopFooter);
         EXPECT_EQ(outcome.error.has_value(), !ok);
@@ -155,7 +155,7 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     EXPECT_EQ(int(list->feed()->items().size()), 34);
     pullUp(list); // empty page 4
     EXPECT_EQ(int(list->feed()->items().size()), 34);
-    EXPECT_EQ(list->feed()->pagenumber(), 5);
+    EXPECT_EQ(list->feed()->pageNumber(), 5);
     std::vector<std::string> pages;
     for (const auto &fields : received("getMoreVideo")) {
         pages.push_back(fields.at("Page"));
@@ -167,7 +167,7 @@ TEST_F(TitleListsTest, SectionListPagesThroughTheSectionAndKeepsAskingAfterTheEn
     server.setFault("getMoreVideo", {corvanta::server::FaultKind::IsPostFalse});
     pullUp(list);
     EXPECT_EQ(int(list->feed()->items().size()), 34);
-    EXPECT_EQ(list->feed()->pagenumber(), 5);
+    EXPECT_EQ(list->feed()->pageNumber(), 5);
     EXPECT_EQ(errorPopup(), QStringLiteral("服务繁忙，请稍后再试"));
 }
 
@@ -245,7 +245,7 @@ TEST_F(TitleListsTest, TapsOpenTitlesThroughTheRateGateOrAtOnceOnTopics)
 
 namespace {
 
-int selectedSegment(KVRSengmentedControl *bar)
+int selectedSegment(KVRSegmentedControl *bar)
 {
     const auto buttons = bar->array4Btn();
     for (int i = 0; i < buttons.size(); ++i)
@@ -273,17 +273,17 @@ TEST_F(TitleListsTest, CategoryPageBarsChooseTypeAndOrder)
         SCOPED_TRACE(c.videoType);
         server.clearRequests();
         auto *page = new ClassDetailsViewController;
-        page->setClassenum(0);
-        page->setTitile(QStringLiteral("电影"));
+        page->setClassEnum(0);
+        page->setCategoryTitle(QStringLiteral("电影"));
         page->setId(QStringLiteral("1"));
         page->setContentsId(c.contentsId);
         open(page);
         EXPECT_EQ(page->title(), QStringLiteral("电影"));
-        ASSERT_TRUE(waitUntil([&] { return page->Sengmented1() && settled(page); }));
+        ASSERT_TRUE(waitUntil([&] { return page->Segmented1() && settled(page); }));
         EXPECT_EQ(received("getFirstChildType").at(0).at("ParentId"), "1");
-        EXPECT_EQ(page->Sengmented1()->array4Btn().size(), 4);
-        EXPECT_EQ(selectedSegment(page->Sengmented1()), c.childSelected);
-        EXPECT_EQ(selectedSegment(page->Sengmented2()), 0);
+        EXPECT_EQ(page->Segmented1()->array4Btn().size(), 4);
+        EXPECT_EQ(selectedSegment(page->Segmented1()), c.childSelected);
+        EXPECT_EQ(selectedSegment(page->Segmented2()), 0);
         const auto lists = received("getVideoList");
         ASSERT_EQ(lists.size(), 1u);
         EXPECT_EQ(lists[0].at("VideoType"), c.videoType);
@@ -293,12 +293,12 @@ TEST_F(TitleListsTest, CategoryPageBarsChooseTypeAndOrder)
 
     // The order bar, then the child bar, which resets the order to "最新".
     auto *page = qobject_cast<ClassDetailsViewController *>(stack->topViewController());
-    page->Sengmented2()->changeSegmentedControlWithIndex(1);
+    page->Segmented2()->changeSegmentedControlWithIndex(1);
     ASSERT_TRUE(waitUntil([&] { return settled(page); }));
     EXPECT_EQ(received("getVideoList").back().at("Order"), "1");
-    page->Sengmented1()->changeSegmentedControlWithIndex(1);
+    page->Segmented1()->changeSegmentedControlWithIndex(1);
     ASSERT_TRUE(waitUntil([&] { return settled(page); }));
-    EXPECT_EQ(selectedSegment(page->Sengmented2()), 0);
+    EXPECT_EQ(selectedSegment(page->Segmented2()), 0);
     const auto lists = received("getVideoList");
     ASSERT_EQ(lists.size(), 3u); // one request per change
     EXPECT_EQ(lists.back().at("VideoType"), "102");
@@ -308,30 +308,30 @@ TEST_F(TitleListsTest, CategoryPageBarsChooseTypeAndOrder)
 TEST_F(TitleListsTest, ABarChangeWhileAPageIsLoadingFillsTheListWithTheNewChoiceOnly)
 {
     auto *page = new ClassDetailsViewController;
-    page->setTitile(QStringLiteral("电影"));
+    page->setCategoryTitle(QStringLiteral("电影"));
     page->setId(QStringLiteral("1"));
     open(page);
     // The child categories arrive and page 1 of the first child is on its way; the user
     // switches the child at once.
-    ASSERT_TRUE(waitUntil([&] { return page->Sengmented1() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page->Segmented1() != nullptr; }));
     ASSERT_TRUE(page->refreshHeader()->isRefreshing());
-    page->Sengmented1()->changeSegmentedControlWithIndex(3);
+    page->Segmented1()->changeSegmentedControlWithIndex(3);
     ASSERT_TRUE(waitForAnswers("getVideoList", 2, [&] { return settled(page); }));
     t::advance(0);
     const QStringList shown = idsOf(page->feed()->items());
 
     // The same again while a pull-up of the old choice is loading.
     page->loadMoreFooter()->beginRefreshing();
-    page->Sengmented2()->changeSegmentedControlWithIndex(1);
+    page->Segmented2()->changeSegmentedControlWithIndex(1);
     ASSERT_TRUE(waitForAnswers("getVideoList", 4, [&] { return settled(page); }));
     const QStringList hottest = idsOf(page->feed()->items());
 
     // Each equals a fresh page 1 of its choice.
-    page->Sengmented2()->changeSegmentedControlWithIndex(0);
+    page->Segmented2()->changeSegmentedControlWithIndex(0);
     ASSERT_TRUE(waitForAnswers("getVideoList", 5, [&] { return settled(page); }));
     EXPECT_EQ(idsOf(page->feed()->items()), shown);
     EXPECT_FALSE(shown.isEmpty());
-    page->Sengmented2()->changeSegmentedControlWithIndex(1);
+    page->Segmented2()->changeSegmentedControlWithIndex(1);
     ASSERT_TRUE(waitForAnswers("getVideoList", 6, [&] { return settled(page); }));
     EXPECT_EQ(idsOf(page->feed()->items()), hottest);
     // Requests of one moment may reach the service in either order.
@@ -347,7 +347,7 @@ TEST_F(TitleListsTest, ACategoryPageWhoseChildrenFailedStaysEmptyAndAsksNothing)
     page->setId(QStringLiteral("1"));
     open(page);
     ASSERT_TRUE(waitUntil([&] { return errorPopup() == QStringLiteral("服务繁忙，请稍后再试"); }));
-    EXPECT_EQ(page->Sengmented1(), nullptr);
+    EXPECT_EQ(page->Segmented1(), nullptr);
     page->refreshHeader()->beginRefreshing(); // a pull-down: nothing to ask for
     EXPECT_FALSE(page->refreshHeader()->isRefreshing());
     t::advance(100);

@@ -22,7 +22,7 @@
 #include "platform/ui/TestSupport.h"
 #include "server/CatalogueServer.h"
 #include "service/AppSettings.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,8 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -59,8 +59,8 @@ protected:
             pages << url;
             return new QWidget(parent);
         });
-        KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkUnknown);
-        KVRsharedManger::startManger()->setUid(std::nullopt);
+        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setUid(std::nullopt);
     }
     void TearDown() override
     {
@@ -141,8 +141,7 @@ protected:
     {
         return qobject_cast<platform::NavigationController *>(tabs()->viewControllers().value(tab));
     }
-    template<typename Screen>
-    Screen *top(int tab) const
+    template <typename Screen> Screen *top(int tab) const
     {
         platform::NavigationController *s = stack(tab);
         return s ? qobject_cast<Screen *>(s->topViewController()) : nullptr;

@@ -7,41 +7,41 @@
 #include "catalogue/ClassifyViewController.h"
 #include "catalogue/KVRRecommendTableCell.h"
 #include "catalogue/KVRSearchModel.h"
-#include "catalogue/SearchViewController.h"
-#include "catalogue/SearchresultsViewController.h"
-#include "catalogue/ShareApplicationContrller.h"
+#include "catalogue/RateApplicationController.h"
 #include "catalogue/RecommendViewController.h"
-#include "shell/KVRsearchBtn.h"
-#include "shell/KVRViewMovie.h"
+#include "catalogue/SearchResultsViewController.h"
+#include "catalogue/SearchViewController.h"
 #include "live/LiveListViewController.h"
 #include "live/LivePlayView.h"
 #include "live/LivePlayViewController.h"
 #include "live/TVLiveViewController.h"
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
 #include "playback/PlayViewController.h"
+#include "shell/KVRSearchButton.h"
+#include "shell/KVRViewMovie.h"
+#include "tests/components/Support.h"
 #include "user/MineCollectController.h"
 #include "user/MineViewController.h"
-#include "user/SetUpViewController.h"
-#include "user/SystemMessagesViewController.h"
-#include "tests/components/Support.h"
 #include "user/RecentViewController.h"
+#include "user/SettingsViewController.h"
+#include "user/SystemMessagesViewController.h"
 
-#include "components/player/MpvMediaPlayer.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/overlays/AlertView.h"
-#include "service/KVRMessageStore.h"
-#include "components/notifications/LocalNotifications.h"
 #include "components/imageloader/ImageLoader.h"
+#include "components/notifications/LocalNotifications.h"
+#include "components/player/MpvMediaPlayer.h"
 #include "components/push/PushClient.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/lists/TableView.h"
+#include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Gesture.h"
+#include "service/KVRMessageStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QFile>
 
 namespace {
 
@@ -93,7 +93,7 @@ protected:
     // Goes back from the title page by its back button, the bars shown first.
     void backFromTitle(PlayViewController *page)
     {
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         if (view->operationView()->isHidden()) {
             t::tap(view->VideoView());
             clock->advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
@@ -187,9 +187,10 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     ASSERT_GE(history->tableview()->numberOfRows(0), 1);
     auto *first = qobject_cast<RecentlyTableViewCell *>(history->tableview()->cellForRow({0, 0}));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(t::textOf(first->nameLael()), name);
+    EXPECT_EQ(t::textOf(first->nameLabel()), name);
     // The row names the episode as its record does: the second.
-    const QVariantMap stored = platform::PropertyList::readList(KVRHistoryWriter::historyPath()).value_or(QVariantList()).value(0).toMap();
+    const QVariantMap stored
+        = platform::PropertyList::readList(KVRHistoryWriter::historyPath()).value_or(QVariantList()).value(0).toMap();
     EXPECT_EQ(stored.value("whichNum").toString(), QStringLiteral("2"));
     EXPECT_EQ(t::textOf(first->numberLabel()), stored.value("Tag").toString());
     EXPECT_TRUE(t::textOf(first->numberLabel()).contains('2'));
@@ -219,10 +220,10 @@ TEST_F(Journeys, AFavouriteFoundThroughTheCategoriesIsRemovedFromTheFavourites)
     clock->advance(platform::NavigationController::TransitionMs + 50);
     auto *category = top<ClassDetailsViewController>(1);
     ASSERT_NE(category, nullptr);
-    ASSERT_TRUE(run([&] { return category->Sengmented1() && !category->feed()->items().empty(); }));
-    ASSERT_GT(category->Sengmented1()->array4Btn().size(), 1);
+    ASSERT_TRUE(run([&] { return category->Segmented1() && !category->feed()->items().empty(); }));
+    ASSERT_GT(category->Segmented1()->array4Btn().size(), 1);
     const std::optional<QString> firstChild = category->categoryFeed()->videoType();
-    tap(category->Sengmented1()->array4Btn().at(1));
+    tap(category->Segmented1()->array4Btn().at(1));
     EXPECT_NE(category->categoryFeed()->videoType(), firstChild);
     ASSERT_TRUE(run([&] { return !category->feed()->items().empty() && !category->refreshHeader()->isRefreshing(); }));
     // A title that opens at once (no rate screen).
@@ -280,14 +281,14 @@ TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
 {
     startAgreed();
     // A search from the home's box records its word (the box shows one once the hot words came).
-    ASSERT_TRUE(run([&] { return home()->buttonright() && !home()->buttonright()->Field()->text().isEmpty(); }));
+    ASSERT_TRUE(run([&] { return home()->buttonRight() && !home()->buttonRight()->Field()->text().isEmpty(); }));
     home()->RightClick();
     clock->advance(platform::NavigationController::TransitionMs + 50);
     auto *search = top<SearchViewController>(0);
     ASSERT_NE(search, nullptr);
     search->rightClick();
     clock->advance(platform::NavigationController::TransitionMs + 50);
-    ASSERT_NE(top<SearchresultsViewController>(0), nullptr);
+    ASSERT_NE(top<SearchResultsViewController>(0), nullptr);
     const QStringList words = KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
     ASSERT_EQ(words.size(), 1);
     stack(0)->popToRootViewController(false);
@@ -297,19 +298,25 @@ TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
                                                        QVariantMap {{"title", QStringLiteral("通知")},
                                                                     {"content", QStringLiteral("正文")},
                                                                     {"createtime", "2017-03-08 09:15:00"}}}}}});
-    const QVariantList watched {QVariantMap {{"Id", "100101"}, {"movieId", "1001"}, {"Name", QStringLiteral("长河往事")},
-                                             {"whichNum", "2"}, {"CurrentTime", 61000}}};
+    const QVariantList watched {QVariantMap {{"Id", "100101"},
+                                             {"movieId", "1001"},
+                                             {"Name", QStringLiteral("长河往事")},
+                                             {"whichNum", "2"},
+                                             {"CurrentTime", 61000}}};
     ASSERT_TRUE(platform::PropertyList::write(KVRHistoryWriter::historyPath(), watched));
     // The pictures of the home are in the cache by now.
-    ASSERT_TRUE(run([&] { return QDir(platform::Container::cachesDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 0; }));
-    const QStringList before = QDir(platform::Container::cachesDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(run([&] {
+        return QDir(platform::Container::cachesDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 0;
+    }));
+    const QStringList before
+        = QDir(platform::Container::cachesDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     ASSERT_GT(before.size(), 3) << before.join(',').toStdString();
 
     tabs()->setSelectedIndex(2);
     clock->advance(0);
     tabs()->mine()->tableview()->tapRow({1, 3});
     clock->advance(platform::NavigationController::TransitionMs + 50);
-    auto *settings = top<SetUpViewController>(2);
+    auto *settings = top<SettingsViewController>(2);
     ASSERT_NE(settings, nullptr);
     // The pictures of the screens passed through have all arrived.
     ASSERT_TRUE(run([] { return components::ImageLoader::shared()->pendingCount() == 0; }));
@@ -328,7 +335,7 @@ TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
     ASSERT_EQ(KVRMessageStore::messages().size(), 1);
     EXPECT_EQ(AppSettings::text(SettingsKey::isDisclaimer), QStringLiteral("1"));
     EXPECT_EQ(AppSettings::newsPage(), 1);
-    EXPECT_EQ(top<SetUpViewController>(2), settings);
+    EXPECT_EQ(top<SettingsViewController>(2), settings);
 }
 
 // A title sent with corvanta-push opens over the screen the user is on; a message sent the
@@ -343,7 +350,8 @@ TEST_F(Journeys, PushedTitleOpensAndAPushedMessageIsReadInTheMessages)
     const QByteArray params = QByteArrayLiteral(R"({"Id":"1003","Name":"pushed"})").toBase64();
     const QByteArray payload = QJsonDocument(QJsonObject {{"type", 2}, {"params", QString::fromLatin1(params)}})
                                    .toJson(QJsonDocument::Compact);
-    testing_support::SenderResult sent = testing_support::runSender({QString::fromUtf8(payload)}, FreshContainer::home());
+    testing_support::SenderResult sent
+        = testing_support::runSender({QString::fromUtf8(payload)}, FreshContainer::home());
     ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
     ASSERT_TRUE(run([&] { return top<PlayViewController>(1) != nullptr; }, 5000));
     EXPECT_EQ(tabs()->selectedIndex(), 1);
@@ -355,11 +363,13 @@ TEST_F(Journeys, PushedTitleOpensAndAPushedMessageIsReadInTheMessages)
     QWidget *tabDot = tabs()->tabBar()->viewWithTag(RecommendViewController::kTabDotTag);
     ASSERT_NE(tabDot, nullptr);
     EXPECT_TRUE(tabDot->isHidden());
-    const QByteArray message = QJsonDocument(QJsonObject {{"data", QJsonObject {{"title", QStringLiteral("新片上线")},
-                                                                                {"content", QStringLiteral("正文")},
-                                                                                {"createtime", "2017-03-08 09:15:00"}}}})
+    const QByteArray message = QJsonDocument(QJsonObject {{"data",
+                                                           QJsonObject {{"title", QStringLiteral("新片上线")},
+                                                                        {"content", QStringLiteral("正文")},
+                                                                        {"createtime", "2017-03-08 09:15:00"}}}})
                                    .toJson(QJsonDocument::Compact);
-    sent = testing_support::runSender({QStringLiteral("--message"), QString::fromUtf8(message)}, FreshContainer::home());
+    sent
+        = testing_support::runSender({QStringLiteral("--message"), QString::fromUtf8(message)}, FreshContainer::home());
     ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
     ASSERT_TRUE(run([&] { return KVRMessageStore::messages().size() == 1; }, 5000));
     EXPECT_FALSE(tabDot->isHidden());
@@ -404,7 +414,8 @@ TEST_F(Journeys, OfflineTheArchivedHomeShowsAndAPullDownRefreshesOnceTheServiceI
 
     start();
     EXPECT_EQ(home()->tableview()->numberOfRows(0), sections.size());
-    ASSERT_TRUE(run([&] { return !home()->refreshHeader()->isRefreshing() && platform::ProgressDisplay::currentMessage(); }));
+    ASSERT_TRUE(
+        run([&] { return !home()->refreshHeader()->isRefreshing() && platform::ProgressDisplay::currentMessage(); }));
     const QString said = platform::ProgressDisplay::currentMessage()->text();
     EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("^[^A-Za-z]*\\p{Han}")))) << said.toStdString();
     EXPECT_TRUE(t::rendersAsGlyphs(said, platform::ProgressDisplay::currentMessage()->font()));
@@ -447,13 +458,16 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     auto *search = top<SearchViewController>(0);
     ASSERT_NE(search, nullptr);
     const QString word = QStringLiteral("都市");
-    ASSERT_TRUE(run([&] { return search->session()->hotWords().contains(word) && !search->refreshHeader()->isRefreshing(); }));
-    search->collectionView1()->tapItem(platform::IndexPath::forItem(int(search->session()->hotWords().indexOf(word)), 0));
+    ASSERT_TRUE(
+        run([&] { return search->session()->hotWords().contains(word) && !search->refreshHeader()->isRefreshing(); }));
+    search->collectionView1()->tapItem(
+        platform::IndexPath::forItem(int(search->session()->hotWords().indexOf(word)), 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
-    QPointer<SearchresultsViewController> results = top<SearchresultsViewController>(0);
+    QPointer<SearchResultsViewController> results = top<SearchResultsViewController>(0);
     ASSERT_TRUE(results);
     EXPECT_EQ(results->searchField()->Field()->text(), word);
-    ASSERT_TRUE(run([&] { return !results->session()->results()->items().empty() && !results->refreshHeader()->isRefreshing(); }));
+    ASSERT_TRUE(run(
+        [&] { return !results->session()->results()->items().empty() && !results->refreshHeader()->isRefreshing(); }));
     int shared = -1;
     for (size_t i = 0; i < results->session()->results()->items().size() && shared < 0; ++i)
         if (results->session()->results()->items()[i]->Share() == QStringLiteral("1"))
@@ -462,7 +476,7 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     const auto title = results->session()->results()->items()[size_t(shared)];
     results->collview()->tapItem(platform::IndexPath::forItem(shared, 0));
     clock->advance(platform::NavigationController::TransitionMs + 50);
-    auto *rate = top<ShareApplicationContrller>(0);
+    auto *rate = top<RateApplicationController>(0);
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->title(), QStringLiteral("评价"));
 
@@ -505,11 +519,13 @@ TEST_F(Journeys, LiveFromTheCommandLineToAChannelAndAnotherFromTheSideList)
     LiveListViewController *channels = top<LiveListViewController>(0);
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->title(), className);
-    ASSERT_TRUE(run([&] { return channels->listDataSource().size() > 1 && !channels->refreshHeader()->isRefreshing(); }));
+    ASSERT_TRUE(
+        run([&] { return channels->listDataSource().size() > 1 && !channels->refreshHeader()->isRefreshing(); }));
     auto *channelRow = qobject_cast<LiveListTableViewCell *>(channels->tableview()->cellForRow({0, 0}));
     ASSERT_NE(channelRow, nullptr);
     tap(channelRow->view1());
-    QPointer<LivePlayViewController> live = qobject_cast<LivePlayViewController *>(app->keyWindow()->topViewController());
+    QPointer<LivePlayViewController> live
+        = qobject_cast<LivePlayViewController *>(app->keyWindow()->topViewController());
     ASSERT_TRUE(live);
     auto mpv = [&] { return live ? dynamic_cast<components::MpvMediaPlayer *>(live->playView()->myMedia()) : nullptr; };
     ASSERT_TRUE(run([&] { return drawing(mpv()); }));

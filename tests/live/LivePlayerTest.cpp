@@ -102,7 +102,7 @@ TEST_F(LivePlayer, TheChannelDetailsFirstAddressPlaysUnderTheProgrammeTitle)
     ASSERT_EQ(player.dataSource().toString(), address("11"));
     ASSERT_TRUE(live->model()->currentName().has_value());
     EXPECT_EQ(live->playView()->name()->text(), *live->model()->currentName());
-    EXPECT_FALSE(live->model()->zhiBoProgram().isEmpty());
+    EXPECT_FALSE(live->model()->liveProgram().isEmpty());
 
     // Prepared: it plays, the banner goes into the banner area, the interstitial is asked for.
     platform::testing::advance(0);
@@ -110,7 +110,7 @@ TEST_F(LivePlayer, TheChannelDetailsFirstAddressPlaysUnderTheProgrammeTitle)
     ASSERT_NE(live->adView(), nullptr);
     EXPECT_EQ(live->adView()->parentWidget(), live->playView()->adViewBanner());
     EXPECT_EQ(live->adView()->frame(), QRectF(0, 0, 667 / 3.0, 45));
-    EXPECT_FALSE(live->isadviewShow());
+    EXPECT_FALSE(live->isAdViewShown());
     auto *interstitial = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
     // The back button waits from the ask until 3.3 seconds later.
     auto *back = live->playView()->btnBack();
@@ -226,7 +226,7 @@ TEST_F(LivePlayer, BarsHideAfterFourSecondsAndATapShowsThem)
 TEST_F(LivePlayer, ShowingTheBarsNamesTheProgrammeOnTheAirFromTheGuide)
 {
     auto *live = present(firstClass(), 0);
-    const QJsonArray guide = live->model()->zhiBoProgram();
+    const QJsonArray guide = live->model()->liveProgram();
     const QString named = *live->model()->currentName();
     qsizetype current = -1;
     for (qsizetype i = 0; i < guide.size() && current < 0; ++i) {

@@ -1,6 +1,6 @@
 #include "playback/CollectionViewCell.h"
+#include "playback/SeriesTableViewCell.h"
 #include "playback/VarietyTableViewCell.h"
-#include "playback/seriesTableViewCell.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -14,11 +14,11 @@ namespace {
 
 const QColor kAccent(46, 148, 220);
 
-class PickRecorder : public QObject, public seriesTableViewCellDelegate
+class PickRecorder : public QObject, public SeriesTableViewCellDelegate
 {
 public:
-    QList<QPair<seriesTableViewCell *, int>> picks;
-    void seriesTableViewBtnDelegate(seriesTableViewCell *cell, int index) override { picks.append({cell, index}); }
+    QList<QPair<SeriesTableViewCell *, int>> picks;
+    void seriesTableViewBtnDelegate(SeriesTableViewCell *cell, int index) override { picks.append({cell, index}); }
 };
 
 QStringList tags(int count)
@@ -30,7 +30,7 @@ QStringList tags(int count)
 }
 
 // Which buttons show, with their titles, "-" for a hidden one and "*" after the highlighted one.
-QString shown(const seriesTableViewCell &cell)
+QString shown(const SeriesTableViewCell &cell)
 {
     QStringList parts;
     for (int tag = 1; tag <= 5; ++tag) {
@@ -50,10 +50,10 @@ TEST(SeriesCell, FiveNumberedButtonsReportTheirIndex)
 {
     QWidget window;
     window.resize(375, 667);
-    auto *cell = new seriesTableViewCell(seriesTableViewCell::kReuseIdentifier, &window);
-    cell->setFrame(QRectF(0, 0, 375, seriesTableViewCell::rowHeight(375)));
+    auto *cell = new SeriesTableViewCell(SeriesTableViewCell::kReuseIdentifier, &window);
+    cell->setFrame(QRectF(0, 0, 375, SeriesTableViewCell::rowHeight(375)));
     window.show();
-    EXPECT_DOUBLE_EQ(seriesTableViewCell::rowHeight(375), 39.5);
+    EXPECT_DOUBLE_EQ(SeriesTableViewCell::rowHeight(375), 39.5);
     EXPECT_EQ(cell->backgroundColor(), QColor(238, 238, 238));
     for (int tag = 1; tag <= 5; ++tag) {
         const platform::Button *button = cell->button(tag);
@@ -103,7 +103,7 @@ TEST(SeriesCell, RowsOfAPageAsATable)
         {"one short row", 3, 0, 2, "1 2 3* - -"},
     };
     QWidget window;
-    auto *cell = new seriesTableViewCell(seriesTableViewCell::kReuseIdentifier, &window);
+    auto *cell = new SeriesTableViewCell(SeriesTableViewCell::kReuseIdentifier, &window);
     // One cell through every case, as the list reuses it: a row of five after a short row
     // shows all five again.
     for (const Case &c : cases) {
@@ -115,15 +115,15 @@ TEST(SeriesCell, RowsOfAPageAsATable)
 
 TEST(SeriesCell, HighlightCalls)
 {
-    seriesTableViewCell cell;
-    cell.setbtnTitle(QStringLiteral("第1集"), 1);
+    SeriesTableViewCell cell;
+    cell.setButtonTitle(QStringLiteral("第1集"), 1);
     EXPECT_EQ(cell.button(1)->titleForState(platform::StateNormal), QStringLiteral("第1集"));
-    cell.setbtnBackgrund(4);
+    cell.setButtonBackground(4);
     EXPECT_EQ(cell.button(4)->backgroundColor(), kAccent);
-    cell.setbtnBackgrund(2);
+    cell.setButtonBackground(2);
     EXPECT_EQ(cell.button(4)->backgroundColor(), QColor(Qt::white));
     EXPECT_EQ(cell.button(2)->backgroundColor(), kAccent);
-    cell.setRemovebtnAllBackgrund();
+    cell.clearButtonBackgrounds();
     EXPECT_EQ(cell.button(2)->backgroundColor(), QColor(Qt::white));
     cell.setCellNumber(2);
     EXPECT_TRUE(cell.button(3)->isHidden());

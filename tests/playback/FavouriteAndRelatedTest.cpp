@@ -3,7 +3,7 @@
 
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include "platform/ui/TestSupport.h"
 #include "shell/KVRRecommendCollectionCell.h"
@@ -51,7 +51,7 @@ protected:
         const int port = service.start();
         ASSERT_GT(port, 0);
         qputenv("CORVANTA_SERVICE", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
-        KVRsharedManger::startManger()->setUid(QStringLiteral("fav-user"));
+        KVRSharedManager::startManger()->setUid(QStringLiteral("fav-user"));
     }
     void TearDown() override
     {

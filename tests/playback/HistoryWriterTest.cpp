@@ -2,7 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Scheduler.h"
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -102,7 +102,7 @@ protected:
         qputenv("CORVANTA_HOME", previousHome);
     }
 
-    QVariantList stored() const { return FileManage::readPlistFile(KVRHistoryWriter::historyPath()); }
+    QVariantList stored() const { return FileManager::readPlistFile(KVRHistoryWriter::historyPath()); }
     void write(const KVRHistorySnapshot &page)
     {
         KVRHistoryWriter::shared().recordHistoryToFile(page);
@@ -149,7 +149,7 @@ TEST_F(HistoryWriterTest, RecordHoldsTheFormatKeyByKey)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("<?xml"));
     // The title page's look-up finds it.
-    EXPECT_EQ(FileManage::findTheLast("1001", KVRHistoryWriter::historyPath()),
+    EXPECT_EQ(FileManager::findTheLast("1001", KVRHistoryWriter::historyPath()),
               QVariantList({QStringLiteral("3"), qint64(65000)}));
 }
 
@@ -194,13 +194,13 @@ TEST_F(HistoryWriterTest, WhenNoRecordIsWritten)
         {"from the history with bytes",
          [](KVRHistorySnapshot &p) {
              p.isFromRecent = true;
-             p.imagedata = QByteArray("old poster");
+             p.imageData = QByteArray("old poster");
          },
          true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FileManage::deleteFile(KVRHistoryWriter::historyPath());
+        FileManager::deleteFile(KVRHistoryWriter::historyPath());
         posterFails = false;
         KVRHistorySnapshot page = playedPage();
         c.change(page);
@@ -213,7 +213,7 @@ TEST_F(HistoryWriterTest, PosterComesFromTheTitlesPictureOrThePagesBytes)
 {
     KVRHistorySnapshot page = playedPage();
     page.Model->setPicture(QStringLiteral("/upload/poster/1001.jpg"));
-    page.imagedata = QByteArray("ignored");
+    page.imageData = QByteArray("ignored");
     write(page);
     // A relative picture is completed as every other picture of the service is.
     ASSERT_EQ(fetched.size(), 1);
@@ -221,7 +221,7 @@ TEST_F(HistoryWriterTest, PosterComesFromTheTitlesPictureOrThePagesBytes)
     EXPECT_EQ(stored().first().toMap().value("Picture").toByteArray(), "poster:" + fetched.first().toUtf8());
 
     page = playedPage();
-    page.imagedata = QByteArray("bytes of the page");
+    page.imageData = QByteArray("bytes of the page");
     write(page);
     EXPECT_EQ(fetched.size(), 1);
     EXPECT_EQ(stored().first().toMap().value("Picture").toByteArray(), "bytes of the page");
@@ -285,7 +285,7 @@ TEST_F(HistoryWriterTest, TwoEpisodesOfOneTitleAndTheNewestWins)
     second.currentTimeNumber = 1000;
     write(second);
     EXPECT_EQ(idsOf(stored()), QStringList({"5007", "5003"}));
-    EXPECT_EQ(FileManage::findTheLast("1001", KVRHistoryWriter::historyPath()),
+    EXPECT_EQ(FileManager::findTheLast("1001", KVRHistoryWriter::historyPath()),
               QVariantList({QStringLiteral("7"), qint64(1000)}));
 }
 
@@ -333,7 +333,7 @@ TEST(HistoryWriterThreads, ManyWritesOnRealQueuesKeepTheNewestTen)
         writer.recordHistoryToFile(page);
     }
     writer.waitUntilIdle();
-    EXPECT_EQ(idsOf(FileManage::readPlistFile(KVRHistoryWriter::historyPath())),
+    EXPECT_EQ(idsOf(FileManager::readPlistFile(KVRHistoryWriter::historyPath())),
               QStringList({"25", "24", "23", "22", "21", "20", "19", "18", "17", "16"}));
     qputenv("CORVANTA_HOME", previous);
 }
@@ -348,7 +348,7 @@ TEST_F(HistoryWriterTest, DownloadListLookUps)
         QVariantMap {{"Id", qint64(5003)}, {"movieId", "1001"}, {"IsFinish", true}},
         QVariantMap {{"Id", qint64(5009)}, {"movieId", "1001"}, {"IsFinish", true}},
     };
-    ASSERT_TRUE(platform::PropertyList::write(FileManage::cachesPath("locationMovie.plist"), list));
+    ASSERT_TRUE(platform::PropertyList::write(FileManager::cachesPath("locationMovie.plist"), list));
     EXPECT_EQ(KVRHistoryWriter::readCacheFileFromId(QStringLiteral("1001")), QStringList({"5003", "5003", "5009"}));
     EXPECT_TRUE(KVRHistoryWriter::ifIsInLoadList(QStringLiteral("7001")));
     EXPECT_FALSE(KVRHistoryWriter::ifIsInLoadList(QStringLiteral("700")));
@@ -382,7 +382,7 @@ qint64 newestSequence(const QVariantList &list)
 // finished write on the pipe.
 [[noreturn]] void writeInALoop(const QString &path, int report)
 {
-    qint64 sequence = newestSequence(FileManage::readPlistFile(path));
+    qint64 sequence = newestSequence(FileManager::readPlistFile(path));
     for (;;) {
         ++sequence;
         if (!KVRHistoryWriter::writeRecord(bulkyRecord(sequence), path))

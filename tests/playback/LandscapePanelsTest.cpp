@@ -43,7 +43,7 @@ TEST(KVRListVideoContentTest, TitlesMarksAndLines)
         const char *what;
         int count;
         bool variety;
-        qint64 indenx;
+        qint64 markedIndex;
         bool wide;
         QStringList titles;
         int marked; // -1: none
@@ -59,7 +59,7 @@ TEST(KVRListVideoContentTest, TitlesMarksAndLines)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         KVRListVideoContent content(episodes(c.count), c.variety);
-        content.setIndenx(c.indenx);
+        content.setMarkedIndex(c.markedIndex);
         EXPECT_EQ(content.count(), c.count);
         EXPECT_EQ(content.wideButtons(), c.wide);
         QStringList titles;
@@ -104,7 +104,7 @@ class Picks : public QObject, public KVRListVideoViewDelegate, public KVRVideoSh
 {
 public:
     QList<int> rows;
-    void KVRListVideoWithAtindex(KVRListVideoView *, const platform::IndexPath &indexPath) override
+    void KVRListVideoWithAtIndex(KVRListVideoView *, const platform::IndexPath &indexPath) override
     {
         rows << indexPath.row;
     }
@@ -139,10 +139,10 @@ protected:
         platform::testing::flush();
     }
 
-    QPointer<KVRListVideoView> openPanel(int count, bool variety, qint64 indenx)
+    QPointer<KVRListVideoView> openPanel(int count, bool variety, qint64 markedIndex)
     {
         auto *panel = new KVRListVideoView(QRectF(0, 0, 667, 375), episodes(count), variety);
-        panel->setIndenx(indenx);
+        panel->setMarkedIndex(markedIndex);
         panel->setDelegate(&picks);
         panel->showListHorizontalView(screen->view());
         platform::testing::advance(KVRListVideoView::kAnimationMs + platform::Animation::FrameIntervalMs);
@@ -201,7 +201,7 @@ TEST_F(LandscapePanelsTest, OpensOnTheWindowAndReportsPicks)
     EXPECT_EQ(picks.rows, (QList<int> {4, 4}));
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isRemoving());
-    EXPECT_EQ(panel->indenx(), 4);
+    EXPECT_EQ(panel->markedIndex(), 4);
     EXPECT_EQ(cell(panel, 4)->SelectBtn()->backgroundColor(), kAccent);
     EXPECT_EQ(cell(panel, 2)->SelectBtn()->backgroundColor(), QColor(Qt::transparent));
 }
@@ -227,12 +227,12 @@ TEST(KVRVideoShareRowsTest, RowsAndTargetsFollowTheSwitch)
 {
     using components::ShareTarget;
     const KVRVideoShareRows off = KVRVideoShareRows::forSwitch(false);
-    EXPECT_EQ(off.dataAarry, (QStringList {"微博", "微信", "朋友圈"}));
+    EXPECT_EQ(off.dataArray, (QStringList {"微博", "微信", "朋友圈"}));
     EXPECT_EQ(off.imgs, (QStringList {"新浪", "微信", "朋友圈"}));
     EXPECT_EQ(off.targets,
               (QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::WeChatSession, ShareTarget::WeChatTimeline}));
     const KVRVideoShareRows on = KVRVideoShareRows::forSwitch(true);
-    EXPECT_EQ(on.dataAarry, (QStringList {"微博", "QQ", "QQ空间", "微信", "朋友圈"}));
+    EXPECT_EQ(on.dataArray, (QStringList {"微博", "QQ", "QQ空间", "微信", "朋友圈"}));
     EXPECT_EQ(on.imgs, (QStringList {"新浪", "QQ", "空间", "微信", "朋友圈"}));
     EXPECT_EQ(on.targets,
               (QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::QQ, ShareTarget::QZone,

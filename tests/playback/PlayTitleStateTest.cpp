@@ -181,9 +181,9 @@ TEST(PlayTitleState, StartChoice)
             cursor.openFromRecent(c.recentIndex);
         cursor.setEpisodes(45);
         EXPECT_EQ(cursor.chooseStart(c.stored), c.start);
-        EXPECT_EQ(cursor.playInSengment, c.page);
+        EXPECT_EQ(cursor.playInSegment, c.page);
         EXPECT_EQ(cursor.selectIndex, c.page);
-        EXPECT_EQ(cursor.rowInSengment, c.row);
+        EXPECT_EQ(cursor.rowInSegment, c.row);
         EXPECT_EQ(cursor.historyRecord, c.record);
     }
 }
@@ -242,7 +242,7 @@ TEST(PlayTitleState, PicksKeepTheIndexInvariant)
     cursor.isFromRecent = true;
     EXPECT_EQ(cursor.pickIndex(41, true), 2);
     EXPECT_EQ(cursor.currentRecentNumber, 41);
-    EXPECT_EQ(cursor.rowInSengment, 1);
+    EXPECT_EQ(cursor.rowInSegment, 1);
     EXPECT_EQ(cursor.historyRecord, "42");
     EXPECT_EQ(cursor.current(), 41);
 

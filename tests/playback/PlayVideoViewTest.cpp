@@ -1,4 +1,4 @@
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
 #include "tests/playback/PlayerTestSupport.h"
 
 #include "platform/overlays/ProgressDisplay.h"
@@ -34,7 +34,7 @@ struct Recorder
     QList<QMetaObject::Connection> connections;
 
     template <typename... Args>
-    Recorder &on(KVRplayVideoView *view, void (KVRplayVideoView::*signal)(Args...), const QString &name)
+    Recorder &on(KVRPlayVideoView *view, void (KVRPlayVideoView::*signal)(Args...), const QString &name)
     {
         connections << QObject::connect(view, signal, view, [this, name](Args...) { calls << name; });
         return *this;
@@ -55,7 +55,7 @@ protected:
         qputenv("CORVANTA_HOME", home.path().toUtf8());
         components::MediaPlayer::sharedInstance()->setAudioOutput(QStringLiteral("null"));
         window.resize(375, 667);
-        view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
+        view = new KVRPlayVideoView(QRectF(0, 0, 375, 211), &window);
         window.show();
         platform::testing::flush();
     }
@@ -68,7 +68,7 @@ protected:
     QTemporaryDir home;
     platform::VirtualClock clock;
     QWidget window;
-    KVRplayVideoView *view = nullptr;
+    KVRPlayVideoView *view = nullptr;
 };
 
 TEST_F(PlayVideoViewTest, LaysOutThePortraitLook)
@@ -82,7 +82,7 @@ TEST_F(PlayVideoViewTest, LaysOutThePortraitLook)
     };
     const std::vector<Case> cases = {
         {"VideoView", view->VideoView(), {0, 0, w, h}},
-        {"backandshare", view->backandshare(), {0, 0, w, 60}},
+        {"backandshare", view->backAndShare(), {0, 0, w, 60}},
         {"adViewBanner", view->adViewBanner(), {w / 3, 50, w / 3, 45}},
         {"btnBack", view->btnBack(), {10, 20, 30, 40}},
         {"name", view->name(), {45, 20, w * 0.5 - 45, 40}},
@@ -106,7 +106,7 @@ TEST_F(PlayVideoViewTest, LaysOutThePortraitLook)
         if (auto *w = qobject_cast<QWidget *>(child))
             order << w;
     EXPECT_THAT(order,
-                ElementsAre(view->VideoView(), view->operationView(), view->backandshare(), view->adViewBanner()));
+                ElementsAre(view->VideoView(), view->operationView(), view->backAndShare(), view->adViewBanner()));
     EXPECT_EQ(view->prompt()->parentWidget(), view->VideoView());
 
     // What shows at creation.
@@ -119,7 +119,7 @@ TEST_F(PlayVideoViewTest, LaysOutThePortraitLook)
     EXPECT_EQ(view->prompt()->text(), QStringLiteral("正在拼命加载中..."));
     EXPECT_EQ(view->name()->text(), QStringLiteral("默认名字"));
     EXPECT_EQ(view->currentTime()->text(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(view->backandshare()->backgroundColor().alpha(), 0);
+    EXPECT_EQ(view->backAndShare()->backgroundColor().alpha(), 0);
     EXPECT_EQ(view->operationView()->backgroundColor(), QColor(0, 0, 0, 179));
     EXPECT_DOUBLE_EQ(view->adViewBanner()->alpha(), 0.3);
     EXPECT_TRUE(sameImage(view->btnPlay()->imageForState(platform::StateNormal), QStringLiteral("全屏播放-播放")));
@@ -153,7 +153,7 @@ TEST_F(PlayVideoViewTest, LandscapeAndPortraitLooks)
     EXPECT_FALSE(view->btnList()->isHidden());
     EXPECT_FALSE(view->btnCollect()->isHidden());
     EXPECT_FALSE(view->adViewBanner()->isHidden());
-    EXPECT_EQ(view->backandshare()->backgroundColor(), QColor(0, 0, 0, 77));
+    EXPECT_EQ(view->backAndShare()->backgroundColor(), QColor(0, 0, 0, 77));
     // The list button is rightmost, share left of it, favourite left of share.
     EXPECT_EQ(platform::frameOf(view->btnList()), QRectF(627, 20, 30, 40));
     EXPECT_EQ(platform::frameOf(view->btnShare()), QRectF(587, 20, 30, 40));
@@ -168,7 +168,7 @@ TEST_F(PlayVideoViewTest, LandscapeAndPortraitLooks)
     EXPECT_TRUE(view->btnList()->isHidden());
     EXPECT_TRUE(view->btnCollect()->isHidden());
     EXPECT_TRUE(view->adViewBanner()->isHidden());
-    EXPECT_EQ(view->backandshare()->backgroundColor().alpha(), 0);
+    EXPECT_EQ(view->backAndShare()->backgroundColor().alpha(), 0);
     EXPECT_EQ(platform::frameOf(view->btnShare()), QRectF(335, 20, 30, 40));
 }
 
@@ -176,7 +176,7 @@ TEST_F(PlayVideoViewTest, ControlsAskForTheirIntents)
 {
     view->setIsMultiset(true);
     Recorder r;
-    using V = KVRplayVideoView;
+    using V = KVRPlayVideoView;
     r.on(view, &V::backRequested, "back")
         .on(view, &V::shareRequested, "share")
         .on(view, &V::listRequested, "list")
@@ -248,7 +248,7 @@ TEST_F(PlayVideoViewTest, ControlsAskForTheirIntents)
 TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
 {
     Recorder r;
-    using V = KVRplayVideoView;
+    using V = KVRPlayVideoView;
     r.on(view, &V::surfaceTapped, "single")
         .on(view, &V::toggleRequested, "double")
         .on(view, &V::panned, "pan")
@@ -288,7 +288,7 @@ TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
     Recorder r;
     components::MediaPlayer *player = view->myMedia();
     QString imageWhenForwarded;
-    QObject::connect(view, &KVRplayVideoView::toggleRequested, view, [&] {
+    QObject::connect(view, &KVRPlayVideoView::toggleRequested, view, [&] {
         imageWhenForwarded
             = sameImage(view->btnPlay()->imageForState(platform::StateNormal), "全屏播放-播放") ? "play" : "pause";
         if (player->isPlaying())
@@ -296,7 +296,7 @@ TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
         else
             player->start();
     });
-    r.on(view, &KVRplayVideoView::prepared, "prepared");
+    r.on(view, &KVRPlayVideoView::prepared, "prepared");
 
     view->setDataUrl(QUrl::fromLocalFile(mediaPath("clip3s.mp4")).toString());
     ASSERT_TRUE(waitUntil([&] { return r.calls.contains("prepared"); }));
@@ -316,7 +316,7 @@ TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
 TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
 {
     Recorder r;
-    using V = KVRplayVideoView;
+    using V = KVRPlayVideoView;
     r.on(view, &V::prepared, "prepared")
         .on(view, &V::failed, "error")
         .on(view, &V::ended, "complete")
@@ -360,7 +360,7 @@ TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
 
 TEST_F(PlayVideoViewTest, ReleaseLeavesAnotherViewsPlayerAlone)
 {
-    KVRplayVideoView second(QRectF(0, 0, 375, 211), &window);
+    KVRPlayVideoView second(QRectF(0, 0, 375, 211), &window);
     components::MediaPlayer *player = second.myMedia();
     EXPECT_EQ(player->carrierView(), second.VideoView());
     view->setRelease();

@@ -11,7 +11,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "service/AppSettings.h"
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 #include "service/KVRVideoInfoModel.h"
 
 #include "platform/overlays/AlertView.h"
@@ -217,7 +217,7 @@ protected:
 TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTicks)
 {
     PlayViewController *page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     EXPECT_TRUE(page->controls()->isTicking());
     EXPECT_TRUE(page->controls()->followsPosition());
     EXPECT_EQ(page->session()->TimeNumber(), 60000);
@@ -232,7 +232,7 @@ TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTi
         if (view->operationView()->isHidden())
             tapPicture(page);
         ASSERT_FALSE(view->operationView()->isHidden());
-        EXPECT_FALSE(view->backandshare()->isHidden());
+        EXPECT_FALSE(view->backAndShare()->isHidden());
         EXPECT_FALSE(window->statusBarHidden());
         if (landscape) {
             EXPECT_FALSE(view->adViewBanner()->isHidden());
@@ -249,7 +249,7 @@ TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTi
         const qint64 position = player.getCurrentPosition();
         platform::testing::advance(kTick);
         EXPECT_TRUE(view->operationView()->isHidden());
-        EXPECT_TRUE(view->backandshare()->isHidden());
+        EXPECT_TRUE(view->backAndShare()->isHidden());
         EXPECT_EQ(page->controls()->TimingNumber(), 0);
         EXPECT_EQ(window->statusBarHidden(), landscape);
         if (landscape) {
@@ -310,7 +310,7 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
         SCOPED_TRACE(c.what);
         player.preparesWith(100, c.durationMs);
         PlayViewController *page = openPlaying();
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         platform::testing::advance(c.playMs);
         const float before = view->slider()->value();
         const bool forwards = c.dx > 0;
@@ -352,7 +352,7 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
 TEST_F(PlaybackControlTest, TheSeekBarSeeksWhereItIsReleased)
 {
     PlayViewController *page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     showBars(page);
     platform::Slider *slider = view->slider();
     const qint64 seeksBefore = player.calls().filter(QStringLiteral("seekTo")).size();
@@ -420,7 +420,7 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         PlayViewController *page = openPlaying();
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         if (platform::isLandscape(c.orientation))
             rotate(c.orientation);
         platform::SystemVolume::shared()->setVolume(c.startVolume);
@@ -474,7 +474,7 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
 TEST_F(PlaybackControlTest, FullScreenButtonTurnsToLandscapeAndThenMutes)
 {
     PlayViewController *page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     auto *volume = platform::SystemVolume::shared();
     volume->setVolume(0.6);
     platform::testing::tap(view->btnFullScreen());
@@ -516,7 +516,7 @@ TEST_F(PlaybackControlTest, FullScreenButtonTurnsToLandscapeAndThenMutes)
 TEST_F(PlaybackControlTest, BufferingPausesWithTheRingAndGoesOn)
 {
     PlayViewController *page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     platform::testing::advance(2000);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -588,7 +588,7 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
         for (int i = 0; i < c.failures; ++i)
             player.failsWith(QStringLiteral("not found"), 100);
         PlayViewController *page = open();
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         platform::testing::advance(100 * (c.failures + 1));
         QStringList expected;
         for (int i = 0; i <= c.failures && i < sources.size(); ++i)
@@ -608,7 +608,7 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
         for (QString &source : expected)
             source = expectedSource(source);
         EXPECT_EQ(tried, expected);
-        EXPECT_EQ(page->session()->movieNumq(), alert ? 0 : c.episode - 1);
+        EXPECT_EQ(page->session()->movieNum(), alert ? 0 : c.episode - 1);
         EXPECT_EQ(page->session()->playInSourceNum(), 0);
         EXPECT_EQ(page->session()->Singletype()->Id(),
                   QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
@@ -704,14 +704,14 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         QVariantMap record {{"movieId", "1001"}, {"whichNum", QString::number(c.episode)}, {"CurrentTime", 125000}};
         ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
         PlayViewController *page = openPlaying();
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         // The first preparation resumes where the record left off.
         EXPECT_TRUE(player.calls().contains(QStringLiteral("seekTo 125000")));
         const int startPage = (c.episode - 1) / 20;
         EXPECT_EQ(page->session()->cursor().selectIndex, startPage);
-        EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(startPage)->isSelected());
+        EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(startPage)->isSelected());
         if (c.lookAtPage >= 0) {
-            platform::testing::tap(page->infoPanel()->sengment2()->array4Btn().value(c.lookAtPage));
+            platform::testing::tap(page->infoPanel()->pageBar()->array4Btn().value(c.lookAtPage));
             platform::testing::advance(500);
             EXPECT_EQ(page->session()->cursor().selectIndex, c.lookAtPage);
         }
@@ -729,14 +729,14 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
         if (c.nextEpisode == 0) {
             EXPECT_EQ(player.count("prepareAsync"), 0);
             EXPECT_FALSE(player.isPlaying());
-            EXPECT_EQ(page->session()->cursor().playInSengment, 0);
-            EXPECT_EQ(page->session()->cursor().rowInSengment, 0);
+            EXPECT_EQ(page->session()->cursor().playInSegment, 0);
+            EXPECT_EQ(page->session()->cursor().rowInSegment, 0);
             EXPECT_EQ(page->session()->cursor().selectIndex, 0);
             EXPECT_EQ(page->session()->historyRecord(), QString::number(c.episode));
             // The list and its page bar go back to the first page with the indexes.
-            EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(0)->isSelected());
-            EXPECT_FALSE(page->infoPanel()->sengment2()->array4Btn().value(2)->isSelected());
-            EXPECT_EQ(page->session()->sengmentUrlArray().value(0)->Id(), QStringLiteral("100101"));
+            EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(0)->isSelected());
+            EXPECT_FALSE(page->infoPanel()->pageBar()->array4Btn().value(2)->isSelected());
+            EXPECT_EQ(page->session()->segmentUrlArray().value(0)->Id(), QStringLiteral("100101"));
             EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
         } else {
             const QString id = QStringLiteral("1001%1").arg(c.nextEpisode, 2, 10, QLatin1Char('0'));
@@ -745,8 +745,8 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
             EXPECT_EQ(page->session()->Singletype()->Id(), id);
             EXPECT_EQ(page->session()->cursor().current(), c.nextEpisode - 1);
             EXPECT_EQ(page->session()->cursor().selectIndex, c.pageShown);
-            EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(c.pageShown)->isSelected());
-            EXPECT_EQ(page->session()->sengmentUrlArray().value(0)->Id(),
+            EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(c.pageShown)->isSelected());
+            EXPECT_EQ(page->session()->segmentUrlArray().value(0)->Id(),
                       QStringLiteral("1001%1").arg(c.pageShown * 20 + 1, 2, 10, QLatin1Char('0')));
             ASSERT_EQ(player.count("setDataSource"), 1);
             EXPECT_EQ(player.dataSource().toString(),
@@ -766,7 +766,7 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
 TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
 {
     QPointer<PlayViewController> page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     platform::testing::advance(4000);
 
     platform::testing::doubleTap(view->VideoView());
@@ -785,7 +785,7 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     EXPECT_FALSE(player.isPlaying());
     const qint64 left = player.getCurrentPosition();
     KVRHistoryWriter::shared().waitUntilIdle();
-    QVariantList last = FileManage::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
+    QVariantList last = FileManager::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
     EXPECT_EQ(last.value(0).toString(), QStringLiteral("1"));
     EXPECT_EQ(qint64(last.value(1).toDouble()), left);
     page->backApplication();
@@ -827,7 +827,7 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     EXPECT_FALSE(player.isSetUp());
     // The record holds the position the player reported when back was tapped.
     KVRHistoryWriter::shared().waitUntilIdle();
-    last = FileManage::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
+    last = FileManager::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
     EXPECT_EQ(qint64(last.value(1).toDouble()), position);
 }
 
@@ -867,7 +867,7 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     EXPECT_EQ(page->playView()->name()->text(), QStringLiteral("星光周末秀"));
 
     for (QWidget *shown : std::initializer_list<QWidget *> {
-             page->playView(), page->playView()->operationView(), page->infoPanel()->sengment(),
+             page->playView(), page->playView()->operationView(), page->infoPanel()->sectionBar(),
              page->infoPanel()->changeView(), page->infoPanel()->tableView(), page->infoPanel()->threeBtnView(),
              page->infoPanel()->collectionBtn(), page->infoPanel()->sourceBtn(),
              page->infoPanel()->sourceBtnImageView()})
@@ -904,7 +904,7 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
             p->setCurrentRecentNumber(fromHistory ? 2 : 0);
         });
         platform::testing::advance(100);
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         rotate(platform::InterfaceOrientation::LandscapeRight);
         showBars(page);
         platform::testing::tap(view->btnList());
@@ -913,10 +913,10 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         QPointer<KVRListVideoView> panel = page->list();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->parentWidget(), window->overlayParent());
-        EXPECT_EQ(panel->indenx(), page->session()->cursor().current());
+        EXPECT_EQ(panel->markedIndex(), page->session()->cursor().current());
         EXPECT_EQ(panel->content().count(), 45);
         EXPECT_TRUE(view->operationView()->isHidden());
-        EXPECT_TRUE(view->backandshare()->isHidden());
+        EXPECT_TRUE(view->backAndShare()->isHidden());
         EXPECT_TRUE(view->adViewBanner()->isHidden());
         EXPECT_TRUE(window->statusBarHidden());
 
@@ -930,10 +930,10 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         platform::testing::advance(0);
 
         EXPECT_EQ(page->session()->historyRecord(), QStringLiteral("42"));
-        EXPECT_EQ(page->session()->cursor().playInSengment, 2);
-        EXPECT_EQ(page->session()->cursor().rowInSengment, 1);
+        EXPECT_EQ(page->session()->cursor().playInSegment, 2);
+        EXPECT_EQ(page->session()->cursor().rowInSegment, 1);
         EXPECT_EQ(page->session()->cursor().selectIndex, 2);
-        EXPECT_TRUE(page->infoPanel()->sengment2()->array4Btn().value(2)->isSelected());
+        EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(2)->isSelected());
         EXPECT_EQ(page->currentRecentNumber(), fromHistory ? 41 : 0);
         ASSERT_NE(page->session()->Singletype(), nullptr);
         EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100142"));
@@ -941,7 +941,7 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         EXPECT_EQ(player.dataSource().toString(), expectedSource(QStringLiteral("/media/v01.mp4")));
         ASSERT_TRUE(panel);
         EXPECT_FALSE(panel->isRemoving());
-        EXPECT_EQ(panel->indenx(), 41);
+        EXPECT_EQ(panel->markedIndex(), 41);
 
         rotate(platform::InterfaceOrientation::Portrait);
         platform::testing::advance(KVRListVideoView::kAnimationMs);
@@ -966,7 +966,7 @@ TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
         {"switch on", QStringLiteral("1"), "qq"},
     };
     PlayViewController *page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     rotate(platform::InterfaceOrientation::LandscapeRight);
     AppSettings::setText(SettingsKey::ShareUrl, QStringLiteral("http://example.invalid/app"));
     for (const Case &c : cases) {
@@ -979,7 +979,7 @@ TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->parentWidget(), window->overlayParent());
         EXPECT_TRUE(view->operationView()->isHidden());
-        EXPECT_TRUE(view->backandshare()->isHidden());
+        EXPECT_TRUE(view->backAndShare()->isHidden());
         EXPECT_TRUE(view->adViewBanner()->isHidden());
         EXPECT_TRUE(window->statusBarHidden());
 
@@ -1051,7 +1051,7 @@ TEST_F(PlaybackControlTest, ACoveredPageFetchesNothingAndResumesWhereItWas)
         platform::testing::advance(100);
         EXPECT_TRUE(player.isPlaying());
         EXPECT_EQ(lastSeek(), wasPlaying ? QStringLiteral("seekTo %1").arg(position) : QString());
-        EXPECT_EQ(page->session()->movieNumq(), 0);
+        EXPECT_EQ(page->session()->movieNum(), 0);
         EXPECT_TRUE(page->controls()->isTicking());
         leave(page);
     }

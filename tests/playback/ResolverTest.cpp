@@ -3,7 +3,7 @@
 #include "playback/PlayAddressResolver.h"
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,7 +71,7 @@ protected:
         ASSERT_GT(server.start(0), 0) << server.lastError();
         base = QString::fromStdString(server.baseUrl());
         qputenv("CORVANTA_SERVICE", base.toUtf8());
-        KVRsharedManger::startManger()->setUid(QStringLiteral("U7"));
+        KVRSharedManager::startManger()->setUid(QStringLiteral("U7"));
     }
     void TearDown() override { qunsetenv("CORVANTA_SERVICE"); }
 
@@ -263,7 +263,7 @@ TEST(ResolutionScripted, FailingPageFetchStopsTheExchange)
                                result.completion());
     // The same failing page, fetched by hand, tells when the resolver's fetch has failed too.
     ASSERT_TRUE(waitUntil([&] { return !service.methods().empty(); }));
-    KVRNetInterface::startInterface()->geturlWithUrl(
+    KVRNetInterface::startInterface()->getUrlWithUrl(
         service.url(QStringLiteral("/missing")),
         [&](bool, const OptionalText &, const OptionalText &) { fetchAnswered = true; });
     ASSERT_TRUE(waitUntil([&] { return fetchAnswered; }));

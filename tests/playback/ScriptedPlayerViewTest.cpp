@@ -1,7 +1,7 @@
 // The player view driven by the scripted player on the virtual clock: the playback control
 // above it sees the outcomes exactly as the real player reports them, without media or waiting.
 
-#include "playback/KVRplayVideoView.h"
+#include "playback/KVRPlayVideoView.h"
 #include "tests/support/ScriptedMediaPlayer.h"
 
 #include "platform/ui/Scheduler.h"
@@ -28,8 +28,8 @@ protected:
         qputenv("CORVANTA_HOME", home.path().toUtf8());
         player.install();
         window.resize(375, 667);
-        view = new KVRplayVideoView(QRectF(0, 0, 375, 211), &window);
-        using V = KVRplayVideoView;
+        view = new KVRPlayVideoView(QRectF(0, 0, 375, 211), &window);
+        using V = KVRPlayVideoView;
         auto record = [this](const QString &notice) { notices << notice; };
         QObject::connect(view, &V::prepared, view, [record] { record("didPrepared"); });
         QObject::connect(view, &V::failed, view, [record](const QString &m) { record("error " + m); });
@@ -57,7 +57,7 @@ protected:
     ScriptedMediaPlayer player;
     QStringList notices;
     QWidget window;
-    KVRplayVideoView *view = nullptr;
+    KVRPlayVideoView *view = nullptr;
 };
 
 TEST_F(ScriptedPlayerViewTest, PreparedErrorPreparedCompleteOnTheVirtualClock)

@@ -1,4 +1,4 @@
-#include "playback/sourceUITableView.h"
+#include "playback/SourceTableView.h"
 
 #include "server/CatalogueServer.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-class PickRecorder : public QObject, public sourceUITableViewDelegate
+class PickRecorder : public QObject, public SourceTableViewDelegate
 {
 public:
     struct Pick
@@ -60,9 +60,9 @@ protected:
         qputenv("CORVANTA_HOME", previousHome);
     }
 
-    sourceUITableView *open(const sourceUITableView::Addresses &addresses)
+    SourceTableView *open(const SourceTableView::Addresses &addresses)
     {
-        auto *picker = new sourceUITableView(QRectF(10, 10, 20, 20), addresses);
+        auto *picker = new SourceTableView(QRectF(10, 10, 20, 20), addresses);
         picker->setDelegate(&owner);
         picker->showsourceView(page);
         return picker;
@@ -95,11 +95,11 @@ TEST_F(SourcePickerTest, ListIsCentredWithARowPerSourceAndCancel)
         QRectF list;
     };
     for (const Case &c : {Case {0, QRectF(87.5, 311.5, 200, 44)}, Case {3, QRectF(87.5, 245.5, 200, 176)}}) {
-        sourceUITableView::Addresses addresses;
+        SourceTableView::Addresses addresses;
         const QStringList names = {QStringLiteral("极速源"), QStringLiteral("高清源"), QStringLiteral("备用源")};
         for (int i = 0; i < c.sources; ++i)
             addresses << source(names[i], QStringLiteral("/upload/logo/r0%1.png").arg(i + 1));
-        QPointer<sourceUITableView> picker = open(addresses);
+        QPointer<SourceTableView> picker = open(addresses);
         // Shown only once the tap that opened it has been handled.
         EXPECT_EQ(picker->parentWidget(), nullptr);
         platform::testing::advance(0);
@@ -133,7 +133,7 @@ TEST_F(SourcePickerTest, ListIsCentredWithARowPerSourceAndCancel)
 
 TEST_F(SourcePickerTest, PickClosesAtOnceThenReportsTheSourceWithItsLogo)
 {
-    const sourceUITableView::Addresses addresses = {
+    const SourceTableView::Addresses addresses = {
         source(QStringLiteral("极速源"), QStringLiteral("/upload/logo/r01.png")),
         source(QStringLiteral("高清源"), base + QStringLiteral("/TundraStage/upload/logo/r02.png")),
         source(QStringLiteral("无图源"), QStringLiteral("/upload/logo/missing.png")),
@@ -154,7 +154,7 @@ TEST_F(SourcePickerTest, PickClosesAtOnceThenReportsTheSourceWithItsLogo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
         owner.picks.clear();
-        QPointer<sourceUITableView> picker = open(addresses);
+        QPointer<SourceTableView> picker = open(addresses);
         platform::testing::advance(0);
         picker->table()->tapRow({0, c.row});
         EXPECT_TRUE(!picker || picker->isHidden()) << "the overlay goes before the logo arrives";
@@ -172,12 +172,12 @@ TEST_F(SourcePickerTest, OwnerThatWentAwayIsNotTold)
     std::optional<PickRecorder> gone;
     gone.emplace();
     auto *picker
-        = new sourceUITableView(QRectF(), {source(QStringLiteral("极速源"), QStringLiteral("/upload/logo/r01.png"))});
+        = new SourceTableView(QRectF(), {source(QStringLiteral("极速源"), QStringLiteral("/upload/logo/r01.png"))});
     picker->setDelegate(&*gone);
     picker->showsourceView(page);
     platform::testing::advance(0);
     bool fetched = false;
-    sourceUITableView::setLogoFetcher([&](const QString &) {
+    SourceTableView::setLogoFetcher([&](const QString &) {
         fetched = true;
         gone.reset(); // the page is left while the logo is on its way
         return std::optional<QByteArray>();
@@ -185,7 +185,7 @@ TEST_F(SourcePickerTest, OwnerThatWentAwayIsNotTold)
     picker->table()->tapRow({0, 0});
     for (int i = 0; i < 10; ++i)
         platform::testing::advance(0);
-    sourceUITableView::setLogoFetcher({});
+    SourceTableView::setLogoFetcher({});
     EXPECT_TRUE(fetched);
     EXPECT_TRUE(owner.picks.isEmpty());
 }

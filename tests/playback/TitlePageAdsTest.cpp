@@ -123,7 +123,7 @@ protected:
     // Taps the picture when the bars are hidden, so that its buttons can be pressed.
     static void showBars(PlayViewController *page)
     {
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         if (view->operationView()->isHidden()) {
             platform::testing::tap(view->VideoView());
             platform::testing::advance(platform::TapGestureRecognizer::MaxTapIntervalMs);
@@ -287,7 +287,7 @@ TEST_F(TitlePageAdsTest, BackIsLockedUntilExpiryDismissalOrThreePointThreeSecond
 TEST_F(TitlePageAdsTest, OneInterstitialForTheFirstStartAndEachPauseByTheUser)
 {
     QPointer<PlayViewController> page = openPlaying();
-    KVRplayVideoView *view = page->playView();
+    KVRPlayVideoView *view = page->playView();
     int shown = 0;
     auto expectOne = [&](const char *what) {
         SCOPED_TRACE(what);
@@ -357,7 +357,7 @@ TEST_F(TitlePageAdsTest, InterstitialTakesTheStripInPortraitAndDismissalGivesItB
     EXPECT_TRUE(banner->hasAd());
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(page->infoPanel()->tableView()->frame(), QRectF(0, 0, area.width(), area.height() - 45));
-    EXPECT_EQ(page->ads()->FulladView(), nullptr); // made on the first turn to landscape
+    EXPECT_EQ(page->ads()->fullAdView(), nullptr); // made on the first turn to landscape
 
     platform::testing::advance(TitleAds::kShowDelayMs);
     ASSERT_TRUE(theInterstitial()->isShowing());
@@ -381,7 +381,7 @@ TEST_F(TitlePageAdsTest, DismissalInLandscapeShowsTheContainerWithTheControlBar)
     for (const bool barsShown : {true, false}) {
         SCOPED_TRACE(barsShown ? "bars shown" : "bars hidden");
         QPointer<PlayViewController> page = openPlaying();
-        KVRplayVideoView *view = page->playView();
+        KVRPlayVideoView *view = page->playView();
         showAndClose();
         // The bars as the case wants them, set in portrait: the container follows them from
         // the turn on.
@@ -392,7 +392,7 @@ TEST_F(TitlePageAdsTest, DismissalInLandscapeShowsTheContainerWithTheControlBar)
         rotate(platform::InterfaceOrientation::LandscapeRight);
         ASSERT_EQ(view->operationView()->isHidden(), !barsShown);
         EXPECT_EQ(view->adViewBanner()->isHidden(), !barsShown);
-        components::AdBannerView *banner = page->ads()->FulladView();
+        components::AdBannerView *banner = page->ads()->fullAdView();
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(banner->parentWidget(), view->adViewBanner());
         EXPECT_EQ(banner->frame(), view->adViewBanner()->bounds());
@@ -403,7 +403,7 @@ TEST_F(TitlePageAdsTest, DismissalInLandscapeShowsTheContainerWithTheControlBar)
         // Made once: turning again keeps it.
         rotate(platform::InterfaceOrientation::Portrait);
         rotate(platform::InterfaceOrientation::LandscapeRight);
-        EXPECT_EQ(page->ads()->FulladView(), banner);
+        EXPECT_EQ(page->ads()->fullAdView(), banner);
         EXPECT_EQ(banner->frame(), view->adViewBanner()->bounds());
         ASSERT_EQ(view->operationView()->isHidden(), !barsShown);
         EXPECT_EQ(view->adViewBanner()->isHidden(), !barsShown);
@@ -445,10 +445,10 @@ TEST_F(TitlePageAdsTest, AnAdRemovedLetsTheTableFillTheArea)
     EXPECT_TRUE(banner->isVisible());
 
     // The comments tab hides table and banner; the list tab shows both again.
-    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size()
-                                                                   - 1);
+    page->infoPanel()->sectionBar()->changeSegmentedControlWithIndex(page->infoPanel()->sectionBar()->array4Btn().size()
+                                                                     - 1);
     EXPECT_TRUE(banner->isHidden());
-    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(0);
+    page->infoPanel()->sectionBar()->changeSegmentedControlWithIndex(0);
     EXPECT_TRUE(banner->isVisible());
 
     platform::testing::tap(banner, banner->closeMarkRect().center());
@@ -456,9 +456,9 @@ TEST_F(TitlePageAdsTest, AnAdRemovedLetsTheTableFillTheArea)
     EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
     EXPECT_TRUE(banner->isHidden());
 
-    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(page->infoPanel()->sengment()->array4Btn().size()
-                                                                   - 1);
-    page->infoPanel()->sengment()->changeSegmentedControlWithIndex(0);
+    page->infoPanel()->sectionBar()->changeSegmentedControlWithIndex(page->infoPanel()->sectionBar()->array4Btn().size()
+                                                                     - 1);
+    page->infoPanel()->sectionBar()->changeSegmentedControlWithIndex(0);
     EXPECT_TRUE(banner->isHidden());
     EXPECT_EQ(page->infoPanel()->tableView()->frame(), area);
 

@@ -7,7 +7,7 @@
 #include "tests/playback/PlayerTestSupport.h"
 
 #include "service/AppSettings.h"
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 #include "service/KVRNetInterface.h"
 #include "service/KVRVideoInfoModel.h"
 
@@ -117,11 +117,11 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
         }
     }
     EXPECT_EQ(page->session()->dataLike().size(), 6);
-    EXPECT_EQ(page->infoPanel()->sengment2()->array4Btn().size(), 3);
+    EXPECT_EQ(page->infoPanel()->pageBar()->array4Btn().size(), 3);
     EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
 
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
-    EXPECT_EQ(page->session()->movieNumq(), 0);
+    EXPECT_EQ(page->session()->movieNum(), 0);
     EXPECT_TRUE(page->session()->playError() == false);
     EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v01.mp4")); // the second source
     EXPECT_TRUE(page->controls()->isTicking());
@@ -135,10 +135,10 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
     KVRHistoryWriter::shared().waitUntilIdle();
     platform::testing::flush();
     EXPECT_FALSE(app->idleTimerDisabled());
-    const QVariantList last = FileManage::findTheLast("1001", KVRHistoryWriter::historyPath());
+    const QVariantList last = FileManager::findTheLast("1001", KVRHistoryWriter::historyPath());
     EXPECT_EQ(last.value(0).toString(), "1");
     EXPECT_GT(last.value(1).toDouble(), 0);
-    const QVariantMap record = FileManage::readPlistFile(KVRHistoryWriter::historyPath()).value(0).toMap();
+    const QVariantMap record = FileManager::readPlistFile(KVRHistoryWriter::historyPath()).value(0).toMap();
     EXPECT_EQ(record.value("URLString").toString(), "/media/v01.mp4");
     EXPECT_EQ(record.value("Id").toString(), "100101");
 }
@@ -152,8 +152,8 @@ TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
     ASSERT_TRUE(waitUntil([&] { return page->session()->Singletype() != nullptr; }, 8000));
     EXPECT_EQ(page->session()->historyRecord(), "22");
     EXPECT_EQ(page->session()->cursor().selectIndex, 1);
-    EXPECT_EQ(page->session()->cursor().rowInSengment, 1);
-    EXPECT_EQ(page->session()->movieNumq(), 21);
+    EXPECT_EQ(page->session()->cursor().rowInSegment, 1);
+    EXPECT_EQ(page->session()->movieNum(), 21);
 
     // Past the last source: the alert, both indexes back to 0, the episode already current.
     page->session()->start(3, 2);
@@ -161,7 +161,7 @@ TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
     const auto alerts = window->findChildren<platform::AlertView *>();
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.last()->title(), QStringLiteral("视频无法播放"));
-    EXPECT_EQ(page->session()->movieNumq(), 0);
+    EXPECT_EQ(page->session()->movieNum(), 0);
     EXPECT_EQ(page->session()->playInSourceNum(), 0);
     EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100104"));
 }
@@ -174,15 +174,15 @@ TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
     EXPECT_TRUE(variety->session()->isVariety());
     EXPECT_EQ(variety->infoPanel()->tableView()->numberOfRows(0), 30);
     // No introduction: the upper bar has two segments and index 1 shows the comments.
-    EXPECT_EQ(variety->infoPanel()->sengment()->array4Btn().size(), 2);
-    variety->infoPanel()->hySegmentedControlSelectAtIndex(1, variety->infoPanel()->sengment());
-    EXPECT_FALSE(variety->infoPanel()->commentLable()->isHidden());
+    EXPECT_EQ(variety->infoPanel()->sectionBar()->array4Btn().size(), 2);
+    variety->infoPanel()->hySegmentedControlSelectAtIndex(1, variety->infoPanel()->sectionBar());
+    EXPECT_FALSE(variety->infoPanel()->commentLabel()->isHidden());
     EXPECT_TRUE(variety->infoPanel()->tableView()->isHidden());
     // Row 25 picked: page 1, position 5; the end of that episode moves to the 27th.
     variety->infoPanel()->tableView()->tapRow(platform::IndexPath(0, 25));
     EXPECT_EQ(variety->session()->historyRecord(), "26");
-    EXPECT_EQ(variety->session()->cursor().playInSengment, 1);
-    EXPECT_EQ(variety->session()->cursor().rowInSengment, 5);
+    EXPECT_EQ(variety->session()->cursor().playInSegment, 1);
+    EXPECT_EQ(variety->session()->cursor().rowInSegment, 5);
     variety->playView()->btnNext()->sendActionsForControlEvents(platform::TouchUpInside);
     EXPECT_EQ(variety->session()->historyRecord(), "27");
     EXPECT_EQ(variety->session()->Singletype()->Id(), QStringLiteral("100327"));
@@ -195,7 +195,7 @@ TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
     ASSERT_NE(film->infoPanel()->singleEpisodeButton(), nullptr);
     EXPECT_EQ(film->infoPanel()->singleEpisodeButton()->currentTitle(), QStringLiteral("雪域迷踪"));
     EXPECT_EQ(film->infoPanel()->tableView()->numberOfRows(0), 0);
-    EXPECT_EQ(film->infoPanel()->sengment()->array4Btn().size(), 3); // with an introduction
+    EXPECT_EQ(film->infoPanel()->sectionBar()->array4Btn().size(), 3); // with an introduction
 }
 
 // The title page is built at the window's size while the navigation bar still shows; with the
@@ -331,13 +331,13 @@ TEST_F(TitlePageTest, SourcePickAndRotation)
     EXPECT_EQ(page->session()->sourceInfoArray().size(), 3);
 
     page->sourceClick();
-    ASSERT_TRUE(waitUntil([&] { return page->sourceUITableViewShown() && page->sourceUITableViewShown()->table(); }));
-    EXPECT_EQ(page->sourceUITableViewShown()->table()->numberOfRows(0), 4);
+    ASSERT_TRUE(waitUntil([&] { return page->SourceTableViewShown() && page->SourceTableViewShown()->table(); }));
+    EXPECT_EQ(page->SourceTableViewShown()->table()->numberOfRows(0), 4);
 
     // Turning to landscape closes the picker and gives the player the whole screen.
     window->rotateTo(platform::InterfaceOrientation::LandscapeRight);
     platform::testing::flush();
-    waitUntil([&] { return !page->sourceUITableViewShown(); }, 2000);
+    waitUntil([&] { return !page->SourceTableViewShown(); }, 2000);
     EXPECT_EQ(page->playView()->frame(), QRectF(0, 0, 667, 375));
     EXPECT_TRUE(page->infoPanel()->changeView()->isHidden());
     EXPECT_TRUE(page->infoPanel()->threeBtnView()->isHidden());

@@ -8,7 +8,7 @@
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
 #include "service/KVRVideoInfoModel.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include "platform/ui/Scheduler.h"
 
@@ -83,7 +83,7 @@ protected:
     }
     QString firstAddress() const
     {
-        return NSStringKVR::judgeNSStringUrl(session.currentURLString().value_or(QString())).value_or(QString());
+        return TextUtilities::judgeNSStringUrl(session.currentURLString().value_or(QString())).value_or(QString());
     }
 
     testsupport::TempHome home;
@@ -141,11 +141,10 @@ TEST_F(TitleSessionTest, RelatedThenDetailAnsweredFailedOrLate)
         EXPECT_EQ(fresh.urlArray().size(), played ? 45 : 0);
         if (played) {
             EXPECT_EQ(fresh.historyRecord(), "1");
-            EXPECT_EQ(
-                events.plays(),
-                QStringList {
-                    "play "
-                    + NSStringKVR::judgeNSStringUrl(fresh.currentURLString().value_or(QString())).value_or(QString())});
+            EXPECT_EQ(events.plays(),
+                      QStringList {"play "
+                                   + TextUtilities::judgeNSStringUrl(fresh.currentURLString().value_or(QString()))
+                                         .value_or(QString())});
         }
     }
 }

@@ -1,7 +1,7 @@
 // Stored files as a corrupted disk or another program could leave them: no store may stop
 // the process, lose the user's file without keeping it, or read them as anything but empty.
 #include "service/AppSettings.h"
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
@@ -175,23 +175,23 @@ TEST(HostileStores, SettingsStoreReadsEmptyAndKeepsTheFile)
 
 TEST(HostileStores, ListStoresReadEmptyAndKeepTheFile)
 {
-    const QString history = FileManage::cachesPath(QStringLiteral("historyMovie.plist"));
-    const QString downloads = FileManage::cachesPath(QStringLiteral("locationMovie.plist"));
+    const QString history = FileManager::cachesPath(QStringLiteral("historyMovie.plist"));
+    const QString downloads = FileManager::cachesPath(QStringLiteral("locationMovie.plist"));
     const QVariantMap record {{QStringLiteral("Id"), 7}, {QStringLiteral("movieId"), QStringLiteral("m")}};
     for (const Hostile &file : hostileFiles(false)) {
         for (const QString &path : {history, downloads}) {
             writeRaw(path, file.content);
-            EXPECT_TRUE(FileManage::readPlistFile(path).isEmpty()) << file.what;
-            EXPECT_EQ(FileManage::findTheLast(QStringLiteral("m"), path), (QVariantList {QStringLiteral("1"), 0.0}))
+            EXPECT_TRUE(FileManager::readPlistFile(path).isEmpty()) << file.what;
+            EXPECT_EQ(FileManager::findTheLast(QStringLiteral("m"), path), (QVariantList {QStringLiteral("1"), 0.0}))
                 << file.what;
-            EXPECT_TRUE(FileManage::readLoadPlistFile(path).isEmpty()) << file.what;
-            EXPECT_FALSE(FileManage::checkTheId(QStringLiteral("7"), path)) << file.what;
+            EXPECT_TRUE(FileManager::readLoadPlistFile(path).isEmpty()) << file.what;
+            EXPECT_FALSE(FileManager::checkTheId(QStringLiteral("7"), path)) << file.what;
             // A look-up never replaces the file; the first write keeps it beside the new one.
-            FileManage::updateTheDictonary(QStringLiteral("7"), path, QStringLiteral("HaveLoad"), 1);
+            FileManager::updateTheDictionary(QStringLiteral("7"), path, QStringLiteral("HaveLoad"), 1);
             EXPECT_EQ(readRaw(path), file.content) << file.what;
-            FileManage::writeMovieInfoDic(record, path);
+            FileManager::writeMovieInfoDic(record, path);
             EXPECT_EQ(readRaw(path + QStringLiteral(".corrupt")), file.content) << file.what;
-            EXPECT_EQ(FileManage::readPlistFile(path), QVariantList {record}) << file.what;
+            EXPECT_EQ(FileManager::readPlistFile(path), QVariantList {record}) << file.what;
         }
     }
 }
@@ -227,7 +227,7 @@ TEST(HostileStores, SharedValuesAndLongListsRead)
     QVariantList records;
     for (int i = 0; i < 100000; ++i)
         records.append(QVariantMap {{QStringLiteral("keyword"), QStringLiteral("搜索")}, {QStringLiteral("n"), i}});
-    const QString path = FileManage::cachesPath(QStringLiteral("long.plist"));
+    const QString path = FileManager::cachesPath(QStringLiteral("long.plist"));
     for (auto format : {platform::PropertyList::Format::Binary, platform::PropertyList::Format::Xml}) {
         ASSERT_TRUE(platform::PropertyList::write(path, records, format));
         const auto back = platform::PropertyList::readList(path);
@@ -272,17 +272,17 @@ TEST(HostileStores, LeftoverReplacementsAreRemoved)
     ended.start(QStringLiteral("true"));
     ASSERT_TRUE(ended.waitForFinished());
     const qint64 deadPid = ended.processId() > 0 ? ended.processId() : 999999;
-    const QString path = FileManage::cachesPath(QStringLiteral("Share.plist"));
+    const QString path = FileManager::cachesPath(QStringLiteral("Share.plist"));
     const QString dead = path + QStringLiteral(".tmp-%1-0123456789abcdef").arg(deadPid);
     const QString live = path + QStringLiteral(".tmp-%1-feedfeedfeedfeed").arg(::getpid());
-    const QString other = FileManage::cachesPath(QStringLiteral("other.plist.tmp-%1-00").arg(deadPid));
+    const QString other = FileManager::cachesPath(QStringLiteral("other.plist.tmp-%1-00").arg(deadPid));
     for (const QString &leftover : {dead, live, other})
         writeRaw(leftover, "partial");
     ASSERT_TRUE(platform::PropertyList::write(path, QVariantList {QStringLiteral("a")}));
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_TRUE(QFileInfo::exists(live));
     EXPECT_TRUE(QFileInfo::exists(other));
-    EXPECT_EQ(QDir(FileManage::cachesDirectory()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(FileManager::cachesDirectory()).entryList(QDir::Files).size(), 3);
 }
 
 TEST(HostileStores, CachePathsStayInTheCachesFolder)
@@ -298,13 +298,13 @@ TEST(HostileStores, CachePathsStayInTheCachesFolder)
                                QStringLiteral("x..")};
     for (const QString &name : refused) {
         EXPECT_TRUE(platform::Container::pathInCaches(name).isEmpty()) << name.toStdString();
-        EXPECT_TRUE(FileManage::cachesPath(name).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(FileManager::cachesPath(name).isEmpty()) << name.toStdString();
         EXPECT_TRUE(platform::Container::pathInCaches(QStringLiteral("DownLoad"), name).isEmpty())
             << name.toStdString();
         EXPECT_TRUE(platform::Container::pathInCaches(name, QStringLiteral("1.mp4")).isEmpty()) << name.toStdString();
     }
     const QString caches = platform::Container::cachesDirectory();
-    EXPECT_EQ(FileManage::cachesPath(QStringLiteral("historyMovie.plist")),
+    EXPECT_EQ(FileManager::cachesPath(QStringLiteral("historyMovie.plist")),
               caches + QStringLiteral("/historyMovie.plist"));
     EXPECT_EQ(platform::Container::pathInCaches(QStringLiteral("图片.v1.png")),
               caches + QStringLiteral("/图片.v1.png"));
@@ -314,7 +314,7 @@ TEST(HostileStores, CachePathsStayInTheCachesFolder)
     // A delete through a refused name touches nothing.
     const QString outside = QDir(platform::Container::root()).filePath(QStringLiteral("x"));
     writeRaw(outside, "keep");
-    FileManage::deleteFile(FileManage::cachesPath(QStringLiteral("1001/../../x")));
+    FileManager::deleteFile(FileManager::cachesPath(QStringLiteral("1001/../../x")));
     EXPECT_TRUE(QFileInfo::exists(outside));
 }
 
@@ -322,11 +322,11 @@ TEST(HostileStores, DownloadSizesSaturateAndGroupInOnePass)
 {
     const qint64 max = std::numeric_limits<qint64>::max();
     const auto sized = [](const QVariant &size) { return QVariantMap {{QStringLiteral("TotalFileSize"), size}}; };
-    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(max - 5), sized(10)}), max);
-    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(max), sized(max), sized(-3)}), max - 3);
-    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(-max), sized(-max)}),
+    EXPECT_EQ(FileManager::readFilesSizeByMovieIdInArray({sized(max - 5), sized(10)}), max);
+    EXPECT_EQ(FileManager::readFilesSizeByMovieIdInArray({sized(max), sized(max), sized(-3)}), max - 3);
+    EXPECT_EQ(FileManager::readFilesSizeByMovieIdInArray({sized(-max), sized(-max)}),
               std::numeric_limits<qint64>::min());
-    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({sized(4), QVariantMap(), sized(QStringLiteral("6"))}), 10);
+    EXPECT_EQ(FileManager::readFilesSizeByMovieIdInArray({sized(4), QVariantMap(), sized(QStringLiteral("6"))}), 10);
 
     // Titles A, 1 (number), B, "1" (text), A, 1.0, none, none: equal ids group as variants do.
     const auto rec = [](int id, const QVariant &movieId) {
@@ -338,9 +338,9 @@ TEST(HostileStores, DownloadSizesSaturateAndGroupInOnePass)
     const QVariantList records {rec(1, QStringLiteral("A")), rec(2, qint64(1)),           rec(3, QStringLiteral("B")),
                                 rec(4, QStringLiteral("1")), rec(5, QStringLiteral("A")), rec(6, 1.0),
                                 rec(7, QVariant()),          rec(8, QVariant())};
-    const QString path = FileManage::cachesPath(QStringLiteral("locationMovie.plist"));
+    const QString path = FileManager::cachesPath(QStringLiteral("locationMovie.plist"));
     ASSERT_TRUE(platform::PropertyList::write(path, records));
-    const QVariantList groups = FileManage::readLoadPlistFile(path);
+    const QVariantList groups = FileManager::readLoadPlistFile(path);
     std::vector<std::vector<qint64>> ids;
     for (const QVariant &group : groups) {
         ids.emplace_back();

@@ -6,8 +6,8 @@
 #include "components/http/TransportErrorText.h"
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
-#include "service/NSStringKVR.h"
 #include "service/ServiceConfig.h"
+#include "service/TextUtilities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,7 +106,7 @@ TEST_F(ServiceNetwork, EveryRequestKindReachesItsEndpointWithItsFields)
 
 TEST_F(ServiceNetwork, SignedRequestsAreAnswered)
 {
-    const OptionalText device = NSStringKVR::DeviceIdentifier();
+    const OptionalText device = TextUtilities::DeviceIdentifier();
     Outcome uid;
     client->getUserWithDevice(device.value_or(QString()), QStringLiteral("1"), uid.completion());
     ASSERT_TRUE(waitUntil([&] { return uid.calls > 0; }));
@@ -169,7 +169,7 @@ TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
     const std::pair<const char *, Send> operations[] = {
         {"search",
          [&](auto *c, auto t, auto j) {
-             c->getSerachWithUid(u, "电", "0", "0", s, "1", t), c->getSerachWithUid(u, "电", "0", "0", s, "1", j);
+             c->getSearchWithUid(u, "电", "0", "0", s, "1", t), c->getSearchWithUid(u, "电", "0", "0", s, "1", j);
          }},
         {"guessLike",
          [&](auto *c, auto t, auto j) { c->getGuessLikeWithUid(u, "", s, t), c->getGuessLikeWithUid(u, "", s, j); }},
@@ -416,7 +416,7 @@ TEST(PageFetch, AcceptsExactlyItsContentTypes)
         int calls = 0;
         bool ok = false;
         OptionalText page, message;
-        client->geturlWithUrl(pages.url(QStringLiteral("/page?type="))
+        client->getUrlWithUrl(pages.url(QStringLiteral("/page?type="))
                                   + QString::fromLatin1(QUrl::toPercentEncoding(c.type)),
                               [&](bool success, const OptionalText &p, const OptionalText &m) {
                                   ++calls;
@@ -437,7 +437,7 @@ TEST(PageFetch, AcceptsExactlyItsContentTypes)
 
     int calls = 0;
     bool ok = true;
-    client->geturlWithUrl(pages.url(QStringLiteral("/missing")),
+    client->getUrlWithUrl(pages.url(QStringLiteral("/missing")),
                           [&](bool success, const OptionalText &, const OptionalText &) {
                               ++calls;
                               ok = success;

@@ -120,7 +120,7 @@ TEST_F(RecordRequests, DeliverTheRecordsOfTheReply)
     expectTheSameRecords<KVRWords>(
         client,
         {"getHotSearch",
-         [&](auto *c, auto r, auto j) { c->getHotSerachWithUid(u, s, r), c->getHotSerachWithUid(u, s, j); }, words});
+         [&](auto *c, auto r, auto j) { c->getHotSearchWithUid(u, s, r), c->getHotSearchWithUid(u, s, j); }, words});
     expectTheSameRecords<KVRWords>(client,
                                    {"suggestSearch",
                                     [&](auto *c, auto r, auto j) {
@@ -159,8 +159,8 @@ TEST_F(RecordRequests, DeliverTheRecordsOfTheReply)
     expectTheSameRecords<KVRTitleDetail>(client,
                                          {"getVideoDetail",
                                           [&](auto *c, auto r, auto j) {
-                                              c->getVoideoDetailWithUid(u, "1001", "0", s, r),
-                                                  c->getVoideoDetailWithUid(u, "1001", "0", s, j);
+                                              c->getVideoDetailWithUid(u, "1001", "0", s, r),
+                                                  c->getVideoDetailWithUid(u, "1001", "0", s, j);
                                           },
                                           titleDetail});
 }

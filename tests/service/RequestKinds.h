@@ -52,15 +52,15 @@ inline const std::vector<Kind> &all()
          {"Uid", "Key", "System", "Page"}},
         {"search",
          "user",
-         [](const Args &a) { return KVRNetdata::serachWithUid(a[0], a[1], a[2], a[3], a[4], a[5]); },
+         [](const Args &a) { return KVRNetdata::searchWithUid(a[0], a[1], a[2], a[3], a[4], a[5]); },
          [](KVRNetInterface *c, const Args &a, KVRCompletion k) {
-             c->getSerachWithUid(a[0], a[1], a[2], a[3], a[4], a[5], std::move(k));
+             c->getSearchWithUid(a[0], a[1], a[2], a[3], a[4], a[5], std::move(k));
          },
          {"Uid", "Key", "Type", "VideoType", "System", "Page"}},
         {"getHotSearch",
          "user",
-         [](const Args &a) { return KVRNetdata::HotSerachWithUid(a[0], a[1]); },
-         [](KVRNetInterface *c, const Args &a, KVRCompletion k) { c->getHotSerachWithUid(a[0], a[1], std::move(k)); },
+         [](const Args &a) { return KVRNetdata::HotSearchWithUid(a[0], a[1]); },
+         [](KVRNetInterface *c, const Args &a, KVRCompletion k) { c->getHotSearchWithUid(a[0], a[1], std::move(k)); },
          {"Uid", "System"}},
         {"guessLike",
          "user",
@@ -123,9 +123,9 @@ inline const std::vector<Kind> &all()
          {"Uid", "System", "Page"}},
         {"getVideoDetail",
          "recommend",
-         [](const Args &a) { return KVRNetdata::VoideoDetailWithUid(a[0], a[1], a[2], a[3]); },
+         [](const Args &a) { return KVRNetdata::VideoDetailWithUid(a[0], a[1], a[2], a[3]); },
          [](KVRNetInterface *c, const Args &a, KVRCompletion k) {
-             c->getVoideoDetailWithUid(a[0], a[1], a[2], a[3], std::move(k));
+             c->getVideoDetailWithUid(a[0], a[1], a[2], a[3], std::move(k));
          },
          {"Uid", "Id", "Type", "System"}},
         {"getFirstChildType",
@@ -177,7 +177,7 @@ inline const std::vector<Kind> &all()
          "other",
          [](const Args &a) { return KVRNetdata::adviceWithUid(a[0], a[1], a[2], a[3]); },
          [](KVRNetInterface *c, const Args &a, KVRCompletion k) {
-             c->getadviceWithUid(a[0], a[1], a[2], a[3], std::move(k));
+             c->getAdviceWithUid(a[0], a[1], a[2], a[3], std::move(k));
          },
          {"Uid", "Content", "System", ""}},
         {"getNotice",
@@ -196,7 +196,7 @@ inline const std::vector<Kind> &all()
          "other",
          [](const Args &a) { return KVRNetdata::parseVideoUrlWithUid(a[0], a[1], a[2], a[3], a[4]); },
          [](KVRNetInterface *c, const Args &a, KVRCompletion k) {
-             c->getparseVideoUrlWithUid(a[0], a[1], a[2], a[3], a[4], std::move(k));
+             c->getParseVideoUrlWithUid(a[0], a[1], a[2], a[3], a[4], std::move(k));
          },
          {"Uid", "Id", "Url", "System", "Data"}},
         {"getClass",

@@ -2,7 +2,7 @@
 
 #include "components/http/HttpClient.h"
 #include "service/KVRRequestKinds.h"
-#include "service/NSStringKVR.h"
+#include "service/TextUtilities.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -37,7 +37,7 @@ KVRParameters expectedParameters(const requestkinds::Kind &kind, const Args &arg
             system = args[int(i)];
     }
     // The first argument is always the user id (the device identifier for getUid).
-    expected.insert(QStringLiteral("Sign"), NSStringKVR::md5(QString::fromLatin1(kind.method) + args[0] + system));
+    expected.insert(QStringLiteral("Sign"), TextUtilities::md5(QString::fromLatin1(kind.method) + args[0] + system));
     return expected;
 }
 
@@ -53,7 +53,7 @@ TEST(Requests, EveryBuilderFillsItsFieldsAndSign)
 TEST(Requests, SignDependsOnlyOnMethodUserAndSystem)
 {
     const KVRParameters notice = KVRNetdata::NoticeWithUid(QStringLiteral("U42"), QStringLiteral("1"));
-    EXPECT_EQ(notice.value(QStringLiteral("Sign")), NSStringKVR::md5(QStringLiteral("getNoticeU421")));
+    EXPECT_EQ(notice.value(QStringLiteral("Sign")), TextUtilities::md5(QStringLiteral("getNoticeU421")));
 
     const auto a = KVRNetdata::ThirdVideoRequestWithUid(QStringLiteral("U"), QStringLiteral("1"), QStringLiteral("x"),
                                                         QString(), QString(), QStringLiteral("1"));

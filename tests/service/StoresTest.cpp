@@ -1,4 +1,4 @@
-#include "service/FileManage.h"
+#include "service/FileManager.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
@@ -26,7 +26,7 @@ QVariantMap record(const QVariant &id, const QString &movieId, const QVariantMap
 
 QString writeRaw(const QString &name, const QByteArray &content)
 {
-    const QString path = FileManage::cachesPath(name);
+    const QString path = FileManager::cachesPath(name);
     platform::writeFileAtomically(path, content);
     return path;
 }
@@ -70,7 +70,7 @@ TEST(PropertyList, DatesSurviveARewrite)
         for (auto format : {platform::PropertyList::Format::Binary, platform::PropertyList::Format::Xml}) {
             if (format == platform::PropertyList::Format::Xml && !date.wholeSeconds)
                 continue;
-            const QString path = FileManage::cachesPath(QStringLiteral("dates.plist"));
+            const QString path = FileManager::cachesPath(QStringLiteral("dates.plist"));
             QFile::remove(path);
             ASSERT_TRUE(platform::PropertyList::write(path, QVariantList {when}, format));
             for (int rewrite = 0; rewrite < 2; ++rewrite) {
@@ -98,26 +98,27 @@ TEST(PropertyList, BrokenFilesReadAsAbsent)
     for (const auto &[what, content] : broken) {
         const QString path = writeRaw(QStringLiteral("broken.plist"), content);
         EXPECT_FALSE(platform::PropertyList::readList(path).has_value()) << what;
-        EXPECT_TRUE(FileManage::readPlistFile(path).isEmpty()) << what;
+        EXPECT_TRUE(FileManager::readPlistFile(path).isEmpty()) << what;
     }
     const QString dictPath = writeRaw(QStringLiteral("dict.plist"),
                                       platform::PropertyList::toData(QVariantMap {{QStringLiteral("a"), 1}}));
     EXPECT_FALSE(platform::PropertyList::readList(dictPath).has_value());
-    EXPECT_TRUE(FileManage::readPlistFile(dictPath).isEmpty());
-    EXPECT_FALSE(platform::PropertyList::readList(FileManage::cachesPath(QStringLiteral("missing.plist"))).has_value());
+    EXPECT_TRUE(FileManager::readPlistFile(dictPath).isEmpty());
+    EXPECT_FALSE(
+        platform::PropertyList::readList(FileManager::cachesPath(QStringLiteral("missing.plist"))).has_value());
 }
 
 TEST(LocalStores, CachesDirectoryIsInTheContainer)
 {
-    EXPECT_EQ(FileManage::cachesDirectory(), platform::Container::root() + QStringLiteral("/Library/Caches"));
-    EXPECT_TRUE(QFileInfo(FileManage::cachesDirectory()).isDir());
+    EXPECT_EQ(FileManager::cachesDirectory(), platform::Container::root() + QStringLiteral("/Library/Caches"));
+    EXPECT_TRUE(QFileInfo(FileManager::cachesDirectory()).isDir());
 }
 
 TEST(LocalStores, FindTheLastAnswersTheNewestRecordOrTheDefault)
 {
-    const QString path = FileManage::cachesPath(QStringLiteral("historyMovie.plist"));
+    const QString path = FileManager::cachesPath(QStringLiteral("historyMovie.plist"));
     const QVariantList defaults {QStringLiteral("1"), 0.0};
-    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), defaults);
+    EXPECT_EQ(FileManager::findTheLast(QStringLiteral("A"), path), defaults);
 
     platform::PropertyList::write(path,
                                   QVariantList {QVariantMap {{QStringLiteral("movieId"), QStringLiteral("A")},
@@ -126,59 +127,60 @@ TEST(LocalStores, FindTheLastAnswersTheNewestRecordOrTheDefault)
                                                 QVariantMap {{QStringLiteral("movieId"), QStringLiteral("A")},
                                                              {QStringLiteral("whichNum"), QStringLiteral("2")},
                                                              {QStringLiteral("CurrentTime"), qint64(1)}}});
-    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("A"), path), (QVariantList {QStringLiteral("5"), qint64(120000)}));
-    EXPECT_EQ(FileManage::findTheLast(QStringLiteral("B"), path), defaults);
+    EXPECT_EQ(FileManager::findTheLast(QStringLiteral("A"), path),
+              (QVariantList {QStringLiteral("5"), qint64(120000)}));
+    EXPECT_EQ(FileManager::findTheLast(QStringLiteral("B"), path), defaults);
 }
 
 TEST(LocalStores, ReadAndDelete)
 {
-    const QString path = FileManage::cachesPath(QStringLiteral("x.plist"));
-    QVariantList list = FileManage::readPlistFile(path);
+    const QString path = FileManager::cachesPath(QStringLiteral("x.plist"));
+    QVariantList list = FileManager::readPlistFile(path);
     EXPECT_TRUE(list.isEmpty());
     list.append(QStringLiteral("added")); // the caller may add to it
-    FileManage::deleteFile(path); // missing: nothing happens
+    FileManager::deleteFile(path); // missing: nothing happens
     platform::PropertyList::write(path, list);
-    EXPECT_EQ(FileManage::readPlistFile(path), list);
-    FileManage::deleteFile(path);
+    EXPECT_EQ(FileManager::readPlistFile(path), list);
+    FileManager::deleteFile(path);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(DownloadList, GroupingLookupsAndUpdates)
 {
-    const QString path = FileManage::cachesPath(QStringLiteral("locationMovie.plist"));
-    EXPECT_FALSE(FileManage::checkTheId(QStringLiteral("1"), path));
-    FileManage::addFileContentRangeToFile(path, QStringLiteral("1"), 5, 10);
+    const QString path = FileManager::cachesPath(QStringLiteral("locationMovie.plist"));
+    EXPECT_FALSE(FileManager::checkTheId(QStringLiteral("1"), path));
+    FileManager::addFileContentRangeToFile(path, QStringLiteral("1"), 5, 10);
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    FileManage::writeMovieInfoDic(
+    FileManager::writeMovieInfoDic(
         record(qint64(1), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(100)}}), path);
-    FileManage::writeMovieInfoDic(record(qint64(2), QStringLiteral("B")), path);
-    FileManage::writeMovieInfoDic(
+    FileManager::writeMovieInfoDic(record(qint64(2), QStringLiteral("B")), path);
+    FileManager::writeMovieInfoDic(
         record(qint64(3), QStringLiteral("A"), {{QStringLiteral("TotalFileSize"), qint64(50)}}), path);
     // Same Id again: replaced in place, length kept.
-    FileManage::writeMovieInfoDic(record(qint64(2), QStringLiteral("B"), {{QStringLiteral("IsFinish"), true}}), path);
-    const QVariantList stored = FileManage::readPlistFile(path);
+    FileManager::writeMovieInfoDic(record(qint64(2), QStringLiteral("B"), {{QStringLiteral("IsFinish"), true}}), path);
+    const QVariantList stored = FileManager::readPlistFile(path);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_TRUE(stored.at(1).toMap().value(QStringLiteral("IsFinish")).toBool());
 
-    const QVariantList groups = FileManage::readLoadPlistFile(path);
+    const QVariantList groups = FileManager::readLoadPlistFile(path);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups.at(0).toList().size(), 2);
     EXPECT_EQ(groups.at(0).toList().at(1).toMap().value(QStringLiteral("Id")), QVariant(qint64(3)));
     EXPECT_EQ(groups.at(1).toList().size(), 1);
-    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray(groups.at(0).toList()), 150);
-    EXPECT_EQ(FileManage::readFilesSizeByMovieIdInArray({}), 0);
+    EXPECT_EQ(FileManager::readFilesSizeByMovieIdInArray(groups.at(0).toList()), 150);
+    EXPECT_EQ(FileManager::readFilesSizeByMovieIdInArray({}), 0);
 
     // Ids are compared through their decimal text.
-    EXPECT_TRUE(FileManage::checkTheId(QStringLiteral("3"), path));
-    EXPECT_EQ(FileManage::checkTheCurrentDic(record(QStringLiteral("3"), QString()), groups),
+    EXPECT_TRUE(FileManager::checkTheId(QStringLiteral("3"), path));
+    EXPECT_EQ(FileManager::checkTheCurrentDic(record(QStringLiteral("3"), QString()), groups),
               (QVariantList {qint64(0), qint64(1), QStringLiteral("3")}));
-    EXPECT_FALSE(FileManage::checkTheCurrentDic(record(qint64(9), QString()), groups).has_value());
-    EXPECT_EQ(FileManage::deleteTheDictonary(record(QStringLiteral("2"), QString()), stored).size(), 2);
+    EXPECT_FALSE(FileManager::checkTheCurrentDic(record(qint64(9), QString()), groups).has_value());
+    EXPECT_EQ(FileManager::deleteTheDictionary(record(QStringLiteral("2"), QString()), stored).size(), 2);
 
-    FileManage::addFileContentRangeToFile(path, QStringLiteral("3"), 20, 50);
-    FileManage::updateTheDictonary(QStringLiteral("1"), path, QStringLiteral("IsDownLoad"), false);
-    const QVariantList updated = FileManage::readPlistFile(path);
+    FileManager::addFileContentRangeToFile(path, QStringLiteral("3"), 20, 50);
+    FileManager::updateTheDictionary(QStringLiteral("1"), path, QStringLiteral("IsDownLoad"), false);
+    const QVariantList updated = FileManager::readPlistFile(path);
     EXPECT_EQ(updated.at(2).toMap().value(QStringLiteral("HaveLoad")), QVariant(qint64(20)));
     EXPECT_EQ(updated.at(0).toMap().value(QStringLiteral("IsDownLoad")), QVariant(false));
     EXPECT_EQ(updated.size(), 3);
@@ -186,12 +188,12 @@ TEST(DownloadList, GroupingLookupsAndUpdates)
 
 TEST(DownloadList, StoringTellsTheNumberFromItsText)
 {
-    const QString path = FileManage::cachesPath(QStringLiteral("equality.plist"));
-    FileManage::writeMovieInfoDic(record(qint64(8), QStringLiteral("A")), path);
-    FileManage::writeMovieInfoDic(record(QStringLiteral("8"), QStringLiteral("A")), path);
-    EXPECT_EQ(FileManage::readPlistFile(path).size(), 2);
-    FileManage::writeMovieInfoDic(record(8.0, QStringLiteral("B")), path); // the same number
-    const QVariantList stored = FileManage::readPlistFile(path);
+    const QString path = FileManager::cachesPath(QStringLiteral("equality.plist"));
+    FileManager::writeMovieInfoDic(record(qint64(8), QStringLiteral("A")), path);
+    FileManager::writeMovieInfoDic(record(QStringLiteral("8"), QStringLiteral("A")), path);
+    EXPECT_EQ(FileManager::readPlistFile(path).size(), 2);
+    FileManager::writeMovieInfoDic(record(8.0, QStringLiteral("B")), path); // the same number
+    const QVariantList stored = FileManager::readPlistFile(path);
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored.at(0).toMap().value(QStringLiteral("movieId")), QVariant(QStringLiteral("B")));
     EXPECT_EQ(stored.at(1).toMap().value(QStringLiteral("Id")), QVariant(QStringLiteral("8")));
@@ -200,13 +202,13 @@ TEST(DownloadList, StoringTellsTheNumberFromItsText)
 TEST(DownloadList, FileSizes)
 {
     const QString a = writeRaw(QStringLiteral("a.bin"), QByteArray(7, 'x'));
-    const QString missing = FileManage::cachesPath(QStringLiteral("none.bin"));
-    EXPECT_EQ(FileManage::fileSizeForPath(a), 7);
-    EXPECT_EQ(FileManage::fileSizeForPath(missing), 0);
-    EXPECT_EQ(FileManage::fileSizeForhomePath(missing, a), 7);
-    EXPECT_EQ(FileManage::fileSizeForhomePath(a, missing), 7);
-    EXPECT_GT(FileManage::totalDiskSpace(), 0);
-    EXPECT_LE(FileManage::freeDiskSpace(), FileManage::totalDiskSpace());
+    const QString missing = FileManager::cachesPath(QStringLiteral("none.bin"));
+    EXPECT_EQ(FileManager::fileSizeForPath(a), 7);
+    EXPECT_EQ(FileManager::fileSizeForPath(missing), 0);
+    EXPECT_EQ(FileManager::fileSizeForHomePath(missing, a), 7);
+    EXPECT_EQ(FileManager::fileSizeForHomePath(a, missing), 7);
+    EXPECT_GT(FileManager::totalDiskSpace(), 0);
+    EXPECT_LE(FileManager::freeDiskSpace(), FileManager::totalDiskSpace());
 }
 
 TEST(DownloadList, DiskSpaceIsThatOfTheContainersFileSystem)
@@ -221,8 +223,8 @@ TEST(DownloadList, DiskSpaceIsThatOfTheContainersFileSystem)
     if (elsewhere && elsewhere->isValid())
         qputenv("CORVANTA_HOME", elsewhere->path().toUtf8());
     const QStorageInfo container(platform::Container::root());
-    EXPECT_EQ(FileManage::totalDiskSpace(), container.bytesTotal());
-    EXPECT_LE(FileManage::freeDiskSpace(), container.bytesTotal());
+    EXPECT_EQ(FileManager::totalDiskSpace(), container.bytesTotal());
+    EXPECT_LE(FileManager::freeDiskSpace(), container.bytesTotal());
     qputenv("CORVANTA_HOME", previous);
 }
 

@@ -1,7 +1,7 @@
 #include "tests/support/TestSupport.h"
 
-#include "service/NSStringKVR.h"
 #include "service/ReplyValue.h"
+#include "service/TextUtilities.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,19 +26,19 @@ struct EnvGuard
 
 TEST(Md5, DigestsUtf8BytesAsLowerCaseHex)
 {
-    EXPECT_EQ(NSStringKVR::md5(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    EXPECT_EQ(NSStringKVR::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(TextUtilities::md5(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(TextUtilities::md5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     // UTF-8 bytes of the text, not UTF-16 or Latin-1.
-    EXPECT_EQ(NSStringKVR::md5(QStringLiteral("中")), QStringLiteral("aed1dfbc31703955e64806b799b67645"));
+    EXPECT_EQ(TextUtilities::md5(QStringLiteral("中")), QStringLiteral("aed1dfbc31703955e64806b799b67645"));
     // Only the bytes before the first zero byte count.
-    EXPECT_EQ(NSStringKVR::md5(QStringLiteral("abc") + QChar(0) + QStringLiteral("def")),
-              NSStringKVR::md5(QStringLiteral("abc")));
+    EXPECT_EQ(TextUtilities::md5(QStringLiteral("abc") + QChar(0) + QStringLiteral("def")),
+              TextUtilities::md5(QStringLiteral("abc")));
 }
 
 TEST(Decrypt, RoundTripsServiceReplies)
 {
     const QByteArray json = QStringLiteral(R"({"IsPost":true,"Data":{"Name":"流浪地球"}})").toUtf8();
-    const OptionalText text = NSStringKVR::decrypt(QString::fromLatin1(testsupport::encryptReply(json)));
+    const OptionalText text = TextUtilities::decrypt(QString::fromLatin1(testsupport::encryptReply(json)));
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, QString::fromUtf8(json));
 }
@@ -59,11 +59,11 @@ TEST(Decrypt, FailuresGiveEmptyTextAndBadUtf8GivesAbsent)
         {"bad padding", QString::fromLatin1((cipher.left(cipher.size() - 8) + QByteArray(8, '\x55')).toBase64())},
     };
     for (const Case &c : failures) {
-        const OptionalText text = NSStringKVR::decrypt(c.body);
+        const OptionalText text = TextUtilities::decrypt(c.body);
         ASSERT_TRUE(text.has_value()) << c.what;
         EXPECT_TRUE(text->isEmpty()) << c.what;
     }
-    EXPECT_FALSE(NSStringKVR::decrypt(QString::fromLatin1(testsupport::encryptReply("\xff\xfe{}"))).has_value());
+    EXPECT_FALSE(TextUtilities::decrypt(QString::fromLatin1(testsupport::encryptReply("\xff\xfe{}"))).has_value());
 }
 
 TEST(Decrypt, LongRepliesRoundTripAndAnyCharacterOutsideTheAlphabetFails)
@@ -75,13 +75,13 @@ TEST(Decrypt, LongRepliesRoundTripAndAnyCharacterOutsideTheAlphabetFails)
         json += char('A' + (i * 7) % 26);
     json += "\"}";
     const QByteArray body = testsupport::encryptReply(json);
-    ASSERT_EQ(NSStringKVR::decryptData(body), OptionalText(QString::fromLatin1(json)));
+    ASSERT_EQ(TextUtilities::decryptData(body), OptionalText(QString::fromLatin1(json)));
 
     QByteArray mixed(3 * 256, '\0');
     for (int i = 0; i < mixed.size(); ++i)
         mixed[i] = char(i * 37 % 256);
     const QByteArray mixedBody = testsupport::encryptReply(mixed);
-    ASSERT_EQ(NSStringKVR::decryptBytes(mixedBody), mixed);
+    ASSERT_EQ(TextUtilities::decryptBytes(mixedBody), mixed);
 
     const char bad[] = {'=', '-', '_', ' ', '\n', '.', ':', '@', '[', '`', '{', '\x7f', '\x80', '\xff', '\0'};
     for (const qsizetype at : {qsizetype(0), qsizetype(5), qsizetype(31), qsizetype(32), qsizetype(63),
@@ -89,7 +89,7 @@ TEST(Decrypt, LongRepliesRoundTripAndAnyCharacterOutsideTheAlphabetFails)
         for (const char c : bad) {
             QByteArray broken = body;
             broken[at] = c;
-            EXPECT_TRUE(NSStringKVR::decryptBytes(broken).isEmpty()) << "character " << int(c) << " at " << at;
+            EXPECT_TRUE(TextUtilities::decryptBytes(broken).isEmpty()) << "character " << int(c) << " at " << at;
         }
     }
 }
@@ -98,7 +98,7 @@ TEST(Decrypt, UsesTheConfiguredKey)
 {
     const QString body = QString::fromLatin1(testsupport::encryptReply("{}"));
     EnvGuard key("CORVANTA_DES_KEY", QByteArray("ABCDEFGH").toBase64());
-    const OptionalText text = NSStringKVR::decrypt(body);
+    const OptionalText text = TextUtilities::decrypt(body);
     // Another key either fails the padding check or yields bytes that are not "{}".
     EXPECT_NE(text.value_or(QStringLiteral("<absent>")), QStringLiteral("{}"));
 }
@@ -141,25 +141,25 @@ TEST(JudgeUrl, MapsStoredAddresses)
         {QString(), std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(NSStringKVR::judgeNSStringUrl(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(TextUtilities::judgeNSStringUrl(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(JudgeUrl, FollowsTheServiceAddressSetting)
 {
     EnvGuard service("CORVANTA_SERVICE", "http://127.0.0.1:9999/");
-    EXPECT_EQ(NSStringKVR::judgeNSStringUrl(QStringLiteral("/v.mp4")),
+    EXPECT_EQ(TextUtilities::judgeNSStringUrl(QStringLiteral("/v.mp4")),
               OptionalText(QStringLiteral("http://127.0.0.1:9999/TundraStage/v.mp4")));
 }
 
 TEST(DeviceIdentifier, IsStableUpperCaseUuidText)
 {
-    const OptionalText first = NSStringKVR::DeviceIdentifier();
+    const OptionalText first = TextUtilities::DeviceIdentifier();
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
                     .match(*first)
                     .hasMatch())
         << first->toStdString();
-    EXPECT_EQ(NSStringKVR::DeviceIdentifier(), first);
+    EXPECT_EQ(TextUtilities::DeviceIdentifier(), first);
 }
 
 TEST(ReplyValue, BooleanReading)

@@ -15,7 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/NavigationController.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,7 +41,7 @@ public:
     void updateNet(KVRNetworkStatus status) override
     {
         m_log.entries.push_back(m_name + ":" + std::to_string(status) + "/stored "
-                                + std::to_string(KVRsharedManger::startManger()->NetworkStatus()));
+                                + std::to_string(KVRSharedManager::startManger()->NetworkStatus()));
     }
 
 private:
@@ -49,7 +49,7 @@ private:
     NoticeLog &m_log;
 };
 
-class BackScreen : public QObject, public KVRBacktoApplicationsDelegate
+class BackScreen : public QObject, public KVRBackToApplicationsDelegate
 {
 public:
     void OutApplication() override { ++outs; }
@@ -93,19 +93,18 @@ TEST_F(AppDelegateTest, LaunchInstallsTheShellAndRegistersOnlyTheLoadedTab)
     EXPECT_EQ(delegate->reachability()->hostName(), QStringLiteral("127.0.0.1"));
 
     // Only the home tab has loaded, so only it is registered.
-    EXPECT_EQ(dynamic_cast<RecommendViewController *>(delegate->KNetdelegateRecommend()),
-              delegate->main()->recommend());
-    EXPECT_EQ(delegate->KNetdelegateClass(), nullptr);
-    EXPECT_EQ(delegate->KNetdelegateMine(), nullptr);
-    EXPECT_EQ(delegate->Kdelegate(), nullptr);
+    EXPECT_EQ(dynamic_cast<RecommendViewController *>(delegate->netDelegateRecommend()), delegate->main()->recommend());
+    EXPECT_EQ(delegate->netDelegateClass(), nullptr);
+    EXPECT_EQ(delegate->netDelegateMine(), nullptr);
+    EXPECT_EQ(delegate->pushDelegate(), nullptr);
 
     delegate->main()->setSelectedIndex(1);
-    EXPECT_EQ(dynamic_cast<ClassifyViewController *>(delegate->KNetdelegateClass()), delegate->main()->classify());
+    EXPECT_EQ(dynamic_cast<ClassifyViewController *>(delegate->netDelegateClass()), delegate->main()->classify());
 
     // The personal tab takes both its network slot and the stored-message slot.
     delegate->main()->setSelectedIndex(2);
-    EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->KNetdelegateMine()), delegate->main()->mine());
-    EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->Kdelegate()), delegate->main()->mine());
+    EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->netDelegateMine()), delegate->main()->mine());
+    EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->pushDelegate()), delegate->main()->mine());
 }
 
 TEST_F(AppDelegateTest, TheCommandLineOpensTheLiveClassesOnTheFirstTab)
@@ -135,17 +134,17 @@ TEST_F(AppDelegateTest, TheCommandLineOpensTheLiveClassesOnTheFirstTab)
 TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)
 {
     launch(); // the pop-up needs the window
-    EXPECT_EQ(KVRsharedManger::startManger()->NetworkStatus(), 0);
+    EXPECT_EQ(KVRSharedManager::startManger()->NetworkStatus(), 0);
     NoticeLog log;
     NetScreen home("home", log), categories("categories", log), mine("mine", log);
-    delegate->setKNetdelegateMine(&mine);
-    delegate->setKNetdelegateRecommend(&home);
+    delegate->setNetDelegateMine(&mine);
+    delegate->setNetDelegateRecommend(&home);
     ASSERT_NE(network, nullptr);
     network->report(components::ReachableViaWiFi);
     EXPECT_EQ(log.entries, (std::vector<std::string> {"home:3/stored 3", "mine:3/stored 3"}));
     EXPECT_EQ(delegate->window()->statusBarNetwork(), platform::StatusBarNetwork::WiFi);
 
-    delegate->setKNetdelegateClass(&categories);
+    delegate->setNetDelegateClass(&categories);
     log.entries.clear();
     network->report(components::ReachableViaWWAN);
     network->report(components::ReachableViaWWAN); // equal reports are passed on as well
@@ -167,7 +166,7 @@ TEST_F(AppDelegateTest, ReachabilityReportsAreMappedStoredAndFannedOutInOrder)
     log.entries.clear();
     network->report(7);
     EXPECT_TRUE(log.entries.empty());
-    EXPECT_EQ(KVRsharedManger::startManger()->NetworkStatus(), 1);
+    EXPECT_EQ(KVRSharedManager::startManger()->NetworkStatus(), 1);
     EXPECT_EQ(delegate->window()->statusBarNetwork(), platform::StatusBarNetwork::None);
 }
 
@@ -175,7 +174,7 @@ TEST_F(AppDelegateTest, TheFirstReportFollowsTheStartOfTheMonitor)
 {
     NoticeLog log;
     NetScreen home("home", log);
-    delegate->setKNetdelegateRecommend(&home);
+    delegate->setNetDelegateRecommend(&home);
     delegate->NetworkMonitoring();
     EXPECT_TRUE(log.entries.empty());
     QCoreApplication::processEvents();
@@ -186,10 +185,10 @@ TEST_F(AppDelegateTest, SlotsHoldTheirTargetsWithoutOwningThem)
 {
     NoticeLog log;
     auto *home = new NetScreen("home", log);
-    delegate->setKNetdelegateRecommend(home);
-    EXPECT_EQ(delegate->KNetdelegateRecommend(), home);
+    delegate->setNetDelegateRecommend(home);
+    EXPECT_EQ(delegate->netDelegateRecommend(), home);
     delete home;
-    EXPECT_EQ(delegate->KNetdelegateRecommend(), nullptr);
+    EXPECT_EQ(delegate->netDelegateRecommend(), nullptr);
     delegate->NetworkMonitoring();
     network->report(components::ReachableViaWiFi); // must not reach the destroyed screen
     EXPECT_TRUE(log.entries.empty());

@@ -27,7 +27,7 @@ namespace {
 class MessageScreen : public QObject, public KVRPushDelegate
 {
 public:
-    void updateMessge() override { ++told; }
+    void updateMessage() override { ++told; }
     int told = 0;
 };
 
@@ -153,7 +153,7 @@ TEST_F(PushMessagesTest, StoredMessagesAreCountedShownRemindedAndAnnounced)
     ASSERT_NE(tabDot(), nullptr);
     EXPECT_TRUE(tabDot()->isHidden());
     MessageScreen screen;
-    delegate->setKdelegate(&screen);
+    delegate->setPushDelegate(&screen);
 
     for (const char *title : {"一", "二", "三"})
         delegate->networkDidReceiveMessage(notice(title));
@@ -201,7 +201,7 @@ TEST_F(PushMessagesTest, ABurstOfMessagesAgainstALargeStoreLeavesTheWindowFree)
     const auto before = platform::PropertyList::versionOf(KVRMessageStore::path());
     ASSERT_TRUE(before.has_value());
     MessageScreen screen;
-    delegate->setKdelegate(&screen);
+    delegate->setPushDelegate(&screen);
 
     for (int i = 0; i < 20; ++i)
         delegate->networkDidReceiveMessage(notice(QStringLiteral("推送%1").arg(i).toUtf8().constData()));
@@ -253,7 +253,7 @@ TEST_F(PushMessagesTest, AMessageSentThroughThePushChannelReachesTheOpenList)
     auto *list = new SystemMessagesViewController;
     stack->pushViewController(list, true);
     platform::testing::advance(1000);
-    EXPECT_EQ(delegate->Kdelegate(), static_cast<KVRPushDelegate *>(list));
+    EXPECT_EQ(delegate->pushDelegate(), static_cast<KVRPushDelegate *>(list));
     ASSERT_EQ(list->tableview()->numberOfRows(0), 1);
 
     const QByteArray message

@@ -1,4 +1,4 @@
-#include "shell/KVRSengmentedControl.h"
+#include "shell/KVRSegmentedControl.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "platform/overlays/AlertView.h"
@@ -9,10 +9,10 @@
 
 namespace {
 
-class Recorder : public KVRSengmentedControlDelegate
+class Recorder : public KVRSegmentedControlDelegate
 {
 public:
-    void hySegmentedControlSelectAtIndex(qint64 index, KVRSengmentedControl *) override { indexes.push_back(index); }
+    void hySegmentedControlSelectAtIndex(qint64 index, KVRSegmentedControl *) override { indexes.push_back(index); }
     std::vector<qint64> indexes;
 };
 
@@ -25,18 +25,18 @@ protected:
         launch();
     }
     // A bar of n titles on the window's root view.
-    KVRSengmentedControl *bar(int n, qreal width, qreal minimum, bool separators = false)
+    KVRSegmentedControl *bar(int n, qreal width, qreal minimum, bool separators = false)
     {
         QStringList titles;
         for (int i = 0; i < n; ++i)
             titles << QStringLiteral("第%1集").arg(i + 1);
-        auto *control = new KVRSengmentedControl(0, 100, width, titles, 14, separators, minimum, &recorder,
-                                                 app->keyWindow()->rootViewController()->view());
+        auto *control = new KVRSegmentedControl(0, 100, width, titles, 14, separators, minimum, &recorder,
+                                                app->keyWindow()->rootViewController()->view());
         control->show();
         return control;
     }
-    qreal lineX(KVRSengmentedControl *control) { return control->bottomLineView()->frame().x(); }
-    qreal offset(KVRSengmentedControl *control) { return control->scrollView()->contentOffset().x(); }
+    qreal lineX(KVRSegmentedControl *control) { return control->bottomLineView()->frame().x(); }
+    qreal offset(KVRSegmentedControl *control) { return control->scrollView()->contentOffset().x(); }
 
     Recorder recorder;
 };
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(SegmentedBarTest, FourSegmentsFitAndOnlyTheLineMoves)
 {
-    KVRSengmentedControl *control = bar(4, 320, 60);
+    KVRSegmentedControl *control = bar(4, 320, 60);
     EXPECT_EQ(control->frame(), QRectF(0, 100, 320, 40));
     EXPECT_EQ(control->array4Btn().at(3)->frame(), QRectF(240, 0, 80, 40));
     EXPECT_EQ(control->array4Btn().at(3)->tag(), 1003);
@@ -55,7 +55,7 @@ TEST_F(SegmentedBarTest, FourSegmentsFitAndOnlyTheLineMoves)
 
     platform::testing::tap(control->array4Btn().at(3));
     EXPECT_EQ(recorder.indexes, std::vector<qint64> {3}); // at once, before the animation
-    platform::testing::advance(KVRSengmentedControl::kLineMs + 20);
+    platform::testing::advance(KVRSegmentedControl::kLineMs + 20);
     EXPECT_DOUBLE_EQ(lineX(control), 245);
     EXPECT_DOUBLE_EQ(offset(control), 0);
     EXPECT_TRUE(control->array4Btn().at(3)->isSelected());
@@ -64,7 +64,7 @@ TEST_F(SegmentedBarTest, FourSegmentsFitAndOnlyTheLineMoves)
 
 TEST_F(SegmentedBarTest, TenSegmentsScrollThenMoveTheLine)
 {
-    KVRSengmentedControl *control = bar(10, 375, 80);
+    KVRSegmentedControl *control = bar(10, 375, 80);
     EXPECT_EQ(control->scrollView()->contentSize(), QSizeF(800, 40));
     const struct
     {
@@ -74,12 +74,12 @@ TEST_F(SegmentedBarTest, TenSegmentsScrollThenMoveTheLine)
     for (const auto &step : steps) {
         const qreal lineBefore = lineX(control);
         control->changeSegmentedControlWithIndex(step.index);
-        platform::testing::advance(KVRSengmentedControl::kScrollMs + 5);
+        platform::testing::advance(KVRSegmentedControl::kScrollMs + 5);
         EXPECT_DOUBLE_EQ(offset(control), step.offset) << step.index;
         if (lineBefore != step.index * 80 + 5) {
             EXPECT_NE(lineX(control), step.index * 80 + 5) << "the line waits for the scroll";
         }
-        platform::testing::advance(KVRSengmentedControl::kLineMs + 20);
+        platform::testing::advance(KVRSegmentedControl::kLineMs + 20);
         EXPECT_DOUBLE_EQ(lineX(control), step.index * 80 + 5) << step.index;
     }
     EXPECT_EQ(recorder.indexes, (std::vector<qint64> {1, 5, 8}));
@@ -87,17 +87,17 @@ TEST_F(SegmentedBarTest, TenSegmentsScrollThenMoveTheLine)
 
 TEST_F(SegmentedBarTest, FiveFittingSegmentsStillScrollByTheMinimumWidth)
 {
-    KVRSengmentedControl *control = bar(5, 375, 60);
+    KVRSegmentedControl *control = bar(5, 375, 60);
     EXPECT_EQ(control->array4Btn().at(2)->frame().width(), 75);
     platform::testing::tap(control->array4Btn().at(2));
-    platform::testing::advance(KVRSengmentedControl::kScrollMs + KVRSengmentedControl::kLineMs + 40);
+    platform::testing::advance(KVRSegmentedControl::kScrollMs + KVRSegmentedControl::kLineMs + 40);
     EXPECT_DOUBLE_EQ(offset(control), 60);
     EXPECT_EQ(recorder.indexes, std::vector<qint64> {2});
 }
 
 TEST_F(SegmentedBarTest, AnIndexPastTheEndShowsTheAlertAndSelectsNothing)
 {
-    KVRSengmentedControl *control = bar(3, 375, 60);
+    KVRSegmentedControl *control = bar(3, 375, 60);
     for (qint64 bad : {qint64(3), qint64(-1)}) {
         control->changeSegmentedControlWithIndex(bad);
         auto alerts = app->keyWindow()->findChildren<platform::AlertView *>();
@@ -117,7 +117,7 @@ TEST_F(SegmentedBarTest, AnIndexPastTheEndShowsTheAlertAndSelectsNothing)
 
 TEST_F(SegmentedBarTest, SeparatorsOnlyWhenAskedAndThereAreSeveralSegments)
 {
-    auto separators = [](KVRSengmentedControl *control) {
+    auto separators = [](KVRSegmentedControl *control) {
         int count = 0;
         for (QWidget *view : control->scrollView()->subviews()) {
             auto *plain = qobject_cast<platform::View *>(view);
@@ -126,7 +126,7 @@ TEST_F(SegmentedBarTest, SeparatorsOnlyWhenAskedAndThereAreSeveralSegments)
         }
         return count;
     };
-    KVRSengmentedControl *withLines = bar(4, 320, 60, true);
+    KVRSegmentedControl *withLines = bar(4, 320, 60, true);
     EXPECT_EQ(separators(withLines), 3);
     EXPECT_EQ(separators(bar(4, 320, 60, false)), 0);
     EXPECT_EQ(separators(bar(1, 320, 60, true)), 0);

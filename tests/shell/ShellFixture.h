@@ -5,7 +5,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Scheduler.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ protected:
         app = std::make_unique<platform::Application>(argc, argv);
         delegate = std::make_unique<AppDelegate>();
         app->setDelegate(delegate.get());
-        KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
     }
     void TearDown() override
     {

@@ -1,9 +1,9 @@
 #include "shell/Adapter.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRSengmentedControl.h"
+#include "shell/KVRSegmentedControl.h"
 #include "shell/KVRViewMovie.h"
+#include "shell/PictureLoading.h"
 #include "shell/PlayerPopups.h"
-#include "shell/UIImageViewKVR.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -31,9 +31,9 @@ TEST(Adapter, RatioFollowsTheLongerSideWithAFloorForSmallScreens)
 
 TEST(SegmentedBarGeometry, WidthsAndScrollOffsets)
 {
-    EXPECT_DOUBLE_EQ(KVRSengmentedControl::segmentWidth(320, 4, 60), 80);
-    EXPECT_DOUBLE_EQ(KVRSengmentedControl::segmentWidth(375, 10, 80), 80);
-    EXPECT_DOUBLE_EQ(KVRSengmentedControl::segmentWidth(375, 5, 60), 75);
+    EXPECT_DOUBLE_EQ(KVRSegmentedControl::segmentWidth(320, 4, 60), 80);
+    EXPECT_DOUBLE_EQ(KVRSegmentedControl::segmentWidth(375, 10, 80), 80);
+    EXPECT_DOUBLE_EQ(KVRSegmentedControl::segmentWidth(375, 5, 60), 75);
 
     const struct
     {
@@ -48,7 +48,7 @@ TEST(SegmentedBarGeometry, WidthsAndScrollOffsets)
                                                                                        // rule
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KVRSengmentedControl::contentOffsetFor(c.i, c.n, c.m, c.x), c.offset) << c.i << " of " << c.n;
+        EXPECT_EQ(KVRSegmentedControl::contentOffsetFor(c.i, c.n, c.m, c.x), c.offset) << c.i << " of " << c.n;
 }
 
 TEST(RingLabel, WholePercentAtLeastTwoWide)
@@ -108,7 +108,7 @@ TEST(PictureAddress, ServicePathsWebAddressesAndShortTexts)
         {std::nullopt, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(UIImageViewKVR::pictureAddress(c.in), c.out)
+        EXPECT_EQ(PictureLoading::pictureAddress(c.in), c.out)
             << c.in.value_or(QStringLiteral("<absent>")).toStdString();
     qunsetenv("CORVANTA_SERVICE");
 }

@@ -214,17 +214,17 @@ TEST_F(TabShellTest, RotationFollowsTheTopScreenOfTheSelectedTab)
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::LandscapeRight);
 
     // Forced turns of the base screen: portrait back, and landscape only where allowed.
-    title->shuping();
+    title->turnToPortrait();
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);
-    title->hengping();
+    title->turnToLandscape();
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::LandscapeRight);
-    title->shuping();
+    title->turnToPortrait();
 
     stack(0)->pop();
     platform::testing::advance(platform::NavigationController::TransitionMs + 50);
     auto *plain = qobject_cast<KVRBaseViewController *>(stack(0)->topViewController());
     ASSERT_NE(plain, nullptr);
-    plain->hengping();
+    plain->turnToLandscape();
     platform::Device::current()->setOrientation(platform::InterfaceOrientation::LandscapeLeft);
     platform::testing::flush();
     EXPECT_EQ(window->orientation(), platform::InterfaceOrientation::Portrait);

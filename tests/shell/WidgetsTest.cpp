@@ -1,7 +1,7 @@
+#include "shell/KVRPromptsView.h"
 #include "shell/KVRRecommendCollectionCell.h"
+#include "shell/KVRSearchButton.h"
 #include "shell/KVRViewMovie.h"
-#include "shell/KVRpromptsView.h"
-#include "shell/KVRsearchBtn.h"
 #include "shell/PlayerPopups.h"
 #include "tests/shell/PictureServer.h"
 #include "tests/shell/ShellFixture.h"
@@ -126,10 +126,10 @@ TEST_F(WidgetsTest, BufferingRingIsSharedAndANewRingReplacesTheShownOne)
     sonViewMovie::removeView();
     EXPECT_EQ(sonViewMovie::current(), nullptr);
     // No host: no ring (it would otherwise float as a window of its own).
-    EXPECT_EQ(sonViewMovie::showActivityWithProgressFolat(2.0, nullptr), nullptr);
+    EXPECT_EQ(sonViewMovie::showActivityWithProgressFloat(2.0, nullptr), nullptr);
     EXPECT_EQ(sonViewMovie::current(), nullptr);
 
-    QPointer<sonViewMovie> first = sonViewMovie::showActivityWithProgressFolat(2.0, &host);
+    QPointer<sonViewMovie> first = sonViewMovie::showActivityWithProgressFloat(2.0, &host);
     ASSERT_EQ(sonViewMovie::current(), first);
     EXPECT_EQ(first->label()->text(), QString());
     EXPECT_EQ(first->progressView()->lineWidth(), 5);
@@ -138,7 +138,7 @@ TEST_F(WidgetsTest, BufferingRingIsSharedAndANewRingReplacesTheShownOne)
     sonViewMovie::setProgressFloat(1.0);
     EXPECT_EQ(first->label()->text(), QStringLiteral("100%"));
 
-    QPointer<sonViewMovie> second = sonViewMovie::showActivityWithProgressFolat(2.0, &host);
+    QPointer<sonViewMovie> second = sonViewMovie::showActivityWithProgressFloat(2.0, &host);
     EXPECT_EQ(sonViewMovie::current(), second);
     platform::testing::advance(sonViewMovie::kRemoveAnimationMs + 50);
     EXPECT_TRUE(first.isNull()); // faded out and taken away
@@ -155,19 +155,19 @@ TEST_F(WidgetsTest, SearchBoxAndNoticeBar)
 {
     launch();
     platform::View host(QRectF(0, 0, 375, 667));
-    KVRsearchBtn search(QRectF(0, 0, 200, 30), &host);
+    KVRSearchButton search(QRectF(0, 0, 200, 30), &host);
     EXPECT_EQ(search.Field()->frame(), QRectF(10, 0, 175, 30));
     EXPECT_EQ(search.Field()->placeholder(), QStringLiteral("搜索"));
     EXPECT_FALSE(search.Field()->isEditingEnabled());
     EXPECT_EQ(search.vi()->frame(), QRectF(175, 7.5, 15, 15));
     EXPECT_FALSE(search.vi()->image().isNull());
 
-    struct Listener : QObject, KVRpromptsViewDelegate
+    struct Listener : QObject, KVRPromptsViewDelegate
     {
-        void KVRpromptsViewBtnClick(KVRpromptsView *, platform::Button *) override { ++taps; }
+        void KVRPromptsViewBtnClick(KVRPromptsView *, platform::Button *) override { ++taps; }
         int taps = 0;
     } listener;
-    KVRpromptsView bar(QRectF(10, 10, 10, 10)); // the frame given does not matter
+    KVRPromptsView bar(QRectF(10, 10, 10, 10)); // the frame given does not matter
     EXPECT_EQ(bar.frame(), QRectF(0, 0, 375, 40));
     bar.setDelegate(&listener);
     bar.show(QStringLiteral("当前网络不可用！"), &host);

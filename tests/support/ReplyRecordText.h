@@ -117,7 +117,7 @@ inline std::string of(const KVRVideoDetailModel &detail)
     add(out, "Score", detail.Score());
     add(out, "WatchCount", detail.WatchCount());
     add(out, "Finish", detail.Finish());
-    add(out, "Qulity", detail.Qulity());
+    add(out, "Qulity", detail.Quality());
     add(out, "Tag", detail.Tag());
     out += detail.VideoType() ? of(*detail.VideoType()) : std::string("no category");
     for (const auto &episode : detail.VideoDetailList()) {

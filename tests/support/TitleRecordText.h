@@ -38,14 +38,14 @@ inline std::string titleText(const KVRVideoInfoModel &title)
     add("Duration", title.Duration());
     add("MainActor", title.MainActor());
     add("Year", title.Year());
-    add("Qulity", title.Qulity());
+    add("Qulity", title.Quality());
     add("Createtime", title.Createtime());
     add("Score", title.Score());
     add("Tag", title.Tag());
     add("WatchCount", title.WatchCount());
     add("ThirdType", title.ThirdType());
     add("Share", title.Share());
-    add("Beizhu", title.Beizhu());
+    add("Beizhu", title.Remark());
     add("Finish", title.Finish());
     if (const auto &type = title.VideoType()) {
         out += "VideoType{ ";

@@ -5,7 +5,7 @@
 
 #include "playback/PlayViewController.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include "platform/lists/TableView.h"
 #include "platform/ui/NavigationController.h"
@@ -59,11 +59,11 @@ protected:
     void SetUp() override
     {
         UserFixture::SetUp();
-        KVRsharedManger::startManger()->setUid(QStringLiteral("u-fav"));
+        KVRSharedManager::startManger()->setUid(QStringLiteral("u-fav"));
     }
     void TearDown() override
     {
-        KVRsharedManger::startManger()->setUid(std::nullopt);
+        KVRSharedManager::startManger()->setUid(std::nullopt);
         UserFixture::TearDown();
     }
     // Marks titles as favourites on the service, as the title page does.

@@ -7,7 +7,7 @@
 
 #include "service/AppSettings.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
@@ -28,11 +28,11 @@ protected:
     void SetUp() override
     {
         PagesFixture::SetUp();
-        KVRsharedManger::startManger()->setUid(QStringLiteral("u-7"));
+        KVRSharedManager::startManger()->setUid(QStringLiteral("u-7"));
     }
     void TearDown() override
     {
-        KVRsharedManger::startManger()->setUid(std::nullopt);
+        KVRSharedManager::startManger()->setUid(std::nullopt);
         PagesFixture::TearDown();
     }
     // A stack of a root screen, a screen between and `top`.

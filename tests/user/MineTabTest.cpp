@@ -1,16 +1,16 @@
 #include "tests/user/UserFixture.h"
 
-#include "user/ExonerateDeclareViewController.h"
+#include "user/DisclaimerViewController.h"
 #include "user/MineCollectController.h"
 #include "user/MineRouter.h"
 #include "user/MineViewController.h"
 #include "user/RecentViewController.h"
-#include "user/SetUpViewController.h"
+#include "user/SettingsViewController.h"
 #include "user/SystemMessagesViewController.h"
 
 #include "components/share/ShareKit.h"
 #include "service/AppSettings.h"
-#include "service/KVRsharedManger.h"
+#include "service/KVRSharedManager.h"
 
 #include "platform/lists/TableView.h"
 #include "platform/ui/Label.h"
@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         components::ShareKit::shared().dismissShareSheet();
-        KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
         UserFixture::TearDown();
     }
 
@@ -183,9 +183,9 @@ TEST_F(MineTabTest, RouterPushesScreensAndSharesTheApplication)
     const Case cases[] = {
         {MineDestination::RecentHistory, [](auto *top) { return qobject_cast<RecentViewController *>(top); }},
         {MineDestination::Favourites, [](auto *top) { return qobject_cast<MineCollectController *>(top); }},
-        {MineDestination::Settings, [](auto *top) { return qobject_cast<SetUpViewController *>(top); }},
+        {MineDestination::Settings, [](auto *top) { return qobject_cast<SettingsViewController *>(top); }},
         {MineDestination::Messages, [](auto *top) { return qobject_cast<SystemMessagesViewController *>(top); }},
-        {MineDestination::Disclaimer, [](auto *top) { return qobject_cast<ExonerateDeclareViewController *>(top); }},
+        {MineDestination::Disclaimer, [](auto *top) { return qobject_cast<DisclaimerViewController *>(top); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.destination));
@@ -207,10 +207,10 @@ TEST_F(MineTabTest, RouterPushesScreensAndSharesTheApplication)
 // status changes nothing.
 TEST_F(MineTabTest, NoNetworkBannerMovesTheMenuDown)
 {
-    KVRsharedManger::startManger()->setNetworkStatus(KVRNetworkNone);
+    KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkNone);
     showInTabs();
-    EXPECT_EQ(appSlots.KNetdelegateMine(), mine);
-    EXPECT_EQ(appSlots.Kdelegate(), mine);
+    EXPECT_EQ(appSlots.netDelegateMine(), mine);
+    EXPECT_EQ(appSlots.pushDelegate(), mine);
     ASSERT_TRUE(mine->promptsview());
     EXPECT_EQ(mine->top(), 40);
     EXPECT_EQ(mine->tableview()->frame().top(), 40);
@@ -228,7 +228,7 @@ TEST_F(MineTabTest, NoNetworkBannerMovesTheMenuDown)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(int(step.status));
-        appSlots.KNetdelegateMine()->updateNet(step.status);
+        appSlots.netDelegateMine()->updateNet(step.status);
         EXPECT_EQ(mine->top(), step.top);
         EXPECT_EQ(mine->tableview()->frame().top(), step.top);
         EXPECT_EQ(mine->promptsview()->parentWidget() == mine->view(), step.banner);
@@ -250,7 +250,7 @@ TEST_F(MineTabTest, MessagesRowDotFollowsTheTabDot)
 
     tabDot->setHidden(false);
     EXPECT_TRUE(rowDot()->isHidden()); // not yet told
-    appSlots.Kdelegate()->updateMessge();
+    appSlots.pushDelegate()->updateMessage();
     EXPECT_FALSE(rowDot()->isHidden());
 
     tabDot->setHidden(true);

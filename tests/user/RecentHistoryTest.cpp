@@ -231,7 +231,7 @@ TEST_F(RecentScreenTest, ListsTheStoredHistory)
     EXPECT_TRUE(screen->BackGroundView()->isHidden());
     RecentlyTableViewCell *top = cellAt(screen, 0);
     ASSERT_TRUE(top);
-    EXPECT_EQ(t::textOf(top->nameLael()), QStringLiteral("长河"));
+    EXPECT_EQ(t::textOf(top->nameLabel()), QStringLiteral("长河"));
     EXPECT_EQ(t::textOf(top->numberLabel()), QString());
     EXPECT_EQ(t::textOf(top->timeLabel()), QStringLiteral("01:02:05"));
     EXPECT_EQ(top->pictureImageView()->image().size(), QSize(34, 45));
@@ -244,7 +244,7 @@ TEST_F(RecentScreenTest, ListsTheStoredHistory)
     stack->popViewController(false);
     t::advance(0);
     ASSERT_EQ(screen->tableview()->numberOfRows(0), 3);
-    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLael()), QStringLiteral("新片"));
+    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLabel()), QStringLiteral("新片"));
 }
 
 // Select two rows and delete them: the file keeps exactly the rest in order; deleting the
@@ -272,7 +272,7 @@ TEST_F(RecentScreenTest, DeleteWritesTheRemainingRecordsOrRemovesTheFile)
     EXPECT_TRUE(screen->allSelAndDelView()->isHidden());
     EXPECT_EQ(screen->navDeleteButton()->currentTitle(), QString());
     ASSERT_EQ(screen->tableview()->numberOfRows(0), 2);
-    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLael()), QStringLiteral("乙"));
+    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLabel()), QStringLiteral("乙"));
 
     t::tap(screen->navDeleteButton());
     t::tap(screen->allSelectBut());
@@ -309,7 +309,7 @@ TEST_F(RecentScreenTest, FollowsTheHistoryWriteAndDeletesARewrittenRecord)
     page.Singletype = KVRVideoDetailListSingleModel::initWithSingleDict(QJsonObject {{"Id", "5"}, {"Tag", "第4集"}});
     page.episodeCount = 30;
     page.isFromRecent = true;
-    page.imagedata = pngBytes(Qt::blue);
+    page.imageData = pngBytes(Qt::blue);
     page.currentURLString = QStringLiteral("/media/a.mp4");
     page.currentTimeNumber = 90000;
     page.historyRecord = QStringLiteral("4");
@@ -331,7 +331,7 @@ TEST_F(RecentScreenTest, FollowsTheHistoryWriteAndDeletesARewrittenRecord)
     ASSERT_EQ(storedHistory().size(), 1);
     EXPECT_EQ(storedHistory().first().toMap().value("Id"), QStringLiteral("6"));
     ASSERT_EQ(screen->tableview()->numberOfRows(0), 1);
-    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLael()), QStringLiteral("江湖"));
+    EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLabel()), QStringLiteral("江湖"));
 }
 
 // A row outside edit mode reopens its title at the stored episode and position.
@@ -349,7 +349,7 @@ TEST_F(RecentScreenTest, RowReopensTheTitleAtItsEpisode)
     EXPECT_TRUE(page->isFromRecent());
     EXPECT_EQ(page->currentRecentNumber(), 3);
     EXPECT_EQ(page->recentTimeNumber(), 61000);
-    EXPECT_EQ(page->imagedata(), stored["Picture"].toByteArray());
+    EXPECT_EQ(page->imageData(), stored["Picture"].toByteArray());
     EXPECT_EQ(page->Model()->movieId(), QStringLiteral("1001"));
 }
 

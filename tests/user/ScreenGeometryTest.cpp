@@ -5,9 +5,9 @@
 #include "user/MineCollectController.h"
 #include "user/MineViewController.h"
 #include "user/RecentViewController.h"
-#include "user/SetUpViewController.h"
+#include "user/SettingsViewController.h"
+#include "user/SystemMessageDetailViewController.h"
 #include "user/SystemMessagesViewController.h"
-#include "user/SystemMessgeDetileViewController.h"
 #include "user/SystemNoticeViewController.h"
 
 #include "platform/ui/NavigationController.h"
@@ -36,11 +36,11 @@ TEST_F(UserGeometry, EveryScreenStaysInTheVisibleArea)
         {"personal tab", [] { return new MineViewController; }},
         {"watch history", [] { return new RecentViewController; }},
         {"favourites", [] { return new MineCollectController; }},
-        {"settings", [] { return new SetUpViewController; }},
+        {"settings", [] { return new SettingsViewController; }},
         {"messages", [] { return new SystemMessagesViewController; }},
         {"message",
          [] {
-             auto *s = new SystemMessgeDetileViewController;
+             auto *s = new SystemMessageDetailViewController;
              s->setDicData(QVariantMap {{QStringLiteral("title"), QStringLiteral("标题")},
                                         {QStringLiteral("content"), QStringLiteral("内容")}});
              return s;

@@ -1,7 +1,7 @@
 #include "tests/user/PagesFixture.h"
 
 #include "user/KVRWebPageViewController.h"
-#include "user/SetUpViewController.h"
+#include "user/SettingsViewController.h"
 
 #include "service/AppSettings.h"
 
@@ -31,9 +31,9 @@ QStringList entriesOf(const QString &folder)
 class SettingsTest : public PagesFixture
 {
 protected:
-    SetUpViewController *showSettings()
+    SettingsViewController *showSettings()
     {
-        auto *settings = new SetUpViewController;
+        auto *settings = new SettingsViewController;
         show(settings);
         return settings;
     }
@@ -67,7 +67,7 @@ protected:
 // page for this application, under the bar, afresh on every visit.
 TEST_F(SettingsTest, RowsOpenTheServicePages)
 {
-    SetUpViewController *settings = showSettings();
+    SettingsViewController *settings = showSettings();
     EXPECT_EQ(settings->title(), QStringLiteral("设置"));
     const QStringList titles = {"常见问题", "清空图片缓存", "关于我们", "免责声明"};
     ASSERT_EQ(settings->tableview()->numberOfSections(), 1);
@@ -124,7 +124,7 @@ TEST_F(SettingsTest, ClearingAsksThenEmptiesTheCachesDirectoryButTheUsersRecords
     for (const Case c : {Case {"取消", false}, Case {"确认", true}}) {
         SCOPED_TRACE(c.button);
         const QStringList before = entriesOf(platform::Container::cachesDirectory());
-        SetUpViewController *settings = showSettings();
+        SettingsViewController *settings = showSettings();
         tapText(QStringLiteral("清空图片缓存"));
         platform::AlertView *alert = settings->alert();
         ASSERT_NE(alert, nullptr);
@@ -161,7 +161,7 @@ TEST_F(SettingsTest, CachesFolderThatIsALinkIsLeftAlone)
     ASSERT_TRUE(QDir(caches).removeRecursively());
     ASSERT_TRUE(QFile::link(outside.path(), caches));
 
-    SetUpViewController::clearCachesDirectory();
+    SettingsViewController::clearCachesDirectory();
     EXPECT_TRUE(QFile::exists(outside.filePath("keep.txt")));
 }
 

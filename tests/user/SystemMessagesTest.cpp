@@ -1,6 +1,6 @@
 #include "user/KVRMessageListModel.h"
+#include "user/SystemMessageDetailViewController.h"
 #include "user/SystemMessagesViewController.h"
-#include "user/SystemMessgeDetileViewController.h"
 
 #include "shell/KVRApplicationSlots.h"
 #include "shell/KVRMessageWriter.h"
@@ -137,7 +137,7 @@ class SlotsDelegate : public platform::ApplicationDelegate, public KVRApplicatio
 class PushTarget : public QObject, public KVRPushDelegate
 {
 public:
-    void updateMessge() override {}
+    void updateMessage() override {}
 };
 
 // A tab shell with the unread dot on its bar and the personal tab's stack selected.
@@ -197,7 +197,7 @@ TEST_F(MessageScreensTest, AnEmptyListShowsItsEmptyLabel)
     SystemMessagesViewController *list = openList();
     EXPECT_EQ(list->title(), QStringLiteral("系统消息"));
     EXPECT_EQ(list->tableview()->numberOfRows(0), 0);
-    EXPECT_FALSE(list->isnullView()->isHidden());
+    EXPECT_FALSE(list->emptyView()->isHidden());
     EXPECT_NE(platform::testing::findViewWithText(list->view(), QStringLiteral("暂无消息")), nullptr);
 }
 
@@ -207,7 +207,7 @@ TEST_F(MessageScreensTest, UnreadRowsCopyTheTabDotAndReadRowsHaveNone)
     for (bool tabDotHidden : {false, true}) {
         dot->setHidden(tabDotHidden);
         SystemMessagesViewController *list = openList();
-        EXPECT_TRUE(list->isnullView()->isHidden());
+        EXPECT_TRUE(list->emptyView()->isHidden());
         ASSERT_EQ(list->tableview()->numberOfRows(0), 2);
         platform::TableViewCell *first = list->tableview()->cellForRow({0, 0});
         ASSERT_NE(first, nullptr);
@@ -231,7 +231,7 @@ TEST_F(MessageScreensTest, OpeningTheLastUnreadMessageShowsItAndHidesTheTabDot)
     platform::testing::tap(list->tableview()->cellForRow({0, 1}));
     platform::testing::advance(1000);
 
-    auto *page = qobject_cast<SystemMessgeDetileViewController *>(stack->topViewController());
+    auto *page = qobject_cast<SystemMessageDetailViewController *>(stack->topViewController());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), QStringLiteral("二"));
     EXPECT_EQ(page->textView()->text(), QStringLiteral("二的正文"));
@@ -241,7 +241,7 @@ TEST_F(MessageScreensTest, OpeningTheLastUnreadMessageShowsItAndHidesTheTabDot)
     EXPECT_EQ(AppSettings::text(SettingsKey::NewsPage), OptionalText(QStringLiteral("0")));
     EXPECT_TRUE(dot->isHidden());
     // Covered by the message, the list keeps the slot; back on it, the row has lost its dot.
-    EXPECT_EQ(appSlots.Kdelegate(), static_cast<KVRPushDelegate *>(list));
+    EXPECT_EQ(appSlots.pushDelegate(), static_cast<KVRPushDelegate *>(list));
     stack->popViewController(false);
     platform::testing::advance(1000);
     EXPECT_EQ(rowDot(list, 1), nullptr);
@@ -255,7 +255,7 @@ TEST_F(MessageScreensTest, OpeningAnUnreadMessageWithOthersLeftKeepsTheTabDot)
     SystemMessagesViewController *list = openList();
     platform::testing::tap(list->tableview()->cellForRow({0, 0}));
     platform::testing::advance(1000);
-    EXPECT_NE(qobject_cast<SystemMessgeDetileViewController *>(stack->topViewController()), nullptr);
+    EXPECT_NE(qobject_cast<SystemMessageDetailViewController *>(stack->topViewController()), nullptr);
     EXPECT_EQ(AppSettings::text(SettingsKey::NewsPage), OptionalText(QStringLiteral("2")));
     EXPECT_FALSE(dot->isHidden());
 }
@@ -266,16 +266,16 @@ TEST_F(MessageScreensTest, TheListHoldsTheMessageSlotUntilItLeavesTheStack)
     for (Way way : {BackSwipe, BackButton}) {
         SCOPED_TRACE(way == BackButton ? "back button" : "back swipe");
         PushTarget personalTab;
-        appSlots.setKdelegate(&personalTab);
+        appSlots.setPushDelegate(&personalTab);
         SystemMessagesViewController *list = openList();
         QPointer<SystemMessagesViewController> guard(list);
-        EXPECT_EQ(appSlots.Kdelegate(), static_cast<KVRPushDelegate *>(list));
+        EXPECT_EQ(appSlots.pushDelegate(), static_cast<KVRPushDelegate *>(list));
 
         // A message stored meanwhile shows at once.
         ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("新"), "0")));
-        appSlots.Kdelegate()->updateMessge();
+        appSlots.pushDelegate()->updateMessage();
         EXPECT_EQ(list->tableview()->numberOfRows(0), KVRMessageStore::messages().size());
-        EXPECT_TRUE(list->isnullView()->isHidden());
+        EXPECT_TRUE(list->emptyView()->isHidden());
 
         if (way == BackButton) {
             QWidget *back = platform::testing::findViewWithText(stack->view(), QStringLiteral("返回"));
@@ -286,7 +286,7 @@ TEST_F(MessageScreensTest, TheListHoldsTheMessageSlotUntilItLeavesTheStack)
         }
         platform::testing::advance(1000);
         EXPECT_EQ(stack->viewControllers().size(), 1);
-        EXPECT_EQ(appSlots.Kdelegate(), nullptr);
+        EXPECT_EQ(appSlots.pushDelegate(), nullptr);
         EXPECT_TRUE(guard.isNull());
     }
 }
@@ -295,10 +295,10 @@ TEST_F(MessageScreensTest, LeavingDoesNotEmptyASlotTakenByAnotherScreen)
 {
     SystemMessagesViewController *list = openList();
     PushTarget later;
-    appSlots.setKdelegate(&later);
+    appSlots.setPushDelegate(&later);
     list->pop();
     platform::testing::advance(1000);
-    EXPECT_EQ(appSlots.Kdelegate(), static_cast<KVRPushDelegate *>(&later));
+    EXPECT_EQ(appSlots.pushDelegate(), static_cast<KVRPushDelegate *>(&later));
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "service/KVRSharedManager.h"
+
+KVRSharedManager *KVRSharedManager::startManger()
+{
+    static KVRSharedManager *shared = new KVRSharedManager;
+    return shared;
+}

@@ -1,7 +1,0 @@
-#include "service/KVRsharedManger.h"
-
-KVRsharedManger *KVRsharedManger::startManger()
-{
-    static KVRsharedManger *shared = new KVRsharedManger;
-    return shared;
-}

@@ -1,0 +1,289 @@
+#include "service/TextUtilities.h"
+
+#include "service/ServiceConfig.h"
+
+#include "platform/foundation/DeviceIdentity.h"
+
+#include <QCryptographicHash>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// DES-CBC lives in OpenSSL's legacy provider. It is fetched once from a library context
+// of our own, so the process-wide default context stays as it is.
+class DesCbc
+{
+public:
+    static const DesCbc &instance()
+    {
+        static const DesCbc des;
+        return des;
+    }
+    const EVP_CIPHER *cipher() const { return m_cipher; }
+
+private:
+    DesCbc()
+    {
+        m_context = OSSL_LIB_CTX_new();
+        if (!m_context)
+            return;
+        OSSL_PROVIDER_load(m_context, "legacy");
+        OSSL_PROVIDER_load(m_context, "default");
+        m_cipher = EVP_CIPHER_fetch(m_context, "DES-CBC", nullptr);
+    }
+    // Kept for the life of the process.
+    OSSL_LIB_CTX *m_context = nullptr;
+    EVP_CIPHER *m_cipher = nullptr;
+};
+
+struct CipherContextDeleter
+{
+    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+QByteArray decodeKeyMaterial(const QByteArray &base64)
+{
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? *decoded : QByteArray();
+}
+
+const std::array<qint8, 256> &base64Values()
+{
+    static const auto table = [] {
+        std::array<qint8, 256> values {};
+        values.fill(-1);
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            values[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+        return values;
+    }();
+    return table;
+}
+
+// Decodes `count` characters (a multiple of 4, no padding) into count / 4 * 3 bytes, one quad
+// at a time; false on a character outside the alphabet.
+bool decodeQuadsPlain(const unsigned char *source, qsizetype count, unsigned char *target)
+{
+    const auto &table = base64Values();
+    for (qsizetype i = 0; i < count; i += 4) {
+        const int a = table[source[i]], b = table[source[i + 1]], c = table[source[i + 2]], d = table[source[i + 3]];
+        if ((a | b | c | d) < 0)
+            return false;
+        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        *target++ = static_cast<unsigned char>(word >> 16);
+        *target++ = static_cast<unsigned char>(word >> 8);
+        *target++ = static_cast<unsigned char>(word);
+    }
+    return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, 32 characters into 24 bytes at a time with AVX2. Each character is checked by two
+// table look-ups on its nibbles (a character is outside the alphabet exactly when the two
+// entries share a bit), turned into its 6-bit value by adding an offset chosen by its high
+// nibble ("/" has its own), and four values are packed into three bytes by two multiply-adds.
+__attribute__((target("avx2"))) bool decodeQuadsAvx2(const unsigned char *source, qsizetype count,
+                                                     unsigned char *target)
+{
+    const __m256i lutLo = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                                           0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                           0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i lutHi = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i lutRoll = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+                                             -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i slash = _mm256_set1_epi8(0x2F); // also the nibble mask: the shuffles ignore bit 5
+    const __m256i pairWeights = _mm256_set1_epi32(0x01400140);
+    const __m256i quadWeights = _mm256_set1_epi32(0x00011000);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
+                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+
+    qsizetype i = 0;
+    for (; i + 32 <= count; i += 32, target += 24) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(source + i));
+        const __m256i hiNibbles = _mm256_and_si256(_mm256_srli_epi32(text, 4), slash);
+        const __m256i loNibbles = _mm256_and_si256(text, slash);
+        const __m256i lo = _mm256_shuffle_epi8(lutLo, loNibbles);
+        const __m256i hi = _mm256_shuffle_epi8(lutHi, hiNibbles);
+        if (!_mm256_testz_si256(lo, hi))
+            return false;
+        const __m256i isSlash = _mm256_cmpeq_epi8(text, slash);
+        const __m256i roll = _mm256_shuffle_epi8(lutRoll, _mm256_add_epi8(isSlash, hiNibbles));
+        const __m256i values = _mm256_add_epi8(text, roll);
+        const __m256i pairs = _mm256_maddubs_epi16(values, pairWeights);
+        const __m256i quads = _mm256_madd_epi16(pairs, quadWeights);
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(quads, order), lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(target + 16), _mm256_extracti128_si256(packed, 1));
+    }
+    return decodeQuadsPlain(source + i, count - i, target);
+}
+#endif
+
+bool decodeQuads(const unsigned char *source, qsizetype count, unsigned char *target)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return decodeQuadsAvx2(source, count, target);
+#endif
+    return decodeQuadsPlain(source, count, target);
+}
+
+// Strict standard base64 ("=" padding only at the end, nothing outside the alphabet) of
+// DES-CBC cipher text, decoded and decrypted a slice at a time: replies are large and
+// decoded on the main thread, and a slice stays in the processor's cache between the two
+// steps. The plaintext, or an empty array when the text is not base64 or does not decrypt.
+QByteArray decodeAndDecrypt(const QByteArray &text)
+{
+    const qsizetype length = text.size();
+    if (length % 4 != 0)
+        return {};
+    qsizetype padding = 0;
+    if (length > 0 && text.at(length - 1) == '=')
+        padding = (length > 1 && text.at(length - 2) == '=') ? 2 : 1;
+    const qsizetype cipherBytes = length / 4 * 3 - padding;
+    if (cipherBytes > (std::numeric_limits<int>::max() - 16))
+        return {};
+
+    const QByteArray key = decodeKeyMaterial(ServiceConfig::desKeyText());
+    const QByteArray iv = decodeKeyMaterial(ServiceConfig::desIvText());
+    const EVP_CIPHER *cipher = DesCbc::instance().cipher();
+    if (!cipher || key.size() != 8 || iv.size() != 8)
+        return {};
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
+    if (!context
+        || EVP_DecryptInit_ex2(context.get(), cipher, reinterpret_cast<const unsigned char *>(key.constData()),
+                               reinterpret_cast<const unsigned char *>(iv.constData()), nullptr)
+            != 1)
+        return {};
+
+    QByteArray plain((cipherBytes + 8) / 8 * 8, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(plain.data());
+    int produced = 0;
+    const auto *source = reinterpret_cast<const unsigned char *>(text.constData());
+    const qsizetype full = padding ? length - 4 : length;
+    constexpr qsizetype kSliceChars = 16384; // 12 KiB of cipher text
+    unsigned char slice[kSliceChars / 4 * 3];
+    for (qsizetype at = 0; at < full; at += kSliceChars) {
+        const qsizetype chars = std::min(kSliceChars, full - at);
+        int written = 0;
+        if (!decodeQuads(source + at, chars, slice)
+            || EVP_DecryptUpdate(context.get(), out + produced, &written, slice, static_cast<int>(chars / 4 * 3)) != 1)
+            return {};
+        produced += written;
+    }
+    if (padding) {
+        const auto &table = base64Values();
+        const unsigned char *last = source + full;
+        const int a = table[last[0]], b = table[last[1]];
+        const int c = padding == 1 ? table[last[2]] : 0;
+        if ((a | b | c) < 0)
+            return {};
+        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+        const unsigned char tail[2] = {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8)};
+        int written = 0;
+        if (EVP_DecryptUpdate(context.get(), out + produced, &written, tail, padding == 1 ? 2 : 1) != 1)
+            return {};
+        produced += written;
+    }
+    int finalBytes = 0;
+    if (EVP_DecryptFinal_ex(context.get(), out + produced, &finalBytes) != 1)
+        return {};
+    plain.truncate(produced + finalBytes);
+    return plain;
+}
+
+} // namespace
+
+OptionalText TextUtilities::DeviceIdentifier()
+{
+    const QString identifier = platform::DeviceIdentity::vendorIdentifier();
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return identifier;
+}
+
+QString TextUtilities::md5(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+OptionalText TextUtilities::decrypt(const QString &body)
+{
+    return decryptData(body.toUtf8());
+}
+
+QByteArray TextUtilities::decryptBytes(const QByteArray &body)
+{
+    return decodeAndDecrypt(body);
+}
+
+OptionalText TextUtilities::decryptData(const QByteArray &body)
+{
+    const QByteArray plain = decryptBytes(body);
+    if (plain.isEmpty())
+        return QString();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(plain);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+
+// An address on the video cloud: the cloud's scheme and host exactly (either in any case),
+// then a path, query or fragment, and nothing that a parser could read as another host
+// (user information, a longer host name, a port).
+bool isCloudAddress(const QString &address)
+{
+    const QString prefix = ServiceConfig::cloudPrefix();
+    if (address.size() <= prefix.size() || !address.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QChar next = address.at(prefix.size());
+    if (next != QLatin1Char('/') && next != QLatin1Char('?') && next != QLatin1Char('#'))
+        return false;
+    const QUrl cloud(prefix);
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == cloud.scheme() && url.host() == cloud.host() && url.port() == cloud.port()
+        && url.userInfo().isEmpty();
+}
+
+} // namespace
+
+OptionalText TextUtilities::judgeNSStringUrl(const QString &address)
+{
+    if (isCloudAddress(address))
+        return address;
+    if (address.size() < 5)
+        return std::nullopt;
+    if (address.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        // Encoded, so that "&", "#" or a line break in the address cannot add parameters.
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(address));
+        return ServiceConfig::resolverAddress() + QStringLiteral("/hack/flv/download?url=") + encoded
+            + QStringLiteral("?ref=") + ServiceConfig::resolverReferrer()
+            + QStringLiteral("&format=HIGH&f=android&v=2.2.0");
+    }
+    return ServiceConfig::baseAddress() + QStringLiteral("/TundraStage") + address;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "user/KVRWebPageViewController.h"
+
+// The service's disclaimer page, opened from the settings and from the personal tab's "声明" button.
+class DisclaimerViewController : public KVRWebPageViewController
+{
+    Q_OBJECT
+public:
+    explicit DisclaimerViewController(QObject *parent = nullptr);
+};
