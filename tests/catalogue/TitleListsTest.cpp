@@ -310,13 +310,16 @@ TEST_F(TitleListsTest, ABarChangeWhileAPageIsLoadingFillsTheListWithTheNewChoice
     auto *page = new ClassDetailsViewController;
     page->setCategoryTitle(QStringLiteral("电影"));
     page->setId(QStringLiteral("1"));
+    // The child categories arrive and page 1 of the first child waits at the service; the user
+    // switches the child meanwhile, and the first child's page comes after the new child's.
+    server.setFault("getVideoList", {corvanta::server::FaultKind::Held});
     open(page);
-    // The child categories arrive and page 1 of the first child is on its way; the user
-    // switches the child at once.
-    ASSERT_TRUE(waitUntil([&] { return page->Segmented1() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page->Segmented1() != nullptr && received("getVideoList").size() == 1; }));
     ASSERT_TRUE(page->refreshHeader()->isRefreshing());
+    server.clearFaults();
     page->Segmented1()->changeSegmentedControlWithIndex(3);
     ASSERT_TRUE(waitForAnswers("getVideoList", 2, [&] { return settled(page); }));
+    server.releaseHeld();
     t::advance(0);
     const QStringList shown = idsOf(page->feed()->items());
 
