@@ -31,6 +31,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
+#include "catalogue/HomeScreenModel.h"
+#include "catalogue/KVRCacheArchive.h"
 #include "catalogue/RecommendViewController.h"
 #include "components/imageloader/ImageLoader.h"
 #include "server/CatalogueServer.h"
@@ -181,6 +183,23 @@ int child(int argc, char **argv, const QString &mode)
         watcher->ready = {};
     qApp->installEventFilter(watcher);
 
+    if (mode == QLatin1String("archive")) {
+        // Prepares the archived container: the five replies, then the archives the home writes
+        // in the background (the other modes leave at their frame, which may be before those
+        // writes land, and an offline start without them never shows a list).
+        const QStringList archives {QString::fromLatin1(HomeScreenModel::kAdsArchive),
+                                    QString::fromLatin1(HomeScreenModel::kSectionsArchive)};
+        auto written = [&] {
+            return std::all_of(archives.begin(), archives.end(),
+                               [](const QString &name) { return QFile::exists(KVRCacheArchive::pathFor(name)); });
+        };
+        QDeadlineTimer limit(20000);
+        while ((replies < 5 || !written()) && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        std::printf("%d\n", written() ? 1 : 0);
+        std::fflush(stdout);
+        ::_exit(written() ? 0 : 3);
+    }
     if (mode == QLatin1String("scroll")) {
         // Wait for the replies, scroll through once so that every row asks for its posters,
         // wait until they are all loaded, then scroll from top to bottom drawing each step at
@@ -426,7 +445,7 @@ int main(int argc, char *argv[])
     QTemporaryDir archived;
     qputenv("CORVANTA_HOME", archived.path().toUtf8());
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
-    if (runChild(QStringLiteral("online"), archived.path(), online) < 0
+    if (runChild(QStringLiteral("archive"), archived.path(), online) < 0
         || runChild(QStringLiteral("online"), archived.path(), online) < 0) {
         std::fprintf(stderr, "the home did not come up\n");
         return 1;
