@@ -4,6 +4,8 @@
 #include "shell/Adapter.h"
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Label.h"
 
 KVRSearchTextField::KVRSearchTextField(const QRectF &frame, QWidget *parent)
@@ -64,4 +66,28 @@ void KVRSearchTextField::clearClicked()
 bool KVRSearchTextField::textFieldShouldReturn(platform::TextField *)
 {
     return m_delegate ? m_delegate->KVRSearchFieldTextFieldShouldReturn(this, m_Field) : false;
+}
+
+KVRSearchTextField *KVRSearchTextField::installInNavigationBar(platform::ViewController *screen,
+                                                               KVRSearchTextFieldDelegate *delegate,
+                                                               std::function<void()> search,
+                                                               platform::Button **button)
+{
+    const qreal w = screen->view()->bounds().width();
+    auto *searchButton = new platform::Button(QRectF(0, 0, 40, 44));
+    searchButton->setTitle(QStringLiteral("搜索"));
+    searchButton->setFont(platform::systemFont(17));
+    searchButton->setTitleColor(Qt::white);
+    searchButton->addTarget([search = std::move(search)](platform::Control *) { search(); }, platform::TouchUpInside,
+                            screen);
+    if (button)
+        *button = searchButton;
+    screen->navigationItem()->setRightBarButtonItems(
+        {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(searchButton)});
+    auto *titleView = new platform::View(QRectF(0, 0, w - 115, 30));
+    auto *field = new KVRSearchTextField(QRectF(0, 0, w - 115, 30), titleView);
+    field->setAutoresizingMask(platform::FlexibleWidth);
+    field->setDelegate(delegate);
+    screen->navigationItem()->setTitleView(titleView);
+    return field;
 }

@@ -5,6 +5,12 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/View.h"
 
+#include <functional>
+
+namespace platform {
+class ViewController;
+}
+
 class KVRSearchTextField;
 
 class KVRSearchTextFieldDelegate
@@ -27,6 +33,14 @@ class KVRSearchTextField : public platform::View, public platform::TextFieldDele
     Q_OBJECT
 public:
     explicit KVRSearchTextField(const QRectF &frame, QWidget *parent = nullptr);
+
+    // The navigation bar of both search screens: this field as the title (the bar's width less
+    // 115 points) and a white "搜索" button at the right that calls `search`. Answers the field;
+    // `button` gets the button when asked for.
+    static KVRSearchTextField *installInNavigationBar(platform::ViewController *screen,
+                                                      KVRSearchTextFieldDelegate *delegate,
+                                                      std::function<void()> search,
+                                                      platform::Button **button = nullptr);
 
     platform::TextField *Field() const { return m_Field; }
     platform::ImageView *vi() const { return m_vi; }

@@ -49,19 +49,7 @@ void SearchResultsViewController::viewDidLoad()
 
 void SearchResultsViewController::setNavigationView()
 {
-    const qreal w = view()->bounds().width();
-    auto *button = new platform::Button(QRectF(0, 0, 40, 44));
-    button->setTitle(QStringLiteral("搜索"));
-    button->setFont(platform::systemFont(17));
-    button->setTitleColor(Qt::white);
-    button->addTarget([this](platform::Control *) { rightClick(); }, platform::TouchUpInside, this);
-    navigationItem()->setRightBarButtonItems(
-        {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(button)});
-    auto *titleView = new platform::View(QRectF(0, 0, w - 115, 30));
-    m_searchField = new KVRSearchTextField(QRectF(0, 0, w - 115, 30), titleView);
-    m_searchField->setAutoresizingMask(platform::FlexibleWidth);
-    m_searchField->setDelegate(this);
-    navigationItem()->setTitleView(titleView);
+    m_searchField = KVRSearchTextField::installInNavigationBar(this, this, [this] { rightClick(); });
     m_searchField->Field()->resignFirstResponder();
     m_searchField->Field()->setText(m_searchString);
     m_searchedWord = m_searchString;

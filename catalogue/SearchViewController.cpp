@@ -110,22 +110,11 @@ void SearchViewController::viewWillAppear(bool animated)
 
 void SearchViewController::setNavigationView()
 {
-    const qreal w = view()->bounds().width();
-    auto *button = new platform::Button(QRectF(0, 0, 40, 44));
-    button->setTitle(QStringLiteral("搜索"));
-    button->setFont(platform::systemFont(17));
-    button->setTitleColor(Qt::white);
-    button->addTarget([this](platform::Control *) { rightClick(); }, platform::TouchUpInside, this);
+    platform::Button *button = nullptr;
+    m_searchField = KVRSearchTextField::installInNavigationBar(this, this, [this] { rightClick(); }, &button);
     m_searchCancelRight = button;
-    navigationItem()->setRightBarButtonItems(
-        {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(button)});
-    auto *titleView = new platform::View(QRectF(0, 0, w - 115, 30));
-    m_searchField = new KVRSearchTextField(QRectF(0, 0, w - 115, 30), titleView);
-    m_searchField->setAutoresizingMask(platform::FlexibleWidth);
-    m_searchField->setDelegate(this);
     if (!m_searchString.isEmpty())
         m_searchField->Field()->setPlaceholder(m_searchString);
-    navigationItem()->setTitleView(titleView);
 }
 
 void SearchViewController::buildSections()
