@@ -36,12 +36,7 @@ LivePlayView::LivePlayView(const QRectF &frame, QWidget *parent)
     addVideoPlay();
 }
 
-LivePlayView::~LivePlayView()
-{
-    // A view that goes without setRelease still leaves the shared player clean.
-    if (m_myMedia)
-        setRelease();
-}
+LivePlayView::~LivePlayView() = default; // the player hold lets the player go
 
 void LivePlayView::buildLayout(qreal W, qreal H)
 {
@@ -104,38 +99,17 @@ void LivePlayView::addGuessLike()
 
 void LivePlayView::addVideoPlay()
 {
-    if (m_myMedia)
-        return;
-    m_myMedia = components::MediaPlayer::sharedInstance();
-    m_myMedia->setBufferSize(components::MediaPlayer::defaultBufferSize);
-    m_myMedia->setupPlayer(m_VideoView, this);
-    // The player's volume is the system volume, which the screen's pans and mute button change.
-    platform::SystemVolume *volume = platform::SystemVolume::shared();
-    m_myMedia->setVolume(volume->volume());
-    connect(volume, &platform::SystemVolume::volumeChanged, this, [this](qreal value) {
-        if (m_myMedia)
-            m_myMedia->setVolume(value);
-    });
+    m_hold.take(m_VideoView);
 }
 
 void LivePlayView::setDataUrl(const std::optional<QString> &url)
 {
-    if (!m_myMedia || !url || url->isEmpty())
-        return;
-    m_myMedia->setDataSource(QUrl(*url));
-    m_myMedia->prepareAsync();
+    m_hold.play(url);
 }
 
 void LivePlayView::setRelease()
 {
-    if (!m_myMedia)
-        return;
-    components::MediaPlayer *player = m_myMedia;
-    m_myMedia = nullptr;
-    // Only the set-up this view made is undone; another view may own the player by now. Undoing
-    // the set-up stops the item too, away from the main thread.
-    if (player->carrierView() == m_VideoView)
-        player->unSetupPlayer();
+    m_hold.release();
 }
 
 void LivePlayView::showLoadingVideo()
@@ -167,7 +141,7 @@ void LivePlayView::setprogressf(double fraction)
 
 void LivePlayView::updatePlayImageBeforeToggle()
 {
-    const bool playing = m_myMedia && m_myMedia->isPlaying();
+    const bool playing = m_hold.player() && m_hold.player()->isPlaying();
     m_btnPlay->setImage(resources::image(playing ? kPlayImage : kPauseImage));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/PlayerHold.h"
+
 #include "components/player/MediaPlayer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Gesture.h"
@@ -24,7 +26,7 @@ public:
     explicit LivePlayView(const QRectF &frame, QWidget *parent = nullptr);
     ~LivePlayView() override;
 
-    components::MediaPlayer *myMedia() const { return m_myMedia; }
+    components::MediaPlayer *myMedia() const { return m_hold.player(); }
 
     platform::View *VideoView() const { return m_VideoView; }
     platform::View *backShareListView() const { return m_backShareListView; }
@@ -99,7 +101,7 @@ private:
     // The play button shows what a tap does next: play while paused, pause while playing.
     void updatePlayImageBeforeToggle();
 
-    components::MediaPlayer *m_myMedia = nullptr;
+    PlayerHold m_hold {this, this};
 
     platform::View *m_VideoView = nullptr;
     platform::View *m_backShareListView = nullptr;

@@ -50,12 +50,7 @@ KVRPlayVideoView::KVRPlayVideoView(const QRectF &frame, QWidget *parent)
     addVideoPlay();
 }
 
-KVRPlayVideoView::~KVRPlayVideoView()
-{
-    // A view that goes without setRelease still leaves the shared player clean.
-    if (m_myMedia)
-        setRelease();
-}
+KVRPlayVideoView::~KVRPlayVideoView() = default; // the player hold lets the player go
 
 void KVRPlayVideoView::buildLayout()
 {
@@ -169,47 +164,22 @@ void KVRPlayVideoView::addGuessLike()
 
 void KVRPlayVideoView::addVideoPlay()
 {
-    if (m_myMedia)
-        return;
-    m_myMedia = components::MediaPlayer::sharedInstance();
-    // The view plays with the standard buffer, whatever an earlier user of the player set.
-    m_myMedia->setBufferSize(components::MediaPlayer::defaultBufferSize);
-    m_myMedia->setupPlayer(m_VideoView, this);
-    // The player's volume is the system volume, which the title page's pans change.
-    platform::SystemVolume *volume = platform::SystemVolume::shared();
-    m_myMedia->setVolume(volume->volume());
-    connect(volume, &platform::SystemVolume::volumeChanged, this, [this](qreal value) {
-        if (m_myMedia)
-            m_myMedia->setVolume(value);
-    });
+    m_hold.take(m_VideoView);
 }
 
 void KVRPlayVideoView::setDataUrl(const std::optional<QString> &url)
 {
-    if (!m_myMedia || !url || url->isEmpty())
-        return;
-    m_myMedia->setDataSource(QUrl(*url));
-    m_myMedia->prepareAsync();
+    m_hold.play(url);
 }
 
 void KVRPlayVideoView::setRelease()
 {
-    if (!m_myMedia)
-        return;
-    components::MediaPlayer *player = m_myMedia;
-    m_myMedia = nullptr;
-    // Only the set-up this view made is undone; another view may own the player by now. Undoing
-    // the set-up stops the item too, away from the main thread.
-    if (player->carrierView() == m_VideoView)
-        player->unSetupPlayer();
+    m_hold.release();
 }
 
 void KVRPlayVideoView::ensurePlayerSetUp()
 {
-    if (!m_myMedia || m_myMedia->carrierView() == m_VideoView)
-        return;
-    m_myMedia->setBufferSize(components::MediaPlayer::defaultBufferSize);
-    m_myMedia->setupPlayer(m_VideoView, this);
+    m_hold.retake();
 }
 
 void KVRPlayVideoView::setIsMultiset(bool multiset)
@@ -282,7 +252,7 @@ void KVRPlayVideoView::stopLoadingPrompt()
 void KVRPlayVideoView::requestToggle()
 {
     // Playing now means the tap is about to pause: show the play image, and the reverse.
-    const bool playing = m_myMedia && m_myMedia->isPlaying();
+    const bool playing = m_hold.player() && m_hold.player()->isPlaying();
     m_btnPlay->setImage(resources::image(playing ? kPlayImage : kPauseImage));
     emit toggleRequested();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/PlayerHold.h"
+
 #include "components/player/MediaPlayer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
@@ -23,7 +25,7 @@ public:
     explicit KVRPlayVideoView(const QRectF &frame, QWidget *parent = nullptr);
     ~KVRPlayVideoView() override;
 
-    components::MediaPlayer *myMedia() const { return m_myMedia; }
+    components::MediaPlayer *myMedia() const { return m_hold.player(); }
 
     platform::View *VideoView() const { return m_VideoView; }
     platform::View *backAndShare() const { return m_backAndShare; }
@@ -114,7 +116,7 @@ private:
     // Sets the play button's image from the player's state and asks for a toggle.
     void requestToggle();
 
-    components::MediaPlayer *m_myMedia = nullptr;
+    PlayerHold m_hold {this, this};
 
     platform::View *m_VideoView = nullptr;
     platform::View *m_backAndShare = nullptr;
