@@ -3,6 +3,7 @@
 #include "live/LiveDecisions.h"
 
 #include "playback/PlayTitleState.h"
+#include "playback/SoundAndBrightness.h"
 #include "shell/PlayerPopups.h"
 
 #include "components/imageloader/ImageLoader.h"
@@ -376,13 +377,7 @@ void LivePlayViewController::onSoundClick()
 {
     if (!m_playView)
         return;
-    auto *volume = platform::SystemVolume::shared();
-    const Controls::Mute mute = Controls::toggleMute(volume->volume(), m_systemVolumeBefore);
-    if (!mute.image)
-        return;
-    m_systemVolumeBefore = mute.before;
-    volume->setVolume(mute.volume);
-    m_playView->btnSound()->setImage(resources::image(*mute.image));
+    SoundAndBrightness::toggleMute(m_playView->btnSound(), m_systemVolumeBefore);
 }
 
 void LivePlayViewController::onPan(platform::PanGestureRecognizer *pan)
@@ -408,44 +403,16 @@ void LivePlayViewController::onPan(platform::PanGestureRecognizer *pan)
         const QPointF translation = pan->translationInView(m_playView);
         const QPointF movement = translation - std::exchange(m_panTranslation, translation);
         const bool down = Controls::panPositive(pan->velocityInView(m_playView).y(), movement.y());
-        if (m_panRightHalf) {
-            auto *volume = platform::SystemVolume::shared();
-            volume->setVolume(Controls::step(volume->volume(), down));
-            if (down && volume->volume() <= 0) {
-                m_playView->btnSound()->setImage(resources::image(QStringLiteral("全屏播放-静音")));
-                m_systemVolumeBefore = 0;
-            } else if (!down && volume->volume() > 0) {
-                m_playView->btnSound()->setImage(resources::image(QStringLiteral("全屏播放-有声")));
-                m_systemVolumeBefore = volume->volume();
-            }
-        } else {
-            auto *device = platform::Device::current();
-            const double before = device->brightness();
-            device->setBrightness(Controls::step(before, down));
-            if (m_pro) {
-                m_pro->imageView()->setImage(resources::image(QStringLiteral("更多-屏幕亮度-大")));
-                m_pro->label()->setText(QString::asprintf("%.f％", (before - 0.01) * 100 + 1));
-            }
-        }
+        if (m_panRightHalf)
+            SoundAndBrightness::stepVolume(down, m_playView->btnSound(), m_systemVolumeBefore);
+        else
+            SoundAndBrightness::stepBrightness(down, m_pro);
         break;
     }
     case platform::GestureState::Ended:
     case platform::GestureState::Cancelled:
-        if (m_panVertical && !m_panRightHalf) {
-            QPointer<progressView> pro = std::exchange(m_pro, nullptr);
-            if (pro) {
-                platform::Animation::animate(
-                    500,
-                    [pro] {
-                        if (pro)
-                            pro->setAlpha(0);
-                    },
-                    [pro](bool) {
-                        if (pro)
-                            pro->deleteLater();
-                    });
-            }
-        }
+        if (m_panVertical && !m_panRightHalf)
+            SoundAndBrightness::fadeOutAndRemove(std::exchange(m_pro, nullptr), 500);
         m_panVertical = false;
         break;
     default:

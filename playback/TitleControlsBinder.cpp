@@ -2,13 +2,12 @@
 
 #include "playback/KVRPlayVideoView.h"
 #include "playback/PlayTitleState.h"
+#include "playback/SoundAndBrightness.h"
 #include "shell/PlayerPopups.h"
 
 #include "resources/Images.h"
 
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -17,26 +16,7 @@
 
 using PlayTitle::Controls;
 
-namespace {
-
-// Fades a seek or brightness pop-up out over `ms` and then takes it away.
-void fadeOutAndRemove(QPointer<progressView> pro, int ms)
-{
-    if (!pro)
-        return;
-    platform::Animation::animate(
-        ms,
-        [pro] {
-            if (pro)
-                pro->setAlpha(0);
-        },
-        [pro](bool) {
-            if (pro)
-                pro->deleteLater();
-        });
-}
-
-} // namespace
+using SoundAndBrightness::fadeOutAndRemove;
 
 TitleControlsBinder::TitleControlsBinder(QObject *parent)
     : QObject(parent)
@@ -193,13 +173,7 @@ void TitleControlsBinder::onFullScreen()
         emit fullScreenRequested();
         return;
     }
-    auto *volume = platform::SystemVolume::shared();
-    const Controls::Mute mute = Controls::toggleMute(volume->volume(), m_systemVolumeBefore);
-    if (!mute.image)
-        return;
-    m_systemVolumeBefore = mute.before;
-    volume->setVolume(mute.volume);
-    m_view->btnFullScreen()->setImage(resources::image(*mute.image));
+    SoundAndBrightness::toggleMute(m_view->btnFullScreen(), m_systemVolumeBefore);
 }
 
 void TitleControlsBinder::onPan(platform::PanGestureRecognizer *pan)
@@ -241,26 +215,11 @@ void TitleControlsBinder::onPan(platform::PanGestureRecognizer *pan)
                     resources::image(forwards ? QStringLiteral("全屏播放-快进") : QStringLiteral("全屏播放-快退")));
             }
         } else if (m_panRightHalf) {
-            const bool down = Controls::panPositive(velocity.y(), movement.y());
-            auto *volume = platform::SystemVolume::shared();
-            volume->setVolume(Controls::step(volume->volume(), down));
-            if (landscapeNow()) {
-                if (down && volume->volume() <= 0) {
-                    m_systemVolumeBefore = 0;
-                    view->btnFullScreen()->setImage(resources::image(QStringLiteral("全屏播放-静音")));
-                } else if (!down && volume->volume() > 0) {
-                    m_systemVolumeBefore = volume->volume();
-                    view->btnFullScreen()->setImage(resources::image(QStringLiteral("全屏播放-有声")));
-                }
-            }
+            // The mute shows on the full-screen button's place only in landscape.
+            SoundAndBrightness::stepVolume(Controls::panPositive(velocity.y(), movement.y()),
+                                           landscapeNow() ? view->btnFullScreen() : nullptr, m_systemVolumeBefore);
         } else {
-            auto *device = platform::Device::current();
-            const double before = device->brightness();
-            device->setBrightness(Controls::step(before, Controls::panPositive(velocity.y(), movement.y())));
-            if (m_pro) {
-                m_pro->imageView()->setImage(resources::image(QStringLiteral("更多-屏幕亮度-大")));
-                m_pro->label()->setText(QString::asprintf("%.f％", (before - 0.01) * 100 + 1));
-            }
+            SoundAndBrightness::stepBrightness(Controls::panPositive(velocity.y(), movement.y()), m_pro);
         }
         break;
     }
