@@ -41,10 +41,12 @@ TEST(SearchHistory, TheTenWordRuleAsATable)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         const KVRSearchHistory::Step step = KVRSearchHistory::record(row.stored, row.word);
-        if (row.written || row.word)
+        if (row.written || row.word) {
             EXPECT_EQ(step.write, row.written);
-        if (row.written)
+        }
+        if (row.written) {
             EXPECT_EQ(step.list, row.after);
+        }
     }
 }
 

@@ -233,8 +233,9 @@ TEST_F(TitlePageTest, FavouriteOneStateForBothButtons)
     ASSERT_TRUE(waitUntil(
         [&] { return page->infoPanel()->collectionBtn()->tag() == PlayViewController::kCollectedTag; }, 5000));
     for (const auto &request : server.requests()) {
-        if (request.fields.at("Method") == "getScoreCollect")
+        if (request.fields.at("Method") == "getScoreCollect") {
             EXPECT_EQ(request.fields.at("Type"), "1");
+        }
     }
     // The player's button toggles the same state.
     page->playView()->btnCollect()->sendActionsForControlEvents(platform::TouchUpInside);
