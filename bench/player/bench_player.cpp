@@ -18,11 +18,10 @@
 //    turned upright on the way) against the same sample unrotated. Prints both times and their
 //    ratio rotated / unrotated (min / median / max; aim: median at most 1.2).
 
+#include "bench/support/PlainMpvClient.h"
+
 #include "components/player/MediaPlayer.h"
 #include "playback/KVRPlayVideoView.h"
-
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,144 +92,6 @@ template <typename Sender, typename Signal> bool waitFor(const Sender *sender, S
     loop.exec();
     return done;
 }
-
-// The minimal libmpv client: one handle, the software renderer drawing into a buffer the size
-// of the widget, wake-ups and render updates handed to the main thread.
-class MpvClient : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit MpvClient(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {}
-    ~MpvClient() override { close(); }
-
-    quint64 frames = 0;
-    bool failed = false;
-    QElapsedTimer *clock = nullptr;
-    double setUpMs = 0, loadedMs = 0;
-
-    bool open(const QString &file, bool paused)
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        m_mpv = mpv_create();
-        if (!m_mpv)
-            return false;
-        const QByteArray cache = QByteArray::number(components::MediaPlayer::defaultBufferSize);
-        // What the component turns off because it changes the work done: configuration
-        // files, built-in scripts, files opened beside the item.
-        for (const char *off : {"config", "load-scripts", "ytdl", "osc", "load-stats-overlay", "load-osd-console",
-                                "load-auto-profiles", "input-default-bindings", "input-vo-keyboard", "terminal",
-                                "sub-auto", "audio-file-auto", "cover-art-auto", "autoload-files"})
-            mpv_set_option_string(m_mpv, off, "no");
-        mpv_set_option_string(m_mpv, "vo", "libmpv");
-        mpv_set_option_string(m_mpv, "hwdec", "no");
-        mpv_set_option_string(m_mpv, "ao", "null");
-        mpv_set_option_string(m_mpv, "demuxer-max-bytes", cache.constData());
-        mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", cache.constData());
-        mpv_set_option_string(m_mpv, "pause", paused ? "yes" : "no");
-        if (mpv_initialize(m_mpv) < 0)
-            return false;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
-            return false;
-        mpv_set_wakeup_callback(
-            m_mpv,
-            [](void *self) {
-                QMetaObject::invokeMethod(static_cast<MpvClient *>(self), &MpvClient::drain, Qt::QueuedConnection);
-            },
-            this);
-        mpv_render_context_set_update_callback(
-            m_render,
-            [](void *self) {
-                QMetaObject::invokeMethod(static_cast<MpvClient *>(self), &MpvClient::render, Qt::QueuedConnection);
-            },
-            this);
-        if (clock)
-            setUpMs = double(clock->nsecsElapsed()) / 1e6;
-        const QByteArray path = file.toUtf8();
-        const char *command[] = {"loadfile", path.constData(), nullptr};
-        return mpv_command(m_mpv, command) >= 0;
-    }
-
-    void setPaused(bool paused)
-    {
-        int flag = paused ? 1 : 0;
-        mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
-    }
-
-    void close()
-    {
-        if (m_render) {
-            mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-            mpv_render_context_free(m_render);
-            m_render = nullptr;
-        }
-        if (m_mpv) {
-            mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-            mpv_terminate_destroy(m_mpv);
-            m_mpv = nullptr;
-        }
-    }
-
-signals:
-    void frameDrawn();
-    void failure();
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        if (m_image.isNull())
-            painter.fillRect(rect(), Qt::black);
-        else
-            painter.drawImage(rect(), m_image);
-    }
-
-private:
-    void drain()
-    {
-        while (m_mpv) {
-            mpv_event *event = mpv_wait_event(m_mpv, 0);
-            if (event->event_id == MPV_EVENT_NONE)
-                break;
-            if (event->event_id == MPV_EVENT_FILE_LOADED && clock)
-                loadedMs = double(clock->nsecsElapsed()) / 1e6;
-            if (event->event_id == MPV_EVENT_END_FILE
-                && static_cast<mpv_event_end_file *>(event->data)->reason == MPV_END_FILE_REASON_ERROR) {
-                failed = true;
-                emit failure();
-            }
-        }
-    }
-
-    void render()
-    {
-        if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-            return;
-        const QSize size = this->size() * devicePixelRatioF();
-        if (m_image.size() != size)
-            m_image = QImage(size, QImage::Format_RGB32);
-        int dims[2] = {size.width(), size.height()};
-        char format[] = "bgr0";
-        size_t stride = size_t(m_image.bytesPerLine());
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, dims},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_render(m_render, params) < 0)
-            return;
-        ++frames;
-        update();
-        emit frameDrawn();
-    }
-
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-    QImage m_image;
-};
 
 // Where a first frame's time went: set-up done, file loaded, frame drawn (ms from the start).
 struct Steps
@@ -315,7 +176,7 @@ Steps componentFirstFrame(const QString &file)
 
 Steps libmpvFirstFrame(const QString &file)
 {
-    MpvClient client;
+    PlainMpvClient client;
     client.resize(375, 211);
     client.show();
     QElapsedTimer clock;
@@ -324,7 +185,7 @@ Steps libmpvFirstFrame(const QString &file)
     Steps steps;
     if (!client.open(file, true))
         return steps;
-    const bool drawn = waitFor(&client, &MpvClient::frameDrawn, 10000);
+    const bool drawn = waitFor(&client, &PlainMpvClient::frameDrawn, 10000);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     client.close();
     steps.setUp = client.setUpMs;
@@ -392,11 +253,11 @@ Playback libmpvPlayback(const QString &file, int seconds)
 {
     QWidget window;
     window.resize(375, 667);
-    auto *client = new MpvClient(&window);
+    auto *client = new PlainMpvClient(&window);
     client->setGeometry(0, 0, 375, 211);
     window.show();
     Playback result;
-    if (client->open(file, true) && waitFor(client, &MpvClient::frameDrawn, 10000)) {
+    if (client->open(file, true) && waitFor(client, &PlainMpvClient::frameDrawn, 10000)) {
         const quint64 before = client->frames;
         client->setPaused(false);
         result.cpu = cpuWhile(seconds);

@@ -26,6 +26,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_session --reopen 100
 
+#include "bench/support/PlainMpvClient.h"
+
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
 #include "app/MallocArenas.h"
@@ -51,9 +53,6 @@
 #include "service/AppSettings.h"
 #include "service/KVRNetInterface.h"
 #include "service/TextUtilities.h"
-
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -169,110 +168,17 @@ double fetch(QNetworkAccessManager &net, const QString &address)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// A plain libmpv client in this process, as warm as the application's player: one handle, the
-// software renderer drawing into a widget the size of the title page's player, wake-ups and render
-// updates handed to the main thread. Options as the player's where they change the work done.
-class PlainMpv : public QWidget
-{
-public:
-    PlainMpv() { resize(375, 211); }
-    ~PlainMpv() override
-    {
-        if (m_render)
-            mpv_render_context_free(m_render);
-        if (m_mpv)
-            mpv_terminate_destroy(m_mpv);
-    }
-
-    bool failed = false;
-    bool drawn = false;
-
-    bool open(const QByteArray &address)
-    {
-        m_mpv = mpv_create();
-        if (!m_mpv)
-            return false;
-        const QByteArray cache = QByteArray::number(components::MediaPlayer::defaultBufferSize);
-        for (const char *off : {"config", "load-scripts", "ytdl", "osc", "load-stats-overlay", "load-osd-console",
-                                "load-auto-profiles", "input-default-bindings", "input-vo-keyboard", "terminal",
-                                "sub-auto", "audio-file-auto", "cover-art-auto", "autoload-files"})
-            mpv_set_option_string(m_mpv, off, "no");
-        mpv_set_option_string(m_mpv, "vo", "libmpv");
-        mpv_set_option_string(m_mpv, "hwdec", "no");
-        mpv_set_option_string(m_mpv, "ao", "null");
-        mpv_set_option_string(m_mpv, "pause", "yes");
-        mpv_set_option_string(m_mpv, "demuxer-max-bytes", cache.constData());
-        mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", cache.constData());
-        if (mpv_initialize(m_mpv) < 0)
-            return false;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&m_render, m_mpv, params) < 0)
-            return false;
-        mpv_set_wakeup_callback(
-            m_mpv,
-            [](void *self) {
-                auto *view = static_cast<PlainMpv *>(self);
-                QMetaObject::invokeMethod(
-                    view, [view] { view->drain(); }, Qt::QueuedConnection);
-            },
-            this);
-        mpv_render_context_set_update_callback(
-            m_render,
-            [](void *self) {
-                auto *view = static_cast<PlainMpv *>(self);
-                QMetaObject::invokeMethod(
-                    view, [view] { view->render(); }, Qt::QueuedConnection);
-            },
-            this);
-        const char *command[] = {"loadfile", address.constData(), nullptr};
-        return mpv_command(m_mpv, command) >= 0;
-    }
-
-private:
-    void drain()
-    {
-        while (m_mpv) {
-            mpv_event *event = mpv_wait_event(m_mpv, 0);
-            if (event->event_id == MPV_EVENT_NONE)
-                break;
-            if (event->event_id == MPV_EVENT_END_FILE
-                && static_cast<mpv_event_end_file *>(event->data)->reason == MPV_END_FILE_REASON_ERROR)
-                failed = true;
-        }
-    }
-
-    void render()
-    {
-        if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-            return;
-        const QSize size = this->size() * devicePixelRatioF();
-        if (m_image.size() != size)
-            m_image = QImage(size, QImage::Format_RGB32);
-        int dims[2] = {size.width(), size.height()};
-        char format[] = "bgr0";
-        size_t stride = size_t(m_image.bytesPerLine());
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, dims},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_render(m_render, params) >= 0)
-            drawn = true;
-    }
-
-    mpv_handle *m_mpv = nullptr;
-    mpv_render_context *m_render = nullptr;
-    QImage m_image;
-};
-
 // The plain client's open of `address` to its first frame drawn (ms), or -1.
 double plainOpen(const QString &address)
 {
     QElapsedTimer clock;
     clock.start();
-    PlainMpv plain;
-    if (!plain.open(address.toUtf8()) || !spin([&] { return plain.drawn || plain.failed; }, 15000) || plain.failed) {
+    // As warm as the application's player: the same client each time, drawing into a widget the
+    // size of the title page's player.
+    PlainMpvClient plain;
+    plain.resize(375, 211);
+    if (!plain.open(address, true) || !spin([&] { return plain.frames > 0 || plain.failed; }, 15000)
+        || plain.failed) {
         std::fprintf(stderr, "the plain libmpv open of %s drew nothing\n", qPrintable(address));
         return -1;
     }
