@@ -27,6 +27,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_session --reopen 100
 
 #include "bench/support/PlainMpvClient.h"
+#include "bench/support/TitlePathPeer.h"
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
@@ -128,45 +129,6 @@ struct Figures
     int titles = 0;
     std::vector<TapPair> taps;
 };
-
-// The title page's chained replies through the service client; `sources` gets the addresses of
-// the first episode's sources, in order. Milliseconds, or -1 when a reply did not come.
-double chainedReplies(const QString &titleId, const QString &thirdType, QStringList &sources)
-{
-    auto *client = KVRNetInterface::startInterface();
-    QElapsedTimer clock;
-    clock.start();
-    bool done = false;
-    sources.clear();
-    client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const KVRTitleList &, auto) {
-        client->getVideoDetailWithUid(QString(), titleId, thirdType, QStringLiteral("1"),
-                                      [&](bool, const QJsonObject &reply, auto) {
-                                          const QJsonArray urls = reply.value(QStringLiteral("Data"))
-                                                                      .toObject()
-                                                                      .value(QStringLiteral("VideoDetailList"))
-                                                                      .toArray()
-                                                                      .at(0)
-                                                                      .toObject()
-                                                                      .value(QStringLiteral("Urls"))
-                                                                      .toArray();
-                                          for (const QJsonValue &url : urls)
-                                              sources << url.toObject().value(QStringLiteral("Url")).toString();
-                                          done = true;
-                                      });
-    });
-    return spin([&] { return done; }, 15000) ? double(clock.nsecsElapsed()) / 1e6 : -1;
-}
-
-double fetch(QNetworkAccessManager &net, const QString &address)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(address)));
-    spin([reply] { return reply->isFinished(); }, 15000);
-    reply->readAll();
-    reply->deleteLater();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 // The plain client's open of `address` to its first frame drawn (ms), or -1.
 double plainOpen(const QString &address)
@@ -395,7 +357,7 @@ bool evening(int titles, int tapPairs, Figures &out)
             continue;
         }
         QStringList sources;
-        measured.replies = chainedReplies(titleId, thirdType, sources);
+        measured.replies = TitlePathPeer::chainedReplies(titleId, thirdType, sources);
         const qsizetype playedAt = sources.indexOf(played);
         if (measured.replies < 0 || playedAt < 0) {
             std::fprintf(stderr, "tap %d: title %s played %s, not one of its first episode's sources\n", pair,
@@ -403,7 +365,7 @@ bool evening(int titles, int tapPairs, Figures &out)
             return false;
         }
         for (qsizetype i = 0; i < playedAt; ++i)
-            measured.failed += fetch(net, TextUtilities::judgeNSStringUrl(sources.at(i)).value_or(QString()));
+            measured.failed += TitlePathPeer::fetch(net, TextUtilities::judgeNSStringUrl(sources.at(i)).value_or(QString()));
         measured.plain = plainOpen(TextUtilities::judgeNSStringUrl(played).value_or(QString()));
         if (measured.plain < 0)
             return false;

@@ -16,6 +16,8 @@
 // Prints min / median / max of each and of the ratio per run, and says how many taps found the
 // player's library already loaded.
 
+#include "bench/support/TitlePathPeer.h"
+
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
 #include "catalogue/KVRRecommendTableCell.h"
@@ -225,50 +227,16 @@ double plainOpen(const QString &address)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().toDouble();
 }
 
-// The title's critical chain of replies through the service client; `playing` gets the address
-// that plays and `missing` the one that fails. Milliseconds.
+// The title's critical chain of replies; `playing` gets the address that plays and `missing` the
+// one that fails. Milliseconds.
 double chainedReplies(const QString &titleId, QString *missing, QString *playing)
 {
-    auto *client = KVRNetInterface::startInterface();
-    QElapsedTimer clock;
-    clock.start();
-    bool done = false;
-    client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const KVRTitleList &, auto) {
-        client->getVideoDetailWithUid(QString(), titleId, QStringLiteral("0"), QStringLiteral("1"),
-                                      [&](bool, const QJsonObject &reply, auto) {
-                                          const QJsonArray urls = reply.value(QStringLiteral("Data"))
-                                                                      .toObject()
-                                                                      .value(QStringLiteral("VideoDetailList"))
-                                                                      .toArray()
-                                                                      .at(0)
-                                                                      .toObject()
-                                                                      .value(QStringLiteral("Urls"))
-                                                                      .toArray();
-                                          const auto url = [&urls](int i) {
-                                              return TextUtilities::judgeNSStringUrl(
-                                                         urls.at(i).toObject().value(QStringLiteral("Url")).toString())
-                                                  .value_or(QString());
-                                          };
-                                          *missing = url(0);
-                                          *playing = url(1);
-                                          done = true;
-                                      });
-    });
-    spin([&] { return done; }, 15000);
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double fetch(QNetworkAccessManager &net, const QString &address)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(address)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->readAll();
-    reply->deleteLater();
-    return double(clock.nsecsElapsed()) / 1e6;
+    QStringList sources;
+    const double ms = TitlePathPeer::chainedReplies(titleId, QStringLiteral("0"), sources);
+    const auto url = [&sources](int i) { return TextUtilities::judgeNSStringUrl(sources.value(i)).value_or(QString()); };
+    *missing = url(0);
+    *playing = url(1);
+    return ms;
 }
 
 QString loadAverage()
@@ -311,7 +279,7 @@ int main(int argc, char *argv[])
     QString missing, playing;
     chainedReplies(titleId, &missing, &playing); // warm-up
     QNetworkAccessManager net;
-    fetch(net, missing);
+    TitlePathPeer::fetch(net, missing);
     if (playing.isEmpty() || plainOpen(playing) < 0 || runChild(archived.path(), base, idleMs).ms < 0) {
         std::fprintf(stderr, "the warm-up failed\n");
         return 1;
@@ -323,7 +291,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         const ChildRun run = runChild(archived.path(), base, idleMs);
         const double r = chainedReplies(titleId, &missing, &playing);
-        const double m = fetch(net, missing);
+        const double m = TitlePathPeer::fetch(net, missing);
         const double p = plainOpen(playing);
         if (run.ms < 0 || p < 0)
             return 1;
