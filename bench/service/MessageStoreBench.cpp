@@ -129,7 +129,7 @@ void libraryOnly(const QString &path)
 struct Series
 {
     const char *name;
-    std::vector<double> ms;
+    std::vector<double> ms {};
     void print() const
     {
         if (ms.empty())

@@ -80,8 +80,9 @@ TEST_F(HomeFixture, StartUpChainStoresSettingsThenSendsTheFiveRequests)
     ASSERT_TRUE(uid);
     EXPECT_EQ(KVRSharedManager::startManger()->Uid(), uid);
     for (const auto &request : service.requests()) {
-        if (request.fields.at("Method") != "getUid")
+        if (request.fields.at("Method") != "getUid") {
             EXPECT_EQ(QString::fromStdString(request.fields.at("Uid")), *uid);
+        }
     }
     EXPECT_FALSE(AppSettings::text(SettingsKey::ShareContent));
     EXPECT_EQ(AppSettings::text(SettingsKey::IOSDownLoad), QStringLiteral("1"));
@@ -151,8 +152,9 @@ TEST_F(HomeFixture, OfflineStartShowsTheLastHomeFromTheArchives)
         second.tableview()->setContentOffset(QPointF(0, y));
         second.tableview()->layoutIfNeeded();
         for (int row = 0; row < sections.size(); ++row)
-            if (second.tableview()->cellForRow({0, row}))
+            if (second.tableview()->cellForRow({0, row})) {
                 EXPECT_EQ(namesShown(row), namesOf(row)) << "row " << row << " at " << y;
+            }
     }
     EXPECT_NE(second.tableview()->cellForRow({0, 0}), nullptr);
     // Cached ads are shown but open nothing before a reply of this start.
@@ -378,7 +380,8 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), archive);
         EXPECT_TRUE(isShownIn(home->Notice(), home->view()));
-        if (std::string(method) == "getHotSearch" || std::string(method) == "getUid")
+        if (std::string(method) == "getHotSearch" || std::string(method) == "getUid") {
             EXPECT_EQ(home->buttonRight()->Field()->text(), word);
+        }
     }
 }

@@ -83,8 +83,9 @@ TEST(TitlePaging, TheRuleAsATable)
         EXPECT_EQ(outcome.stopHeader, step.stopHeader);
         EXPECT_EQ(outcome.stopFooter, step.stopFooter);
         EXPECT_EQ(outcome.error.has_value(), !ok);
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(*outcome.error, QStringLiteral("请求超时"));
+        }
     }
 }
 

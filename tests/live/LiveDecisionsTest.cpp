@@ -36,8 +36,9 @@ TEST(LiveDecisions, EntriesGoTwoPerRow)
             EXPECT_EQ(shown.first.value("Id").toString(), QString::number(2 * row));
             const bool full = row < c.rows - 1 || c.lastRowFull;
             ASSERT_EQ(shown.second.has_value(), full);
-            if (full)
+            if (full) {
                 EXPECT_EQ(shown.second->value("Id").toString(), QString::number(2 * row + 1));
+            }
         }
         EXPECT_EQ(Live::rowEntries(entries, c.rows), Live::RowEntries {});
     }

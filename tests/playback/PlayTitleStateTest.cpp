@@ -148,8 +148,9 @@ TEST(PlayTitleState, PlanStart)
         EXPECT_EQ(plan.kind, c.kind);
         EXPECT_EQ(plan.localFile.has_value(), c.local);
         EXPECT_EQ(plan.complex, c.kind == K::Resolve);
-        if (c.kind == K::NoSource)
+        if (c.kind == K::NoSource) {
             EXPECT_EQ(plan.episode, c.list.at(c.episode)); // the episode is already current
+        }
     }
 }
 

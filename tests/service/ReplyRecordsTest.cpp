@@ -192,8 +192,9 @@ TEST(ReplyRecords, EveryKindMatchesTheDocumentParseAndTheRecordFill)
             SCOPED_TRACE(k.name);
             const std::optional<std::string> read = k.read(c.json);
             ASSERT_EQ(read.has_value(), accepted);
-            if (read)
+            if (read) {
                 EXPECT_EQ(*read, k.throughDocument(document.object()));
+            }
         }
     }
 }

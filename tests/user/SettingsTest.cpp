@@ -142,8 +142,9 @@ TEST_F(SettingsTest, ClearingAsksThenEmptiesTheCachesDirectoryButTheUsersRecords
         const QStringList kept = {"DownLoad",           "Message.plist",       "Message.plist.unreadable",
                                   "historyMovie.plist", "historySearch.plist", "locationMovie.plist"};
         EXPECT_EQ(after, c.emptied ? kept : before);
-        if (c.emptied)
+        if (c.emptied) {
             EXPECT_TRUE(QFile::exists(platform::Container::cachesDirectory() + QStringLiteral("/DownLoad/12.mp4")));
+        }
         expectOutsideUntouched();
         EXPECT_EQ(AppSettings::newsPage(), 3);
         EXPECT_EQ(platform::ProgressDisplay::currentMessage(), nullptr);

@@ -191,8 +191,9 @@ TEST_F(WebPagesTest, AnInformationPageShowsItsTextWithTheEngineLoadedOnFirstUse)
                  "<body style='margin:0;background:#fff'><div style='font:bold 48px sans-serif;color:#000'>"
                  "常见问题 ABC</div></body></html>";
     // Unless an earlier test of this process showed a page, the engine is not loaded yet.
-    if (!pageModuleLoaded())
+    if (!pageModuleLoaded()) {
         EXPECT_FALSE(components::webEngineLoaded());
+    }
     QWidget *view = showPage();
     ASSERT_NE(view, nullptr) << "the page was not drawn";
     EXPECT_TRUE(components::webEngineLoaded());
