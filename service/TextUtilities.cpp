@@ -5,10 +5,12 @@
 #include "platform/foundation/DeviceIdentity.h"
 
 #include <QCryptographicHash>
+#include <QLibrary>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/provider.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -20,11 +22,16 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
 // DES-CBC lives in OpenSSL's legacy provider. It is fetched once from a library context
 // of our own, so the process-wide default context stays as it is.
+//
+// The crypto library is opened when the first reply is deciphered (the network layer warms it
+// on a worker thread as soon as it is made) rather than linked: loading and relocating it with
+// the executable would add to every start before the first frame, which needs no cipher.
 class DesCbc
 {
 public:
@@ -33,17 +40,45 @@ public:
         static const DesCbc des;
         return des;
     }
+    // Null when the library or the cipher could not be had; every decipher then fails.
     const EVP_CIPHER *cipher() const { return m_cipher; }
+
+    decltype(&EVP_CIPHER_CTX_new) contextNew = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) contextFree = nullptr;
+    decltype(&EVP_DecryptInit_ex2) decryptInit = nullptr;
+    decltype(&EVP_DecryptUpdate) decryptUpdate = nullptr;
+    decltype(&EVP_DecryptFinal_ex) decryptFinal = nullptr;
 
 private:
     DesCbc()
     {
-        m_context = OSSL_LIB_CTX_new();
+        QLibrary library(QStringLiteral("crypto"), OPENSSL_SHLIB_VERSION);
+        // Kept loaded for the life of the process, as the context and cipher are.
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load()) {
+            qWarning("Replies cannot be deciphered: %s", qPrintable(library.errorString()));
+            return;
+        }
+        const auto resolve = [&library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            return function != nullptr;
+        };
+        decltype(&OSSL_LIB_CTX_new) contextOfOurOwn = nullptr;
+        decltype(&OSSL_PROVIDER_load) loadProvider = nullptr;
+        decltype(&EVP_CIPHER_fetch) fetch = nullptr;
+        if (!resolve(contextOfOurOwn, "OSSL_LIB_CTX_new") || !resolve(loadProvider, "OSSL_PROVIDER_load")
+            || !resolve(fetch, "EVP_CIPHER_fetch") || !resolve(contextNew, "EVP_CIPHER_CTX_new")
+            || !resolve(contextFree, "EVP_CIPHER_CTX_free") || !resolve(decryptInit, "EVP_DecryptInit_ex2")
+            || !resolve(decryptUpdate, "EVP_DecryptUpdate") || !resolve(decryptFinal, "EVP_DecryptFinal_ex")) {
+            qWarning("Replies cannot be deciphered: the crypto library lacks a function");
+            return;
+        }
+        m_context = contextOfOurOwn();
         if (!m_context)
             return;
-        OSSL_PROVIDER_load(m_context, "legacy");
-        OSSL_PROVIDER_load(m_context, "default");
-        m_cipher = EVP_CIPHER_fetch(m_context, "DES-CBC", nullptr);
+        loadProvider(m_context, "legacy");
+        loadProvider(m_context, "default");
+        m_cipher = fetch(m_context, "DES-CBC", nullptr);
     }
     // Kept for the life of the process.
     OSSL_LIB_CTX *m_context = nullptr;
@@ -52,7 +87,7 @@ private:
 
 struct CipherContextDeleter
 {
-    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX *context) const { DesCbc::instance().contextFree(context); }
 };
 
 QByteArray decodeKeyMaterial(const QByteArray &base64)
@@ -164,12 +199,13 @@ QByteArray decodeAndDecrypt(const QByteArray &text)
 
     const QByteArray key = decodeKeyMaterial(ServiceConfig::desKeyText());
     const QByteArray iv = decodeKeyMaterial(ServiceConfig::desIvText());
-    const EVP_CIPHER *cipher = DesCbc::instance().cipher();
+    const DesCbc &des = DesCbc::instance();
+    const EVP_CIPHER *cipher = des.cipher();
     if (!cipher || key.size() != 8 || iv.size() != 8)
         return {};
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(des.contextNew());
     if (!context
-        || EVP_DecryptInit_ex2(context.get(), cipher, reinterpret_cast<const unsigned char *>(key.constData()),
+        || des.decryptInit(context.get(), cipher, reinterpret_cast<const unsigned char *>(key.constData()),
                                reinterpret_cast<const unsigned char *>(iv.constData()), nullptr)
             != 1)
         return {};
@@ -185,7 +221,7 @@ QByteArray decodeAndDecrypt(const QByteArray &text)
         const qsizetype chars = std::min(kSliceChars, full - at);
         int written = 0;
         if (!decodeQuads(source + at, chars, slice)
-            || EVP_DecryptUpdate(context.get(), out + produced, &written, slice, static_cast<int>(chars / 4 * 3)) != 1)
+            || des.decryptUpdate(context.get(), out + produced, &written, slice, static_cast<int>(chars / 4 * 3)) != 1)
             return {};
         produced += written;
     }
@@ -199,12 +235,12 @@ QByteArray decodeAndDecrypt(const QByteArray &text)
         const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
         const unsigned char tail[2] = {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8)};
         int written = 0;
-        if (EVP_DecryptUpdate(context.get(), out + produced, &written, tail, padding == 1 ? 2 : 1) != 1)
+        if (des.decryptUpdate(context.get(), out + produced, &written, tail, padding == 1 ? 2 : 1) != 1)
             return {};
         produced += written;
     }
     int finalBytes = 0;
-    if (EVP_DecryptFinal_ex(context.get(), out + produced, &finalBytes) != 1)
+    if (des.decryptFinal(context.get(), out + produced, &finalBytes) != 1)
         return {};
     plain.truncate(produced + finalBytes);
     return plain;

@@ -28,6 +28,7 @@ Application::Application(int &argc, char **argv)
         m_ownedApp = std::make_unique<QApplication>(argc, argv);
     g_application = this;
     installFontTable();
+    installSystemFontAsDefault();
 }
 
 Application::~Application()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Label.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -72,6 +73,17 @@ void installFontTable()
         for (const Face &face : kTable)
             QFont::insertSubstitutions(QString::fromLatin1(face.name), familiesFor(face.weight));
     });
+}
+
+void installSystemFontAsDefault()
+{
+    // Without it, text with no font of its own (the status bar, the pop-ups, what a line edit
+    // lays out before it is given its font) would load Qt's default face as well, and look for
+    // Chinese glyphs through that face's fallbacks.
+    QFont standard = QGuiApplication::font();
+    standard.setFamilies(familiesFor(FontWeight::Regular));
+    standard.setStyleHint(QFont::SansSerif);
+    QGuiApplication::setFont(standard);
 }
 
 QFont fontWithName(const QString &name, qreal size)

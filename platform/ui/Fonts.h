@@ -16,6 +16,9 @@ enum class FontWeight { UltraLight, Regular, Bold };
 QFont fontWithName(const QString &name, qreal size);
 // The system font of `size` points in `weight`.
 QFont systemFontOfWeight(qreal size, FontWeight weight);
+// The application's default font (what text without a font of its own is drawn in): the system
+// font's faces at Qt's default size. Done once by the application object.
+void installSystemFontAsDefault();
 // Lets QFont(name) resolve the phone's names through the table too (weights come only with
 // fontWithName). Done once by the application object; repeating it does nothing.
 void installFontTable();
