@@ -79,8 +79,23 @@ void RecommendViewController::bindFeed()
 
 void RecommendViewController::showHotWord()
 {
-    if (m_feed->hotWords() && m_buttonRight)
-        m_buttonRight->Field()->setText(HomeScreenModel::randomHotWord(*m_feed->hotWords()));
+    if (!m_feed->hotWords())
+        return;
+    ensureSearchBox();
+    m_buttonRight->Field()->setText(HomeScreenModel::randomHotWord(*m_feed->hotWords()));
+}
+
+KVRSearchButton *RecommendViewController::ensureSearchBox()
+{
+    // Made when it is shown or when it first holds a hot word, not before the first frame
+    // while the bar does not show it: its field's text is what a search starts from.
+    if (!m_buttonRight) {
+        const qreal W = platform::screenBounds().width();
+        auto *box = new KVRSearchButton(QRectF(20, 0, W / 2 - 30, 30));
+        new platform::TapGestureRecognizer(box, [this](platform::GestureRecognizer *) { RightClick(); });
+        m_buttonRight = box;
+    }
+    return m_buttonRight;
 }
 
 RecommendViewController::~RecommendViewController()
@@ -173,13 +188,9 @@ void RecommendViewController::setNavigationView()
         {platform::BarButtonItem::fixedSpace(-10), new platform::BarButtonItem(logo)});
     navigationItem()->setTitleView(new platform::View(QRectF(0, 0, 20, 20)));
 
-    const qreal W = platform::screenBounds().width();
-    auto *box = new KVRSearchButton(QRectF(20, 0, W / 2 - 30, 30));
-    new platform::TapGestureRecognizer(box, [this](platform::GestureRecognizer *) { RightClick(); });
-    m_buttonRight = box;
     m_switchOn = AppSettings::isDownloadSwitchOn();
     if (m_switchOn)
-        navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(box));
+        navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(ensureSearchBox()));
 }
 
 void RecommendViewController::addSubviewTable()

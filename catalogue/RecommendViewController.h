@@ -104,6 +104,7 @@ private:
     void createIsWiFi();
     void bindFeed();
     void showHotWord();
+    KVRSearchButton *ensureSearchBox();
     void applyBanners(const HomeScreenModel::BannerPlan &plan);
     void setTop(int top);
     void layoutList();

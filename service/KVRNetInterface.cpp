@@ -4,6 +4,7 @@
 #include "service/TextUtilities.h"
 
 #include "components/http/HttpClient.h"
+#include "platform/foundation/FirstPaint.h"
 #include "platform/foundation/Timeline.h"
 
 #include <QDateTime>
@@ -36,10 +37,14 @@ KVRNetInterface::KVRNetInterface(QObject *parent)
     : QObject(parent)
     , m_manager(new components::HttpClient(this))
 {
-    // The first decryption sets up the cipher (OpenSSL loads its legacy provider, 10 ms and
-    // more); that happens here, off the main thread, while the first request is out, instead
-    // of when its reply arrives.
-    QThreadPool::globalInstance()->start([] { TextUtilities::decryptBytes(QByteArray()); });
+    // The first decryption sets up the cipher (the crypto library is opened and loads its
+    // legacy provider, 10 ms and more). It happens off the main thread once the first frame is
+    // drawn, while the first requests are out, rather than when their replies arrive, and
+    // without taking the start's processor time or the loader's lock from that frame. A reply
+    // that comes sooner sets the cipher up itself, on its own worker.
+    platform::afterFirstPaint(this, [] {
+        QThreadPool::globalInstance()->start([] { TextUtilities::decryptBytes(QByteArray()); });
+    });
 }
 
 void KVRNetInterface::cancelAll()
