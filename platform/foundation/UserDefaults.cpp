@@ -46,6 +46,11 @@ void UserDefaults::setObject(const QString &key, const QVariant &value)
         removeObjectForKey(key);
         return;
     }
+    // A value set again as it is stored is not written again (screens set their defaults at
+    // every start); after a failed write the file is behind, and the set writes it.
+    const auto stored = m_values.constFind(key);
+    if (!m_unsaved && stored != m_values.cend() && stored->typeId() == value.typeId() && *stored == value)
+        return;
     m_values.insert(key, value);
     synchronize();
 }
@@ -84,7 +89,8 @@ QVariantMap UserDefaults::dictionaryRepresentation()
 bool UserDefaults::synchronize()
 {
     load();
-    return PropertyList::write(m_path, QVariant(m_values), PropertyList::Format::Binary);
+    m_unsaved = !PropertyList::write(m_path, QVariant(m_values), PropertyList::Format::Binary);
+    return !m_unsaved;
 }
 
 } // namespace platform

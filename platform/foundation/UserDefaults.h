@@ -8,7 +8,8 @@ namespace platform {
 // The standard user defaults: a map of property-list values kept as a property-list
 // file under Library/Preferences, named after the bundle identifier. The file is read
 // once, on first use; every change is written through at once (atomically), so nothing
-// is lost when the process ends right after a set. Use on the main thread.
+// is lost when the process ends right after a set; a value set again as it is stored is not
+// written again. Use on the main thread.
 class UserDefaults
 {
 public:
@@ -39,6 +40,7 @@ private:
     QString m_path;
     QVariantMap m_values;
     bool m_loaded = false;
+    bool m_unsaved = false; // the last write failed: the file is behind the values
 };
 
 } // namespace platform

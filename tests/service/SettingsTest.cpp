@@ -40,6 +40,37 @@ TEST(UserDefaults, EverySetReachesTheFileAtOnce)
     EXPECT_EQ(later.objectForKey(QStringLiteral("k")), QVariant(QStringLiteral("v")));
 }
 
+TEST(UserDefaults, AnUnchangedSetIsNotWrittenUnlessTheLastWriteFailed)
+{
+    const QString dir = platform::Container::root() + QStringLiteral("/Unchanged");
+    const QString path = dir + QStringLiteral("/store.plist");
+    platform::UserDefaults defaults(path);
+    QDir().mkpath(dir);
+    defaults.setObject(QStringLiteral("newsPage"), 0);
+    ASSERT_TRUE(QFile::exists(path));
+
+    // The same value again leaves the file alone (it is gone here, so a write would show);
+    // another value, or the same in another type, is written.
+    QFile::remove(path);
+    defaults.setObject(QStringLiteral("newsPage"), 0);
+    EXPECT_FALSE(QFile::exists(path));
+    defaults.setObject(QStringLiteral("newsPage"), QStringLiteral("0"));
+    EXPECT_EQ(platform::UserDefaults(path).objectForKey(QStringLiteral("newsPage")), QVariant(QStringLiteral("0")));
+
+    // A write that fails (its folder is a file) leaves the store behind the values: setting the
+    // same value once the folder can be made writes it.
+    QDir(dir).removeRecursively();
+    QFile blocker(dir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    defaults.setObject(QStringLiteral("isWiFi"), QStringLiteral("1"));
+    EXPECT_FALSE(QFile::exists(path));
+    QFile::remove(dir);
+    QDir().mkpath(dir);
+    defaults.setObject(QStringLiteral("isWiFi"), QStringLiteral("1"));
+    EXPECT_EQ(platform::UserDefaults(path).objectForKey(QStringLiteral("isWiFi")), QVariant(QStringLiteral("1")));
+}
+
 TEST(UserDefaults, UnreadableFileStartsEmpty)
 {
     for (const QByteArray &content : {QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a</key>"),
