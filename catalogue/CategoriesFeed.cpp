@@ -2,7 +2,6 @@
 
 #include "catalogue/KVRCacheArchive.h"
 #include "catalogue/KVRSearchModel.h"
-#include "catalogue/KVRTitlePager.h"
 
 #include "shell/KVRReplyGuard.h"
 
@@ -33,6 +32,12 @@ CategoriesFeed::Types hotTypesOf(const QJsonArray &items)
     return types;
 }
 
+// The records of a reply (one per object of its list) that the grid takes.
+CategoriesFeed::Types gridRecords(const CategoriesFeed::Types &records)
+{
+    return records.size() <= CategoriesFeed::kMaxGridItems ? records : records.first(CategoriesFeed::kMaxGridItems);
+}
+
 } // namespace
 
 QJsonArray CategoriesFeed::gridItems(const QJsonArray &items)
@@ -43,6 +48,15 @@ QJsonArray CategoriesFeed::gridItems(const QJsonArray &items)
     for (qsizetype i = 0; i < kMaxGridItems; ++i)
         first.append(items.at(i));
     return first;
+}
+
+QJsonArray CategoriesFeed::archivedItems(const QJsonArray &list)
+{
+    QJsonArray objects;
+    for (const QJsonValue &item : list)
+        if (item.isObject())
+            objects.append(item);
+    return gridItems(objects);
 }
 
 CategoriesFeed::CategoriesFeed(QObject *parent)
@@ -73,27 +87,29 @@ void CategoriesFeed::refresh()
             emit failed(message);
     };
     KVRNetInterface *service = KVRNetInterface::startInterface();
+    // The lists are archived as the service sent them (the objects the grid takes), parsed for
+    // that on the background queue.
     service->getClassWithUid(uid(), QStringLiteral("1"),
-                             shell::guardedReply<QJsonObject>(
+                             shell::guardedReply<KVRCategories>(
                                  this,
-                                 [this, current](const QJsonObject &reply) {
+                                 [this, current](const KVRCategories &reply) {
                                      if (!current())
                                          return;
-                                     const QJsonArray items = gridItems(KVRTitlePager::itemsOf(reply));
-                                     m_channels = channelsOf(items);
-                                     KVRCacheArchive::write(QString::fromLatin1(kChannelFile), items);
+                                     m_channels = gridRecords(reply.records);
+                                     KVRCacheArchive::writeListInBackground(QString::fromLatin1(kChannelFile),
+                                                                            reply.list, &CategoriesFeed::archivedItems);
                                      emit channelsChanged();
                                  },
                                  fail));
     service->getHotTypeWithUid(uid(), QStringLiteral("1"),
-                               shell::guardedReply<QJsonObject>(
+                               shell::guardedReply<KVRCategories>(
                                    this,
-                                   [this, current](const QJsonObject &reply) {
+                                   [this, current](const KVRCategories &reply) {
                                        if (!current())
                                            return;
-                                       const QJsonArray items = gridItems(KVRTitlePager::itemsOf(reply));
-                                       m_hotTypes = hotTypesOf(items);
-                                       KVRCacheArchive::write(QString::fromLatin1(kHotTypeFile), items);
+                                       m_hotTypes = gridRecords(reply.records);
+                                       KVRCacheArchive::writeListInBackground(QString::fromLatin1(kHotTypeFile),
+                                                                              reply.list, &CategoriesFeed::archivedItems);
                                        emit hotTypesChanged();
                                    },
                                    fail,

@@ -28,6 +28,8 @@ public:
     // cache that holds more (a hundred thousand made as many cells) gives the first ones.
     static constexpr qsizetype kMaxGridItems = 120;
     static QJsonArray gridItems(const QJsonArray &items);
+    // What of a reply's list is archived: its objects, as many as the grid takes.
+    static QJsonArray archivedItems(const QJsonArray &list);
 
     explicit CategoriesFeed(QObject *parent = nullptr);
     ~CategoriesFeed() override;

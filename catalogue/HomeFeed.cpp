@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char *kSystem = "1";
 
-QJsonArray replyList(const QJsonObject &reply)
-{
-    return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
-}
-
 QString uid()
 {
     return KVRSharedManager::startManger()->Uid().value_or(QString());
@@ -29,9 +24,11 @@ QString system()
     return QString::fromLatin1(kSystem);
 }
 
-void archive(const char *name, const QJsonArray &list)
+// The archives keep a reply's list as the service sent it; it is parsed for that on the
+// background queue, not here.
+void archive(const char *name, const ReplyListText &list)
 {
-    KVRCacheArchive::writeInBackground(QString::fromLatin1(name), list);
+    KVRCacheArchive::writeListInBackground(QString::fromLatin1(name), list);
 }
 
 } // namespace
@@ -91,13 +88,14 @@ void HomeFeed::refresh()
             }));
 }
 
-KVRCompletion HomeFeed::homeAnswer(quint64 chain, const char *method, std::function<void(const QJsonObject &)> done,
-                                   bool reportFailure)
+template <class Reply>
+KVRRecordsCompletion<Reply> HomeFeed::homeAnswer(quint64 chain, const char *method,
+                                                 std::function<void(const Reply &)> done, bool reportFailure)
 {
-    auto handle = shell::guardedReply<QJsonObject>(this, std::move(done),
-                                                   [this](const QString &message) { emit failed(message); });
+    auto handle = shell::guardedReply<Reply>(this, std::move(done),
+                                             [this](const QString &message) { emit failed(message); });
     return [this, self = QPointer<HomeFeed>(this), chain, method, handle,
-            reportFailure](bool success, const QJsonObject &reply, const OptionalText &message) {
+            reportFailure](bool success, const Reply &reply, const OptionalText &message) {
         if (!self || chain != m_chain)
             return;
         if (success || reportFailure)
@@ -113,46 +111,43 @@ KVRCompletion HomeFeed::homeAnswer(quint64 chain, const char *method, std::funct
 void HomeFeed::requestAds(quint64 chain)
 {
     KVRNetInterface::startInterface()->getHomeAdWithUid(
-        uid(), system(), homeAnswer(chain, "getHomeAd", [this](const QJsonObject &reply) {
-            const QJsonArray list = replyList(reply);
-            archive(HomeScreenModel::kAdsArchive, list);
-            m_adsAnswered = !list.isEmpty();
-            if (list.isEmpty())
+        uid(), system(), homeAnswer<KVRHomeAds>(chain, "getHomeAd", [this](const KVRHomeAds &reply) {
+            archive(HomeScreenModel::kAdsArchive, reply.list);
+            m_adsAnswered = !reply.records.isEmpty();
+            if (reply.records.isEmpty())
                 return; // what is shown stays
-            m_ads = homeAdsOf(list);
+            m_ads = homeAdsOf(reply.records);
             emit adsChanged();
         }));
 }
 
 void HomeFeed::requestSections(quint64 chain)
 {
-    auto done = [this](const QJsonObject &reply) {
-        const QJsonArray list = replyList(reply);
-        archive(HomeScreenModel::kSectionsArchive, list);
-        m_sections = homeSectionsOf(list);
+    auto done = [this](const KVRHomeSections &reply) {
+        archive(HomeScreenModel::kSectionsArchive, reply.list);
+        m_sections = homeSectionsOf(reply.records);
         emit sectionsChanged();
     };
     // The spinner stops with the sections' answer, whatever it is, before it is shown.
-    KVRCompletion answer = homeAnswer(chain, "getHomeType", done);
+    KVRHomeSectionsCompletion answer = homeAnswer<KVRHomeSections>(chain, "getHomeType", done);
     KVRNetInterface::startInterface()->getHomeTypeWithUid(
         uid(), system(),
-        [this, self = QPointer<HomeFeed>(this), chain, answer](bool success, const QJsonObject &reply,
-                                                               const OptionalText &message) {
+        KVRHomeSectionsCompletion([this, self = QPointer<HomeFeed>(this), chain,
+                                   answer](bool success, const KVRHomeSections &reply, const OptionalText &message) {
             if (!self || chain != m_chain)
                 return;
             emit refreshEnded();
             answer(success, reply, message);
-        });
+        }));
 }
 
 void HomeFeed::requestHotWords(quint64 chain)
 {
     KVRNetInterface::startInterface()->getHotSearchWithUid(
-        uid(), system(), homeAnswer(chain, "getHotSearch", [this](const QJsonObject &reply) {
-            const QJsonArray list = replyList(reply);
-            m_hotWords = homeWordsOf(list);
+        uid(), system(), homeAnswer<KVRWords>(chain, "getHotSearch", [this](const KVRWords &reply) {
+            m_hotWords = reply.records;
             emit hotWordsChanged();
-            archive(HomeScreenModel::kHotWordsArchive, list);
+            archive(HomeScreenModel::kHotWordsArchive, reply.list);
         }));
 }
 
@@ -160,22 +155,23 @@ void HomeFeed::requestNotice(quint64 chain)
 {
     m_notice = HomeNotice();
     KVRNetInterface::startInterface()->getNoticeWithUid(
-        uid(), system(), homeAnswer(chain, "getNotice", [this](const QJsonObject &reply) {
-            m_notice = HomeNotice::fromDict(ReplyValue::objectAt(reply, "Data"));
+        uid(), system(), homeAnswer<KVRNotice>(chain, "getNotice", [this](const KVRNotice &reply) {
+            m_notice = HomeNotice::fromRecord(reply.records);
             emit noticeChanged();
         }));
 }
 
 void HomeFeed::requestPromotions(quint64 chain)
 {
-    KVRNetInterface::startInterface()->getSpreadWithUid(uid(), system(),
-                                                        homeAnswer(
-                                                            chain, "getAdList",
-                                                            [this](const QJsonObject &reply) {
-                                                                m_promotions = homePromotionsOf(replyList(reply));
-                                                                emit promotionsChanged();
-                                                            },
-                                                            false));
+    KVRNetInterface::startInterface()->getSpreadWithUid(
+        uid(), system(),
+        homeAnswer<KVRLinkItems>(
+            chain, "getAdList",
+            [this](const KVRLinkItems &reply) {
+                m_promotions = homePromotionsOf(reply.records);
+                emit promotionsChanged();
+            },
+            false));
 }
 
 HomeScreenModel::Action HomeFeed::adTap(int index) const

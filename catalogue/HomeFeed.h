@@ -76,8 +76,9 @@ signals:
 private:
     // A completion for one of the five requests of chain `chain`: it runs while this feed lives
     // and the chain is the latest, and counts the reply as handled after it.
-    KVRCompletion homeAnswer(quint64 chain, const char *method, std::function<void(const QJsonObject &)> done,
-                             bool reportFailure = true);
+    template <class Reply>
+    KVRRecordsCompletion<Reply> homeAnswer(quint64 chain, const char *method, std::function<void(const Reply &)> done,
+                                           bool reportFailure = true);
     void requestAds(quint64 chain);
     void requestSections(quint64 chain);
     void requestHotWords(quint64 chain);

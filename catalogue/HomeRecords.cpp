@@ -6,7 +6,11 @@
 
 std::optional<QJsonObject> homeParamsObject(const QJsonValue &params)
 {
-    const OptionalText text = ReplyValue::text(params);
+    return homeParamsObject(ReplyValue::text(params));
+}
+
+std::optional<QJsonObject> homeParamsObject(const OptionalText &text)
+{
     if (!text)
         return std::nullopt;
     QString cleaned = *text;
@@ -48,6 +52,15 @@ template <class Record> QList<Record> recordsOf(const QJsonArray &list)
     return records;
 }
 
+template <class Record, class Read> QList<Record> recordsOf(const QList<std::shared_ptr<Read>> &read)
+{
+    QList<Record> records;
+    records.reserve(read.size());
+    for (const auto &entry : read)
+        records.append(entry ? Record::fromRecord(*entry) : Record());
+    return records;
+}
+
 } // namespace
 
 HomeAd HomeAd::fromDict(const QJsonObject &dict)
@@ -57,6 +70,16 @@ HomeAd HomeAd::fromDict(const QJsonObject &dict)
     ad.linkType = ReplyValue::integerValue(dict.value(QStringLiteral("LinkType")));
     ad.params = homeParamsObject(dict.value(QStringLiteral("Params")));
     ad.video = KVRVideoInfoModel::initWithDict(ReplyValue::objectAt(dict, "Video"));
+    return ad;
+}
+
+HomeAd HomeAd::fromRecord(const KVRHomeAdModel &record)
+{
+    HomeAd ad;
+    ad.picture = record.Picture();
+    ad.linkType = record.LinkType();
+    ad.params = homeParamsObject(record.Params());
+    ad.video = record.Video() ? record.Video() : KVRVideoInfoModel::initWithDict(QJsonObject());
     return ad;
 }
 
@@ -81,6 +104,18 @@ HomeSection HomeSection::fromDict(const QJsonObject &dict)
     return section;
 }
 
+HomeSection HomeSection::fromRecord(const KVRHomeSectionModel &record)
+{
+    HomeSection section;
+    section.name = record.Name();
+    section.hasMore = record.HasMore();
+    section.columns = int(record.Columns());
+    section.control = record.IosControl();
+    section.params = homeParamsObject(record.Params());
+    section.tiles = record.HomeVideoList();
+    return section;
+}
+
 bool HomeSection::operator==(const HomeSection &other) const
 {
     return name == other.name && hasMore == other.hasMore && columns == other.columns && control == other.control
@@ -93,9 +128,19 @@ HomePromotion HomePromotion::fromDict(const QJsonObject &dict)
     return {ReplyValue::textAt(dict, "Picture"), ReplyValue::textAt(dict, "Url")};
 }
 
+HomePromotion HomePromotion::fromRecord(const KVRLinkItemModel &record)
+{
+    return {record.Picture(), record.Url()};
+}
+
 HomeNotice HomeNotice::fromDict(const QJsonObject &dict)
 {
     return {ReplyValue::textAt(dict, "Content"), ReplyValue::textAt(dict, "Url")};
+}
+
+HomeNotice HomeNotice::fromRecord(const KVRNoticeModel &record)
+{
+    return {record.Content(), record.Url()};
 }
 
 QList<HomeAd> homeAdsOf(const QJsonArray &list)
@@ -116,4 +161,19 @@ QList<HomePromotion> homePromotionsOf(const QJsonArray &list)
 QStringList homeWordsOf(const QJsonArray &list)
 {
     return KVRSuggestions::wordsOf(list);
+}
+
+QList<HomeAd> homeAdsOf(const KVRHomeAds::RecordsType &records)
+{
+    return recordsOf<HomeAd>(records);
+}
+
+QList<HomeSection> homeSectionsOf(const KVRHomeSections::RecordsType &records)
+{
+    return recordsOf<HomeSection>(records);
+}
+
+QList<HomePromotion> homePromotionsOf(const KVRLinkItems::RecordsType &records)
+{
+    return recordsOf<HomePromotion>(records);
 }

@@ -2,6 +2,7 @@
 
 #include "service/KVRHomeVideoModel.h"
 #include "service/KVRVideoInfoModel.h"
+#include "service/ReplyRecords.h"
 #include "service/ReplyValue.h"
 
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 
 // The JSON object of a Params text whose quotes may come escaped as backslash-quote.
 std::optional<QJsonObject> homeParamsObject(const QJsonValue &params);
+std::optional<QJsonObject> homeParamsObject(const OptionalText &params);
 
 // One ad of the carousel.
 struct HomeAd
@@ -28,6 +30,7 @@ struct HomeAd
     std::shared_ptr<KVRVideoInfoModel> video; // the title of LinkType 1 (never null)
 
     static HomeAd fromDict(const QJsonObject &dict);
+    static HomeAd fromRecord(const KVRHomeAdModel &record);
     bool operator==(const HomeAd &other) const;
 };
 
@@ -42,6 +45,7 @@ struct HomeSection
     QList<std::shared_ptr<KVRHomeVideoModel>> tiles;
 
     static HomeSection fromDict(const QJsonObject &dict);
+    static HomeSection fromRecord(const KVRHomeSectionModel &record);
     bool operator==(const HomeSection &other) const;
 };
 
@@ -52,6 +56,7 @@ struct HomePromotion
     OptionalText url;
 
     static HomePromotion fromDict(const QJsonObject &dict);
+    static HomePromotion fromRecord(const KVRLinkItemModel &record);
     bool operator==(const HomePromotion &) const = default;
 };
 
@@ -62,6 +67,7 @@ struct HomeNotice
     OptionalText url;
 
     static HomeNotice fromDict(const QJsonObject &dict);
+    static HomeNotice fromRecord(const KVRNoticeModel &record);
     QString text() const { return content.value_or(QString()); }
     bool operator==(const HomeNotice &) const = default;
 };
@@ -72,3 +78,7 @@ QList<HomeAd> homeAdsOf(const QJsonArray &list);
 QList<HomeSection> homeSectionsOf(const QJsonArray &list);
 QList<HomePromotion> homePromotionsOf(const QJsonArray &list);
 QStringList homeWordsOf(const QJsonArray &list);
+// The same from a reply's records (which keep every list entry in its place, as above).
+QList<HomeAd> homeAdsOf(const KVRHomeAds::RecordsType &records);
+QList<HomeSection> homeSectionsOf(const KVRHomeSections::RecordsType &records);
+QList<HomePromotion> homePromotionsOf(const KVRLinkItems::RecordsType &records);

@@ -120,26 +120,55 @@ std::mutex g_writing;
 
 } // namespace
 
-void KVRCacheArchive::writeInBackground(const QString &fileName, const QJsonValue &tree)
+namespace {
+
+// Writes the tree `make` gives on the background queue, unless a newer write of the file has
+// been asked for by then.
+void writeMadeInBackground(const QString &fileName, std::function<QJsonValue()> make)
 {
     if (!isPlainFileName(fileName))
         return;
-    const QString path = pathFor(fileName);
+    const QString path = KVRCacheArchive::pathFor(fileName);
     quint64 number;
     {
         std::lock_guard lock(g_newestMutex);
         number = ++g_lastWrite;
         g_newest.insert(path, number);
     }
-    platform::Scheduler::shared().runInBackground(platform::Priority::Default, [path, tree, number] {
+    platform::Scheduler::shared().runInBackground(platform::Priority::Default, [path, make = std::move(make), number] {
         std::lock_guard writing(g_writing);
         {
             std::lock_guard lock(g_newestMutex);
             if (g_newest.value(path) != number)
                 return; // a newer write follows
         }
-        if (const std::optional<QVariant> value = toPlist(tree))
+        if (const std::optional<QVariant> value = toPlist(make()))
             platform::PropertyList::write(path, *value, platform::PropertyList::Format::Binary);
+    });
+}
+
+QJsonArray keptList(const ReplyListText &list, const KVRCacheArchive::Keep &keep)
+{
+    const QJsonArray parsed = list.parsed();
+    return keep ? keep(parsed) : parsed;
+}
+
+} // namespace
+
+void KVRCacheArchive::writeInBackground(const QString &fileName, const QJsonValue &tree)
+{
+    writeMadeInBackground(fileName, [tree] { return tree; });
+}
+
+bool KVRCacheArchive::writeList(const QString &fileName, const ReplyListText &list, const Keep &keep)
+{
+    return isPlainFileName(fileName) && write(fileName, keptList(list, keep));
+}
+
+void KVRCacheArchive::writeListInBackground(const QString &fileName, ReplyListText list, Keep keep)
+{
+    writeMadeInBackground(fileName, [list = std::move(list), keep = std::move(keep)] {
+        return QJsonValue(keptList(list, keep));
     });
 }
 

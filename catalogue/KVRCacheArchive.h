@@ -1,9 +1,12 @@
 #pragma once
 
+#include "service/ReplyRecords.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The cached lists of the catalogue screens (home ads and sections, hot words, categories):
@@ -24,6 +27,14 @@ public:
     // Writes of one file land in the order they were asked for; one that has not started when
     // a newer one is asked for is skipped.
     static void writeInBackground(const QString &fileName, const QJsonValue &tree);
+    // What of a reply's list is kept: the list as parsed, or a part of it.
+    using Keep = std::function<QJsonArray(const QJsonArray &)>;
+    // A reply's list as the service sent it (read from its place in the reply's text), kept as
+    // `write` keeps the list the document parse gives; `keep` picks what of it is kept (the
+    // whole list when empty). The first writes at once; the second parses and writes on the
+    // background queue, as writeInBackground.
+    static bool writeList(const QString &fileName, const ReplyListText &list, const Keep &keep = {});
+    static void writeListInBackground(const QString &fileName, ReplyListText list, Keep keep = {});
     // The tree stored under `fileName`; nothing when the file is absent or unreadable.
     static std::optional<QJsonValue> read(const QString &fileName);
     // The same for a stored list; nothing when the file holds something else.

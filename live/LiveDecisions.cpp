@@ -19,11 +19,6 @@ RowEntries rowEntries(const QJsonArray &entries, int row)
     return out;
 }
 
-QJsonArray listOfReply(const QJsonObject &reply)
-{
-    return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
-}
-
 ChannelDetail channelDetail(const QJsonObject &reply)
 {
     const QJsonObject data = ReplyValue::objectAt(reply, "Data");

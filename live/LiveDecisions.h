@@ -33,9 +33,6 @@ struct RowEntries
 };
 RowEntries rowEntries(const QJsonArray &entries, int row);
 
-// The `data` list inside a list reply's `Data`.
-QJsonArray listOfReply(const QJsonObject &reply);
-
 // A channel-detail reply: the first address of `ZhiboUrl`, the guide and the programme named
 // as now playing.
 struct ChannelDetail

@@ -2,6 +2,8 @@
 
 #include "live/LiveDecisions.h"
 
+#include <QJsonObject>
+
 #include "shell/KVRReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
@@ -31,8 +33,8 @@ void LiveListModel::load()
 {
     const quint64 request = ++m_sent;
     ++m_awaited;
-    auto done = shell::guardedReply<QJsonObject>(
-        this, [this, request](const QJsonObject &reply) { answered(request, Live::listOfReply(reply)); },
+    auto done = shell::guardedReply<KVRLiveChannels>(
+        this, [this, request](const KVRLiveChannels &reply) { answered(request, reply.records); },
         [this, request](const QString &) { answered(request, std::nullopt); }, [this] { --m_awaited; });
     const QString uid = KVRSharedManager::startManger()->Uid().value_or(QString());
     auto *client = KVRNetInterface::startInterface();
@@ -42,12 +44,32 @@ void LiveListModel::load()
         client->getTVLiveWithUid(uid, QStringLiteral("1"), std::move(done));
 }
 
-void LiveListModel::answered(quint64 request, std::optional<QJsonArray> entries)
+void LiveListModel::answered(quint64 request, std::optional<Entries> entries)
 {
     if (request != m_sent)
         return;
     const bool success = entries.has_value();
-    if (entries)
-        m_entries = std::move(*entries);
+    if (entries) {
+        m_records = std::move(*entries);
+        QJsonArray dictionaries;
+        for (const auto &entry : std::as_const(m_records))
+            dictionaries.append(entry ? dictionaryOf(*entry) : QJsonObject());
+        m_entries = std::move(dictionaries);
+    }
     emit loadFinished(success);
+}
+
+QJsonObject LiveListModel::dictionaryOf(const KVRLiveChannelModel &entry)
+{
+    QJsonObject dictionary;
+    auto put = [&dictionary](const char *key, const OptionalText &text) {
+        if (text)
+            dictionary.insert(QLatin1String(key), *text);
+    };
+    put("Id", entry.Id());
+    put("Name", entry.Name());
+    put("Icon", entry.Icon());
+    put("NowProgram", entry.NowProgram());
+    put("Picture", entry.Picture());
+    return dictionary;
 }

@@ -118,10 +118,13 @@ template <class Reply>
 void KVRNetInterface::deliverRecordBody(const QByteArray &body, std::optional<Reply> (*read)(QByteArrayView),
                                         const KVRRecordsCompletion<Reply> &block)
 {
-    std::optional<Reply> parsed = read(TextUtilities::decryptBytes(body));
+    const QByteArray text = TextUtilities::decryptBytes(body);
+    std::optional<Reply> parsed = read(text);
     platform::Timeline::mark("decoded");
     if (parsed) {
         if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
+            if (parsed->list.size)
+                parsed->list.reply = text; // shared, not copied
             block(true, *parsed, successMessage());
             return;
         }
@@ -577,9 +580,9 @@ void KVRNetInterface::getNoticeWithUid(const QString &uid, const QString &system
     request(KVRRequestKind::Notice, {uid, system}, std::move(block), &ReplyRecords::notice);
 }
 
-void KVRNetInterface::getTVLiveWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block)
+void KVRNetInterface::getTVLiveWithUid(const QString &uid, const QString &system, KVRLiveChannelsCompletion block)
 {
-    request(KVRRequestKind::TVLive, {uid, system}, std::move(block), &ReplyRecords::categories);
+    request(KVRRequestKind::TVLive, {uid, system}, std::move(block), &ReplyRecords::liveChannels);
 }
 
 void KVRNetInterface::getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system,

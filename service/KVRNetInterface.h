@@ -26,8 +26,8 @@ using KVRCompletion = std::function<void(bool success, const QJsonObject &reply,
 // on success the records and the rest of the reply; on failure empty, not to be read.
 using KVRTitlesCompletion = std::function<void(bool success, const KVRTitleList &titles, const OptionalText &message)>;
 // (success flag, records, message) of the requests whose reply is read straight into records
-// (service/ReplyRecords.h): on success the records and the rest of the reply; on failure empty,
-// not to be read.
+// (service/ReplyRecords.h): on success the records, the rest of the reply and where the reply's
+// list stands in its text (ReplyListText); on failure empty, not to be read.
 template <class Reply>
 using KVRRecordsCompletion = std::function<void(bool success, const Reply &reply, const OptionalText &message)>;
 using KVRHomeSectionsCompletion = KVRRecordsCompletion<KVRHomeSections>;
@@ -154,7 +154,7 @@ public:
     void getHotTypeWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);
     void getClassWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);
     void getNoticeWithUid(const QString &uid, const QString &system, KVRNoticeCompletion block);
-    void getTVLiveWithUid(const QString &uid, const QString &system, KVRCategoriesCompletion block);
+    void getTVLiveWithUid(const QString &uid, const QString &system, KVRLiveChannelsCompletion block);
     void getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system,
                               KVRLiveChannelsCompletion block);
 

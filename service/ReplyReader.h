@@ -151,6 +151,8 @@ public:
     bool eatSpace();
     // The byte at the read position (a value's first byte where one is due).
     char peek() const { return *m_p; }
+    // The read position in the text.
+    const char *position() const { return m_p; }
 
     // A key, its name separator and the white space before its value.
     bool member(Key &key);

@@ -6,6 +6,7 @@
 #include "service/ReplyReader.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using ReplyValue::listAt;
 using ReplyValue::objectAt;
@@ -27,8 +28,7 @@ std::shared_ptr<KVRHomeSectionModel> KVRHomeSectionModel::initWithDict(const QJs
     TileList list;
     list.reserve(tiles.size());
     for (const QJsonValue &tile : tiles)
-        if (tile.isObject())
-            list.append(KVRHomeVideoModel::initWithDict(tile.toObject()));
+        list.append(KVRHomeVideoModel::initWithDict(tile.toObject()));
     record->setHomeVideoList(std::move(list));
     return record;
 }
@@ -58,6 +58,7 @@ std::shared_ptr<KVRLiveChannelModel> KVRLiveChannelModel::initWithDict(const QJs
     record->setName(textAt(dict, "Name"));
     record->setNowProgram(textAt(dict, "NowProgram"));
     record->setPicture(textAt(dict, "Picture"));
+    record->setIcon(textAt(dict, "Icon"));
     return record;
 }
 
@@ -81,16 +82,19 @@ template <class Records> KVRRecordReply<Records> split(QJsonObject &reply, QJson
     return out;
 }
 
-// A record per object of Data → data.
+enum class Elements { Objects, InPlace };
+
+// A record per object of Data → data, or per element, in place (one that is not an object reads
+// as an empty object).
 template <class Record, class Make>
-KVRRecordReply<QList<std::shared_ptr<Record>>> listOf(QJsonObject reply, Make &&make)
+KVRRecordReply<QList<std::shared_ptr<Record>>> listOf(QJsonObject reply, Make &&make, Elements elements)
 {
     QJsonObject data;
     auto out = split<QList<std::shared_ptr<Record>>>(reply, data);
     const QJsonArray list = listAt(data, "data");
     out.records.reserve(list.size());
     for (const QJsonValue &item : list)
-        if (item.isObject())
+        if (elements == Elements::InPlace || item.isObject())
             out.records.append(make(item.toObject()));
     return out;
 }
@@ -101,29 +105,29 @@ namespace ReplyRecords {
 
 KVRHomeSections homeSections(QJsonObject reply)
 {
-    return listOf<KVRHomeSectionModel>(std::move(reply), &KVRHomeSectionModel::initWithDict);
+    return listOf<KVRHomeSectionModel>(std::move(reply), &KVRHomeSectionModel::initWithDict, Elements::InPlace);
 }
 
 KVRHomeAds homeAds(QJsonObject reply)
 {
-    return listOf<KVRHomeAdModel>(std::move(reply), &KVRHomeAdModel::initWithDict);
+    return listOf<KVRHomeAdModel>(std::move(reply), &KVRHomeAdModel::initWithDict, Elements::InPlace);
 }
 
 KVRLinkItems linkItems(QJsonObject reply)
 {
-    return listOf<KVRLinkItemModel>(std::move(reply), &KVRLinkItemModel::initWithDict);
+    return listOf<KVRLinkItemModel>(std::move(reply), &KVRLinkItemModel::initWithDict, Elements::InPlace);
 }
 
 KVRCategories categories(QJsonObject reply)
 {
-    return listOf<VideoTypeModel>(std::move(reply), &VideoTypeModel::initWithTypeDict);
+    return listOf<VideoTypeModel>(std::move(reply), &VideoTypeModel::initWithTypeDict, Elements::Objects);
 }
 
 KVRCategories hotTypes(QJsonObject reply)
 {
-    return listOf<VideoTypeModel>(std::move(reply), [](const QJsonObject &item) {
-        return VideoTypeModel::initWithTypeDict(objectAt(item, "Type"));
-    });
+    return listOf<VideoTypeModel>(
+        std::move(reply), [](const QJsonObject &item) { return VideoTypeModel::initWithTypeDict(objectAt(item, "Type")); },
+        Elements::Objects);
 }
 
 KVRWords words(QJsonObject reply)
@@ -138,7 +142,7 @@ KVRWords words(QJsonObject reply)
 
 KVRLiveChannels liveChannels(QJsonObject reply)
 {
-    return listOf<KVRLiveChannelModel>(std::move(reply), &KVRLiveChannelModel::initWithDict);
+    return listOf<KVRLiveChannelModel>(std::move(reply), &KVRLiveChannelModel::initWithDict, Elements::InPlace);
 }
 
 KVRNotice notice(QJsonObject reply)
@@ -177,18 +181,27 @@ KVRTitleDetail titleDetail(QJsonObject reply)
 
 namespace {
 
-// The reply's members: Data goes to `data(reader, depth, records)` (each occurrence starts from
-// empty records: the last one counts), every other member is kept in the reply.
+// Where the list of Data → data stands in the text (null while there is none).
+struct ListSpan
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+};
+
+// The reply's members: Data goes to `data(reader, depth, records, span)` (each occurrence starts
+// from empty records and no list: the last one counts), every other member is kept in the reply.
 template <class Records, class Data> std::optional<KVRRecordReply<Records>> readReply(QByteArrayView json, Data &&data)
 {
     Reader reader(json);
     if (!reader.replyStart())
         return std::nullopt;
     KVRRecordReply<Records> out;
+    ListSpan span;
     const bool read = reader.members(0, [&](const Key &key, int depth) {
         if (key.is({"Data", 4})) {
             out.records = Records {};
-            return data(reader, depth, out.records);
+            span = ListSpan();
+            return data(reader, depth, out.records, span);
         }
         QJsonValue member;
         if (!reader.value(depth, &member))
@@ -198,26 +211,41 @@ template <class Records, class Data> std::optional<KVRRecordReply<Records>> read
     });
     if (!read || !reader.replyEnd())
         return std::nullopt;
+    if (span.begin) {
+        out.list.from = span.begin - json.data();
+        out.list.size = span.end - span.begin;
+    }
     return out;
 }
 
-// The elements of Data → data, each read by `element(reader, depth, list)`; the last data counts.
-template <class List, class Element> bool dataList(Reader &reader, int depth, List &list, Element &&element)
+// The elements of Data → data, each read by `element(reader, depth, list)`, and where the list
+// stands; the last data counts.
+template <class List, class Element>
+bool dataList(Reader &reader, int depth, List &list, ListSpan &span, Element &&element)
 {
     return reader.members(depth, [&](const Key &key, int inner) {
         if (!key.is({"data", 4}))
             return reader.skip(inner);
         list.clear();
-        return reader.elements(inner, [&](int at) { return element(reader, at, list); });
+        span = ListSpan();
+        const char *begin = reader.position();
+        const bool isList = reader.peek() == '[';
+        if (!reader.elements(inner, [&](int at) { return element(reader, at, list); }))
+            return false;
+        if (isList)
+            span = {begin, reader.position()};
+        return true;
     });
 }
 
-// A list of records, one per object element; anything else in the list is checked and left out.
-template <class Record, class Fill> auto objectsOf(Fill &&fill)
+// A list of records, one per object element (anything else in the list is checked and left
+// out), or one per element in place (the fill reads anything but an object as an empty one).
+template <class Record, class Fill> auto elementsOf(Fill &&fill, Elements elements)
 {
-    return [fill = std::forward<Fill>(fill)](Reader &reader, int depth, QList<std::shared_ptr<Record>> &list) {
-        return dataList(reader, depth, list, [&fill](Reader &r, int at, QList<std::shared_ptr<Record>> &items) {
-            if (r.peek() != '{')
+    return [fill = std::forward<Fill>(fill), elements](Reader &reader, int depth, QList<std::shared_ptr<Record>> &list,
+                                                       ListSpan &span) {
+        return dataList(reader, depth, list, span, [&](Reader &r, int at, QList<std::shared_ptr<Record>> &items) {
+            if (elements == Elements::Objects && r.peek() != '{')
                 return r.skip(at);
             auto record = std::make_shared<Record>();
             if (!fill(r, at, *record))
@@ -286,8 +314,6 @@ bool homeSection(Reader &reader, int depth, KVRHomeSectionModel &section)
         if (key.is({"HomeVideoList", 13})) {
             tiles.clear();
             return reader.elements(inner, [&](int at) {
-                if (reader.peek() != '{')
-                    return reader.skip(at);
                 auto tile = std::make_shared<KVRHomeVideoModel>();
                 if (!homeTile(reader, at, *tile))
                     return false;
@@ -341,13 +367,15 @@ bool linkItem(Reader &reader, int depth, KVRLinkItemModel &item)
 
 bool liveChannel(Reader &reader, int depth, KVRLiveChannelModel &channel)
 {
-    OptionalText id, name, now, picture;
-    const bool read = lookedUpTexts(reader, depth, {{"Id", 2}, {"Name", 4}, {"NowProgram", 10}, {"Picture", 7}},
-                                    {&id, &name, &now, &picture});
+    OptionalText id, name, now, picture, icon;
+    const bool read = lookedUpTexts(reader, depth,
+                                    {{"Id", 2}, {"Name", 4}, {"NowProgram", 10}, {"Picture", 7}, {"Icon", 4}},
+                                    {&id, &name, &now, &picture, &icon});
     channel.setId(std::move(id));
     channel.setName(std::move(name));
     channel.setNowProgram(std::move(now));
     channel.setPicture(std::move(picture));
+    channel.setIcon(std::move(icon));
     return read;
 }
 
@@ -500,33 +528,33 @@ namespace ReplyRecords {
 
 std::optional<KVRHomeSections> homeSections(QByteArrayView json)
 {
-    return readReply<KVRHomeSections::RecordsType>(json, objectsOf<KVRHomeSectionModel>(homeSection));
+    return readReply<KVRHomeSections::RecordsType>(json, elementsOf<KVRHomeSectionModel>(homeSection, Elements::InPlace));
 }
 
 std::optional<KVRHomeAds> homeAds(QByteArrayView json)
 {
-    return readReply<KVRHomeAds::RecordsType>(json, objectsOf<KVRHomeAdModel>(homeAd));
+    return readReply<KVRHomeAds::RecordsType>(json, elementsOf<KVRHomeAdModel>(homeAd, Elements::InPlace));
 }
 
 std::optional<KVRLinkItems> linkItems(QByteArrayView json)
 {
-    return readReply<KVRLinkItems::RecordsType>(json, objectsOf<KVRLinkItemModel>(linkItem));
+    return readReply<KVRLinkItems::RecordsType>(json, elementsOf<KVRLinkItemModel>(linkItem, Elements::InPlace));
 }
 
 std::optional<KVRCategories> categories(QByteArrayView json)
 {
-    return readReply<KVRCategories::RecordsType>(json, objectsOf<VideoTypeModel>(category));
+    return readReply<KVRCategories::RecordsType>(json, elementsOf<VideoTypeModel>(category, Elements::Objects));
 }
 
 std::optional<KVRCategories> hotTypes(QByteArrayView json)
 {
-    return readReply<KVRCategories::RecordsType>(json, objectsOf<VideoTypeModel>(hotType));
+    return readReply<KVRCategories::RecordsType>(json, elementsOf<VideoTypeModel>(hotType, Elements::Objects));
 }
 
 std::optional<KVRWords> words(QByteArrayView json)
 {
-    return readReply<QStringList>(json, [](Reader &reader, int depth, QStringList &words) {
-        return dataList(reader, depth, words, [](Reader &r, int at, QStringList &list) {
+    return readReply<QStringList>(json, [](Reader &reader, int depth, QStringList &words, ListSpan &span) {
+        return dataList(reader, depth, words, span, [](Reader &r, int at, QStringList &list) {
             OptionalText word;
             if (!r.textValue(at, word))
                 return false;
@@ -539,12 +567,13 @@ std::optional<KVRWords> words(QByteArrayView json)
 
 std::optional<KVRLiveChannels> liveChannels(QByteArrayView json)
 {
-    return readReply<KVRLiveChannels::RecordsType>(json, objectsOf<KVRLiveChannelModel>(liveChannel));
+    return readReply<KVRLiveChannels::RecordsType>(json,
+                                                   elementsOf<KVRLiveChannelModel>(liveChannel, Elements::InPlace));
 }
 
 std::optional<KVRNotice> notice(QByteArrayView json)
 {
-    return readReply<KVRNoticeModel>(json, [](Reader &reader, int depth, KVRNoticeModel &notice) {
+    return readReply<KVRNoticeModel>(json, [](Reader &reader, int depth, KVRNoticeModel &notice, ListSpan &) {
         OptionalText content, url;
         if (!lookedUpTexts(reader, depth, {{"Content", 7}, {"Url", 3}}, {&content, &url}))
             return false;
@@ -556,7 +585,10 @@ std::optional<KVRNotice> notice(QByteArrayView json)
 
 std::optional<KVRTitleDetail> titleDetail(QByteArrayView json)
 {
-    std::optional<KVRTitleDetail> out = readReply<KVRTitleDetail::RecordsType>(json, ::titleDetail);
+    std::optional<KVRTitleDetail> out = readReply<KVRTitleDetail::RecordsType>(
+        json, [](Reader &reader, int depth, std::shared_ptr<KVRVideoDetailModel> &detail, ListSpan &) {
+            return ::titleDetail(reader, depth, detail);
+        });
     if (!out)
         return std::nullopt;
     if (!out->records) // no Data: a detail with every field absent
@@ -566,3 +598,11 @@ std::optional<KVRTitleDetail> titleDetail(QByteArrayView json)
 }
 
 } // namespace ReplyRecords
+
+QJsonArray ReplyListText::parsed() const
+{
+    if (!size)
+        return QJsonArray();
+    // The text was accepted as part of the whole reply, so it parses alone, to the same list.
+    return QJsonDocument::fromJson(QByteArray::fromRawData(reply.constData() + from, size)).array();
+}

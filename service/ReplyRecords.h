@@ -7,7 +7,9 @@
 #include "service/ReplyValue.h"
 #include "service/VideoTypeModel.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
@@ -23,7 +25,8 @@ public:
     using TileList = QList<std::shared_ptr<KVRHomeVideoModel>>;
 
     // Texts by the keys of their names, HasMore with the boolean reading, Columns with the
-    // integer reading; one tile per object of HomeVideoList (anything else in it is left out).
+    // integer reading; one tile per element of HomeVideoList, in place (an element that is not an
+    // object is a tile with every field absent, so that a tile's position is the element's).
     static std::shared_ptr<KVRHomeSectionModel> initWithDict(const QJsonObject &dict);
 
     KVR_RECORD_FIELD(OptionalText, Id, setId)
@@ -61,7 +64,8 @@ public:
     KVR_RECORD_FIELD(OptionalText, Url, setUrl)
 };
 
-// One live channel ("getZhiBoList", Data → data).
+// One entry of a live list: a class ("getTVLive": Id, Name, Icon) or a channel ("getZhiBoList":
+// Id, Name, NowProgram, Picture), each text looked up by its key's name.
 class KVRLiveChannelModel
 {
 public:
@@ -71,6 +75,7 @@ public:
     KVR_RECORD_FIELD(OptionalText, Name, setName)
     KVR_RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
     KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+    KVR_RECORD_FIELD(OptionalText, Icon, setIcon)
 };
 
 // The service's notice ("getNotice", the Data object): an empty or absent Content is no notice.
@@ -83,6 +88,21 @@ public:
     KVR_RECORD_FIELD(OptionalText, Url, setUrl)
 };
 
+// Where a reply's list (Data → data) stands in the reply's text, for the callers that keep the
+// list as the service sent it (the catalogue's archives) but read only records: parsing it
+// gives the list the document parse of the whole reply gives, and an empty list when Data or
+// data is absent or of another kind. Only a reply read from its text has one.
+struct ReplyListText
+{
+    QByteArray reply; // the reply's text, shared (set by whoever holds the text)
+    qsizetype from = 0;
+    qsizetype size = 0; // 0: no list
+
+    QByteArrayView text() const { return size ? QByteArrayView(reply).sliced(from, size) : QByteArrayView(); }
+    // The list, parsed (on the caller's thread: a list of some megabytes costs some milliseconds).
+    QJsonArray parsed() const;
+};
+
 // A reply read into records: `records` from the reply's Data, and the rest of the reply (IsPost,
 // Error and, for the title detail, Extra) as parsed, without Data.
 template <class Records> struct KVRRecordReply
@@ -91,6 +111,7 @@ template <class Records> struct KVRRecordReply
 
     QJsonObject reply;
     Records records {};
+    ReplyListText list;
 };
 
 using KVRHomeSections = KVRRecordReply<QList<std::shared_ptr<KVRHomeSectionModel>>>;
@@ -109,13 +130,17 @@ using KVRTitleDetail = KVRRecordReply<std::shared_ptr<KVRVideoDetailModel>>;
 // accepts whose top level is an object; anything else is absent.
 namespace ReplyRecords {
 
-// "getHomeType": a section per object of Data → data.
+// The home's lists and the live lists keep every element in place, as the screens show and tap
+// them by position: an element that is not an object is a record with every field absent. The
+// category lists hold one record per object (anything else is left out).
+//
+// "getHomeType": a section per element of Data → data.
 KVRHomeSections homeSections(QJsonObject reply);
 std::optional<KVRHomeSections> homeSections(QByteArrayView json);
-// "getHomeAd": a carousel item per object of Data → data.
+// "getHomeAd": a carousel item per element of Data → data.
 KVRHomeAds homeAds(QJsonObject reply);
 std::optional<KVRHomeAds> homeAds(QByteArrayView json);
-// "getAdList", "getUserBanner": an item per object of Data → data.
+// "getAdList", "getUserBanner": an item per element of Data → data.
 KVRLinkItems linkItems(QJsonObject reply);
 std::optional<KVRLinkItems> linkItems(QByteArrayView json);
 // "getClass" (both endpoints), "getFirstChildType": a category per object of Data → data.
@@ -128,7 +153,7 @@ std::optional<KVRCategories> hotTypes(QByteArrayView json);
 // (texts and numbers).
 KVRWords words(QJsonObject reply);
 std::optional<KVRWords> words(QByteArrayView json);
-// "getZhiBoList": a channel per object of Data → data.
+// "getTVLive", "getZhiBoList": an entry per element of Data → data.
 KVRLiveChannels liveChannels(QJsonObject reply);
 std::optional<KVRLiveChannels> liveChannels(QByteArrayView json);
 // "getNotice": the Data object's Content and Url.

@@ -4,6 +4,7 @@
 #include "catalogue/KVRCacheArchive.h"
 
 #include <QDeadlineTimer>
+#include <QThreadPool>
 
 using corvanta::server::Fault;
 using corvanta::server::FaultKind;
@@ -72,6 +73,7 @@ TEST_F(CategoriesFeedTest, AnsweredOrFailed)
         EXPECT_EQ(feed.hotTypes().has_value(), c.changes.contains("hotTypes"));
         EXPECT_EQ(feed.hotWords().has_value(), c.changes.contains("words"));
 
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)); // the archive writes
         CategoriesFeed next;
         next.restore();
         EXPECT_EQ(next.channels().has_value(), c.changes.contains("channels"));

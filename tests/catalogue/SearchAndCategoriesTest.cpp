@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QThreadPool>
 
 namespace t = platform::testing;
 
@@ -263,6 +264,7 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     ASSERT_TRUE(
         waitUntil([&] { return !tab->refreshHeader()->isRefreshing() && tab->feed()->hotWords()->size() > 1; }));
     ASSERT_TRUE(waitUntil([&] { return tab->feed()->channels()->size() == 8; }));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)); // the archive writes
     EXPECT_EQ(KVRCacheArchive::readArray("channelFile.plist")->size(), 8);
     EXPECT_EQ(KVRCacheArchive::readArray("hotStartsFile.plist")->size(), tab->feed()->hotTypes()->size());
     EXPECT_EQ(tab->footerView()->frame().height(),

@@ -143,10 +143,10 @@ TEST_F(RecordRequests, DeliverTheRecordsOfTheReply)
                                                  c->getFirstChildTypeWithUid(u, "1", s, j);
                                          },
                                          categories});
-    expectTheSameRecords<KVRCategories>(
+    expectTheSameRecords<KVRLiveChannels>(
         client,
         {"getClass (live)",
-         [&](auto *c, auto r, auto j) { c->getTVLiveWithUid(u, s, r), c->getTVLiveWithUid(u, s, j); }, categories});
+         [&](auto *c, auto r, auto j) { c->getTVLiveWithUid(u, s, r), c->getTVLiveWithUid(u, s, j); }, liveChannels});
     expectTheSameRecords<KVRLiveChannels>(
         client,
         {"getZhiBoList",

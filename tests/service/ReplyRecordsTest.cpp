@@ -20,10 +20,14 @@ struct Kind
     // The reply read straight from the text (absent when refused) and through the document.
     std::function<std::optional<std::string>(QByteArrayView)> read;
     std::function<std::string(const QJsonObject &)> throughDocument;
+    // The reply's list (Data → data) parsed from where the reading says it stands; none for the
+    // kinds without a list.
+    std::function<std::optional<QJsonArray>(const QByteArray &)> list;
 };
 
 template <class Reply>
-Kind kind(const char *name, std::optional<Reply> (*read)(QByteArrayView), Reply (*fromReply)(QJsonObject))
+Kind kind(const char *name, std::optional<Reply> (*read)(QByteArrayView), Reply (*fromReply)(QJsonObject),
+          bool hasList = true)
 {
     return {name,
             [read](QByteArrayView json) -> std::optional<std::string> {
@@ -31,7 +35,14 @@ Kind kind(const char *name, std::optional<Reply> (*read)(QByteArrayView), Reply 
                     return testsupport::replyText(*reply);
                 return std::nullopt;
             },
-            [fromReply](const QJsonObject &reply) { return testsupport::replyText(fromReply(reply)); }};
+            [fromReply](const QJsonObject &reply) { return testsupport::replyText(fromReply(reply)); },
+            [read, hasList](const QByteArray &json) -> std::optional<QJsonArray> {
+                std::optional<Reply> reply = read(json);
+                if (!reply || !hasList)
+                    return std::nullopt;
+                reply->list.reply = json;
+                return reply->list.parsed();
+            }};
 }
 
 const std::vector<Kind> &kinds()
@@ -45,8 +56,8 @@ const std::vector<Kind> &kinds()
         kind<KVRCategories>("hot types", hotTypes, hotTypes),
         kind<KVRWords>("words", words, words),
         kind<KVRLiveChannels>("live channels", liveChannels, liveChannels),
-        kind<KVRNotice>("notice", notice, notice),
-        kind<KVRTitleDetail>("title detail", titleDetail, titleDetail),
+        kind<KVRNotice>("notice", notice, notice, false),
+        kind<KVRTitleDetail>("title detail", titleDetail, titleDetail, false),
     };
     return all;
 }
@@ -194,6 +205,10 @@ TEST(ReplyRecords, EveryKindMatchesTheDocumentParseAndTheRecordFill)
             ASSERT_EQ(read.has_value(), accepted);
             if (read) {
                 EXPECT_EQ(*read, k.throughDocument(document.object()));
+                // The list as sent, for the archives: the list the document holds.
+                if (const std::optional<QJsonArray> list = k.list(c.json)) {
+                    EXPECT_EQ(*list, ReplyValue::listAt(ReplyValue::objectAt(document.object(), "Data"), "data"));
+                }
             }
         }
     }
@@ -211,12 +226,15 @@ TEST(ReplyRecords, ReadTheFieldsTheScreensUse)
     EXPECT_TRUE(section.HasMore());
     EXPECT_EQ(section.Columns(), 3);
     EXPECT_EQ(section.Params(), OptionalText(QStringLiteral("{\"Id\":\"5\"}")));
-    ASSERT_EQ(section.HomeVideoList().size(), 2);
+    // Every tile stays in its place: "x" is a tile with every field absent.
+    ASSERT_EQ(section.HomeVideoList().size(), 3);
     EXPECT_EQ(section.HomeVideoList()[0]->infoVideo()->movieId(), OptionalText(QStringLiteral("v")));
     EXPECT_EQ(section.HomeVideoList()[0]->infoVideo()->Share(), OptionalText(QStringLiteral("1")));
+    EXPECT_EQ(section.HomeVideoList()[1]->Id(), std::nullopt);
+    EXPECT_EQ(section.HomeVideoList()[2]->Picture(), OptionalText(QStringLiteral("/p")));
     // A tile without a title still has a title record, every field absent.
-    ASSERT_TRUE(section.HomeVideoList()[1]->infoVideo());
-    EXPECT_EQ(section.HomeVideoList()[1]->infoVideo()->movieId(), std::nullopt);
+    ASSERT_TRUE(section.HomeVideoList()[2]->infoVideo());
+    EXPECT_EQ(section.HomeVideoList()[2]->infoVideo()->movieId(), std::nullopt);
     EXPECT_EQ(sections->reply.value(QStringLiteral("IsPost")), QJsonValue(true));
     EXPECT_FALSE(sections->reply.contains(QStringLiteral("Data")));
 

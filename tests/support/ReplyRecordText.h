@@ -85,6 +85,7 @@ inline std::string of(const KVRLiveChannelModel &channel)
     add(out, "Name", channel.Name());
     add(out, "NowProgram", channel.NowProgram());
     add(out, "Picture", channel.Picture());
+    add(out, "Icon", channel.Icon());
     return out + "}";
 }
 
