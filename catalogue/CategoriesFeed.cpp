@@ -109,7 +109,8 @@ void CategoriesFeed::refresh()
                                            return;
                                        m_hotTypes = gridRecords(reply.records);
                                        KVRCacheArchive::writeListInBackground(QString::fromLatin1(kHotTypeFile),
-                                                                              reply.list, &CategoriesFeed::archivedItems);
+                                                                              reply.list,
+                                                                              &CategoriesFeed::archivedItems);
                                        emit hotTypesChanged();
                                    },
                                    fail,

@@ -92,8 +92,8 @@ template <class Reply>
 KVRRecordsCompletion<Reply> HomeFeed::homeAnswer(quint64 chain, const char *method,
                                                  std::function<void(const Reply &)> done, bool reportFailure)
 {
-    auto handle = shell::guardedReply<Reply>(this, std::move(done),
-                                             [this](const QString &message) { emit failed(message); });
+    auto handle
+        = shell::guardedReply<Reply>(this, std::move(done), [this](const QString &message) { emit failed(message); });
     return [this, self = QPointer<HomeFeed>(this), chain, method, handle,
             reportFailure](bool success, const Reply &reply, const OptionalText &message) {
         if (!self || chain != m_chain)
@@ -163,15 +163,14 @@ void HomeFeed::requestNotice(quint64 chain)
 
 void HomeFeed::requestPromotions(quint64 chain)
 {
-    KVRNetInterface::startInterface()->getSpreadWithUid(
-        uid(), system(),
-        homeAnswer<KVRLinkItems>(
-            chain, "getAdList",
-            [this](const KVRLinkItems &reply) {
-                m_promotions = homePromotionsOf(reply.records);
-                emit promotionsChanged();
-            },
-            false));
+    KVRNetInterface::startInterface()->getSpreadWithUid(uid(), system(),
+                                                        homeAnswer<KVRLinkItems>(
+                                                            chain, "getAdList",
+                                                            [this](const KVRLinkItems &reply) {
+                                                                m_promotions = homePromotionsOf(reply.records);
+                                                                emit promotionsChanged();
+                                                            },
+                                                            false));
 }
 
 HomeScreenModel::Action HomeFeed::adTap(int index) const

@@ -167,9 +167,8 @@ bool KVRCacheArchive::writeList(const QString &fileName, const ReplyListText &li
 
 void KVRCacheArchive::writeListInBackground(const QString &fileName, ReplyListText list, Keep keep)
 {
-    writeMadeInBackground(fileName, [list = std::move(list), keep = std::move(keep)] {
-        return QJsonValue(keptList(list, keep));
-    });
+    writeMadeInBackground(
+        fileName, [list = std::move(list), keep = std::move(keep)] { return QJsonValue(keptList(list, keep)); });
 }
 
 std::optional<QJsonValue> KVRCacheArchive::read(const QString &fileName)

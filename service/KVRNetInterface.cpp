@@ -299,44 +299,16 @@ void KVRNetInterface::getUserWithDevice(const QString &device, const QString &sy
     request(KVRRequestKind::UserWithDevice, {device, system}, std::move(block));
 }
 
-void KVRNetInterface::getBannerWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::Banner, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getSpreadWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::Spread, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system,
-                                              const QString &page, KVRCompletion block)
-{
-    request(KVRRequestKind::SuggestSearch, {uid, key, system, page}, std::move(block));
-}
-
-void KVRNetInterface::getSearchWithUid(const QString &uid, const QString &key, const QString &type,
-                                       const QString &videoType, const QString &system, const QString &page,
-                                       KVRCompletion block)
-{
-    request(KVRRequestKind::Search, {uid, key, type, videoType, system, page}, std::move(block));
-}
-
-void KVRNetInterface::getHotSearchWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::HotSearch, {uid, system}, std::move(block));
-}
-
 void KVRNetInterface::getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system,
                                           KVRCompletion block)
 {
     request(KVRRequestKind::GuessLike, {uid, videoId, system}, std::move(block));
 }
 
-void KVRNetInterface::getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page,
-                                               KVRCompletion block)
+void KVRNetInterface::getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                                            const QString &system, KVRCompletion block)
 {
-    request(KVRRequestKind::CollectedVideo, {uid, system, page}, std::move(block));
+    request(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system}, std::move(block));
 }
 
 void KVRNetInterface::getWatchHistoryWithUid(const QString &uid, const QString &system, const QString &page,
@@ -357,60 +329,10 @@ void KVRNetInterface::getIsCollectedWithUid(const QString &uid, const QString &v
     request(KVRRequestKind::IsCollected, {uid, videoId, thirdType, system}, std::move(block));
 }
 
-void KVRNetInterface::getHomeAdWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::HomeAd, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getHomeTypeWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::HomeType, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system,
-                                          const QString &page, KVRCompletion block)
-{
-    request(KVRRequestKind::MoreVideo, {uid, type, system, page}, std::move(block));
-}
-
 void KVRNetInterface::getMoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page,
                                               KVRCompletion block)
 {
     request(KVRRequestKind::MoreHomeVideo, {uid, system, page}, std::move(block));
-}
-
-void KVRNetInterface::getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                                            const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::VideoDetail, {uid, videoId, thirdType, system}, std::move(block));
-}
-
-void KVRNetInterface::getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
-                                               KVRCompletion block)
-{
-    request(KVRRequestKind::FirstChildType, {uid, parentId, system}, std::move(block));
-}
-
-void KVRNetInterface::getHotTypeWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::HotType, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getVideoListWithUid(const QString &uid, const QString &page, const QString &videoType,
-                                          const QString &order, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::VideoList, {uid, page, videoType, order, system}, std::move(block));
-}
-
-void KVRNetInterface::getClassWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::Class, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system,
-                                           const QString &page, KVRCompletion block)
-{
-    request(KVRRequestKind::ClassVideo, {uid, videoType, system, page}, std::move(block));
 }
 
 void KVRNetInterface::getHotStarsWithUid(const QString &uid, const QString &system, const QString &page,
@@ -419,21 +341,10 @@ void KVRNetInterface::getHotStarsWithUid(const QString &uid, const QString &syst
     request(KVRRequestKind::HotStars, {uid, system, page}, std::move(block));
 }
 
-void KVRNetInterface::getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system,
-                                              const QString &page, KVRCompletion block)
-{
-    request(KVRRequestKind::HotStarsVideo, {uid, starId, system, page}, std::move(block));
-}
-
 void KVRNetInterface::getAdviceWithUid(const QString &uid, const QString &content, const QString &system,
                                        const QString &page, KVRCompletion block)
 {
     request(KVRRequestKind::Advice, {uid, content, system, page}, std::move(block));
-}
-
-void KVRNetInterface::getNoticeWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::Notice, {uid, system}, std::move(block));
 }
 
 void KVRNetInterface::getThirdVideoRequestWithUid(const QString &uid, const QString &id, const QString &url,
@@ -449,27 +360,10 @@ void KVRNetInterface::getParseVideoUrlWithUid(const QString &uid, const QString 
     request(KVRRequestKind::ParseVideoUrl, {uid, id, url, system, data}, std::move(block));
 }
 
-void KVRNetInterface::getTVLiveWithUid(const QString &uid, const QString &system, KVRCompletion block)
-{
-    request(KVRRequestKind::TVLive, {uid, system}, std::move(block));
-}
-
-void KVRNetInterface::getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system,
-                                           KVRCompletion block)
-{
-    request(KVRRequestKind::TVLiveList, {uid, id, system}, std::move(block));
-}
-
 void KVRNetInterface::getTVLivePlayWithUid(const QString &uid, const QString &id, const QString &system,
                                            KVRCompletion block)
 {
     request(KVRRequestKind::TVLivePlay, {uid, id, system}, std::move(block));
-}
-
-void KVRNetInterface::getIntersectionWithUid(const QString &uid, const QString &id, const QString &system,
-                                             KVRCompletion block)
-{
-    request(KVRRequestKind::Intersection, {uid, id, system}, std::move(block));
 }
 
 void KVRNetInterface::getSearchWithUid(const QString &uid, const QString &key, const QString &type,

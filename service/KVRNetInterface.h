@@ -71,55 +71,31 @@ public:
     // The plain page fetch (GET, no timeout of its own, eleven accepted content types).
     void getUrlWithUrl(const QString &url, KVRPageCompletion block);
 
-    // The request operations, one per request kind; arguments as their KVRNetdata
-    // builders. Success gives (true, reply, no message); failure (false, {}, message).
+    // The request operations of the kinds whose replies have no records of their own (and the
+    // title detail and related titles, whose reply objects the benchmarks' plain peers read);
+    // arguments as their KVRNetdata builders. Success gives (true, reply, no message); failure
+    // (false, {}, message). The other kinds have only the operations further down.
     void getUserWithDevice(const QString &device, const QString &system, KVRCompletion block);
-    void getBannerWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getSpreadWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system, const QString &page,
-                                 KVRCompletion block);
-    void getSearchWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
-                          const QString &system, const QString &page, KVRCompletion block);
-    void getHotSearchWithUid(const QString &uid, const QString &system, KVRCompletion block);
     void getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system, KVRCompletion block);
-    void getCollectedVideoWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
+    void getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
+                               const QString &system, KVRCompletion block);
     void getWatchHistoryWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
     void getScoreCollectWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                 const QString &type, const QString &system, KVRCompletion block);
     void getIsCollectedWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
                                const QString &system, KVRCompletion block);
-    void getHomeAdWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getHomeTypeWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getMoreVideoWithUid(const QString &uid, const QString &type, const QString &system, const QString &page,
-                             KVRCompletion block);
     void getMoreHomeVideoWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
-    void getVideoDetailWithUid(const QString &uid, const QString &videoId, const QString &thirdType,
-                               const QString &system, KVRCompletion block);
-    void getFirstChildTypeWithUid(const QString &uid, const QString &parentId, const QString &system,
-                                  KVRCompletion block);
-    void getHotTypeWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getVideoListWithUid(const QString &uid, const QString &page, const QString &videoType, const QString &order,
-                             const QString &system, KVRCompletion block);
-    void getClassWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getClassVideoWithUid(const QString &uid, const QString &videoType, const QString &system, const QString &page,
-                              KVRCompletion block);
     void getHotStarsWithUid(const QString &uid, const QString &system, const QString &page, KVRCompletion block);
-    void getHotStarsVideoWithUid(const QString &uid, const QString &starId, const QString &system, const QString &page,
-                                 KVRCompletion block);
     void getAdviceWithUid(const QString &uid, const QString &content, const QString &system, const QString &page,
                           KVRCompletion block);
-    void getNoticeWithUid(const QString &uid, const QString &system, KVRCompletion block);
     void getThirdVideoRequestWithUid(const QString &uid, const QString &id, const QString &url, const QString &step,
                                      const QString &data, const QString &system, KVRCompletion block);
     void getParseVideoUrlWithUid(const QString &uid, const QString &id, const QString &url, const QString &system,
                                  const QString &data, KVRCompletion block);
-    void getTVLiveWithUid(const QString &uid, const QString &system, KVRCompletion block);
-    void getTVLiveListWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
     void getTVLivePlayWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
-    void getIntersectionWithUid(const QString &uid, const QString &id, const QString &system, KVRCompletion block);
 
     // The requests whose reply is a list of titles, delivering records instead of the reply's
-    // list; otherwise as the operations of the same name above.
+    // list; otherwise as the operations above.
     void getSearchWithUid(const QString &uid, const QString &key, const QString &type, const QString &videoType,
                           const QString &system, const QString &page, KVRTitlesCompletion block);
     void getGuessLikeWithUid(const QString &uid, const QString &videoId, const QString &system,
@@ -138,8 +114,7 @@ public:
                                 KVRTitlesCompletion block);
 
     // The requests whose reply has records of its own, delivering them instead of the reply
-    // object (read straight from the text, no document tree); otherwise as the operations of the
-    // same name above.
+    // object (read straight from the text, no document tree); otherwise as the operations above.
     void getBannerWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block);
     void getSpreadWithUid(const QString &uid, const QString &system, KVRLinkItemsCompletion block);
     void getSuggestSearchWithUid(const QString &uid, const QString &key, const QString &system, const QString &page,

@@ -126,7 +126,8 @@ KVRCategories categories(QJsonObject reply)
 KVRCategories hotTypes(QJsonObject reply)
 {
     return listOf<VideoTypeModel>(
-        std::move(reply), [](const QJsonObject &item) { return VideoTypeModel::initWithTypeDict(objectAt(item, "Type")); },
+        std::move(reply),
+        [](const QJsonObject &item) { return VideoTypeModel::initWithTypeDict(objectAt(item, "Type")); },
         Elements::Objects);
 }
 
@@ -368,9 +369,9 @@ bool linkItem(Reader &reader, int depth, KVRLinkItemModel &item)
 bool liveChannel(Reader &reader, int depth, KVRLiveChannelModel &channel)
 {
     OptionalText id, name, now, picture, icon;
-    const bool read = lookedUpTexts(reader, depth,
-                                    {{"Id", 2}, {"Name", 4}, {"NowProgram", 10}, {"Picture", 7}, {"Icon", 4}},
-                                    {&id, &name, &now, &picture, &icon});
+    const bool read
+        = lookedUpTexts(reader, depth, {{"Id", 2}, {"Name", 4}, {"NowProgram", 10}, {"Picture", 7}, {"Icon", 4}},
+                        {&id, &name, &now, &picture, &icon});
     channel.setId(std::move(id));
     channel.setName(std::move(name));
     channel.setNowProgram(std::move(now));
@@ -528,7 +529,8 @@ namespace ReplyRecords {
 
 std::optional<KVRHomeSections> homeSections(QByteArrayView json)
 {
-    return readReply<KVRHomeSections::RecordsType>(json, elementsOf<KVRHomeSectionModel>(homeSection, Elements::InPlace));
+    return readReply<KVRHomeSections::RecordsType>(json,
+                                                   elementsOf<KVRHomeSectionModel>(homeSection, Elements::InPlace));
 }
 
 std::optional<KVRHomeAds> homeAds(QByteArrayView json)

@@ -45,13 +45,15 @@ QByteArray sealed(const QByteArray &json)
 }
 
 // The reply's records as the completion delivers them.
-template <class Reply> std::optional<Reply> delivered(const QByteArray &json, std::optional<Reply> (*read)(QByteArrayView))
+template <class Reply>
+std::optional<Reply> delivered(const QByteArray &json, std::optional<Reply> (*read)(QByteArrayView))
 {
     std::optional<Reply> out;
-    KVRNetInterface::deliverRecordBody<Reply>(sealed(json), read, [&out](bool ok, const Reply &reply, const OptionalText &) {
-        if (ok)
-            out = reply;
-    });
+    KVRNetInterface::deliverRecordBody<Reply>(sealed(json), read,
+                                              [&out](bool ok, const Reply &reply, const OptionalText &) {
+                                                  if (ok)
+                                                      out = reply;
+                                              });
     return out;
 }
 
@@ -94,9 +96,12 @@ const Case kCases[] = {
     {"data twice, the last not a list", R"({"IsPost":true,"Data":{"data":[{"Name":"x"}],"data":"gone"}})"},
     {"Data not an object", R"({"IsPost":true,"Data":[{"data":[1]}]})"},
     {"no Data", R"({"IsPost":true})"},
-    {"a marked Data key", "{\"IsPost\":true,\"\xEF\xBB\xBF" "Data\":{\"data\":[{\"Name\":\"x\"}]}}"},
-    {"white space everywhere", "\xEF\xBB\xBF \n{ \"IsPost\" : true , \"Data\" : { \"data\" : [ { \"Name\" : \"a\" } ,\n"
-                               " \"w\" , [ 1 , { \"k\" : null } ] ] } } \r\n"},
+    {"a marked Data key",
+     "{\"IsPost\":true,\"\xEF\xBB\xBF"
+     "Data\":{\"data\":[{\"Name\":\"x\"}]}}"},
+    {"white space everywhere",
+     "\xEF\xBB\xBF \n{ \"IsPost\" : true , \"Data\" : { \"data\" : [ { \"Name\" : \"a\" } ,\n"
+     " \"w\" , [ 1 , { \"k\" : null } ] ] } } \r\n"},
     {"deep values", withList(R"({"Name":"d","Deep":[[[[{"a":[[[{"b":{"c":[1,"2",{"d":null}]}}]]]}]]]]})")},
     {"an empty list", withList("")},
     {"more categories than the grid takes", manyCategories()},
@@ -116,12 +121,9 @@ TEST_F(ReplyArchiveTest, TheArchivesAreWrittenAsFromTheReplyObject)
         // Reads the reply into records and archives its list.
         bool (*after)(const QByteArray &json, const QString &file);
     };
-    auto homeList = [](const QJsonObject &reply) {
-        return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data");
-    };
-    auto gridList = [](const QJsonObject &reply) {
-        return CategoriesFeed::gridItems(KVRTitlePager::itemsOf(reply));
-    };
+    auto homeList
+        = [](const QJsonObject &reply) { return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"); };
+    auto gridList = [](const QJsonObject &reply) { return CategoriesFeed::gridItems(KVRTitlePager::itemsOf(reply)); };
     const Archive archives[] = {
         {"HomeType.plist", homeList,
          [](const QByteArray &json, const QString &file) {

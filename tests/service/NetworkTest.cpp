@@ -63,7 +63,8 @@ protected:
     Outcome notice()
     {
         Outcome outcome;
-        client->getNoticeWithUid(QStringLiteral("U1"), QStringLiteral("1"), outcome.completion());
+        client->getNoticeWithUid(QStringLiteral("U1"), QStringLiteral("1"),
+                                 requestkinds::objectOf<KVRNotice>(outcome.completion()));
         EXPECT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
         return outcome;
     }
@@ -152,7 +153,7 @@ TEST_F(ServiceNetwork, CompletionValuesFollowTheReply)
             EXPECT_EQ(outcome.message, c.message) << c.what;
         }
         if (c.ok) {
-            EXPECT_TRUE(outcome.reply.contains(QStringLiteral("Data"))) << c.what;
+            EXPECT_TRUE(outcome.reply.contains(QStringLiteral("IsPost"))) << c.what; // the rest of the reply
         } else {
             EXPECT_TRUE(outcome.reply.isEmpty()) << c.what;
         }
@@ -169,33 +170,40 @@ TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
     const std::pair<const char *, Send> operations[] = {
         {"search",
          [&](auto *c, auto t, auto j) {
-             c->getSearchWithUid(u, "电", "0", "0", s, "1", t), c->getSearchWithUid(u, "电", "0", "0", s, "1", j);
+             c->getSearchWithUid(u, "电", "0", "0", s, "1", t),
+                 requestkinds::plainRequest(c, KVRRequestKind::Search, {u, "电", "0", "0", s, "1"}, j);
          }},
         {"guessLike",
          [&](auto *c, auto t, auto j) { c->getGuessLikeWithUid(u, "", s, t), c->getGuessLikeWithUid(u, "", s, j); }},
         {"getCollectedVideo",
          [&](auto *c, auto t, auto j) {
-             c->getCollectedVideoWithUid(u, s, "1", t), c->getCollectedVideoWithUid(u, s, "1", j);
+             c->getCollectedVideoWithUid(u, s, "1", t),
+                 requestkinds::plainRequest(c, KVRRequestKind::CollectedVideo, {u, s, "1"}, j);
          }},
         {"getMoreVideo",
          [&](auto *c, auto t, auto j) {
-             c->getMoreVideoWithUid(u, "1", s, "1", t), c->getMoreVideoWithUid(u, "1", s, "1", j);
+             c->getMoreVideoWithUid(u, "1", s, "1", t),
+                 requestkinds::plainRequest(c, KVRRequestKind::MoreVideo, {u, "1", s, "1"}, j);
          }},
         {"getVideoList",
          [&](auto *c, auto t, auto j) {
-             c->getVideoListWithUid(u, "1", "201", "2", s, t), c->getVideoListWithUid(u, "1", "201", "2", s, j);
+             c->getVideoListWithUid(u, "1", "201", "2", s, t),
+                 requestkinds::plainRequest(c, KVRRequestKind::VideoList, {u, "1", "201", "2", s}, j);
          }},
         {"getVideoList",
          [&](auto *c, auto t, auto j) {
-             c->getClassVideoWithUid(u, "201", s, "1", t), c->getClassVideoWithUid(u, "201", s, "1", j);
+             c->getClassVideoWithUid(u, "201", s, "1", t),
+                 requestkinds::plainRequest(c, KVRRequestKind::ClassVideo, {u, "201", s, "1"}, j);
          }},
         {"getVideoList",
          [&](auto *c, auto t, auto j) {
-             c->getHotStarsVideoWithUid(u, "1", s, "1", t), c->getHotStarsVideoWithUid(u, "1", s, "1", j);
+             c->getHotStarsVideoWithUid(u, "1", s, "1", t),
+                 requestkinds::plainRequest(c, KVRRequestKind::HotStarsVideo, {u, "1", s, "1"}, j);
          }},
         {"getIntersection",
          [&](auto *c, auto t, auto j) {
-             c->getIntersectionWithUid(u, "2", s, t), c->getIntersectionWithUid(u, "2", s, j);
+             c->getIntersectionWithUid(u, "2", s, t),
+                 requestkinds::plainRequest(c, KVRRequestKind::Intersection, {u, "2", s}, j);
          }},
     };
     Outcome favourite;
@@ -307,7 +315,8 @@ TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
     slow.delay = std::chrono::milliseconds(5000);
     server.setFault("getNotice", slow);
     Outcome outcome;
-    client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
+    client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"),
+                             requestkinds::objectOf<KVRNotice>(outcome.completion()));
     ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); }));
     client->cancelAll();
     ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::milliseconds(3000)));
@@ -353,7 +362,8 @@ TEST_F(ServiceNetwork, RequestsEndAtTheTimeoutWhateverTheServiceDoes)
         QElapsedTimer clock;
         clock.start();
         Outcome outcome;
-        client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"), outcome.completion());
+        client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"),
+                                 requestkinds::objectOf<KVRNotice>(outcome.completion()));
         ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(30)));
         // The deadline's timer may fire up to 5% early.
         EXPECT_GE(clock.elapsed(), 900) << int(fault.kind);

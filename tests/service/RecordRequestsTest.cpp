@@ -1,6 +1,7 @@
 // The requests whose replies have records of their own deliver them over real HTTP from the local
 // service: the records of the very reply that the plain completion gets, once, on the main thread,
 // never inside the call; failures give the plain completion's message and no records.
+#include "tests/service/RequestKinds.h"
 #include "tests/support/ReplyRecordText.h"
 #include "tests/support/TestSupport.h"
 
@@ -103,58 +104,89 @@ TEST_F(RecordRequests, DeliverTheRecordsOfTheReply)
     expectTheSameRecords<KVRHomeSections>(
         client,
         {"getHomeType",
-         [&](auto *c, auto r, auto j) { c->getHomeTypeWithUid(u, s, r), c->getHomeTypeWithUid(u, s, j); },
+         [&](auto *c, auto r, auto j) {
+             c->getHomeTypeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HomeType, {u, s}, j);
+         },
          homeSections});
     expectTheSameRecords<KVRHomeAds>(
         client,
-        {"getHomeAd", [&](auto *c, auto r, auto j) { c->getHomeAdWithUid(u, s, r), c->getHomeAdWithUid(u, s, j); },
+        {"getHomeAd",
+         [&](auto *c, auto r, auto j) {
+             c->getHomeAdWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HomeAd, {u, s}, j);
+         },
          homeAds});
     expectTheSameRecords<KVRLinkItems>(
         client,
-        {"getAdList", [&](auto *c, auto r, auto j) { c->getSpreadWithUid(u, s, r), c->getSpreadWithUid(u, s, j); },
+        {"getAdList",
+         [&](auto *c, auto r, auto j) {
+             c->getSpreadWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Spread, {u, s}, j);
+         },
          linkItems});
     expectTheSameRecords<KVRLinkItems>(
         client,
-        {"getUserBanner", [&](auto *c, auto r, auto j) { c->getBannerWithUid(u, s, r), c->getBannerWithUid(u, s, j); },
+        {"getUserBanner",
+         [&](auto *c, auto r, auto j) {
+             c->getBannerWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Banner, {u, s}, j);
+         },
          linkItems});
     expectTheSameRecords<KVRWords>(
         client,
         {"getHotSearch",
-         [&](auto *c, auto r, auto j) { c->getHotSearchWithUid(u, s, r), c->getHotSearchWithUid(u, s, j); }, words});
+         [&](auto *c, auto r, auto j) {
+             c->getHotSearchWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HotSearch, {u, s}, j);
+         },
+         words});
     expectTheSameRecords<KVRWords>(client,
                                    {"suggestSearch",
                                     [&](auto *c, auto r, auto j) {
                                         c->getSuggestSearchWithUid(u, "电", s, "1", r),
-                                            c->getSuggestSearchWithUid(u, "电", s, "1", j);
+                                            requestkinds::plainRequest(c, KVRRequestKind::SuggestSearch,
+                                                                       {u, "电", s, "1"}, j);
                                     },
                                     words});
     expectTheSameRecords<KVRCategories>(
         client,
-        {"getClass", [&](auto *c, auto r, auto j) { c->getClassWithUid(u, s, r), c->getClassWithUid(u, s, j); },
+        {"getClass",
+         [&](auto *c, auto r, auto j) {
+             c->getClassWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Class, {u, s}, j);
+         },
          categories});
     expectTheSameRecords<KVRCategories>(
         client,
-        {"getHotType", [&](auto *c, auto r, auto j) { c->getHotTypeWithUid(u, s, r), c->getHotTypeWithUid(u, s, j); },
+        {"getHotType",
+         [&](auto *c, auto r, auto j) {
+             c->getHotTypeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HotType, {u, s}, j);
+         },
          hotTypes});
     expectTheSameRecords<KVRCategories>(client,
                                         {"getFirstChildType",
                                          [&](auto *c, auto r, auto j) {
                                              c->getFirstChildTypeWithUid(u, "1", s, r),
-                                                 c->getFirstChildTypeWithUid(u, "1", s, j);
+                                                 requestkinds::plainRequest(c, KVRRequestKind::FirstChildType,
+                                                                            {u, "1", s}, j);
                                          },
                                          categories});
     expectTheSameRecords<KVRLiveChannels>(
         client,
         {"getClass (live)",
-         [&](auto *c, auto r, auto j) { c->getTVLiveWithUid(u, s, r), c->getTVLiveWithUid(u, s, j); }, liveChannels});
-    expectTheSameRecords<KVRLiveChannels>(
-        client,
-        {"getZhiBoList",
-         [&](auto *c, auto r, auto j) { c->getTVLiveListWithUid(u, "1", s, r), c->getTVLiveListWithUid(u, "1", s, j); },
+         [&](auto *c, auto r, auto j) {
+             c->getTVLiveWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::TVLive, {u, s}, j);
+         },
          liveChannels});
+    expectTheSameRecords<KVRLiveChannels>(client,
+                                          {"getZhiBoList",
+                                           [&](auto *c, auto r, auto j) {
+                                               c->getTVLiveListWithUid(u, "1", s, r),
+                                                   requestkinds::plainRequest(c, KVRRequestKind::TVLiveList,
+                                                                              {u, "1", s}, j);
+                                           },
+                                           liveChannels});
     expectTheSameRecords<KVRNotice>(
         client,
-        {"getNotice", [&](auto *c, auto r, auto j) { c->getNoticeWithUid(u, s, r), c->getNoticeWithUid(u, s, j); },
+        {"getNotice",
+         [&](auto *c, auto r, auto j) {
+             c->getNoticeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Notice, {u, s}, j);
+         },
          notice});
     expectTheSameRecords<KVRTitleDetail>(client,
                                          {"getVideoDetail",
@@ -169,7 +201,10 @@ TEST_F(RecordRequests, FailuresGiveTheMessageAndNoRecords)
 {
     const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
     const Operation<KVRHomeSections> operation {
-        "getHomeType", [&](auto *c, auto r, auto j) { c->getHomeTypeWithUid(u, s, r), c->getHomeTypeWithUid(u, s, j); },
+        "getHomeType",
+        [&](auto *c, auto r, auto j) {
+            c->getHomeTypeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HomeType, {u, s}, j);
+        },
         ReplyRecords::homeSections};
     const std::pair<Fault, OptionalText> failures[] = {
         {Fault {FaultKind::IsPostFalse}, QStringLiteral("服务繁忙，请稍后再试")},
