@@ -5,7 +5,8 @@
 //
 // With FIRST_FRAME_PROBE_IDLE_MS set, the program instead goes on for that many milliseconds
 // after its first frame and then prints its resident memory ("first-frame probe: idle rss
-// <kB>") before it ends.
+// <kB>", and "children rss <kB> in <n> processes" for the processes it started, such as the
+// web engine's) before it ends.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,10 +15,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -34,9 +39,9 @@ bool mapped(const char *name)
     return found;
 }
 
-long residentKb()
+long residentKb(const char *statusPath = "/proc/self/status")
 {
-    FILE *status = std::fopen("/proc/self/status", "r");
+    FILE *status = std::fopen(statusPath, "r");
     if (!status)
         return -1;
     char line[256];
@@ -46,6 +51,73 @@ long residentKb()
             break;
     std::fclose(status);
     return kb;
+}
+
+// The resident memory of every process descended from this one, and how many there are.
+std::pair<long, int> descendantsKb()
+{
+    std::map<long, long> parentOf;
+    if (DIR *proc = ::opendir("/proc")) {
+        while (const dirent *entry = ::readdir(proc)) {
+            const long pid = std::strtol(entry->d_name, nullptr, 10);
+            if (pid <= 0)
+                continue;
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+            FILE *stat = std::fopen(path, "r");
+            if (!stat)
+                continue;
+            char line[1024] = {};
+            const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+            std::fclose(stat);
+            // The parent follows the command's closing parenthesis and the state.
+            const char *close = read ? std::strrchr(line, ')') : nullptr;
+            long parent = 0;
+            if (close && std::sscanf(close + 1, " %*c %ld", &parent) == 1)
+                parentOf[pid] = parent;
+        }
+        ::closedir(proc);
+    }
+    std::set<long> family {long(::getpid())};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto &[pid, parent] : parentOf)
+            if (family.count(parent) && family.insert(pid).second)
+                grew = true;
+    }
+    long kb = 0;
+    int count = 0;
+    for (long pid : family) {
+        if (pid == long(::getpid()))
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/status", pid);
+        const long rss = residentKb(path);
+        if (rss > 0) {
+            kb += rss;
+            ++count;
+        }
+    }
+    return {kb, count};
+}
+
+// With FIRST_FRAME_PROBE_SMAPS set to a file name, the memory map with each mapping's resident
+// size is copied there at the idle point, to see where the memory goes.
+void copySmaps()
+{
+    const QByteArray target = qgetenv("FIRST_FRAME_PROBE_SMAPS");
+    if (target.isEmpty())
+        return;
+    FILE *in = std::fopen("/proc/self/smaps", "r");
+    FILE *out = std::fopen(target.constData(), "w");
+    char buffer[65536];
+    size_t n = 0;
+    while (in && out && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        std::fwrite(buffer, 1, n, out);
+    if (in)
+        std::fclose(in);
+    if (out)
+        std::fclose(out);
 }
 
 class FirstFrameWatcher : public QObject
@@ -64,7 +136,10 @@ public:
                 const int idleMs = qEnvironmentVariableIntValue("FIRST_FRAME_PROBE_IDLE_MS");
                 if (idleMs > 0) {
                     QTimer::singleShot(idleMs, this, [] {
+                        copySmaps();
                         std::fprintf(stderr, "first-frame probe: idle rss %ld\n", residentKb());
+                        if (const auto [kb, count] = descendantsKb(); count > 0)
+                            std::fprintf(stderr, "first-frame probe: children rss %ld in %d processes\n", kb, count);
                         std::fflush(stderr);
                         ::_exit(0);
                     });

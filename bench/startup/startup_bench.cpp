@@ -10,7 +10,12 @@
 // (3 s, or STARTUP_BENCH_IDLE_MS) and reports its resident memory, alternately again. corvanta
 // runs against the local service in a container where the disclaimer was agreed to (a later
 // start: the home filled with its replies and posters), and in a fresh container (a first run:
-// the disclaimer's page shown, which loads the web engine).
+// the disclaimer's page shown, which loads the web engine; its own figure, and with the engine's
+// processes added). A program that does not report its figure stops the benchmark with what it
+// said on standard error and how it ended.
+//
+// STARTUP_BENCH_SMAPS=<folder> keeps each resting program's memory map there (<name>-<round>.smaps),
+// to see where the memory goes.
 //
 //   corvanta-startup-bench [runs] [corvanta-path]
 
@@ -19,10 +24,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +42,8 @@ struct Run
 {
     double ms = -1;
     QString probe; // what the first-frame probe said
+    QString errors; // the rest of its standard error
+    QString end; // how it ended when that was not the probe's doing; empty otherwise
 };
 
 struct Figures
@@ -66,13 +76,14 @@ Figures ratios(const Figures &a, const Figures &b)
 
 struct Program
 {
+    QString name; // in messages and file names
     QString path;
     QStringList arguments;
     QString home; // empty: a fresh empty container each run
     QString service; // empty: the default address
 };
 
-Run runOnce(const Program &program, const QString &probe, int idleMs = 0)
+Run runOnce(const Program &program, const QString &probe, int idleMs = 0, int round = 0)
 {
     QTemporaryDir fresh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -80,10 +91,18 @@ Run runOnce(const Program &program, const QString &probe, int idleMs = 0)
     env.insert(QStringLiteral("CORVANTA_HOME"), program.home.isEmpty() ? fresh.path() : program.home);
     if (!program.service.isEmpty())
         env.insert(QStringLiteral("CORVANTA_SERVICE"), program.service);
-    if (idleMs > 0)
+    if (idleMs > 0) {
         env.insert(QStringLiteral("FIRST_FRAME_PROBE_IDLE_MS"), QString::number(idleMs));
+        const QString smaps = qEnvironmentVariable("STARTUP_BENCH_SMAPS");
+        if (!smaps.isEmpty())
+            env.insert(QStringLiteral("FIRST_FRAME_PROBE_SMAPS"),
+                       QDir(smaps).filePath(QStringLiteral("%1-%2.smaps").arg(program.name).arg(round)));
+    }
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The web engine refuses to start its sandbox as root and ends the program.
+    if (::geteuid() == 0 && !env.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     QProcess process;
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -91,16 +110,38 @@ Run runOnce(const Program &program, const QString &probe, int idleMs = 0)
     timer.start();
     process.start(program.path, program.arguments);
     Run run;
-    if (!process.waitForFinished(30000 + idleMs)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process.waitForStarted()) {
+        run.end = QStringLiteral("did not start: ") + process.errorString();
         return run;
     }
-    run.ms = double(timer.nsecsElapsed()) / 1e6;
+    if (process.waitForFinished(30000 + idleMs)) {
+        run.ms = double(timer.nsecsElapsed()) / 1e6;
+        if (process.exitStatus() != QProcess::NormalExit)
+            run.end = QStringLiteral("crashed");
+        else if (process.exitCode() != 0)
+            run.end = QStringLiteral("ended with exit code %1").arg(process.exitCode());
+    } else {
+        process.kill();
+        process.waitForFinished();
+        run.end = QStringLiteral("was still running after %1 s").arg((30000 + idleMs) / 1000);
+    }
     for (const QString &line : QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("first-frame probe: ")))
             run.probe += line.mid(19) + QLatin1Char('\n');
+        else if (!line.trimmed().isEmpty())
+            run.errors += line + QLatin1Char('\n');
     return run;
+}
+
+// Says which program failed and how: its end and the last lines it wrote on standard error.
+int failed(const Program &program, const Run &run, const char *what)
+{
+    std::fprintf(stderr, "%s %s: %s\n", qPrintable(program.name), what,
+                 run.end.isEmpty() ? "it ended without saying why" : qPrintable(run.end));
+    const QStringList lines = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 15); i < lines.size(); ++i)
+        std::fprintf(stderr, "  | %s\n", qPrintable(lines[i]));
+    return 1;
 }
 
 // The resident memory the probe reported, in MB; -1 when it did not.
@@ -108,6 +149,21 @@ double idleMb(const Run &run)
 {
     const qsizetype at = run.probe.indexOf(QLatin1String("idle rss "));
     return at < 0 ? -1 : run.probe.mid(at + 9).section(QLatin1Char('\n'), 0, 0).toDouble() / 1024.0;
+}
+
+// The resident memory of the program's child processes (the web engine's), in MB; 0 when none.
+double childrenMb(const Run &run)
+{
+    const qsizetype at = run.probe.indexOf(QLatin1String("children rss "));
+    return at < 0 ? 0 : run.probe.mid(at + 13).section(QLatin1Char(' '), 0, 0).toDouble() / 1024.0;
+}
+
+int filesUnder(const QString &path)
+{
+    int count = 0;
+    for (QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -125,30 +181,39 @@ int main(int argc, char *argv[])
         ? std::max(1, qEnvironmentVariableIntValue("STARTUP_BENCH_IDLE_MS"))
         : 3000;
 
-    const Program corvanta {corvantaPath, {}, {}, {}};
-    const Program minimal {peerPath, {}, {}, {}};
-    const Program minimalText {peerPath, {QStringLiteral("--text")}, {}, {}};
+    const Program corvanta {QStringLiteral("corvanta"), corvantaPath, {}, {}, {}};
+    const Program minimal {QStringLiteral("minimal-window"), peerPath, {}, {}, {}};
+    const Program minimalText {QStringLiteral("minimal-window-text"), peerPath, {QStringLiteral("--text")}, {}, {}};
 
+    // Runs a program to its first frame; a run that does not get there (or ends otherwise than
+    // by the probe) stops the benchmark.
+    bool stopped = false;
+    auto toFirstFrame = [&](const Program &program) {
+        Run run = runOnce(program, probe);
+        if (!stopped && (run.ms < 0 || !run.end.isEmpty())) {
+            failed(program, run, "did not reach its first frame");
+            stopped = true;
+        }
+        return run;
+    };
     // One warm-up run each, so all start from a warm file cache.
-    if (runOnce(corvanta, probe).ms < 0 || runOnce(minimal, probe).ms < 0 || runOnce(minimalText, probe).ms < 0) {
-        std::fprintf(stderr, "a program did not reach its first frame\n");
-        return 1;
+    for (const Program *program : {&corvanta, &minimal, &minimalText}) {
+        toFirstFrame(*program);
+        if (stopped)
+            return 1;
     }
     Figures app, bare, text;
     int mpvAtFirstFrame = 0, engineAtFirstFrame = 0;
-    for (int i = 0; i < runs; ++i) {
-        const Run a = runOnce(corvanta, probe);
+    for (int i = 0; i < runs && !stopped; ++i) {
+        const Run a = toFirstFrame(corvanta);
         app.values.push_back(a.ms);
         mpvAtFirstFrame += a.probe.contains(QLatin1String("libmpv is loaded"));
         engineAtFirstFrame += a.probe.contains(QLatin1String("web engine is loaded"));
-        bare.values.push_back(runOnce(minimal, probe).ms);
-        text.values.push_back(runOnce(minimalText, probe).ms);
+        bare.values.push_back(toFirstFrame(minimal).ms);
+        text.values.push_back(toFirstFrame(minimalText).ms);
     }
-    for (const Figures *f : {&app, &bare, &text})
-        if (f->min() < 0) {
-            std::fprintf(stderr, "a run did not reach its first frame\n");
-            return 1;
-        }
+    if (stopped)
+        return 1;
     std::printf("to the first frame (%d runs):\n", runs);
     app.print("corvanta", "ms");
     bare.print("minimal Qt window", "ms");
@@ -169,25 +234,50 @@ int main(int argc, char *argv[])
     qputenv("CORVANTA_HOME", agreed.path().toUtf8());
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
     const QString address = QString::fromStdString(service.baseUrl());
-    const Program later {corvantaPath, {}, agreed.path(), address};
-    const Program firstRun {corvantaPath, {}, {}, address};
-    runOnce(later, probe, idleMs); // warm-up: the posters are in the picture cache from now on
-    const int rssRuns = std::max(3, std::min(runs, 5));
-    Figures laterMb, firstMb, bareMb, textMb;
-    for (int i = 0; i < rssRuns; ++i) {
-        laterMb.values.push_back(idleMb(runOnce(later, probe, idleMs)));
-        textMb.values.push_back(idleMb(runOnce(minimalText, probe, idleMs)));
-        bareMb.values.push_back(idleMb(runOnce(minimal, probe, idleMs)));
-        firstMb.values.push_back(idleMb(runOnce(firstRun, probe, idleMs)));
-    }
-    for (const Figures *f : {&laterMb, &firstMb, &bareMb, &textMb})
-        if (f->min() < 0) {
-            std::fprintf(stderr, "a program did not report its memory\n");
-            return 1;
+    const Program later {QStringLiteral("corvanta-later"), corvantaPath, {}, agreed.path(), address};
+    const Program firstRun {QStringLiteral("corvanta-first"), corvantaPath, {}, {}, address};
+    // Runs a program to its resting point; one that does not report its memory stops the
+    // benchmark. corvanta must have asked the service for its home each time.
+    auto atRest = [&](const Program &program, int round) {
+        service.clearRequests();
+        const Run run = runOnce(program, probe, idleMs, round);
+        double mb = idleMb(run);
+        if (mb < 0 || !run.end.isEmpty()) {
+            failed(program, run, "did not report its memory");
+            mb = -1;
+        } else if (!program.service.isEmpty() && service.requests().empty()) {
+            failed(program, run, "asked the local service for nothing");
+            mb = -1;
         }
+        if (mb < 0)
+            stopped = true;
+        return std::make_pair(mb, childrenMb(run));
+    };
+    // Warm-up: the posters are in the picture cache from now on.
+    if (atRest(later, 0).first < 0)
+        return 1;
+    const QString pictures = QDir(agreed.path()).filePath(QStringLiteral("Library/Caches/ImageCache"));
+    if (filesUnder(pictures) == 0) {
+        std::fprintf(stderr, "corvanta-later kept no picture in %s: the home did not show its posters\n",
+                     qPrintable(pictures));
+        return 1;
+    }
+    const int rssRuns = std::max(3, std::min(runs, 5));
+    Figures laterMb, firstMb, firstAllMb, bareMb, textMb;
+    for (int i = 1; i <= rssRuns && !stopped; ++i) {
+        laterMb.values.push_back(atRest(later, i).first);
+        textMb.values.push_back(atRest(minimalText, i).first);
+        bareMb.values.push_back(atRest(minimal, i).first);
+        const auto [first, engine] = atRest(firstRun, i);
+        firstMb.values.push_back(first);
+        firstAllMb.values.push_back(first + engine);
+    }
+    if (stopped)
+        return 1;
     std::printf("resident memory %.1f s after the first frame (%d runs):\n", idleMs / 1000.0, rssRuns);
     laterMb.print("corvanta, home filled (disclaimer agreed)", "MB");
     firstMb.print("corvanta, first run (disclaimer page shown)", "MB");
+    firstAllMb.print("  the same with the web engine's processes", "MB");
     bareMb.print("minimal Qt window", "MB");
     textMb.print("minimal Qt window with one line of text", "MB");
     std::printf("ratio of the medians, idle corvanta / window with text: %.2f (aim <= 1.3)\n",
