@@ -9,9 +9,12 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <openssl/evp.h>
+// DES is only offered through the deprecated low-level functions or OpenSSL's legacy provider;
+// see DesCbc for why the low-level ones. Only their declarations are used: the library is
+// opened at run time.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/des.h>
 #include <openssl/opensslv.h>
-#include <openssl/provider.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -19,15 +22,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <type_traits>
 
 namespace {
 
-// DES-CBC lives in OpenSSL's legacy provider. It is fetched once from a library context
-// of our own, so the process-wide default context stays as it is.
+// OpenSSL's own DES-CBC, called directly. Through the EVP interface it needs the legacy
+// provider (a module of its own that may not be installed) and the default one, and fetching it
+// builds every cipher both offer, which keeps about 2 MB of the library resident for the life of
+// the process; the arithmetic is the same code either way.
 //
 // The crypto library is opened when the first reply is deciphered (the network layer warms it
 // on a worker thread as soon as it is made) rather than linked: loading and relocating it with
@@ -40,20 +45,17 @@ public:
         static const DesCbc des;
         return des;
     }
-    // Null when the library or the cipher could not be had; every decipher then fails.
-    const EVP_CIPHER *cipher() const { return m_cipher; }
+    // False when the library or its functions could not be had; every decipher then fails.
+    bool usable() const { return setKey && decrypt; }
 
-    decltype(&EVP_CIPHER_CTX_new) contextNew = nullptr;
-    decltype(&EVP_CIPHER_CTX_free) contextFree = nullptr;
-    decltype(&EVP_DecryptInit_ex2) decryptInit = nullptr;
-    decltype(&EVP_DecryptUpdate) decryptUpdate = nullptr;
-    decltype(&EVP_DecryptFinal_ex) decryptFinal = nullptr;
+    decltype(&DES_set_key_unchecked) setKey = nullptr;
+    decltype(&DES_ncbc_encrypt) decrypt = nullptr; // with DES_DECRYPT
 
 private:
     DesCbc()
     {
         QLibrary library(QStringLiteral("crypto"), OPENSSL_SHLIB_VERSION);
-        // Kept loaded for the life of the process, as the context and cipher are.
+        // Kept loaded for the life of the process.
         library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!library.load()) {
             qWarning("Replies cannot be deciphered: %s", qPrintable(library.errorString()));
@@ -63,31 +65,12 @@ private:
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
             return function != nullptr;
         };
-        decltype(&OSSL_LIB_CTX_new) contextOfOurOwn = nullptr;
-        decltype(&OSSL_PROVIDER_load) loadProvider = nullptr;
-        decltype(&EVP_CIPHER_fetch) fetch = nullptr;
-        if (!resolve(contextOfOurOwn, "OSSL_LIB_CTX_new") || !resolve(loadProvider, "OSSL_PROVIDER_load")
-            || !resolve(fetch, "EVP_CIPHER_fetch") || !resolve(contextNew, "EVP_CIPHER_CTX_new")
-            || !resolve(contextFree, "EVP_CIPHER_CTX_free") || !resolve(decryptInit, "EVP_DecryptInit_ex2")
-            || !resolve(decryptUpdate, "EVP_DecryptUpdate") || !resolve(decryptFinal, "EVP_DecryptFinal_ex")) {
+        if (!resolve(setKey, "DES_set_key_unchecked") || !resolve(decrypt, "DES_ncbc_encrypt")) {
+            setKey = nullptr;
+            decrypt = nullptr;
             qWarning("Replies cannot be deciphered: the crypto library lacks a function");
-            return;
         }
-        m_context = contextOfOurOwn();
-        if (!m_context)
-            return;
-        loadProvider(m_context, "legacy");
-        loadProvider(m_context, "default");
-        m_cipher = fetch(m_context, "DES-CBC", nullptr);
     }
-    // Kept for the life of the process.
-    OSSL_LIB_CTX *m_context = nullptr;
-    EVP_CIPHER *m_cipher = nullptr;
-};
-
-struct CipherContextDeleter
-{
-    void operator()(EVP_CIPHER_CTX *context) const { DesCbc::instance().contextFree(context); }
 };
 
 QByteArray decodeKeyMaterial(const QByteArray &base64)
@@ -184,9 +167,13 @@ bool decodeQuads(const unsigned char *source, qsizetype count, unsigned char *ta
 // Strict standard base64 ("=" padding only at the end, nothing outside the alphabet) of
 // DES-CBC cipher text, decoded and decrypted a slice at a time: replies are large and
 // decoded on the main thread, and a slice stays in the processor's cache between the two
-// steps. The plaintext, or an empty array when the text is not base64 or does not decrypt.
+// steps. The plaintext (its PKCS#7 padding checked and removed), or an empty array when the
+// text is not base64 or does not decrypt.
 QByteArray decodeAndDecrypt(const QByteArray &text)
 {
+    constexpr qsizetype kBlock = 8;
+    // First, so that deciphering nothing (the network layer's warm-up) opens the library too.
+    const DesCbc &des = DesCbc::instance();
     const qsizetype length = text.size();
     if (length % 4 != 0)
         return {};
@@ -194,55 +181,59 @@ QByteArray decodeAndDecrypt(const QByteArray &text)
     if (length > 0 && text.at(length - 1) == '=')
         padding = (length > 1 && text.at(length - 2) == '=') ? 2 : 1;
     const qsizetype cipherBytes = length / 4 * 3 - padding;
-    if (cipherBytes > (std::numeric_limits<int>::max() - 16))
+    if (cipherBytes == 0 || cipherBytes % kBlock != 0 || cipherBytes > (std::numeric_limits<int>::max() - 16))
         return {};
 
     const QByteArray key = decodeKeyMaterial(ServiceConfig::desKeyText());
     const QByteArray iv = decodeKeyMaterial(ServiceConfig::desIvText());
-    const DesCbc &des = DesCbc::instance();
-    const EVP_CIPHER *cipher = des.cipher();
-    if (!cipher || key.size() != 8 || iv.size() != 8)
+    if (!des.usable() || key.size() != kBlock || iv.size() != kBlock)
         return {};
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(des.contextNew());
-    if (!context
-        || des.decryptInit(context.get(), cipher, reinterpret_cast<const unsigned char *>(key.constData()),
-                               reinterpret_cast<const unsigned char *>(iv.constData()), nullptr)
-            != 1)
-        return {};
+    DES_cblock keyBlock;
+    std::memcpy(keyBlock, key.constData(), kBlock);
+    DES_key_schedule schedule;
+    des.setKey(&keyBlock, &schedule);
+    DES_cblock chain; // the previous cipher block, carried from slice to slice
+    std::memcpy(chain, iv.constData(), kBlock);
 
-    QByteArray plain((cipherBytes + 8) / 8 * 8, Qt::Uninitialized);
+    QByteArray plain(cipherBytes, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
-    int produced = 0;
+    qsizetype produced = 0;
     const auto *source = reinterpret_cast<const unsigned char *>(text.constData());
     const qsizetype full = padding ? length - 4 : length;
-    constexpr qsizetype kSliceChars = 16384; // 12 KiB of cipher text
-    unsigned char slice[kSliceChars / 4 * 3];
+    constexpr qsizetype kSliceChars = 16384; // 12 KiB of cipher text, a whole number of blocks
+    unsigned char slice[kSliceChars / 4 * 3 + kBlock];
     for (qsizetype at = 0; at < full; at += kSliceChars) {
         const qsizetype chars = std::min(kSliceChars, full - at);
-        int written = 0;
-        if (!decodeQuads(source + at, chars, slice)
-            || des.decryptUpdate(context.get(), out + produced, &written, slice, static_cast<int>(chars / 4 * 3)) != 1)
+        qsizetype bytes = chars / 4 * 3;
+        if (!decodeQuads(source + at, chars, slice))
             return {};
-        produced += written;
+        if (padding && at + chars == full) {
+            // The last quad carries the final one or two bytes.
+            const auto &table = base64Values();
+            const unsigned char *last = source + full;
+            const int a = table[last[0]], b = table[last[1]];
+            const int c = padding == 1 ? table[last[2]] : 0;
+            if ((a | b | c) < 0)
+                return {};
+            const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+            slice[bytes++] = static_cast<unsigned char>(word >> 16);
+            if (padding == 1)
+                slice[bytes++] = static_cast<unsigned char>(word >> 8);
+        }
+        if (bytes % kBlock != 0)
+            return {};
+        des.decrypt(slice, out + produced, long(bytes), &schedule, &chain, DES_DECRYPT);
+        produced += bytes;
     }
-    if (padding) {
-        const auto &table = base64Values();
-        const unsigned char *last = source + full;
-        const int a = table[last[0]], b = table[last[1]];
-        const int c = padding == 1 ? table[last[2]] : 0;
-        if ((a | b | c) < 0)
-            return {};
-        const quint32 word = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
-        const unsigned char tail[2] = {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8)};
-        int written = 0;
-        if (des.decryptUpdate(context.get(), out + produced, &written, tail, padding == 1 ? 2 : 1) != 1)
-            return {};
-        produced += written;
-    }
-    int finalBytes = 0;
-    if (des.decryptFinal(context.get(), out + produced, &finalBytes) != 1)
+    if (produced != cipherBytes)
         return {};
-    plain.truncate(produced + finalBytes);
+    const int pad = out[produced - 1];
+    if (pad < 1 || pad > kBlock)
+        return {};
+    for (qsizetype i = produced - pad; i < produced; ++i)
+        if (out[i] != pad)
+            return {};
+    plain.truncate(produced - pad);
     return plain;
 }
 

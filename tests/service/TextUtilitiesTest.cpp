@@ -94,6 +94,41 @@ TEST(Decrypt, LongRepliesRoundTripAndAnyCharacterOutsideTheAlphabetFails)
     }
 }
 
+TEST(Decrypt, LengthsAroundBlocksAndSlicesAndEveryPaddingRule)
+{
+    // Plain texts whose cipher text ends just before, on and after a block and a decoding slice
+    // (12 KiB of cipher text), so that the final one or two bytes of a padded base64 text fall
+    // in every position.
+    for (const int size : {0, 1, 6, 7, 8, 9, 12279, 12280, 12286, 12287, 12288, 12289, 24575}) {
+        QByteArray plain(size, '\0');
+        for (int i = 0; i < size; ++i)
+            plain[i] = char('a' + i % 23);
+        EXPECT_EQ(TextUtilities::decryptBytes(testsupport::encryptReply(plain)), plain) << "size " << size;
+    }
+
+    // A last block that ends as given: its cipher text is that of the block followed by a whole
+    // block of padding, with the padding block cut off.
+    const auto endingIn = [](const QByteArray &lastBlock) {
+        const QByteArray cipher = QByteArray::fromBase64(testsupport::encryptReply("sixteen bytes..." + lastBlock));
+        return cipher.left(cipher.size() - 8).toBase64();
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray lastBlock;
+        QByteArray expected; // empty: refused
+    };
+    const Case cases[] = {
+        {"two bytes of padding", QByteArray("abcdef\x02\x02", 8), "sixteen bytes...abcdef"},
+        {"a whole block of padding", QByteArray(8, '\x08'), "sixteen bytes..."},
+        {"padding of zero", QByteArray("abcdefg\x00", 8), {}},
+        {"padding longer than a block", QByteArray("abcdefg\x09", 8), {}},
+        {"padding bytes that differ", QByteArray("abcde\x03\x02\x03", 8), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextUtilities::decryptBytes(endingIn(c.lastBlock)), c.expected) << c.what;
+}
+
 TEST(Decrypt, UsesTheConfiguredKey)
 {
     const QString body = QString::fromLatin1(testsupport::encryptReply("{}"));
