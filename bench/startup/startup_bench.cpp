@@ -12,7 +12,9 @@
 // start: the home filled with its replies and posters), and in a fresh container (a first run:
 // the disclaimer's page shown, which loads the web engine; its own figure, and with the engine's
 // processes added). A program that does not report its figure stops the benchmark with what it
-// said on standard error and how it ended.
+// said on standard error and how it ended. The window with text runs once more with libmpv loaded
+// after its first frame, as corvanta loads its player module then, to tell what the rest of
+// corvanta's memory costs.
 //
 // STARTUP_BENCH_SMAPS=<folder> keeps each resting program's memory map there (<name>-<round>.smaps),
 // to see where the memory goes.
@@ -263,11 +265,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     const int rssRuns = std::max(3, std::min(runs, 5));
-    Figures laterMb, firstMb, firstAllMb, bareMb, textMb;
+    const Program minimalPlayer {QStringLiteral("minimal-window-text-libmpv"), peerPath,
+                                 {QStringLiteral("--text"), QStringLiteral("--player")}, {}, {}};
+    Figures laterMb, firstMb, firstAllMb, bareMb, textMb, playerMb;
     for (int i = 1; i <= rssRuns && !stopped; ++i) {
         laterMb.values.push_back(atRest(later, i).first);
         textMb.values.push_back(atRest(minimalText, i).first);
         bareMb.values.push_back(atRest(minimal, i).first);
+        playerMb.values.push_back(atRest(minimalPlayer, i).first);
         const auto [first, engine] = atRest(firstRun, i);
         firstMb.values.push_back(first);
         firstAllMb.values.push_back(first + engine);
@@ -284,5 +289,9 @@ int main(int argc, char *argv[])
                 laterMb.median() / textMb.median());
     ratios(laterMb, textMb).print("ratio to the window with text, round by round", "");
     ratios(firstMb, textMb).print("first run's ratio to the window with text", "");
+    playerMb.print("minimal Qt window with text, libmpv loaded", "MB");
+    std::printf("corvanta over the window with text: %.1f MB, of which loading libmpv in the window costs %.1f MB\n",
+                laterMb.median() - textMb.median(), playerMb.median() - textMb.median());
+    ratios(laterMb, playerMb).print("ratio to the window with text and libmpv, by round", "");
     return 0;
 }
