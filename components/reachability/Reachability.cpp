@@ -9,14 +9,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QNetworkInformation>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace components {
@@ -53,23 +59,65 @@ template <typename Pred> bool anyInterface(const QString &root, Pred pred)
     return false;
 }
 
-// Loads the system's network information backend and watches it on a thread of its own:
-// loading takes from about 15 ms to well over 100 ms on a busy machine, which the main thread
-// (answering the first requests) must not wait for. One per process, as the backend is; it
-// ends with the application object.
+} // namespace
+
+std::optional<bool> SystemReachabilitySource::defaultRouteUp(const QString &path, bool ipv6)
+{
+    QFile table(path);
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    constexpr unsigned kUp = 0x0001, kReject = 0x0200; // RTF_UP, RTF_REJECT
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        QByteArray name, destination, prefix, flagsText;
+        if (ipv6 && fields.size() >= 10) {
+            // destination, its prefix length, source, its prefix length, next hop, metric,
+            // references, use, flags, interface
+            destination = fields[0];
+            prefix = fields[1];
+            flagsText = fields[8];
+            name = fields[9];
+        } else if (!ipv6 && fields.size() >= 8) {
+            // interface, destination, gateway, flags, references, use, metric, mask, ...
+            name = fields[0];
+            destination = fields[1];
+            flagsText = fields[3];
+            prefix = fields[7];
+        } else {
+            continue;
+        }
+        bool ok = false;
+        const unsigned flags = flagsText.toUInt(&ok, 16);
+        const auto zero = [](const QByteArray &hex) {
+            return !hex.isEmpty() && std::all_of(hex.begin(), hex.end(), [](char c) { return c == '0'; });
+        };
+        if (ok && name != "lo" && zero(destination) && zero(prefix) && (flags & kUp) && !(flags & kReject))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Watches the system's network state on a thread of its own: reachable while a default route
+// is up (as the desktop's network monitor tells "network available"), read again whenever the
+// kernel announces a change of links or routes. Starting is kept off the main thread and out of
+// the start, as it began as a library that took from 15 ms to well over 100 ms to load. One
+// per process; it ends with the application object.
 // How long after the first picture the backend starts loading.
 constexpr int kLoadAfterFirstPictureMs = 1000;
 // When nothing paints (no window), the backend still loads after this long.
 constexpr int kFirstPaintFallbackMs = 1000;
 
-class NetworkInformationThread
+class NetworkStateThread
 {
 public:
     enum Reachability { Unknown, Reachable, Unreachable };
 
-    static NetworkInformationThread &shared()
+    static NetworkStateThread &shared()
     {
-        static NetworkInformationThread *instance = new NetworkInformationThread;
+        static NetworkStateThread *instance = new NetworkStateThread;
         return *instance;
     }
 
@@ -97,7 +145,7 @@ public:
         m_thread->start();
         QMetaObject::invokeMethod(
             m_worker, [this] { loadOnThread(); }, Qt::QueuedConnection);
-        qAddPostRoutine(&NetworkInformationThread::stop);
+        qAddPostRoutine(&NetworkStateThread::stop);
     }
 
     // Sources told of every change, on the main thread; added and removed there.
@@ -105,37 +153,40 @@ public:
     void removeListener(ReachabilitySource *source) { std::erase(m_listeners, source); }
 
 private:
-    NetworkInformationThread() = default;
+    NetworkStateThread() = default;
 
-    static Reachability reachabilityOf(QNetworkInformation::Reachability value)
+    static Reachability readRoutes()
     {
-        switch (value) {
-        case QNetworkInformation::Reachability::Online:
-        case QNetworkInformation::Reachability::Site:
-            return Reachable;
-        case QNetworkInformation::Reachability::Local:
-        case QNetworkInformation::Reachability::Disconnected:
-            return Unreachable;
-        case QNetworkInformation::Reachability::Unknown:
-            break;
-        }
-        return Unknown;
+        const std::optional<bool> v4 = SystemReachabilitySource::defaultRouteUp(QStringLiteral("/proc/net/route"), false);
+        const std::optional<bool> v6 = SystemReachabilitySource::defaultRouteUp(QStringLiteral("/proc/net/ipv6_route"), true);
+        if (!v4 && !v6)
+            return Unknown;
+        return v4.value_or(false) || v6.value_or(false) ? Reachable : Unreachable;
     }
 
+    // Runs on the thread: the first reading, then the kernel's announcements.
     void loadOnThread()
     {
         platform::Timeline::mark("reachability backend loading");
-        const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-        QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
-        if (info) {
-            m_reachability.store(reachabilityOf(info->reachability()), std::memory_order_release);
-            // Heard on this thread, where the backend reports.
-            QObject::connect(info, &QNetworkInformation::reachabilityChanged, m_worker,
-                             [this](QNetworkInformation::Reachability value) {
-                                 m_reachability.store(reachabilityOf(value), std::memory_order_release);
-                                 QMetaObject::invokeMethod(
-                                     QCoreApplication::instance(), [this] { tellListeners(); }, Qt::QueuedConnection);
-                             });
+        m_reachability.store(readRoutes(), std::memory_order_release);
+        const int socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        sockaddr_nl address {};
+        address.nl_family = AF_NETLINK;
+        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+        if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            auto *notifier = new QSocketNotifier(socket, QSocketNotifier::Read, m_worker);
+            QObject::connect(notifier, &QSocketNotifier::activated, m_worker, [this, socket] {
+                // The messages only say that something changed; the tables say what is.
+                char buffer[8192];
+                while (::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+                }
+                const Reachability now = readRoutes();
+                if (m_reachability.exchange(now, std::memory_order_acq_rel) != now)
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(), [this] { tellListeners(); }, Qt::QueuedConnection);
+            });
+        } else if (socket >= 0) {
+            ::close(socket); // no announcements: the first reading stays
         }
         platform::Timeline::mark("reachability backend loaded");
         std::vector<std::function<void()>> waiting;
@@ -158,7 +209,7 @@ private:
 
     static void stop()
     {
-        NetworkInformationThread &self = shared();
+        NetworkStateThread &self = shared();
         QThread *thread = nullptr;
         {
             const std::lock_guard<std::mutex> guard(self.m_lock);
@@ -197,7 +248,7 @@ void SystemReachabilitySource::whenReady(QObject *context, std::function<void()>
         if (!guard)
             return;
         QTimer::singleShot(kLoadAfterFirstPictureMs, guard, [guard, ready = std::move(ready)]() mutable {
-            NetworkInformationThread::shared().load(guard, std::move(ready));
+            NetworkStateThread::shared().load(guard, std::move(ready));
         });
     }, kFirstPaintFallbackMs);
 }
@@ -205,12 +256,12 @@ void SystemReachabilitySource::whenReady(QObject *context, std::function<void()>
 SystemReachabilitySource::SystemReachabilitySource(QObject *parent)
     : ReachabilitySource(parent)
 {
-    NetworkInformationThread::shared().addListener(this);
+    NetworkStateThread::shared().addListener(this);
 }
 
 SystemReachabilitySource::~SystemReachabilitySource()
 {
-    NetworkInformationThread::shared().removeListener(this);
+    NetworkStateThread::shared().removeListener(this);
 }
 
 bool SystemReachabilitySource::start()
@@ -222,15 +273,15 @@ bool SystemReachabilitySource::start()
 int SystemReachabilitySource::status() const
 {
     bool reachable = false;
-    switch (NetworkInformationThread::shared().reachability()) {
-    case NetworkInformationThread::Reachable:
+    switch (NetworkStateThread::shared().reachability()) {
+    case NetworkStateThread::Reachable:
         reachable = true;
         break;
-    case NetworkInformationThread::Unreachable:
+    case NetworkStateThread::Unreachable:
         reachable = false;
         break;
-    case NetworkInformationThread::Unknown:
-        // Still loading, no backend, or a backend that cannot tell.
+    case NetworkStateThread::Unknown:
+        // Not read yet, or the routing tables cannot be read.
         reachable = anyInterfaceUp();
         break;
     }

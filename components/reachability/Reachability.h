@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace components {
 
@@ -36,9 +37,9 @@ signals:
     void changed();
 };
 
-// Reachability through QNetworkInformation (glib backend, which works without
-// NetworkManager); Wi-Fi is told from the interfaces that are up and carry a
-// "wireless" entry under the system's network class folder.
+// Reachable while the system has a default route that is up (IPv4 or IPv6, not through
+// loopback), watched through the kernel's routing announcements; Wi-Fi is told from the
+// interfaces that are up and carry a "wireless" entry under the system's network class folder.
 class SystemReachabilitySource : public ReachabilitySource
 {
     Q_OBJECT
@@ -56,9 +57,13 @@ public:
     // True when an interface under netClassRoot (normally /sys/class/net)
     // other than loopback is up and has a "wireless" entry.
     static bool wirelessInterfaceUp(const QString &netClassRoot = QStringLiteral("/sys/class/net"));
-    // True when some interface other than loopback is up (used when no
-    // reachability backend can be loaded).
+    // True when some interface other than loopback is up (used while the routing tables are
+    // not read yet, or cannot be).
     static bool anyInterfaceUp(const QString &netClassRoot = QStringLiteral("/sys/class/net"));
+    // True when the routing table at path (/proc/net/route, or /proc/net/ipv6_route with ipv6)
+    // holds a default route that is up and does not reject, through an interface other than
+    // loopback; nullopt when the table cannot be read.
+    static std::optional<bool> defaultRouteUp(const QString &path, bool ipv6);
 };
 
 // A source whose status is set by hand; every set is a report, also when the

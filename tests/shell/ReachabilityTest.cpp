@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <optional>
 
 using components::ManualReachabilitySource;
 using components::Reachability;
@@ -92,6 +93,46 @@ TEST(Reachability, WirelessIsToldFromInterfacesThatAreUp)
         EXPECT_EQ(SystemReachabilitySource::wirelessInterfaceUp(root.path()), c.wifi) << c.what;
         EXPECT_EQ(SystemReachabilitySource::anyInterfaceUp(root.path()), c.anyUp) << c.what;
     }
+}
+
+TEST(Reachability, ReachableWhileADefaultRouteIsUp)
+{
+    const QByteArray v4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    const auto v4 = [](const char *iface, const char *destination, const char *flags, const char *mask) {
+        return QByteArray(iface) + "\t" + destination + "\t010200C0\t" + flags + "\t0\t0\t0\t" + mask + "\t0\t0\t0\n";
+    };
+    const QByteArray zero6(32, '0');
+    const auto v6 = [&](const QByteArray &destination, const char *prefix, const char *flags, const char *iface) {
+        return destination + " " + prefix + " " + zero6 + " 00 " + zero6 + " 00000400 00000003 00000000 " + flags
+            + "     " + iface + "\n";
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray table;
+        bool ipv6;
+        std::optional<bool> up;
+    };
+    const Case cases[] = {
+        {"IPv4 default route", v4Header + v4("eth0", "00000000", "0003", "00000000"), false, true},
+        {"IPv4 local network only", v4Header + v4("eth0", "000200C0", "0001", "00FFFFFF"), false, false},
+        {"IPv4 default route not up", v4Header + v4("eth0", "00000000", "0002", "00000000"), false, false},
+        {"IPv4 default route through loopback", v4Header + v4("lo", "00000000", "0003", "00000000"), false, false},
+        {"IPv4 header only", v4Header, false, false},
+        {"IPv6 default route", v6(zero6, "00", "00000003", "wlan0"), true, true},
+        {"IPv6 rejecting default route", v6(zero6, "00", "00200200", "eth0"), true, false},
+        {"IPv6 default route through loopback", v6(zero6, "00", "00000003", "lo"), true, false},
+        {"IPv6 local prefix only", v6("fd" + QByteArray(30, '0'), "40", "00000001", "eth0"), true, false},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        QFile table(dir.filePath(QStringLiteral("route")));
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+        table.write(c.table);
+        table.close();
+        EXPECT_EQ(SystemReachabilitySource::defaultRouteUp(table.fileName(), c.ipv6), c.up) << c.what;
+    }
+    EXPECT_EQ(SystemReachabilitySource::defaultRouteUp(QStringLiteral("/nonexistent/route"), false), std::nullopt);
 }
 
 TEST(Reachability, SystemSourceAnswersOneOfTheThreeReports)
