@@ -8,7 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace components {
 
@@ -143,6 +144,15 @@ private:
 
 } // namespace
 
+// Exactly `length` hexadecimal digits. A plain loop: a regular expression here would load
+// and compile PCRE's matcher at start for this one check.
+static bool isHexKey(QStringView key, qsizetype length)
+{
+    return key.size() == length && std::all_of(key.begin(), key.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+           });
+}
+
 QString adApplicationKey()
 {
     const QString fromEnvironment = qEnvironmentVariable("CORVANTA_AD_KEY");
@@ -151,8 +161,7 @@ QString adApplicationKey()
 
 bool isValidAdKey(const QString &key)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{32}$"));
-    return form.match(key).hasMatch();
+    return isHexKey(key, 32);
 }
 
 // ---- banner ----

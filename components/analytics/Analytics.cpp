@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace components {
 
@@ -32,6 +33,15 @@ Analytics::Analytics(const QString &containerFolder)
     : m_containerFolder(containerFolder)
 {}
 
+// Exactly `length` hexadecimal digits. A plain loop: a regular expression here would load
+// and compile PCRE's matcher at start for this one check.
+static bool isHexKey(QStringView key, qsizetype length)
+{
+    return key.size() == length && std::all_of(key.begin(), key.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+           });
+}
+
 QString Analytics::logPath() const
 {
     const QString root = m_containerFolder.isEmpty() ? platform::Container::root() : m_containerFolder;
@@ -40,8 +50,7 @@ QString Analytics::logPath() const
 
 bool Analytics::startWithAppkey(const QString &appKey, int reportPolicy, const QString &channelId)
 {
-    static const QRegularExpression keyForm(QStringLiteral("^[0-9A-Fa-f]{24}$"));
-    if (m_started || !keyForm.match(appKey).hasMatch())
+    if (m_started || !isHexKey(appKey, 24))
         return false;
     m_started = true;
     m_reportPolicy = reportPolicy;

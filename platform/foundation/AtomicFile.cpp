@@ -35,9 +35,12 @@ bool processIsAlive(qint64 pid)
 void removeLeftovers(const QDir &folder, const QString &fileName)
 {
     const QString prefix = temporaryPrefix(fileName);
-    const QStringList entries
-        = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    // Matched by hand: a wildcard filter would have the folder listing compile a regular
+    // expression, loading PCRE's matcher into a process that needs it for nothing else.
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries) {
+        if (!entry.startsWith(prefix))
+            continue;
         const QString rest = entry.mid(prefix.size());
         bool ok = false;
         const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);

@@ -146,3 +146,24 @@ TEST(AdsTest, BannerReceivesItsAdAndReportsRemoval)
               (QStringList {QStringLiteral("start"), QStringLiteral("receive"), QStringLiteral("click"),
                             QStringLiteral("removed")}));
 }
+
+TEST(AdsTest, KeyIsExactlyThirtyTwoHexadecimalDigits)
+{
+    const QString good = QStringLiteral("0123456789abcdefABCDEF0123456789");
+    struct Case
+    {
+        QString key;
+        bool valid;
+    };
+    const Case cases[] = {
+        {good, true},
+        {QString(), false},
+        {good.left(31), false},
+        {good + QLatin1Char('0'), false},
+        {good.left(31) + QLatin1Char('g'), false},
+        {good + QLatin1Char('\n'), false},
+        {QStringLiteral("０") + good.mid(1), false}, // a full-width digit
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(components::isValidAdKey(c.key), c.valid) << qPrintable(c.key);
+}
