@@ -2,10 +2,13 @@
 
 #include "platform/foundation/Container.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -52,6 +55,36 @@ QImage drawable(QImage image)
     return image;
 }
 
+// Decodes a picture with the one reader its first bytes name (JPEG, PNG or GIF, what the
+// service sends), so that only that reader is loaded: asked to recognise the data (as
+// QImage::fromData does even when told the format), Qt loads every image plugin it has and asks
+// each. Data those bytes do not name, or that the named reader fails on, is recognised that way.
+QImage decodePicture(QByteArray data)
+{
+    const char *format = nullptr;
+    if (data.startsWith("\xFF\xD8\xFF"))
+        format = "jpeg";
+    else if (data.startsWith("\x89PNG\r\n\x1A\n"))
+        format = "png";
+    else if (data.startsWith("GIF87a") || data.startsWith("GIF89a"))
+        format = "gif";
+    if (format) {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        if (QImage image = reader.read(); !image.isNull())
+            return image;
+    }
+    return QImage::fromData(data);
+}
+
+QImage readPicture(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? decodePicture(file.readAll()) : QImage();
+}
+
 QImage fitted(const QImage &image, const ImageFit &fit)
 {
     if (fit.isNull() || image.size() == fit.size)
@@ -80,7 +113,7 @@ void decodeOnWorker(const QString &path, const QByteArray &data, bool fromNetwor
 {
     QImage image;
     if (fromNetwork && !data.isEmpty()) {
-        image = QImage::fromData(data);
+        image = decodePicture(data);
         if (!image.isNull()) {
             QDir().mkpath(QFileInfo(path).absolutePath());
             QSaveFile file(path);
@@ -88,7 +121,7 @@ void decodeOnWorker(const QString &path, const QByteArray &data, bool fromNetwor
         }
     }
     if (image.isNull() && QFileInfo::exists(path)) {
-        image = QImage(path);
+        image = readPicture(path);
         stored = !image.isNull();
     }
     if (image.isNull())
@@ -200,7 +233,7 @@ QImage ImageLoader::cachedImage(const QUrl &url) const
     }
     if (const QImage image = remembered(path, {}); !image.isNull())
         return image;
-    const QImage image = drawable(QImage(path));
+    const QImage image = drawable(readPicture(path));
     if (!image.isNull())
         remember(path, {}, image);
     return image;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -269,4 +270,41 @@ TEST_F(ImageLoaderTest, ViewsGetPicturesScaledToTheirSizeAndACorruptCopyIsFetche
     EXPECT_EQ(load(loader, url).pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(server.hits("/pic/blue.png"), 2);
     EXPECT_FALSE(QImage(path).isNull());
+}
+
+namespace {
+
+bool mapped(const char *name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+} // namespace
+
+TEST_F(ImageLoaderTest, AJpegOrPngIsReadWithoutLoadingTheOtherImageReaders)
+{
+    const char *others[] = {"/libqgif.so", "/libqico.so", "/libqsvg.so"};
+    for (const char *other : others)
+        if (mapped(other))
+            GTEST_SKIP() << other << " was loaded by an earlier test in this process";
+
+    ImageLoader loader;
+    for (const char *path : {"/art/red.jpg", "/art/red.png"}) {
+        const QString url = server.url(path);
+        const QImage fetched = load(loader, url);
+        ImageLoader again; // reads the cached copy
+        for (const QImage &image : {fetched, load(again, url), again.cachedImage(QUrl(url))}) {
+            ASSERT_FALSE(image.isNull()) << path;
+            EXPECT_GT(image.pixelColor(4, 4).red(), 200) << path;
+            EXPECT_LT(image.pixelColor(4, 4).green(), 60) << path;
+        }
+    }
+    for (const char *other : others)
+        EXPECT_FALSE(mapped(other)) << other;
+
+    // A format its first bytes do not name is still recognised.
+    const QImage bmp = load(loader, server.url("/art/red.bmp"));
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.pixelColor(4, 4), QColor(Qt::red));
 }

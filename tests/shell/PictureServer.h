@@ -27,6 +27,31 @@ public:
                                                              : QColor(Qt::green);
                          res.set_content(png(colour, m_version.load()), "image/png");
                      });
+        // An 8 x 8 red picture in another format: /art/red.jpg and /art/red.png are encoded
+        // beforehand (Qt's writer would load every image plugin in this process), any other
+        // format on request.
+        m_server.Get(R"(/art/\w+\.(\w+))", [this](const httplib::Request &req, httplib::Response &res) {
+            count(req.path);
+            const std::string format = req.matches[1];
+            QByteArray bytes;
+            if (format == "jpg") {
+                bytes = QByteArray::fromBase64(
+                    "/9j/4AAQSkZJRgABAQEAYABgAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4RDgsLEBYQERMU"
+                    "FRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
+                    "FBQUFBQUFBT/wAARCAAIAAgDASIAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAAAAj/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QA"
+                    "FQEBAQAAAAAAAAAAAAAAAAAABwn/xAAUEQEAAAAAAAAAAAAAAAAAAAAA/9oADAMBAAIRAxEAPwCdAAYqm//Z");
+            } else if (format == "png") {
+                bytes = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAACXBIWXMAAA7EAAAOxAGVKw4bAA"
+                                               "AAEklEQVQImWP8z4AdMOEQH6QSAM1BAQ/Vh5qrAAAAAElFTkSuQmCC");
+            } else {
+                QImage image(8, 8, QImage::Format_RGB32);
+                image.fill(Qt::red);
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, format.c_str());
+            }
+            res.set_content(bytes.toStdString(), "application/octet-stream");
+        });
         m_server.Get("/broken", [this](const httplib::Request &req, httplib::Response &res) {
             count(req.path);
             res.set_content("not a picture", "image/png");
