@@ -19,9 +19,9 @@ namespace {
 
 template <class Reply>
 void check(const char *kind, const QByteArray &json, const std::optional<QJsonObject> &document,
-           std::optional<Reply> (*read)(QByteArrayView), Reply (*fromReply)(QJsonObject))
+           std::optional<Reply> (*read)(QByteArrayView), Reply (*fromReply)(QJsonObject), bool hasList = true)
 {
-    const std::optional<Reply> direct = read(json);
+    std::optional<Reply> direct = read(json);
     if (direct.has_value() != document.has_value()) {
         std::fprintf(stderr, "%s: acceptance differs: document %d, reader %d\n", kind, int(document.has_value()),
                      int(direct.has_value()));
@@ -30,6 +30,15 @@ void check(const char *kind, const QByteArray &json, const std::optional<QJsonOb
     if (direct && testsupport::replyText(*direct) != testsupport::replyText(fromReply(*document))) {
         std::fprintf(stderr, "%s: records differ\n", kind);
         std::abort();
+    }
+    // The list kept for the archives, parsed from where the reading says it stands, is the list
+    // the document holds.
+    if (direct && hasList) {
+        direct->list.reply = json;
+        if (direct->list.parsed() != ReplyValue::listAt(ReplyValue::objectAt(*document, "Data"), "data")) {
+            std::fprintf(stderr, "%s: list text differs\n", kind);
+            std::abort();
+        }
     }
 }
 
@@ -48,8 +57,8 @@ void compare(const QByteArray &json)
     check<KVRCategories>("hot types", json, document, hotTypes, hotTypes);
     check<KVRWords>("words", json, document, words, words);
     check<KVRLiveChannels>("live channels", json, document, liveChannels, liveChannels);
-    check<KVRNotice>("notice", json, document, notice, notice);
-    check<KVRTitleDetail>("title detail", json, document, titleDetail, titleDetail);
+    check<KVRNotice>("notice", json, document, notice, notice, false);
+    check<KVRTitleDetail>("title detail", json, document, titleDetail, titleDetail, false);
 }
 
 } // namespace
