@@ -5,6 +5,7 @@
 // its player module after its first frame (a peer for the resident memory at rest only).
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLibrary>
@@ -31,14 +32,27 @@ int main(int argc, char *argv[])
             player = true;
         }
     }
-    window.show();
+    // Loads libmpv on a worker once the window has painted, as the application loads its module.
+    struct AfterPaint : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !started) {
+                started = true;
+                QTimer::singleShot(0, [] {
+                    QThreadPool::globalInstance()->start([] {
+                        QLibrary mpv(QStringLiteral("mpv"), 2);
+                        if (!mpv.load())
+                            qWarning("minimal window: libmpv could not be loaded: %s", qPrintable(mpv.errorString()));
+                    });
+                });
+            }
+            return false;
+        }
+        bool started = false;
+    } afterPaint;
     if (player)
-        QTimer::singleShot(0, [] {
-            QThreadPool::globalInstance()->start([] {
-                QLibrary mpv(QStringLiteral("mpv"), 2);
-                if (!mpv.load())
-                    qWarning("minimal window: libmpv could not be loaded: %s", qPrintable(mpv.errorString()));
-            });
-        });
+        window.installEventFilter(&afterPaint);
+    window.show();
     return QApplication::exec();
 }
