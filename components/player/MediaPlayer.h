@@ -122,12 +122,13 @@ public:
     // player.
     static void setSharedInstance(MediaPlayer *player);
 
-    // Loads the libmpv player's module on a worker thread, so that the first player made later
-    // (on a tap) finds it loaded instead of loading it on the main thread. Does nothing when a
-    // player is installed, or once the module is loaded or loading. Any thread.
+    // Loads the libmpv player's module on a worker thread and has it start libmpv there, so that
+    // the first player set up later (on a tap) finds both done instead of doing them on the main
+    // thread; one set up meanwhile waits for them. Does nothing when a player is installed, or once
+    // the module is loaded or loading. Any thread.
     static void preloadModule();
-    // Blocks until a load of the module that has begun has ended; returns at once when none
-    // has begun. Any thread.
+    // Blocks until a load of the module that has begun has ended (with what a preload does after
+    // it); returns at once when none has begun. Any thread.
     static void waitForModule();
     // How many times the module has been loaded in this process: 0 before the first use or
     // preload, 1 after (the module is loaded once, whoever asks first).

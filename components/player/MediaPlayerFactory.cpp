@@ -53,6 +53,14 @@ private:
 };
 
 using MakePlayer = MediaPlayer *(*)();
+using PrepareAhead = void (*)();
+
+// What the module offers: its player, and the set-up it can do ahead of the first one.
+struct Module
+{
+    MakePlayer make = nullptr;
+    PrepareAhead prepare = nullptr;
+};
 
 // Where the module is looked for: next to the executable, else the build's copy.
 QStringList moduleCandidates()
@@ -65,8 +73,8 @@ QStringList moduleCandidates()
     return candidates;
 }
 
-// The module's factory function from the first candidate that loads.
-MakePlayer loadModule(const QStringList &candidates)
+// The module's entry points from the first candidate that loads.
+Module loadModule(const QStringList &candidates)
 {
     for (const QString &path : candidates) {
         // Kept loaded for the life of the process (a QLibrary does not unload on destruction).
@@ -76,20 +84,23 @@ MakePlayer loadModule(const QStringList &candidates)
             continue;
         }
         if (auto make = reinterpret_cast<MakePlayer>(library.resolve("corvanta_make_media_player")))
-            return make;
+            return {make, reinterpret_cast<PrepareAhead>(library.resolve("corvanta_prepare_media_player"))};
         qWarning("media player module %s has no player", qPrintable(path));
     }
-    return nullptr;
+    return {};
 }
 
 // The module is loaded once per process, by whichever comes first: the preload's worker or the
-// first player made. The other waits for that load to end.
+// first player made. The other waits for that load to end. When a preload was asked for, the load
+// includes the module's set-up ahead, so that a player made meanwhile waits for it rather than
+// doing it a second time.
 struct ModuleLoad
 {
     std::once_flag once;
     MakePlayer make = nullptr;
     std::atomic<int> loads {0};
     std::atomic<bool> begun {false};
+    std::atomic<bool> preloadAsked {false};
     std::mutex lock; // with `ended`, for waitForModule
     std::condition_variable endedChanged;
     bool ended = false;
@@ -107,7 +118,10 @@ MakePlayer loadedModule(const QStringList &candidates)
     std::call_once(m.once, [&m, &candidates] {
         m.begun = true;
         ++m.loads;
-        m.make = loadModule(candidates);
+        const Module module = loadModule(candidates);
+        m.make = module.make;
+        if (m.preloadAsked && module.make && module.prepare)
+            module.prepare();
         const std::lock_guard<std::mutex> guard(m.lock);
         m.ended = true;
         m.endedChanged.notify_all();
@@ -122,6 +136,7 @@ void MediaPlayer::preloadModule()
     ModuleLoad &m = moduleLoad();
     if (mediaPlayerInstalled() || m.begun.exchange(true))
         return;
+    m.preloadAsked = true;
     // The paths are read here: the application object is not the worker's to ask.
     QThreadPool::globalInstance()->start([candidates = moduleCandidates()] { loadedModule(candidates); });
 }

@@ -461,6 +461,248 @@ private:
 
 namespace {
 
+std::atomic<quint64> g_instancesMade {0};
+
+// A new libmpv instance with the options every item plays with, started (no render context yet).
+// `audioDrivers` is the audio output list to use, empty for libmpv's own. Null when libmpv cannot
+// start. Any thread: libmpv asks for C number formatting, which the application sets at start.
+std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers)
+{
+    auto instance = std::make_shared<MpvInstance>(++g_instancesMade);
+    mpv_handle *mpv = instance->mpv = mpv_create();
+    if (!mpv)
+        return nullptr;
+
+    // Nothing from the user's set-up and nothing that runs code or other programs.
+    setOption(mpv, "config", "no");
+    setOption(mpv, "load-scripts", "no");
+    setOption(mpv, "ytdl", "no");
+    setOption(mpv, "osc", "no");
+    setOption(mpv, "load-stats-overlay", "no");
+    setOption(mpv, "load-osd-console", "no");
+    setOption(mpv, "load-auto-profiles", "no");
+    setOption(mpv, "input-default-bindings", "no");
+    setOption(mpv, "input-builtin-bindings", "no");
+    setOption(mpv, "input-vo-keyboard", "no");
+    setOption(mpv, "input-terminal", "no");
+    setOption(mpv, "input-ipc-server", "");
+    setOption(mpv, "terminal", "no");
+    setOption(mpv, "load-unsafe-playlists", "no");
+    setOption(mpv, "sub-auto", "no");
+    setOption(mpv, "audio-file-auto", "no");
+    setOption(mpv, "cover-art-auto", "no");
+    setOption(mpv, "autoload-files", "no");
+    setOption(mpv, "save-position-on-quit", "no");
+    setOption(mpv, "resume-playback", "no");
+
+    setOption(mpv, "network-timeout", QByteArray::number(MpvMediaPlayer::networkTimeoutSeconds));
+
+    setOption(mpv, "vo", "libmpv");
+    setOption(mpv, "hwdec", "no");
+    setOption(mpv, "idle", "yes");
+    setOption(mpv, "keep-open", "no");
+    setOption(mpv, "pause", "yes");
+    if (!audioDrivers.isEmpty())
+        setOption(mpv, "ao", audioDrivers);
+    // A machine without a usable sound device plays without sound: otherwise libmpv ends every
+    // item with an error instead of its end.
+    setOption(mpv, "audio-fallback-to-null", "yes");
+    // libmpv's own rotation is off: its software renderer cannot honour it (it aborts on a
+    // rotated track). The render thread turns the finished picture instead (see turnPicture()).
+    setOption(mpv, "video-rotate", "no");
+
+    if (mpv_initialize(mpv) < 0)
+        return nullptr; // the instance destroys the handle
+    return instance;
+}
+
+// Gives the started instance its software render context; false when libmpv refuses it.
+bool addRenderContext(MpvInstance &instance)
+{
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&instance.render, instance.mpv, params) < 0) {
+        instance.render = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Reads the instance's events until `done` holds for one, or `seconds` have passed; true when it
+// held. Only for an instance nobody else reads the events of.
+template <typename Done> bool waitForEvent(mpv_handle *mpv, double seconds, Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const double left = seconds - double(clock.elapsed()) / 1000.0;
+        if (left <= 0)
+            return false;
+        mpv_event *event = mpv_wait_event(mpv, left);
+        if (event->event_id == MPV_EVENT_NONE)
+            continue;
+        if (done(*event))
+            return true;
+    }
+}
+
+// The audio output that opens on this machine, as an "ao" list: libmpv tries each of its
+// drivers in turn when an item first opens its sound, and on a machine without a sound device
+// failing them all takes a tenth of a second or more (one driver waits out a 100 ms sleep).
+// Found once, on a started instance that plays nothing else, by opening a moment of silence
+// (an 8-bit WAV held in the address itself). A driver that works is tried first from then on,
+// with libmpv's others after it (the trailing comma); with none, the silent output is used
+// directly. Empty when nothing was learnt: libmpv's own list stays.
+QByteArray findAudioOutput(mpv_handle *mpv)
+{
+    static const QByteArray silence = [] {
+        QByteArray wav;
+        const auto le = [&wav](quint32 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wav.append(char((value >> (8 * i)) & 0xff));
+        };
+        const quint32 samples = 64, rate = 8000;
+        wav.append("RIFF");
+        le(36 + samples, 4);
+        wav.append("WAVEfmt ");
+        le(16, 4); // format block size
+        le(1, 2); // PCM
+        le(1, 2); // one channel
+        le(rate, 4);
+        le(rate, 4); // bytes per second
+        le(1, 2); // block align
+        le(8, 2); // bits per sample
+        wav.append("data");
+        le(samples, 4);
+        wav.append(QByteArray(int(samples), char(0x80))); // silence in unsigned 8-bit
+        return QByteArray("hex://") + wav.toHex();
+    }();
+    const char *open[] = {"loadfile", silence.constData(), "replace", nullptr};
+    if (mpv_command(mpv, open) < 0)
+        return {};
+    QByteArray driver;
+    // The output is open once the item's sound is configured and playback can begin (paused).
+    waitForEvent(mpv, 5.0, [&](const mpv_event &event) {
+        if (event.event_id == MPV_EVENT_END_FILE)
+            return true;
+        if (event.event_id != MPV_EVENT_PLAYBACK_RESTART && event.event_id != MPV_EVENT_AUDIO_RECONFIG)
+            return false;
+        if (char *name = mpv_get_property_string(mpv, "current-ao")) {
+            driver = name;
+            mpv_free(name);
+        }
+        return !driver.isEmpty();
+    });
+    const char *stop[] = {"stop", nullptr};
+    mpv_command(mpv, stop);
+    waitForEvent(mpv, 2.0, [](const mpv_event &event) { return event.event_id == MPV_EVENT_IDLE; });
+    while (mpv_wait_event(mpv, 0)->event_id != MPV_EVENT_NONE) {
+    }
+    if (driver.isEmpty())
+        return {};
+    return driver == "null" ? driver : driver + ',';
+}
+
+// One instance made ready ahead, so that a set-up (a tap on a title) does not start libmpv on
+// the main thread. The first is made on the player module's preload worker, which also finds the
+// audio output; once a set-up has taken it, the next is made on the teardown worker after the
+// set-up's own instance is torn down (so never while an item is opening).
+class Standby
+{
+public:
+    static Standby &shared()
+    {
+        static Standby standby;
+        return standby;
+    }
+
+    // Makes the instance on the calling thread, unless one is ready or on its way. With
+    // `findAudio`, first finds the audio output every instance made later uses.
+    void prepare(bool findAudio)
+    {
+        QByteArray audio;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_closed || m_ready || m_preparing)
+                return;
+            m_preparing = true;
+            m_wanted = true;
+            audio = m_audioDrivers;
+        }
+        std::shared_ptr<MpvInstance> instance = startInstance(audio);
+        if (instance && findAudio) {
+            audio = findAudioOutput(instance->mpv);
+            if (!audio.isEmpty())
+                setOption(instance->mpv, "ao", audio);
+        }
+        if (instance && !addRenderContext(*instance))
+            instance.reset();
+        std::lock_guard guard(m_lock);
+        m_preparing = false;
+        if (findAudio)
+            m_audioDrivers = audio;
+        if (!m_closed)
+            m_ready = std::move(instance);
+        m_changed.notify_all();
+        // An instance made after the close is destroyed here, on this worker.
+    }
+
+    // Makes the next instance if standbys are in use and none is ready.
+    void refill()
+    {
+        bool wanted = false;
+        {
+            std::lock_guard guard(m_lock);
+            wanted = m_wanted && !m_closed && !m_ready;
+        }
+        if (wanted)
+            prepare(false);
+    }
+
+    // The ready instance, waiting for one on its way; null when there is none.
+    std::shared_ptr<MpvInstance> take()
+    {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [this] { return !m_preparing; });
+        return std::move(m_ready);
+    }
+
+    QByteArray audioDrivers()
+    {
+        std::lock_guard guard(m_lock);
+        return m_audioDrivers;
+    }
+
+    bool ready()
+    {
+        std::lock_guard guard(m_lock);
+        return m_ready != nullptr;
+    }
+
+    // No more instances ahead; the ready one is given back (to be torn down).
+    std::shared_ptr<MpvInstance> close()
+    {
+        std::lock_guard guard(m_lock);
+        m_closed = true;
+        return std::move(m_ready);
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_wanted = false; // an instance was once made ahead: keep one ready
+    bool m_preparing = false;
+    bool m_closed = false;
+    std::shared_ptr<MpvInstance> m_ready;
+    QByteArray m_audioDrivers; // the "ao" list found by the first preparation
+};
+
+} // namespace
+
+namespace {
+
 // Destroys released instances on a thread of its own: stopping libmpv's threads takes
 // milliseconds that the main thread must not wait for. Waits for the last one at exit.
 class Teardown
@@ -512,6 +754,12 @@ private:
             guard.unlock();
             instance->shutDown();
             instance.reset();
+            // The next set-up's instance, made now that nothing is left to tear down.
+            guard.lock();
+            const bool last = m_queue.empty();
+            guard.unlock();
+            if (last)
+                Standby::shared().refill();
             guard.lock();
             m_busy = false;
             m_wake.notify_all();
@@ -608,6 +856,29 @@ void MpvMediaPlayer::waitForTeardowns() const
     Teardown::shared().waitUntilIdle();
 }
 
+quint64 MpvMediaPlayer::instancesMade() const
+{
+    return g_instancesMade;
+}
+
+bool MpvMediaPlayer::hasInstanceAhead() const
+{
+    return Standby::shared().ready();
+}
+
+void MpvMediaPlayer::prepareAhead()
+{
+    static std::once_flag closing;
+    std::call_once(closing, [] {
+        // The instance ready ahead goes with the application object, as the player's own does.
+        qAddPostRoutine([] {
+            if (std::shared_ptr<MpvInstance> instance = Standby::shared().close())
+                Teardown::shared().add(std::move(instance));
+        });
+    });
+    Standby::shared().prepare(true);
+}
+
 void MpvMediaPlayer::setBufferSize(qint64 bytes)
 {
     if (bytes > 0)
@@ -621,81 +892,37 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
     if (!carrier)
         return false;
 
-    // libmpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
-    static quint64 instances = 0;
-    auto instance = std::make_shared<MpvInstance>(++instances);
-    mpv_handle *mpv = instance->mpv = mpv_create();
-    if (!mpv)
-        return false;
-
-    // Nothing from the user's set-up and nothing that runs code or other programs.
-    setOption(mpv, "config", "no");
-    setOption(mpv, "load-scripts", "no");
-    setOption(mpv, "ytdl", "no");
-    setOption(mpv, "osc", "no");
-    setOption(mpv, "load-stats-overlay", "no");
-    setOption(mpv, "load-osd-console", "no");
-    setOption(mpv, "load-auto-profiles", "no");
-    setOption(mpv, "input-default-bindings", "no");
-    setOption(mpv, "input-builtin-bindings", "no");
-    setOption(mpv, "input-vo-keyboard", "no");
-    setOption(mpv, "input-terminal", "no");
-    setOption(mpv, "input-ipc-server", "");
-    setOption(mpv, "terminal", "no");
-    setOption(mpv, "load-unsafe-playlists", "no");
-    setOption(mpv, "sub-auto", "no");
-    setOption(mpv, "audio-file-auto", "no");
-    setOption(mpv, "cover-art-auto", "no");
-    setOption(mpv, "autoload-files", "no");
-    setOption(mpv, "save-position-on-quit", "no");
-    setOption(mpv, "resume-playback", "no");
-
-    setOption(mpv, "network-timeout", QByteArray::number(networkTimeoutSeconds));
-    setOption(mpv, "demuxer-max-bytes", QByteArray::number(m_bufferSize));
-    setOption(mpv, "demuxer-max-back-bytes", QByteArray::number(m_bufferSize));
-
-    setOption(mpv, "vo", "libmpv");
-    setOption(mpv, "hwdec", "no");
-    setOption(mpv, "idle", "yes");
-    setOption(mpv, "keep-open", "no");
-    setOption(mpv, "pause", "yes");
     m_paused = true;
-    if (!m_audioOutput.isEmpty())
-        setOption(mpv, "ao", m_audioOutput.toUtf8());
-    // A machine without a usable sound device plays without sound: otherwise libmpv ends every
-    // item with an error instead of its end.
-    setOption(mpv, "audio-fallback-to-null", "yes");
-    // libmpv's own rotation is off: its software renderer cannot honour it (it aborts on a
-    // rotated track). The render thread turns the finished picture instead (see turnPicture()).
-    setOption(mpv, "video-rotate", "no");
-
     setDelegate(listener);
     if (listener) {
         listener->setupManagerPreference(this);
         listener->setupPlayerPreference(this);
     }
-    // What the delegate chose on the way, as options: they cost no round trip to libmpv's
-    // thread once it runs.
+
+    // The instance made ahead when there is one (waiting for it when it is on its way), else one
+    // started here.
+    std::shared_ptr<MpvInstance> instance = Standby::shared().take();
+    if (!instance) {
+        // libmpv refuses to start unless numbers are formatted the C way.
+        std::setlocale(LC_NUMERIC, "C");
+        instance = startInstance(Standby::shared().audioDrivers());
+        if (!instance || !addRenderContext(*instance)) {
+            setDelegate(nullptr);
+            return false; // the instance destroys the handle
+        }
+    }
+    mpv_handle *mpv = instance->mpv;
+
+    // What the delegate chose on the way; they take effect from the first item on.
+    setOption(mpv, "demuxer-max-bytes", QByteArray::number(m_bufferSize));
+    setOption(mpv, "demuxer-max-back-bytes", QByteArray::number(m_bufferSize));
+    if (!m_audioOutput.isEmpty())
+        setOption(mpv, "ao", m_audioOutput.toUtf8());
     setOption(mpv, "volume", QByteArray::number(qRound(m_volume * 100)));
     const FillOptions fill = fillOptions(m_fillMode);
     setOption(mpv, "video-unscaled", fill.unscaled);
     setOption(mpv, "panscan", fill.panscan);
     setOption(mpv, "keepaspect", fill.keepaspect);
-
-    if (mpv_initialize(mpv) < 0) {
-        setDelegate(nullptr);
-        return false; // the instance destroys the handle
-    }
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&instance->render, mpv, params) < 0) {
-        instance->render = nullptr;
-        setDelegate(nullptr);
-        return false;
-    }
 
     // Asked after an item is opened, before its decoders start: the item's rotation.
     mpv_hook_add(mpv, 0, "on_preloaded", 0);

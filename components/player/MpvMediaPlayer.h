@@ -62,6 +62,8 @@ private:
 // down hands the instance to a background thread, so leaving a page never waits for libmpv
 // to stop; a new set-up meanwhile gets an instance of its own.
 //
+// A set-up takes the instance made ahead (see prepareAhead()) when there is one.
+//
 // It is embedded safely: no configuration files, scripts or external programs, no user input
 // bindings, only file, http and https addresses (HLS playlists included), and a network
 // timeout.
@@ -109,6 +111,16 @@ public:
     // application never waits). Virtual, so that a caller linked with its own copy of this class
     // reaches the teardown worker of the module the player came from.
     virtual void waitForTeardowns() const;
+    // libmpv instances this player's module has started, and whether one is ready ahead (tests).
+    virtual quint64 instancesMade() const;
+    virtual bool hasInstanceAhead() const;
+
+    // Starts a libmpv instance ahead, on the calling thread (the module's preload worker), and
+    // finds which audio output opens on this machine: the next set-up takes that instance instead
+    // of starting libmpv on the main thread, waiting for it when it is still on its way. From then
+    // on, once a set-up has taken it, the next is started in the background after the set-up's
+    // own instance is torn down. Until the application object goes.
+    static void prepareAhead();
 
 private:
     enum class State { Idle, Preparing, Prepared, Ended };

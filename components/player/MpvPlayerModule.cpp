@@ -7,3 +7,9 @@ extern "C" Q_DECL_EXPORT components::MediaPlayer *corvanta_make_media_player()
 {
     return new components::MpvMediaPlayer();
 }
+
+// Called on the preload worker once the module is loaded: see MpvMediaPlayer::prepareAhead().
+extern "C" Q_DECL_EXPORT void corvanta_prepare_media_player()
+{
+    components::MpvMediaPlayer::prepareAhead();
+}

@@ -1,0 +1,89 @@
+// The libmpv instance started ahead of a tap: a set-up made while the preload is still under way
+// waits for the preload's instance instead of starting a second one, and every later set-up finds
+// one made ahead after the previous page's player was torn down.
+#include "components/player/MpvMediaPlayer.h"
+#include "tests/playback/PlayerTestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using components::MediaPlayer;
+using playertest::RecordingDelegate;
+
+namespace {
+
+const char kChild[] = "PLAYER_AHEAD_TEST_CHILD";
+
+// The preload happens once per process, and other tests of this binary load the player: the case
+// runs again in a process of its own, alone (outside the binary's shards), and passes when it does.
+bool ranInAFreshProcess()
+{
+    if (qEnvironmentVariableIsSet(kChild))
+        return false;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                            QString::fromLatin1(test->name()))});
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                && output.contains("[  PASSED  ] 1 test"))
+        << output.right(3000).toStdString();
+    return true;
+}
+
+TEST(PlayerStartedAhead, ATapDuringThePreloadWaitsForItsInstanceAndLaterTapsFindOneReady)
+{
+    if (ranInAFreshProcess())
+        return;
+    ASSERT_EQ(MediaPlayer::moduleLoads(), 0);
+    ASSERT_FALSE(components::mediaPlayerInstalled());
+
+    // The tap comes right after the preload has begun, before the worker can have finished.
+    MediaPlayer::preloadModule();
+    components::MpvMediaPlayer *player = playertest::mpvPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(MediaPlayer::moduleLoads(), 1);
+
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page == 0 ? "the preload's instance" : "the one made after the first page left");
+        const quint64 made = player->instancesMade();
+        ASSERT_EQ(made, quint64(page + 1));
+        QWidget carrier;
+        carrier.resize(160, 90);
+        RecordingDelegate delegate;
+        ASSERT_TRUE(player->setupPlayer(&carrier, &delegate));
+        // The set-up took the instance made ahead: libmpv was not started again.
+        EXPECT_EQ(player->instancesMade(), made);
+        EXPECT_FALSE(player->hasInstanceAhead());
+        EXPECT_EQ(delegate.count("setupManagerPreference") + delegate.count("setupPlayerPreference"), 2);
+
+        // It plays (with the audio output the preload found) to its first frame, then on.
+        player->setDataSource(QUrl::fromLocalFile(playertest::mediaPath("clip2s.mp4")));
+        player->prepareAsync();
+        ASSERT_TRUE(delegate.waitFor("didPrepared", 60000)) << delegate.names().join(',').toStdString();
+        ASSERT_TRUE(playertest::waitUntil([&] { return player->surface()->frameCount() > 0; }, 60000));
+        player->start();
+        ASSERT_TRUE(playertest::waitUntil([&] { return player->getCurrentPosition() >= 200; }, 60000));
+        EXPECT_EQ(delegate.count("error"), 0);
+
+        // Leaving the page: its instance is torn down in the background and the next made there.
+        player->unSetupPlayer();
+        player->waitForTeardowns();
+        EXPECT_TRUE(player->hasInstanceAhead());
+        EXPECT_EQ(player->instancesMade(), made + 1);
+    }
+}
+
+} // namespace
