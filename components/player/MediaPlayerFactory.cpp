@@ -134,9 +134,11 @@ MakePlayer loadedModule(const QStringList &candidates)
 void MediaPlayer::preloadModule()
 {
     ModuleLoad &m = moduleLoad();
-    if (mediaPlayerInstalled() || m.begun.exchange(true))
+    if (mediaPlayerInstalled())
         return;
-    m.preloadAsked = true;
+    m.preloadAsked = true; // before any load can begin: whoever loads also starts libmpv ahead
+    if (m.begun.exchange(true))
+        return;
     // The paths are read here: the application object is not the worker's to ask.
     QThreadPool::globalInstance()->start([candidates = moduleCandidates()] { loadedModule(candidates); });
 }

@@ -579,8 +579,22 @@ QByteArray findAudioOutput(mpv_handle *mpv)
         wav.append(QByteArray(int(samples), char(0x80))); // silence in unsigned 8-bit
         return QByteArray("hex://") + wav.toHex();
     }();
-    const char *open[] = {"loadfile", silence.constData(), "replace", nullptr};
-    if (mpv_command(mpv, open) < 0)
+    // Opened as what it is (options of this item only): libmpv would otherwise try every demuxer
+    // it has on it, which leaves megabytes of their code resident.
+    char name[] = "name", loadfile[] = "loadfile", url[] = "url", flags[] = "flags", replace[] = "replace",
+         options[] = "options", itemOptions[] = "demuxer=lavf,demuxer-lavf-format=wav";
+    char *keys[] = {name, url, flags, options};
+    mpv_node values[4];
+    values[0].format = values[1].format = values[2].format = values[3].format = MPV_FORMAT_STRING;
+    values[0].u.string = loadfile;
+    values[1].u.string = const_cast<char *>(silence.constData());
+    values[2].u.string = replace;
+    values[3].u.string = itemOptions;
+    mpv_node_list args {4, values, keys};
+    mpv_node command {};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &args;
+    if (mpv_command_node(mpv, &command, nullptr) < 0)
         return {};
     QByteArray driver;
     // The output is open once the item's sound is configured and playback can begin (paused).
