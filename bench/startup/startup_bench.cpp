@@ -12,9 +12,10 @@
 // start: the home filled with its replies and posters), and in a fresh container (a first run:
 // the disclaimer's page shown, which loads the web engine; its own figure, and with the engine's
 // processes added). A program that does not report its figure stops the benchmark with what it
-// said on standard error and how it ended. The window with text runs once more with libmpv loaded
-// after its first frame, as corvanta loads its player module then, to tell what the rest of
-// corvanta's memory costs.
+// said on standard error and how it ended. The window with text runs once more with libmpv started
+// after its first frame (loaded, one instance made and its audio output found), as corvanta starts
+// its player then so that a tap finds it ready: the same work by the plain library, to tell what the
+// rest of corvanta's memory costs.
 //
 // STARTUP_BENCH_SMAPS=<folder> keeps each resting program's memory map there (<name>-<round>.smaps),
 // to see where the memory goes.
@@ -289,9 +290,9 @@ int main(int argc, char *argv[])
                 laterMb.median() / textMb.median());
     ratios(laterMb, textMb).print("ratio to the window with text, round by round", "");
     ratios(firstMb, textMb).print("first run's ratio to the window with text", "");
-    playerMb.print("minimal Qt window with text, libmpv loaded", "MB");
-    std::printf("corvanta over the window with text: %.1f MB, of which loading libmpv in the window costs %.1f MB\n",
+    playerMb.print("minimal Qt window with text, libmpv started", "MB");
+    std::printf("corvanta over the window with text: %.1f MB, of which starting libmpv in the window costs %.1f MB\n",
                 laterMb.median() - textMb.median(), playerMb.median() - textMb.median());
-    ratios(laterMb, playerMb).print("ratio to the window with text and libmpv, by round", "");
+    ratios(laterMb, playerMb).print("ratio to the window with text and libmpv started, by round", "");
     return 0;
 }
