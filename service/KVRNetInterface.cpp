@@ -37,8 +37,8 @@ KVRNetInterface::KVRNetInterface(QObject *parent)
     : QObject(parent)
     , m_manager(new components::HttpClient(this))
 {
-    // The first decryption sets up the cipher (the crypto library is opened and loads its
-    // legacy provider, 10 ms and more). It happens off the main thread once the first frame is
+    // The first decryption sets up the cipher (the crypto library is opened and relocated,
+    // milliseconds). It happens off the main thread once the first frame is
     // drawn, while the first requests are out, rather than when their replies arrive, and
     // without taking the start's processor time or the loader's lock from that frame. A reply
     // that comes sooner sets the cipher up itself, on its own worker.

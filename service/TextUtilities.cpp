@@ -35,8 +35,8 @@ namespace {
 // the process; the arithmetic is the same code either way.
 //
 // The crypto library is opened when the first reply is deciphered (the network layer warms it
-// on a worker thread as soon as it is made) rather than linked: loading and relocating it with
-// the executable would add to every start before the first frame, which needs no cipher.
+// on a worker thread once the first frame is drawn) rather than linked: loading and relocating it
+// with the executable would add to every start before the first frame, which needs no cipher.
 class DesCbc
 {
 public:
