@@ -49,9 +49,8 @@ QByteArray svgData(const QString &name)
     return file.readAll();
 }
 
-QPixmap render(const QByteArray &data, const QSize &size, qreal dpr)
+QPixmap render(QSvgRenderer &renderer, const QSize &size, qreal dpr)
 {
-    QSvgRenderer renderer(data);
     if (!renderer.isValid() || size.isEmpty())
         return {};
     const QSize pixels(int(std::ceil(size.width() * dpr - 1e-6)), int(std::ceil(size.height() * dpr - 1e-6)));
@@ -125,10 +124,11 @@ private:
     // The drawing fitted into a box of the given logical size, centred, aspect kept.
     QPixmap fitted(const QSize &box, qreal dpr, QIcon::Mode mode) const
     {
-        const QSize natural = QSvgRenderer(m_data).defaultSize();
+        QSvgRenderer renderer(m_data);
+        const QSize natural = renderer.defaultSize();
         if (natural.isEmpty() || box.isEmpty())
             return {};
-        QPixmap pm = render(m_data, natural.scaled(box, Qt::KeepAspectRatio), dpr);
+        QPixmap pm = render(renderer, natural.scaled(box, Qt::KeepAspectRatio), dpr);
         if (mode == QIcon::Disabled && !pm.isNull()) {
             QPainter p(&pm);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -154,7 +154,9 @@ QPixmap image(const QString &name, qreal devicePixelRatio)
     const QByteArray data = svgData(name);
     if (data.isEmpty())
         return {};
-    const QPixmap pm = render(data, QSvgRenderer(data).defaultSize(), devicePixelRatio);
+    // Parsed once: the drawing's own size and its rendering come from the same renderer.
+    QSvgRenderer renderer(data);
+    const QPixmap pm = render(renderer, renderer.defaultSize(), devicePixelRatio);
     if (!pm.isNull())
         QPixmapCache::insert(key, pm);
     return pm;
