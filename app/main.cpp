@@ -3,6 +3,7 @@
 #include "resources/Images.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/ViewController.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread starts: it sets the environment that fontconfig reads.
+    platform::useApplicationFontConfiguration();
     limitMallocArenas();
     platform::Application application(argc, argv);
     // The media player reads numbers in the C locale whatever the user's locale is. Set

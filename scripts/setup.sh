@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-webengine-dev
-  libmpv-dev mpv ffmpeg libplist-dev libcpp-httplib-dev libssl-dev
+  libmpv-dev mpv ffmpeg libplist-dev libcpp-httplib-dev libssl-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-wqy-microhei fonts-liberation2 fonts-dejavu-extra xvfb xauth
 )

@@ -2,10 +2,14 @@
 
 #include "platform/ui/Label.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 namespace platform {
@@ -84,6 +88,22 @@ void installSystemFontAsDefault()
     standard.setFamilies(familiesFor(FontWeight::Regular));
     standard.setStyleHint(QFont::SansSerif);
     QGuiApplication::setFont(standard);
+}
+
+QString useApplicationFontConfiguration()
+{
+    if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+        return {};
+    // Next to the executable (the application object does not exist yet to say where that is).
+    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
+    const QString beside = QFileInfo(executable.symLinkTarget()).dir().filePath(QStringLiteral(CORVANTA_FONT_CONFIG_NAME));
+    for (const QString &path : {beside, QStringLiteral(CORVANTA_FONT_CONFIG_FALLBACK)}) {
+        if (QFileInfo(path).isFile()) {
+            ::setenv("FONTCONFIG_FILE", QFile::encodeName(path).constData(), 1);
+            return path;
+        }
+    }
+    return {};
 }
 
 QFont fontWithName(const QString &name, qreal size)

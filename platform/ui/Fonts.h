@@ -19,6 +19,11 @@ QFont systemFontOfWeight(qreal size, FontWeight weight);
 // The application's default font (what text without a font of its own is drawn in): the system
 // font's faces at Qt's default size. Done once by the application object.
 void installSystemFontAsDefault();
+// Makes fontconfig honour faces that the system configures to be drawn unhinted, by pointing
+// FONTCONFIG_FILE at the application's configuration (the system's plus that one rule). Call it
+// first thing in main: before any thread starts and before any font is used. A configuration
+// file the user chose is left as it is. Returns the file now in use, empty when none was set.
+QString useApplicationFontConfiguration();
 // Lets QFont(name) resolve the phone's names through the table too (weights come only with
 // fontWithName). Done once by the application object; repeating it does nothing.
 void installFontTable();

@@ -1,0 +1,73 @@
+// The application's font configuration: the system's fonts and rules, and faces that the system
+// configures unhinted drawn with no hinting, where Qt would otherwise autohint them.
+
+#include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <string>
+
+namespace {
+
+struct Rendering
+{
+    std::string file;
+    bool hinting = true;
+    int hintStyle = -1;
+};
+
+Rendering renderingOf(FcConfig *config, const char *family, double pixelSize)
+{
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern *match = FcFontMatch(config, pattern, &result);
+    Rendering out;
+    if (match) {
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            out.file = reinterpret_cast<const char *>(file);
+        FcBool hinting = FcTrue;
+        if (FcPatternGetBool(match, FC_HINTING, 0, &hinting) == FcResultMatch)
+            out.hinting = hinting;
+        FcPatternGetInteger(match, FC_HINT_STYLE, 0, &out.hintStyle);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+TEST(FontConfiguration, KeepsTheSystemsFontsAndDrawsUnhintedFacesWithoutHinting)
+{
+    FcConfig *application = FcConfigCreate();
+    ASSERT_TRUE(FcConfigParseAndLoad(application, reinterpret_cast<const FcChar8 *>(CORVANTA_FONT_CONFIG), FcTrue));
+    ASSERT_TRUE(FcConfigBuildFonts(application));
+    FcConfig *system = FcInitLoadConfigAndFonts();
+    ASSERT_NE(system, nullptr);
+
+    // The Chinese face's own package configures it unhinted; the Latin faces are hinted.
+    int unhinted = 0;
+    for (const char *family : {"WenQuanYi Micro Hei", "Liberation Sans", "DejaVu Sans", "sans-serif"}) {
+        for (double size : {12.0, 17.0}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(size));
+            const Rendering before = renderingOf(system, family, size);
+            const Rendering after = renderingOf(application, family, size);
+            EXPECT_EQ(after.file, before.file);
+            EXPECT_EQ(after.hinting, before.hinting);
+            if (before.hinting) {
+                EXPECT_EQ(after.hintStyle, before.hintStyle);
+            } else {
+                ++unhinted;
+                EXPECT_EQ(after.hintStyle, FC_HINT_NONE);
+            }
+        }
+    }
+    EXPECT_GT(unhinted, 0) << "no installed face is configured unhinted";
+    FcConfigDestroy(system);
+    FcConfigDestroy(application);
+}
+
+} // namespace
