@@ -1,21 +1,40 @@
 #include "components/http/HttpClient.h"
 
+#include "components/http/HttpTransport.h"
+#include "components/http/NetworkModule.h"
 #include "components/http/TransportErrorText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+#include <vector>
+
 namespace components {
 
-namespace {
+struct HttpClient::Request
+{
+    ~Request()
+    {
+        exchange.reset(); // ends an exchange under way without its completion
+        if (deadline) {
+            deadline->stop();
+            deadline->deleteLater(); // it may be what is calling now
+        }
+    }
 
-const char *const kCancelledProperty = "corvantaCancelled";
-const char *const kDeadlineProperty = "corvantaDeadlinePassed";
+    HttpExchangeRequest what;
+    Options options;
+    HttpCompletion completion;
+    QTimer *deadline = nullptr;
+    std::unique_ptr<HttpExchange> exchange; // none while the request waits for the module
+    bool cancelled = false;
+    bool deadlinePassed = false;
+};
+
+namespace {
 
 bool isMainThread()
 {
@@ -23,41 +42,38 @@ bool isMainThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-QNetworkRequest makeRequest(const QUrl &url, const HttpClient::Options &options)
+HttpExchangeRequest exchangeRequest(QByteArray method, const QUrl &url, QByteArray body,
+                                    const HttpClient::Options &options)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(options.timeout.count()));
+    HttpExchangeRequest request;
+    request.method = std::move(method);
+    request.url = url;
+    request.body = std::move(body);
+    const auto silence = options.silenceTimeout.count() > 0 ? options.silenceTimeout : options.timeout;
+    request.silenceTimeoutMs = static_cast<int>(silence.count());
     return request;
 }
 
-// The timeout is a deadline for the whole exchange: Qt's transfer timeout only counts a
-// silence, so a reply that trickles a byte now and then would never end without this.
-void setDeadline(QNetworkReply *reply, const HttpClient::Options &options)
+HttpExchangeResult failedExchange(int error)
 {
-    if (options.timeout.count() <= 0)
-        return;
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply] {
-        if (reply->isFinished())
-            return;
-        reply->setProperty(kDeadlineProperty, true);
-        reply->abort();
-    });
-    deadline->start(options.timeout);
+    HttpExchangeResult result;
+    result.error = error;
+    return result;
 }
 
-HttpResponse responseOf(QNetworkReply *reply, const HttpClient::Options &options)
+// `cancelled`: by cancelAll. `deadlinePassed`: the request's timeout ran out.
+HttpResponse responseOf(const HttpExchangeResult &result, const HttpClient::Options &options, bool cancelled,
+                        bool deadlinePassed)
 {
     HttpResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.contentType = mediaTypeOf(reply->rawHeader("Content-Type"));
-    const QNetworkReply::NetworkError error = reply->error();
+    response.status = result.status;
+    response.contentType = mediaTypeOf(result.contentTypeHeader);
+    const int error = result.error;
 
-    if (reply->property(kCancelledProperty).toBool()) {
+    if (cancelled) {
         response.errorString = HttpClient::cancelledDescription();
-    } else if (reply->property(kDeadlineProperty).toBool() || error == QNetworkReply::OperationCanceledError) {
-        // Qt ends a request whose transfer timeout ran out as "cancelled".
+    } else if (deadlinePassed || error == transport_error::OperationCanceled) {
+        // An exchange whose silence lasted too long ends as "cancelled".
         response.timedOut = true;
         response.errorString = HttpClient::timeoutDescription();
     } else if (response.status == 0) {
@@ -67,11 +83,11 @@ HttpResponse responseOf(QNetworkReply *reply, const HttpClient::Options &options
     } else if (!options.acceptableContentTypes.isEmpty()
                && !options.acceptableContentTypes.contains(response.contentType)) {
         response.errorString = contentTypeErrorText(response.contentType);
-    } else if (error != QNetworkReply::NoError) {
+    } else if (error != transport_error::NoError) {
         response.errorString = transportErrorText(error);
     } else {
         response.ok = true;
-        response.body = reply->readAll();
+        response.body = result.body;
     }
     return response;
 }
@@ -99,54 +115,140 @@ QString mediaTypeOf(const QByteArray &contentTypeHeader)
 }
 
 HttpClient::HttpClient(QObject *parent)
+    : HttpClient(&NetworkModule::shared(), parent)
+{}
+
+HttpClient::HttpClient(NetworkModule *module, QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_module(module)
 {}
 
 HttpClient::~HttpClient()
 {
-    // Requests still running end without their completions: the client that owns them
-    // is gone, and so is whoever was waiting.
-    const auto running = m_running;
-    for (QNetworkReply *reply : running) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    // Requests still running or waiting end without their completions: the client that owns
+    // them is gone, and so is whoever was waiting.
+    m_module->forget(this);
+    m_requests.clear();
+    m_transport.reset();
 }
 
 void HttpClient::postForm(const QUrl &url, const QMap<QString, QString> &fields, const Options &options,
                           HttpCompletion completion)
 {
-    QNetworkRequest request = makeRequest(url, options);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
-    track(m_manager->post(request, encodeForm(fields)), options, std::move(completion));
+    submit("POST", url, encodeForm(fields), options, std::move(completion));
 }
 
 void HttpClient::get(const QUrl &url, const Options &options, HttpCompletion completion)
 {
-    track(m_manager->get(makeRequest(url, options)), options, std::move(completion));
+    submit("GET", url, QByteArray(), options, std::move(completion));
 }
 
-void HttpClient::track(QNetworkReply *reply, const Options &options, HttpCompletion completion)
+void HttpClient::submit(QByteArray method, const QUrl &url, QByteArray body, const Options &options,
+                        HttpCompletion completion)
 {
-    m_running.insert(reply);
-    setDeadline(reply, options);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, options, completion = std::move(completion)] {
-        m_running.remove(reply);
-        const HttpResponse response = responseOf(reply, options);
-        reply->deleteLater();
-        if (completion)
-            completion(response);
-    });
+    const quint64 id = ++m_lastId;
+    auto request = std::make_unique<Request>();
+    request->what = exchangeRequest(std::move(method), url, std::move(body), options);
+    if (request->what.method == "POST")
+        request->what.headers.append({QByteArrayLiteral("Content-Type"), QByteArray(kFormContentType)});
+    request->options = options;
+    request->completion = std::move(completion);
+    // The timeout is a deadline for the whole exchange, from this call: the transport's own
+    // timeout only counts a silence, so a reply that trickles a byte now and then would never end
+    // without this, and a request that waits for the module counts its wait.
+    if (options.timeout.count() > 0) {
+        request->deadline = new QTimer(this);
+        request->deadline->setSingleShot(true);
+        connect(request->deadline, &QTimer::timeout, this, [this, id] {
+            const auto it = m_requests.find(id);
+            if (it == m_requests.end())
+                return;
+            Request &r = *it->second;
+            r.deadlinePassed = true;
+            if (r.exchange)
+                r.exchange->abort();
+            else
+                finish(id, responseOf(failedExchange(transport_error::OperationCanceled), r.options, false, true));
+        });
+        request->deadline->start(options.timeout);
+    }
+    Request &r = *m_requests.emplace(id, std::move(request)).first->second;
+
+    if (!m_transport) {
+        if (const MakeHttpTransport make = m_module->maker())
+            m_transport.reset(make(this));
+    }
+    if (m_transport) {
+        start(id, r);
+        return;
+    }
+    if (!m_waitingForModule) {
+        m_waitingForModule = true;
+        m_module->whenSettled(this, [this] { moduleSettled(); });
+    }
+}
+
+void HttpClient::start(quint64 id, Request &request)
+{
+    request.exchange.reset(m_transport->start(request.what, [this, id](const HttpExchangeResult &result) {
+        const auto it = m_requests.find(id);
+        if (it == m_requests.end())
+            return;
+        const Request &r = *it->second;
+        finish(id, responseOf(result, r.options, r.cancelled, r.deadlinePassed));
+    }));
+}
+
+void HttpClient::moduleSettled()
+{
+    m_waitingForModule = false;
+    if (!m_transport) {
+        if (const MakeHttpTransport make = m_module->maker())
+            m_transport.reset(make(this));
+    }
+    std::vector<quint64> waiting;
+    for (const auto &[id, request] : m_requests) {
+        if (!request->exchange)
+            waiting.push_back(id);
+    }
+    for (const quint64 id : waiting) {
+        const auto it = m_requests.find(id);
+        if (it == m_requests.end())
+            continue; // ended by an earlier one's completion
+        if (m_transport)
+            start(id, *it->second);
+        else // as a request whose connection was refused
+            finish(id, responseOf(failedExchange(transport_error::ConnectionRefused), it->second->options, false,
+                                  false));
+    }
+}
+
+void HttpClient::finish(quint64 id, const HttpResponse &response)
+{
+    auto node = m_requests.extract(id);
+    if (node.empty())
+        return;
+    const HttpCompletion completion = std::move(node.mapped()->completion);
+    node.mapped().reset();
+    if (completion)
+        completion(response);
 }
 
 void HttpClient::cancelAll()
 {
-    const auto running = m_running;
-    for (QNetworkReply *reply : running) {
-        reply->setProperty(kCancelledProperty, true);
-        reply->abort();
+    std::vector<quint64> ids;
+    for (const auto &entry : m_requests)
+        ids.push_back(entry.first);
+    for (const quint64 id : ids) {
+        const auto it = m_requests.find(id);
+        if (it == m_requests.end())
+            continue;
+        Request &r = *it->second;
+        r.cancelled = true;
+        if (r.exchange)
+            r.exchange->abort();
+        else
+            finish(id, responseOf(failedExchange(transport_error::OperationCanceled), r.options, true, false));
     }
 }
 
@@ -158,26 +260,45 @@ HttpResponse HttpClient::fetchBlocking(const QUrl &url, const Options &options)
         refused.errorString = QStringLiteral("A blocking fetch is not allowed on the main thread.");
         return refused;
     }
-    QNetworkAccessManager manager;
+    const MakeHttpTransport make = NetworkModule::shared().loadNow();
+    if (!make)
+        return responseOf(failedExchange(transport_error::ConnectionRefused), options, false, false);
+
+    QObject owner;
+    const std::unique_ptr<HttpTransport> transport(make(&owner));
     QEventLoop loop;
-    QNetworkReply *reply = manager.get(makeRequest(url, options));
-    setDeadline(reply, options);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    std::optional<HttpExchangeResult> result;
+    bool deadlinePassed = false;
+    std::unique_ptr<HttpExchange> exchange(
+        transport->start(exchangeRequest("GET", url, QByteArray(), options), [&](const HttpExchangeResult &r) {
+            result = r;
+            loop.quit();
+        }));
+    QTimer deadline;
+    if (options.timeout.count() > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            if (result)
+                return;
+            deadlinePassed = true;
+            exchange->abort();
+        });
+        deadline.start(options.timeout);
+    }
+    if (!result)
         loop.exec();
-    HttpResponse response = responseOf(reply, options);
-    delete reply;
-    return response;
+    exchange.reset();
+    return responseOf(*result, options, false, deadlinePassed);
 }
 
 QString HttpClient::timeoutDescription()
 {
-    return transportErrorText(QNetworkReply::TimeoutError);
+    return transportErrorText(transport_error::Timeout);
 }
 
 QString HttpClient::cancelledDescription()
 {
-    return transportErrorText(QNetworkReply::OperationCanceledError);
+    return transportErrorText(transport_error::OperationCanceled);
 }
 
 } // namespace components

@@ -3,18 +3,19 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <map>
+#include <memory>
 
 namespace components {
+
+class HttpTransport;
+class NetworkModule;
 
 // The result of one HTTP exchange. `ok` is true only for a status from 200 to 299 with
 // an acceptable content type; otherwise `errorString` describes the failure and `body`
@@ -41,9 +42,14 @@ inline constexpr const char *kFormContentType = "application/x-www-form-urlencod
 // The content type of a header value without its parameters, trimmed and lower case.
 QString mediaTypeOf(const QByteArray &contentTypeHeader);
 
-// An HTTP request manager on Qt Network. It lives on the thread that created it (the
-// main thread for the application) and calls every completion exactly once, on that
-// thread, never from inside the call that started the request.
+// An HTTP request manager. It lives on the thread that created it (the main thread for the
+// application) and calls every completion exactly once, on that thread, never from inside the
+// call that started the request.
+//
+// The exchanges themselves run on Qt Network, in the network module (see NetworkModule), which
+// the first request begins to load on a worker thread. Requests made meanwhile wait for it
+// (their timeouts count from the request); when it cannot be loaded, every request fails as one
+// whose connection was refused.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -55,9 +61,14 @@ public:
         // The longest the whole exchange may take, from the request to the last byte of the
         // reply (also while bytes keep coming); no timeout when zero.
         std::chrono::milliseconds timeout {0};
+        // The longest the reply may stay silent (ending as timed out), when that differs from
+        // `timeout`; zero means `timeout`.
+        std::chrono::milliseconds silenceTimeout {0};
     };
 
     explicit HttpClient(QObject *parent = nullptr);
+    // On another network module than the application's (tests).
+    explicit HttpClient(NetworkModule *module, QObject *parent = nullptr);
     ~HttpClient() override;
 
     void postForm(const QUrl &url, const QMap<QString, QString> &fields, const Options &options,
@@ -76,10 +87,20 @@ public:
     static QString cancelledDescription();
 
 private:
-    void track(QNetworkReply *reply, const Options &options, HttpCompletion completion);
+    struct Request;
 
-    QNetworkAccessManager *m_manager;
-    QSet<QNetworkReply *> m_running;
+    void submit(QByteArray method, const QUrl &url, QByteArray body, const Options &options,
+                HttpCompletion completion);
+    void moduleSettled();
+    void start(quint64 id, Request &request);
+    void finish(quint64 id, const HttpResponse &response);
+
+    NetworkModule *m_module;
+    std::unique_ptr<HttpTransport> m_transport;
+    bool m_waitingForModule = false;
+    quint64 m_lastId = 0;
+    // By id, so in the order they were made; queued ones have no exchange yet.
+    std::map<quint64, std::unique_ptr<Request>> m_requests;
 };
 
 } // namespace components

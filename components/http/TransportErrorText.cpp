@@ -1,34 +1,36 @@
 #include "components/http/TransportErrorText.h"
 
+#include "components/http/HttpTransport.h"
+
 namespace components {
 
-QString transportErrorText(QNetworkReply::NetworkError error)
+QString transportErrorText(int error)
 {
     switch (error) {
-    case QNetworkReply::NoError:
+    case transport_error::NoError:
         return {};
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
+    case transport_error::ConnectionRefused:
+    case transport_error::ProxyConnectionRefused:
+    case transport_error::ProxyNotFound:
         return QStringLiteral("未能连接到服务器。");
-    case QNetworkReply::HostNotFoundError:
+    case transport_error::HostNotFound:
         return QStringLiteral("未能找到使用指定主机名的服务器。");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
+    case transport_error::Timeout:
+    case transport_error::ProxyTimeout:
         return QStringLiteral("请求超时。");
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
+    case transport_error::RemoteHostClosed:
+    case transport_error::ProxyConnectionClosed:
         return QStringLiteral("网络连接已中断。");
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError: // among others, no route to the host
+    case transport_error::TemporaryNetworkFailure:
+    case transport_error::NetworkSessionFailed:
+    case transport_error::BackgroundRequestNotAllowed:
+    case transport_error::UnknownNetwork: // among others, no route to the host
         return QStringLiteral("似乎已断开与互联网的连接。");
-    case QNetworkReply::SslHandshakeFailedError:
+    case transport_error::SslHandshakeFailed:
         return QStringLiteral("发生了 SSL 错误，无法建立与该服务器的安全连接。");
-    case QNetworkReply::OperationCanceledError:
+    case transport_error::OperationCanceled:
         return QStringLiteral("已取消");
-    case QNetworkReply::ProtocolUnknownError:
+    case transport_error::ProtocolUnknown:
         return QStringLiteral("不支持的 URL");
     default:
         return QStringLiteral("未知错误。");

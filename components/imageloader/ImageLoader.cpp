@@ -1,5 +1,6 @@
 #include "components/imageloader/ImageLoader.h"
 
+#include "components/http/HttpClient.h"
 #include "platform/foundation/Container.h"
 
 #include <QBuffer>
@@ -9,9 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThreadPool>
 
@@ -22,7 +20,8 @@ namespace components {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 30000;
+// A fetch whose reply stays silent this long ends without a picture.
+constexpr std::chrono::milliseconds kSilenceTimeout {30000};
 constexpr int kMemoryCostKb = 64 * 1024;
 // Decoding threads: few, so that starting them costs the main thread little, and kept, so that
 // later work only wakes them.
@@ -134,7 +133,7 @@ void decodeOnWorker(const QString &path, const QByteArray &data, bool fromNetwor
 
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_network(new HttpClient(this))
     , m_pool(new QThreadPool(this))
     , m_memory(kMemoryCostKb)
 {
@@ -144,12 +143,9 @@ ImageLoader::ImageLoader(QObject *parent)
 
 ImageLoader::~ImageLoader()
 {
-    for (auto it = m_fetches.begin(); it != m_fetches.end(); ++it) {
-        if (it->reply) {
-            it->reply->disconnect(this);
-            it->reply->abort();
-        }
-    }
+    // Fetches still on the network end with the client, which calls nothing then.
+    delete m_network;
+    m_network = nullptr;
     // Work of its own threads ends before they go (the pool waits for it); work of another
     // queue finds the loader gone when it reports back, and drops its result.
 }
@@ -276,7 +272,7 @@ void ImageLoader::read(const QString &key, const QString &path, Waiter waiter)
         it->waiters.append(std::move(waiter));
         return;
     }
-    m_reads.insert(key, Pending {nullptr, {std::move(waiter)}});
+    m_reads.insert(key, Pending {0, {std::move(waiter)}});
     decode(key, path, QByteArray(), false);
 }
 
@@ -287,24 +283,21 @@ void ImageLoader::fetch(const QString &key, const QUrl &url, Waiter waiter)
         it->waiters.append(std::move(waiter));
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    m_fetches.insert(key, Pending {reply, {std::move(waiter)}});
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { fetched(key, reply); });
+    const quint64 id = ++m_lastFetch;
+    m_fetches.insert(key, Pending {id, {std::move(waiter)}});
+    HttpClient::Options options;
+    options.silenceTimeout = kSilenceTimeout;
+    m_network->get(url, options, [this, key, id](const HttpResponse &response) { fetched(key, id, response); });
 }
 
-void ImageLoader::fetched(const QString &key, QNetworkReply *reply)
+void ImageLoader::fetched(const QString &key, quint64 fetch, const HttpResponse &response)
 {
-    reply->deleteLater();
     auto it = m_fetches.find(key);
-    if (it == m_fetches.end() || it->reply != reply)
+    if (it == m_fetches.end() || it->fetch != fetch)
         return;
-    it->reply = nullptr; // now being decoded; later loads of the address still join it
-    QByteArray data;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        data = reply->readAll();
+    it->fetch = 0; // now being decoded; later loads of the address still join it
+    // Any type of a successful reply: what it holds tells whether it is a picture.
+    const QByteArray data = response.ok ? response.body : QByteArray();
     decode(key, cachePathForUrl(QUrl::fromEncoded(key.toLatin1())), data, true);
 }
 

@@ -12,11 +12,12 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QThreadPool;
 
 namespace components {
+
+class HttpClient;
+struct HttpResponse;
 
 // How a picture is fitted to the place it is shown in: scaled to `size` pixels with the aspect
 // rule of `mode`. An empty size keeps the picture as decoded.
@@ -95,7 +96,7 @@ private:
     };
     struct Pending
     {
-        QNetworkReply *reply = nullptr;
+        quint64 fetch = 0; // the fetch on the network; 0 once its answer is being decoded (or for a read)
         QList<Waiter> waiters;
     };
     struct Decoded;
@@ -111,7 +112,7 @@ private:
 
     void fetch(const QString &key, const QUrl &url, Waiter waiter);
     void read(const QString &key, const QString &path, Waiter waiter);
-    void fetched(const QString &key, QNetworkReply *reply);
+    void fetched(const QString &key, quint64 fetch, const HttpResponse &response);
     void decode(const QString &key, const QString &path, const QByteArray &data, bool fromNetwork);
     void flush();
     void decoded(const QString &key, bool fromNetwork, const Decoded &result);
@@ -119,7 +120,8 @@ private:
     QImage remembered(const QString &path, const ImageFit &fit) const;
     void remember(const QString &path, const ImageFit &fit, const QImage &image) const;
 
-    QNetworkAccessManager *m_network = nullptr;
+    HttpClient *m_network = nullptr;
+    quint64 m_lastFetch = 0;
     WorkQueue m_queue;
     QThreadPool *m_pool = nullptr;
     // Pictures asked for in this turn of the event loop; decoded together, so that their views

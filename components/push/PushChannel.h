@@ -4,16 +4,14 @@
 
 #include "platform/ui/Scheduler.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace components {
 
-// Listens on the channel and hands each valid frame on, on the main thread. Connections from
+// Listens on the channel (a local stream socket) and hands each valid frame on, on the main thread. Connections from
 // another user are refused: the socket lives in a folder of the user's own (mode 0700), the
 // socket file is the user's alone and the peer's uid is checked. The socket file is removed
 // when the channel closes, and when the application quits.
@@ -49,17 +47,21 @@ signals:
     void rejected(const QString &reason);
 
 private:
-    void acceptConnections();
-    void readFrom(QLocalSocket *socket);
-    void refuse(QLocalSocket *socket, const QString &reason);
-    void answer(QLocalSocket *socket, const QByteArray &reply);
-    void release(QLocalSocket *socket);
+    struct Connection;
 
-    QLocalServer *m_server = nullptr;
+    void acceptConnections();
+    // False when the connection has ended (answered, or hung up by the sender).
+    bool readFrom(Connection *connection);
+    void refuse(Connection *connection, const QString &reason);
+    void answer(Connection *connection, const QByteArray &reply);
+    void drop(Connection *connection);
+    void pauseAccepting();
+
+    int m_listener = -1;
+    QSocketNotifier *m_listening = nullptr;
     QString m_path;
     uid_t m_allowedUid;
-    QList<QLocalSocket *> m_open; // senders being read, longest waiting first
-    QHash<QLocalSocket *, platform::Timer> m_deadlines;
+    QList<Connection *> m_open; // senders being read, longest waiting first
 };
 
 } // namespace components

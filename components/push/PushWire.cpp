@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QtEndian>
 
 #include <cerrno>
@@ -43,12 +42,11 @@ QString canonicalFolder(const QString &containerFolder)
 
 } // namespace
 
-bool push_wire::peerUid(QLocalSocket *socket, uid_t *uid)
+bool push_wire::peerUid(int fd, uid_t *uid)
 {
     struct ucred credentials
     {};
     socklen_t length = sizeof credentials;
-    const int fd = int(socket->socketDescriptor());
     if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
         return false;
     *uid = credentials.uid;

@@ -7,8 +7,6 @@
 #include <optional>
 #include <sys/types.h>
 
-class QLocalSocket;
-
 namespace components {
 
 // The application's container folder, whose channel the client opens and the sender reaches.
@@ -47,8 +45,8 @@ QByteArray frame(const QByteArray &json);
 QByteArray encodeEnvelope(Kind kind, const QVariantMap &body);
 QByteArray encodeReply(bool ok, const QString &error = {});
 
-// The uid of the process at the other end of a connected socket.
-bool peerUid(QLocalSocket *socket, uid_t *uid);
+// The uid of the process at the other end of a connected local socket.
+bool peerUid(int socket, uid_t *uid);
 
 // Checks the JSON text of one frame; on failure answers nothing and sets *error.
 std::optional<Envelope> decodeEnvelope(const QByteArray &json, QString *error);

@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
     }
     // The payload goes only to an application of this same user.
     uid_t server = 0;
-    if (!components::push_wire::peerUid(&socket, &server) || server != ::geteuid())
+    if (!components::push_wire::peerUid(int(socket.socketDescriptor()), &server) || server != ::geteuid())
         return fail(Refused, QStringLiteral("the channel of %1 belongs to another user; nothing sent").arg(home));
     socket.write(frame);
     if (!socket.waitForBytesWritten(kTimeoutMs) && socket.bytesToWrite() > 0)

@@ -3,6 +3,7 @@
 #include "tests/support/TitleRecordText.h"
 
 #include "components/http/HttpClient.h"
+#include "components/http/NetworkModule.h"
 #include "components/http/TransportErrorText.h"
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
@@ -11,7 +12,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -19,7 +23,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using corvanta::server::CatalogueServer;
 using corvanta::server::Fault;
@@ -469,6 +475,159 @@ TEST(PageFetch, BlockingFetchServesBackgroundWorkOnly)
     const components::HttpResponse onMain = components::HttpClient::fetchBlocking(url, {});
     EXPECT_FALSE(onMain.ok);
 #endif
+}
+
+// The network module, whose load waits until the test lets it run.
+struct HeldModule
+{
+    std::vector<std::function<void()>> held;
+    components::NetworkModule module {components::NetworkModule::defaultCandidates(),
+                                      [this](std::function<void()> work) { held.push_back(std::move(work)); }};
+    void load()
+    {
+        for (auto &work : std::exchange(held, {}))
+            work();
+    }
+};
+
+// Records what a request's completion is handed, and that it is not called from inside the
+// call that made the request.
+struct Completions
+{
+    QList<components::HttpResponse> responses;
+    bool making = false;
+    components::HttpCompletion completion()
+    {
+        return [this](const components::HttpResponse &response) {
+            EXPECT_FALSE(making) << "completion called from inside the request";
+            responses << response;
+        };
+    }
+    void make(const std::function<void()> &request)
+    {
+        making = true;
+        request();
+        making = false;
+    }
+};
+
+TEST(NetworkModule, RequestsMadeBeforeTheModuleIsLoadedRunOnceItIs)
+{
+    PageServer pages;
+    HeldModule held;
+    components::HttpClient client(&held.module);
+    components::HttpClient::Options options;
+    options.timeout = std::chrono::seconds(30);
+    const QUrl url(pages.url(QStringLiteral("/page?type=text/plain")));
+    Completions done;
+    done.make([&] {
+        client.get(url, options, done.completion());
+        client.postForm(url, {{QStringLiteral("a"), QStringLiteral("1")}}, options, done.completion());
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done.responses.isEmpty());
+    ASSERT_EQ(held.held.size(), 1u); // one load for every request
+
+    held.load();
+    ASSERT_TRUE(waitUntil([&] { return done.responses.size() == 2; }));
+    // In either order: the page, and the page server's refusal of a post.
+    const auto page = std::find_if(done.responses.begin(), done.responses.end(),
+                                   [](const components::HttpResponse &response) { return response.ok; });
+    ASSERT_NE(page, done.responses.end());
+    EXPECT_EQ(page->body, QByteArray("{\"page\":\"中文\"}"));
+    EXPECT_EQ(done.responses[0].status + done.responses[1].status, 200 + 404);
+
+    // Once the module is there, a request of another client starts at once.
+    components::HttpClient later(&held.module);
+    done.make([&] { later.get(url, options, done.completion()); });
+    ASSERT_TRUE(waitUntil([&] { return done.responses.size() == 3; }));
+    EXPECT_TRUE(done.responses[2].ok);
+    EXPECT_TRUE(held.held.empty());
+}
+
+TEST(NetworkModule, RequestsWaitingForTheModuleEndAsRunningOnesDo)
+{
+    HeldModule held;
+    auto client = std::make_unique<components::HttpClient>(&held.module);
+    const QUrl url(QStringLiteral("http://127.0.0.1:9/page"));
+
+    // Cancelled: each completion once, with the cancelled failure.
+    Completions cancelled;
+    cancelled.make([&] {
+        client->get(url, {}, cancelled.completion());
+        client->get(url, {}, cancelled.completion());
+    });
+    client->cancelAll();
+    ASSERT_EQ(cancelled.responses.size(), 2);
+    for (const components::HttpResponse &response : cancelled.responses) {
+        EXPECT_FALSE(response.ok);
+        EXPECT_FALSE(response.timedOut);
+        EXPECT_EQ(response.errorString, components::HttpClient::cancelledDescription());
+    }
+
+    // The timeout counts from the request, also while it waits.
+    Completions late;
+    components::HttpClient::Options quick;
+    quick.timeout = std::chrono::milliseconds(50);
+    late.make([&] { client->get(url, quick, late.completion()); });
+    ASSERT_TRUE(waitUntil([&] { return late.responses.size() == 1; }));
+    EXPECT_TRUE(late.responses[0].timedOut);
+    EXPECT_EQ(late.responses[0].errorString, components::HttpClient::timeoutDescription());
+
+    // The client goes after the module has loaded but before it has heard so: nothing is called.
+    Completions dropped;
+    dropped.make([&] { client->get(url, {}, dropped.completion()); });
+    held.load();
+    client.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropped.responses.isEmpty());
+    EXPECT_EQ(cancelled.responses.size(), 2);
+    EXPECT_EQ(late.responses.size(), 1);
+}
+
+// What the network module's load says when it fails.
+QStringList g_warnings;
+std::mutex g_warningsLock;
+void recordWarning(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    const std::lock_guard<std::mutex> guard(g_warningsLock);
+    g_warnings << message;
+}
+
+TEST(NetworkModule, AModuleThatCannotBeLoadedFailsEveryRequestAsARefusedConnection)
+{
+    QTemporaryDir folder;
+    const QString notALibrary = folder.filePath(QStringLiteral("corvanta-network.so"));
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    const QString cases[] = {folder.filePath(QStringLiteral("missing/corvanta-network.so")), notALibrary};
+    for (const QString &path : cases) {
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+        components::NetworkModule module({path});
+        components::HttpClient client(&module);
+        Completions done;
+        done.make([&] {
+            client.get(QUrl(QStringLiteral("http://127.0.0.1:9/a")), {}, done.completion());
+            client.postForm(QUrl(QStringLiteral("http://127.0.0.1:9/b")), {}, {}, done.completion());
+        });
+        const bool ended = waitUntil([&] { return done.responses.size() == 2; });
+        // Later requests fail the same way, without another try.
+        done.make([&] { client.get(QUrl(QStringLiteral("http://127.0.0.1:9/c")), {}, done.completion()); });
+        const bool laterEnded = waitUntil([&] { return done.responses.size() == 3; });
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(ended && laterEnded) << path.toStdString();
+        for (const components::HttpResponse &response : done.responses) {
+            EXPECT_FALSE(response.ok);
+            EXPECT_EQ(response.status, 0);
+            EXPECT_EQ(response.errorString, QStringLiteral("未能连接到服务器。")) << path.toStdString();
+        }
+        const std::lock_guard<std::mutex> guard(g_warningsLock);
+        EXPECT_TRUE(g_warnings.filter(QStringLiteral("network module")).join(QLatin1Char('\n')).contains(path))
+            << g_warnings.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace
