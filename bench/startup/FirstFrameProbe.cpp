@@ -1,7 +1,7 @@
 // Loaded into a program with LD_PRELOAD: ends the program as soon as its first window has
 // been drawn, so that the time from start to exit is the time to the first frame. Says on
-// standard error which of libmpv and the web engine were loaded by then (the application
-// loads each only when it is first needed).
+// standard error which of libmpv, the web engine and Qt Network were loaded by then (the
+// application loads each only when it is first needed, Qt Network on a worker thread).
 //
 // With FIRST_FRAME_PROBE_IDLE_MS set, the program instead goes on for that many milliseconds
 // after its first frame and then prints its resident memory ("first-frame probe: idle rss
@@ -133,6 +133,8 @@ public:
                     std::fputs("first-frame probe: libmpv is loaded at the first frame\n", stderr);
                 if (mapped("/libQt6WebEngineCore.so"))
                     std::fputs("first-frame probe: the web engine is loaded at the first frame\n", stderr);
+                if (mapped("/libQt6Network.so"))
+                    std::fputs("first-frame probe: QtNetwork is loaded at the first frame\n", stderr);
                 const int idleMs = qEnvironmentVariableIntValue("FIRST_FRAME_PROBE_IDLE_MS");
                 if (idleMs > 0) {
                     QTimer::singleShot(idleMs, this, [] {

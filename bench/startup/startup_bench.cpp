@@ -4,7 +4,8 @@
 // twice over: as a bare window, and showing one line of Chinese text. The bare window never
 // sets up fonts, which any window with text must (reading the font configuration, listing the
 // installed fonts, loading a typeface); the second ratio compares like with like. It also says
-// in how many runs libmpv or the web engine was loaded at the first frame (it should be none).
+// in how many runs libmpv or the web engine was loaded at the first frame (it should be none), and
+// in how many Qt Network was (the first request loads it on a worker thread, drawing or not).
 //
 // Then the resident memory at rest: each program runs on for a while after its first frame
 // (3 s, or STARTUP_BENCH_IDLE_MS) and reports its resident memory, alternately again. corvanta
@@ -206,12 +207,13 @@ int main(int argc, char *argv[])
             return 1;
     }
     Figures app, bare, text;
-    int mpvAtFirstFrame = 0, engineAtFirstFrame = 0;
+    int mpvAtFirstFrame = 0, engineAtFirstFrame = 0, networkAtFirstFrame = 0;
     for (int i = 0; i < runs && !stopped; ++i) {
         const Run a = toFirstFrame(corvanta);
         app.values.push_back(a.ms);
         mpvAtFirstFrame += a.probe.contains(QLatin1String("libmpv is loaded"));
         engineAtFirstFrame += a.probe.contains(QLatin1String("web engine is loaded"));
+        networkAtFirstFrame += a.probe.contains(QLatin1String("QtNetwork is loaded"));
         bare.values.push_back(toFirstFrame(minimal).ms);
         text.values.push_back(toFirstFrame(minimalText).ms);
     }
@@ -226,6 +228,7 @@ int main(int argc, char *argv[])
     ratios(app, text).print("ratio to the window with text, round by round", "");
     std::printf("runs with libmpv loaded at the first frame: %d of %d\n", mpvAtFirstFrame, runs);
     std::printf("runs with the web engine loaded at the first frame: %d of %d\n", engineAtFirstFrame, runs);
+    std::printf("runs with QtNetwork loaded at the first frame: %d of %d\n", networkAtFirstFrame, runs);
 
     // Resident memory at rest, against the local service.
     corvanta::server::CatalogueServer service;
