@@ -88,7 +88,8 @@ NetworkModule::~NetworkModule() = default;
 
 NetworkModule &NetworkModule::shared()
 {
-    static NetworkModule module(defaultCandidates());
+    // Its paths are found when the load begins: the application object may not exist yet.
+    static NetworkModule module({});
     return module;
 }
 
@@ -125,6 +126,8 @@ void NetworkModule::whenSettled(QObject *receiver, std::function<void()> settled
     if (m_state->phase != State::Phase::Idle)
         return;
     m_state->phase = State::Phase::Loading;
+    if (m_state->candidates.isEmpty())
+        m_state->candidates = defaultCandidates();
     guard.unlock();
     auto work = [state = m_state] { state->load(); };
     if (m_state->queue)
@@ -144,6 +147,8 @@ MakeHttpTransport NetworkModule::loadNow()
     std::unique_lock<std::mutex> guard(m_state->lock);
     if (m_state->phase == State::Phase::Idle) {
         m_state->phase = State::Phase::Loading;
+        if (m_state->candidates.isEmpty())
+            m_state->candidates = defaultCandidates();
         guard.unlock();
         m_state->load();
         guard.lock();
