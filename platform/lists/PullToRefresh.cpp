@@ -7,6 +7,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -93,8 +94,13 @@ void RefreshControl::setState(RefreshState state)
     const qreal w = m_scroll ? m_scroll->width() : width();
     m_label->setFrame(QRectF(0, 0, w, kHeight));
     if (refreshing) {
-        const qreal textWidth = measureText(m_label->text(), m_label->font(), QSizeF(w, kHeight)).width();
-        m_spinner->setFrame(QRectF((w - textWidth) / 2 - 32, (kHeight - 22) / 2, 22, 22));
+        // Beside the text, once the events in hand are done: measuring the text here would
+        // make a screen that starts refreshing as it loads (the home) wait for the font
+        // database in the middle of building itself, rather than when it first draws.
+        if (!m_spinnerPlacing) {
+            m_spinnerPlacing = true;
+            QMetaObject::invokeMethod(this, [this] { placeSpinner(); }, Qt::QueuedConnection);
+        }
         m_spinner->show();
         m_spinner->startAnimating();
     } else {
@@ -102,6 +108,16 @@ void RefreshControl::setState(RefreshState state)
         m_spinner->hide();
     }
     update();
+}
+
+void RefreshControl::placeSpinner()
+{
+    m_spinnerPlacing = false;
+    if (!isRefreshing())
+        return;
+    const qreal w = m_scroll ? m_scroll->width() : width();
+    const qreal textWidth = measureText(m_label->text(), m_label->font(), QSizeF(w, kHeight)).width();
+    m_spinner->setFrame(QRectF((w - textWidth) / 2 - 32, (kHeight - 22) / 2, 22, 22));
 }
 
 void RefreshControl::scrolled()

@@ -76,6 +76,7 @@ private:
     void scrolled();
     void released();
     void wheeled(const QWheelEvent *event);
+    void placeSpinner();
 
     // Wheel turns further apart than this start the desktop's pull again.
     static constexpr quint64 kWheelPauseMs = 400;
@@ -86,6 +87,7 @@ private:
     RefreshState m_state = RefreshState::Idle;
     Label *m_label = nullptr;
     ActivityIndicatorView *m_spinner = nullptr;
+    bool m_spinnerPlacing = false;
 };
 
 // Above the content: pulled down past the top, it refreshes.

@@ -1,4 +1,6 @@
 #include "platform/lists/PullToRefresh.h"
+#include "platform/overlays/ActivityIndicatorView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestSupport.h"
@@ -43,6 +45,23 @@ struct PullFixture : ::testing::Test
 };
 
 } // namespace
+
+// Started by the program (as the home starts), the spinner sits just before the centred text by
+// the time anything draws.
+TEST_F(PullFixture, TheSpinnerSitsJustBeforeTheTextOnceRefreshingHasBegun)
+{
+    header->beginRefreshing();
+    t::flush();
+    auto *spinner = header->findChild<ActivityIndicatorView *>();
+    auto *label = header->findChild<Label *>();
+    ASSERT_TRUE(spinner && label);
+    EXPECT_TRUE(spinner->isVisible());
+    const qreal textWidth = measureText(label->text(), label->font(), QSizeF(375, RefreshControl::kHeight)).width();
+    const qreal textLeft = (375 - textWidth) / 2;
+    EXPECT_GT(textWidth, 50);
+    EXPECT_NEAR(spinner->frame().right(), textLeft - 10, 0.5);
+    EXPECT_NEAR(spinner->frame().center().y(), RefreshControl::kHeight / 2, 0.5);
+}
 
 TEST_F(PullFixture, APullPastTheThresholdRefreshesAndKeepsTheHeaderInViewUntilTold)
 {
