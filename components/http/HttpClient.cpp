@@ -163,12 +163,8 @@ void HttpClient::submit(QByteArray method, const QUrl &url, QByteArray body, con
             const auto it = m_requests.find(id);
             if (it == m_requests.end())
                 return;
-            Request &r = *it->second;
-            r.deadlinePassed = true;
-            if (r.exchange)
-                r.exchange->abort();
-            else
-                finish(id, responseOf(failedExchange(transport_error::OperationCanceled), r.options, false, true));
+            it->second->deadlinePassed = true;
+            stop(id);
         });
         request->deadline->start(options.timeout);
     }
@@ -243,13 +239,20 @@ void HttpClient::cancelAll()
         const auto it = m_requests.find(id);
         if (it == m_requests.end())
             continue;
-        Request &r = *it->second;
-        r.cancelled = true;
-        if (r.exchange)
-            r.exchange->abort();
-        else
-            finish(id, responseOf(failedExchange(transport_error::OperationCanceled), r.options, true, false));
+        it->second->cancelled = true;
+        stop(id);
     }
+}
+
+// Ends a request that was cancelled or ran out of time: a running exchange is aborted and ends
+// through its own completion; one still waiting for the transport ends here.
+void HttpClient::stop(quint64 id)
+{
+    Request &r = *m_requests.at(id);
+    if (r.exchange)
+        r.exchange->abort();
+    else
+        finish(id, responseOf(failedExchange(transport_error::OperationCanceled), r.options, r.cancelled, r.deadlinePassed));
 }
 
 HttpResponse HttpClient::fetchBlocking(const QUrl &url, const Options &options)

@@ -94,6 +94,7 @@ private:
     void moduleSettled();
     void start(quint64 id, Request &request);
     void finish(quint64 id, const HttpResponse &response);
+    void stop(quint64 id);
 
     NetworkModule *m_module;
     std::unique_ptr<HttpTransport> m_transport;
