@@ -107,6 +107,17 @@ const Case kCases[] = {
     {"more categories than the grid takes", manyCategories()},
 };
 
+// Reads the reply into records and archives its list, keeping what `keep...` keeps, as the
+// screens do.
+template <class Reply, std::optional<Reply> (*read)(QByteArrayView), auto... keep>
+bool archiveList(const QByteArray &json, const QString &file)
+{
+    const auto reply = delivered(json, read);
+    if (reply)
+        KVRCacheArchive::writeListInBackground(file, reply->list, keep...);
+    return reply.has_value();
+}
+
 } // namespace
 
 // Each archive written from the records' list text against the same archive written from the
@@ -125,41 +136,13 @@ TEST_F(ReplyArchiveTest, TheArchivesAreWrittenAsFromTheReplyObject)
         = [](const QJsonObject &reply) { return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"); };
     auto gridList = [](const QJsonObject &reply) { return CategoriesFeed::gridItems(KVRTitlePager::itemsOf(reply)); };
     const Archive archives[] = {
-        {"HomeType.plist", homeList,
-         [](const QByteArray &json, const QString &file) {
-             const auto reply = delivered(json, &ReplyRecords::homeSections);
-             if (reply)
-                 KVRCacheArchive::writeListInBackground(file, reply->list);
-             return reply.has_value();
-         }},
-        {"advertise.plist", homeList,
-         [](const QByteArray &json, const QString &file) {
-             const auto reply = delivered(json, &ReplyRecords::homeAds);
-             if (reply)
-                 KVRCacheArchive::writeListInBackground(file, reply->list);
-             return reply.has_value();
-         }},
-        {"hotWords.plist", homeList,
-         [](const QByteArray &json, const QString &file) {
-             const auto reply = delivered(json, &ReplyRecords::words);
-             if (reply)
-                 KVRCacheArchive::writeListInBackground(file, reply->list);
-             return reply.has_value();
-         }},
+        {"HomeType.plist", homeList, &archiveList<KVRHomeSections, &ReplyRecords::homeSections>},
+        {"advertise.plist", homeList, &archiveList<KVRHomeAds, &ReplyRecords::homeAds>},
+        {"hotWords.plist", homeList, &archiveList<KVRWords, &ReplyRecords::words>},
         {"channelFile.plist", gridList,
-         [](const QByteArray &json, const QString &file) {
-             const auto reply = delivered(json, &ReplyRecords::categories);
-             if (reply)
-                 KVRCacheArchive::writeListInBackground(file, reply->list, &CategoriesFeed::archivedItems);
-             return reply.has_value();
-         }},
+         &archiveList<KVRCategories, &ReplyRecords::categories, &CategoriesFeed::archivedItems>},
         {"hotStartsFile.plist", gridList,
-         [](const QByteArray &json, const QString &file) {
-             const auto reply = delivered(json, &ReplyRecords::hotTypes);
-             if (reply)
-                 KVRCacheArchive::writeListInBackground(file, reply->list, &CategoriesFeed::archivedItems);
-             return reply.has_value();
-         }},
+         &archiveList<KVRCategories, &ReplyRecords::hotTypes, &CategoriesFeed::archivedItems>},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
