@@ -1,7 +1,7 @@
 #include "components/http/NetworkModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/foundation/ShippedFiles.h"
+
 #include <QFile>
 #include <QLibrary>
 #include <QMetaObject>
@@ -80,7 +80,7 @@ void NetworkModule::State::load()
 NetworkModule::NetworkModule(QStringList candidates, WorkQueue queue)
     : m_state(std::make_shared<State>())
 {
-    m_state->candidates = std::move(candidates);
+    m_state->candidates = candidates.isEmpty() ? defaultCandidates() : std::move(candidates);
     m_state->queue = std::move(queue);
 }
 
@@ -88,19 +88,14 @@ NetworkModule::~NetworkModule() = default;
 
 NetworkModule &NetworkModule::shared()
 {
-    // Its paths are found when the load begins: the application object may not exist yet.
     static NetworkModule module({});
     return module;
 }
 
 QStringList NetworkModule::defaultCandidates()
 {
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CORVANTA_NETWORK_MODULE_NAME));
-    candidates << QStringLiteral(CORVANTA_NETWORK_MODULE_FALLBACK);
-    candidates.removeDuplicates();
-    return candidates;
+    return platform::shippedFileCandidates(QStringLiteral(CORVANTA_NETWORK_MODULE_NAME),
+                                           QStringLiteral(CORVANTA_NETWORK_MODULE_FALLBACK));
 }
 
 MakeHttpTransport NetworkModule::maker() const
@@ -126,8 +121,6 @@ void NetworkModule::whenSettled(QObject *receiver, std::function<void()> settled
     if (m_state->phase != State::Phase::Idle)
         return;
     m_state->phase = State::Phase::Loading;
-    if (m_state->candidates.isEmpty())
-        m_state->candidates = defaultCandidates();
     guard.unlock();
     auto work = [state = m_state] { state->load(); };
     if (m_state->queue)
@@ -147,8 +140,6 @@ MakeHttpTransport NetworkModule::loadNow()
     std::unique_lock<std::mutex> guard(m_state->lock);
     if (m_state->phase == State::Phase::Idle) {
         m_state->phase = State::Phase::Loading;
-        if (m_state->candidates.isEmpty())
-            m_state->candidates = defaultCandidates();
         guard.unlock();
         m_state->load();
         guard.lock();

@@ -20,8 +20,7 @@ public:
     // Where loading work runs; by default the global thread pool. Tests may hold the work back.
     using WorkQueue = std::function<void(std::function<void()> work)>;
 
-    // The first of `candidates` that loads is the module; none means defaultCandidates(), looked
-    // up when the load begins.
+    // The first of `candidates` that loads is the module; none means defaultCandidates().
     explicit NetworkModule(QStringList candidates, WorkQueue queue = {});
     ~NetworkModule();
     NetworkModule(const NetworkModule &) = delete;

@@ -1,7 +1,7 @@
 #include "components/player/MediaPlayer.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/foundation/ShippedFiles.h"
+
 #include <QLibrary>
 #include <QThreadPool>
 
@@ -65,12 +65,8 @@ struct Module
 // Where the module is looked for: next to the executable, else the build's copy.
 QStringList moduleCandidates()
 {
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates
-            << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CORVANTA_PLAYER_MODULE_NAME));
-    candidates << QStringLiteral(CORVANTA_PLAYER_MODULE_FALLBACK);
-    return candidates;
+    return platform::shippedFileCandidates(QStringLiteral(CORVANTA_PLAYER_MODULE_NAME),
+                                           QStringLiteral(CORVANTA_PLAYER_MODULE_FALLBACK));
 }
 
 // The module's entry points from the first candidate that loads.

@@ -1,7 +1,7 @@
 #include "components/webview/WebView.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "platform/foundation/ShippedFiles.h"
+
 #include <QFile>
 #include <QLibrary>
 #include <QWidget>
@@ -29,11 +29,8 @@ void quietLoadHandler(QtMsgType type, const QMessageLogContext &context, const Q
 // The module's factory function: the module next to the executable, else the one of the build.
 MakeView loadModule()
 {
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates
-            << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CORVANTA_WEB_VIEW_MODULE_NAME));
-    candidates << QStringLiteral(CORVANTA_WEB_VIEW_MODULE_FALLBACK);
+    const QStringList candidates = platform::shippedFileCandidates(
+        QStringLiteral(CORVANTA_WEB_VIEW_MODULE_NAME), QStringLiteral(CORVANTA_WEB_VIEW_MODULE_FALLBACK));
     for (const QString &path : candidates) {
         if (!QFile::exists(path))
             continue;

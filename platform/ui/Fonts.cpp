@@ -2,7 +2,8 @@
 
 #include "platform/ui/Label.h"
 
-#include <QDir>
+#include "platform/foundation/ShippedFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -94,10 +95,8 @@ QString useApplicationFontConfiguration()
 {
     if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
         return {};
-    // Next to the executable (the application object does not exist yet to say where that is).
-    const QFileInfo executable(QStringLiteral("/proc/self/exe"));
-    const QString beside = QFileInfo(executable.symLinkTarget()).dir().filePath(QStringLiteral(CORVANTA_FONT_CONFIG_NAME));
-    for (const QString &path : {beside, QStringLiteral(CORVANTA_FONT_CONFIG_FALLBACK)}) {
+    for (const QString &path : shippedFileCandidates(QStringLiteral(CORVANTA_FONT_CONFIG_NAME),
+                                                     QStringLiteral(CORVANTA_FONT_CONFIG_FALLBACK))) {
         if (QFileInfo(path).isFile()) {
             ::setenv("FONTCONFIG_FILE", QFile::encodeName(path).constData(), 1);
             return path;
