@@ -170,11 +170,7 @@ void HttpClient::submit(QByteArray method, const QUrl &url, QByteArray body, con
     }
     Request &r = *m_requests.emplace(id, std::move(request)).first->second;
 
-    if (!m_transport) {
-        if (const MakeHttpTransport make = m_module->maker())
-            m_transport.reset(make(this));
-    }
-    if (m_transport) {
+    if (transport()) {
         start(id, r);
         return;
     }
@@ -182,6 +178,16 @@ void HttpClient::submit(QByteArray method, const QUrl &url, QByteArray body, con
         m_waitingForModule = true;
         m_module->whenSettled(this, [this] { moduleSettled(); });
     }
+}
+
+// The transport, made once the module is loaded; null until then and when it could not be.
+HttpTransport *HttpClient::transport()
+{
+    if (!m_transport) {
+        if (const MakeHttpTransport make = m_module->maker())
+            m_transport.reset(make(this));
+    }
+    return m_transport.get();
 }
 
 void HttpClient::start(quint64 id, Request &request)
@@ -198,10 +204,7 @@ void HttpClient::start(quint64 id, Request &request)
 void HttpClient::moduleSettled()
 {
     m_waitingForModule = false;
-    if (!m_transport) {
-        if (const MakeHttpTransport make = m_module->maker())
-            m_transport.reset(make(this));
-    }
+    transport();
     std::vector<quint64> waiting;
     for (const auto &[id, request] : m_requests) {
         if (!request->exchange)

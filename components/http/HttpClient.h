@@ -92,6 +92,7 @@ private:
     void submit(QByteArray method, const QUrl &url, QByteArray body, const Options &options,
                 HttpCompletion completion);
     void moduleSettled();
+    HttpTransport *transport();
     void start(quint64 id, Request &request);
     void finish(quint64 id, const HttpResponse &response);
     void stop(quint64 id);
