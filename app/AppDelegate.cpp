@@ -9,6 +9,7 @@
 #include "shell/KVRMessageWriter.h"
 
 #include "components/analytics/Analytics.h"
+#include "components/http/NetworkModule.h"
 #include "components/notifications/LocalNotifications.h"
 #include "components/player/MediaPlayer.h"
 #include "components/push/PushClient.h"
@@ -49,7 +50,11 @@ AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
 {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (m_holdsNetwork)
+        components::NetworkModule::shared().release();
+}
 
 MainTabBarController *AppDelegate::main() const
 {
@@ -70,11 +75,25 @@ QString AppDelegate::probeHost()
 bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *application,
                                                 const platform::LaunchOptions &options)
 {
+    m_window = application ? application->keyWindow() : nullptr;
+    // The home asks for its first replies while the shell is built. Loading the network module
+    // that sends them takes a processor for several milliseconds, which the first frame needs
+    // more: the load waits until that frame is drawn, or a quarter of a second at most.
+    if (m_window && !m_holdsNetwork) {
+        m_holdsNetwork = true;
+        components::NetworkModule::shared().hold();
+        platform::afterFirstPaint(
+            this,
+            [this] {
+                m_holdsNetwork = false;
+                components::NetworkModule::shared().release();
+            },
+            250);
+    }
     setUpAnalyticsAndShare();
     setUpPushClient(options);
     NetworkMonitoring();
 
-    m_window = application ? application->keyWindow() : nullptr;
     auto *shell = new MainTabBarController;
     m_main = shell;
     if (m_window) {

@@ -83,6 +83,7 @@ public:
 
 private:
     QPointer<platform::Window> m_window;
+    bool m_holdsNetwork = false; // the network module waits for the launch's first frame
     QPointer<MainTabBarController> m_main;
     components::Reachability *m_reachability = nullptr;
     std::optional<QString> m_openOnLaunch;

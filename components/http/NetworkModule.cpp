@@ -26,10 +26,13 @@ struct NetworkModule::State
     mutable std::mutex lock;
     std::condition_variable phaseChanged;
     Phase phase = Phase::Idle;
+    bool held = false;
     MakeHttpTransport make = nullptr;
     std::vector<std::pair<QObject *, std::function<void()>>> waiting;
 
     void load();
+    // Hands the load to the work queue; called once, without the lock.
+    void begin(const std::shared_ptr<State> &self);
 };
 
 namespace {
@@ -77,6 +80,15 @@ void NetworkModule::State::load()
     phaseChanged.notify_all();
 }
 
+void NetworkModule::State::begin(const std::shared_ptr<State> &self)
+{
+    auto work = [self] { self->load(); };
+    if (queue)
+        queue(std::move(work));
+    else
+        QThreadPool::globalInstance()->start(std::move(work));
+}
+
 NetworkModule::NetworkModule(QStringList candidates, WorkQueue queue)
     : m_state(std::make_shared<State>())
 {
@@ -118,15 +130,36 @@ void NetworkModule::whenSettled(QObject *receiver, std::function<void()> settled
         return;
     }
     m_state->waiting.emplace_back(receiver, std::move(settled));
-    if (m_state->phase != State::Phase::Idle)
+    if (m_state->phase != State::Phase::Idle || m_state->held)
         return;
     m_state->phase = State::Phase::Loading;
     guard.unlock();
-    auto work = [state = m_state] { state->load(); };
-    if (m_state->queue)
-        m_state->queue(std::move(work));
-    else
-        QThreadPool::globalInstance()->start(std::move(work));
+    m_state->begin(m_state);
+}
+
+void NetworkModule::hold()
+{
+    const std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->held = true;
+}
+
+void NetworkModule::release()
+{
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    if (!m_state->held)
+        return;
+    m_state->held = false;
+    if (m_state->phase != State::Phase::Idle || m_state->waiting.empty())
+        return;
+    m_state->phase = State::Phase::Loading;
+    guard.unlock();
+    m_state->begin(m_state);
+}
+
+bool NetworkModule::isHeld() const
+{
+    const std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->held;
 }
 
 void NetworkModule::forget(QObject *receiver)

@@ -35,15 +35,23 @@ public:
     MakeHttpTransport maker() const;
     bool failed() const;
 
-    // Begins loading the module on the work queue, unless a load has begun, and calls `settled` on
-    // the thread of `receiver` (and never from inside this call) once the module is loaded or could
-    // not be. Nothing is called after `receiver` is destroyed or forgets it.
+    // Begins loading the module on the work queue, unless a load has begun or the module is held
+    // (see hold()), and calls `settled` on the thread of `receiver` (and never from inside this
+    // call) once the module is loaded or could not be. Nothing is called after `receiver` is
+    // destroyed or forgets it.
     void whenSettled(QObject *receiver, std::function<void()> settled);
     void forget(QObject *receiver);
 
     // Loads the module on the calling thread when no load has begun, else waits for the one under
     // way. For background threads.
     MakeHttpTransport loadNow();
+
+    // While held, a request for the module waits and its load does not begin; release() begins
+    // the load that was asked for in the meantime. The application holds the module while it
+    // draws its first frame, which the load would otherwise compete with for the processor.
+    void hold();
+    void release();
+    bool isHeld() const;
 
 private:
     struct State;

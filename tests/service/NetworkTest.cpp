@@ -585,6 +585,38 @@ TEST(NetworkModule, RequestsWaitingForTheModuleEndAsRunningOnesDo)
     EXPECT_EQ(late.responses.size(), 1);
 }
 
+TEST(NetworkModule, AHeldModuleBeginsItsLoadWhenReleasedAndOnlyIfAsked)
+{
+    QObject receiver;
+    int settled = 0;
+    const auto ask = [&](HeldModule &held) { held.module.whenSettled(&receiver, [&] { ++settled; }); };
+
+    HeldModule asked;
+    asked.module.hold();
+    ask(asked);
+    ask(asked);
+    EXPECT_TRUE(asked.held.empty()) << "a held module began to load";
+    asked.module.release();
+    asked.module.release();
+    ASSERT_EQ(asked.held.size(), 1u); // one load, begun by the first release
+    asked.load();
+    ASSERT_TRUE(waitUntil([&] { return settled == 2; }));
+
+    // Released before anything asked: the first request begins the load as usual.
+    HeldModule unasked;
+    unasked.module.hold();
+    unasked.module.release();
+    EXPECT_TRUE(unasked.held.empty());
+    ask(unasked);
+    EXPECT_EQ(unasked.held.size(), 1u);
+
+    // Held once loaded: later requests are answered at once.
+    asked.module.hold();
+    ask(asked);
+    ASSERT_TRUE(waitUntil([&] { return settled == 3; }));
+    EXPECT_TRUE(asked.held.empty());
+}
+
 // What the network module's load says when it fails.
 QStringList g_warnings;
 std::mutex g_warningsLock;

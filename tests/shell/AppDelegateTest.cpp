@@ -7,6 +7,7 @@
 #include "user/MineViewController.h"
 
 #include "components/analytics/Analytics.h"
+#include "components/http/NetworkModule.h"
 #include "components/push/PushClient.h"
 #include "components/reachability/Reachability.h"
 #include "components/share/ShareKit.h"
@@ -105,6 +106,25 @@ TEST_F(AppDelegateTest, LaunchInstallsTheShellAndRegistersOnlyTheLoadedTab)
     delegate->main()->setSelectedIndex(2);
     EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->netDelegateMine()), delegate->main()->mine());
     EXPECT_EQ(dynamic_cast<MineViewController *>(delegate->pushDelegate()), delegate->main()->mine());
+}
+
+// The home's first requests wait for the network module, whose load waits for the launch's first
+// frame; a delegate that goes before that frame does not leave it waiting.
+TEST_F(AppDelegateTest, TheNetworkModuleWaitsForTheFirstFrameAndNoLonger)
+{
+    components::NetworkModule &module = components::NetworkModule::shared();
+    app->launch();
+    EXPECT_TRUE(module.isHeld());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !module.isHeld(); }, std::chrono::seconds(5)));
+
+    app.reset();
+    delegate.reset();
+    SetUp();
+    app->launch();
+    EXPECT_TRUE(module.isHeld());
+    app.reset();
+    delegate.reset();
+    EXPECT_FALSE(module.isHeld());
 }
 
 TEST_F(AppDelegateTest, TheCommandLineOpensTheLiveClassesOnTheFirstTab)
