@@ -25,11 +25,14 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     // The first text drawn makes Qt read the font configuration and list every installed
-    // font, which would otherwise all happen inside the first paint. A worker fills the font
-    // database while the application object and the shell are built; the database is
-    // thread-safe and holds its lock while it fills, so the first paint waits for whatever
-    // is left rather than doing it again.
-    std::thread fontDatabase([] { QFontDatabase::families(); });
+    // font, which would otherwise all happen inside the first paint. A worker reads the
+    // configuration and fills the font database while the application object and the shell
+    // are built; the database is thread-safe and holds its lock while it fills, so the first
+    // paint waits for whatever is left rather than doing it again.
+    std::thread fontDatabase([] {
+        platform::loadFontConfiguration();
+        QFontDatabase::families();
+    });
 
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QApplication::setWindowIcon(resources::applicationIcon());

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <fontconfig/fontconfig.h>
+
 namespace platform {
 
 namespace {
@@ -103,6 +105,26 @@ QString useApplicationFontConfiguration()
         }
     }
     return {};
+}
+
+bool loadFontConfiguration()
+{
+    FcConfig *config = FcConfigCreate();
+    if (!config)
+        return false;
+    // A null name is what fontconfig's own start reads: FONTCONFIG_FILE, else its default file.
+    bool loaded = FcConfigParseAndLoad(config, nullptr, FcTrue);
+    if (loaded) {
+        // Fontconfig's own start adds a default cache folder to a configuration without one (and
+        // says so); such a configuration is left to it.
+        FcStrList *cacheDirs = FcConfigGetCacheDirs(config);
+        loaded = cacheDirs && FcStrListNext(cacheDirs);
+        if (cacheDirs)
+            FcStrListDone(cacheDirs);
+    }
+    loaded = loaded && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    FcConfigDestroy(config); // the current configuration holds a reference of its own
+    return loaded;
 }
 
 QFont fontWithName(const QString &name, qreal size)

@@ -27,5 +27,12 @@ QString useApplicationFontConfiguration();
 // Lets QFont(name) resolve the phone's names through the table too (weights come only with
 // fontWithName). Done once by the application object; repeating it does nothing.
 void installFontTable();
+// Reads fontconfig's configuration (FONTCONFIG_FILE's, else the system's) and font caches and
+// makes them fontconfig's current configuration, so that Qt's font database starts from them.
+// Fontconfig's own start also parses every configuration template the system ships, kept only to
+// list them (fc-conflist), which is a third of its work. Safe to call on a worker thread before
+// the font database is first used. If the configuration cannot be read, or names no cache
+// folder, it does nothing and fontconfig starts as it always does. True when it was loaded here.
+bool loadFontConfiguration();
 
 } // namespace platform
