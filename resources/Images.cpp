@@ -1,70 +1,95 @@
 #include "resources/Images.h"
 
-#include <QDir>
-#include <QFile>
+#include "resources/Drawings.h"
+
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QResource>
 #include <QSvgRenderer>
 
-#include <cmath>
-
-// The resource file must be registered from outside any namespace; the
-// reference also keeps the bundle's object file in a static link.
-static void initBundle()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(images);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
+#include <cstring>
 
 namespace resources {
 namespace {
 
-// The bundle lists every image under this folder by its screen name; the file
-// behind each name is given by the alias table in images.qrc.
-const QString kFolder = QStringLiteral(":/corvanta/images/");
-
-QString pathOf(const QString &name)
-{
-    initBundle();
-    // Names are single path components; anything that could walk elsewhere in
-    // the resource tree is not an image name.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
-        return {};
-    const QString path = kFolder + name;
-    return QFile::exists(path) ? path : QString();
-}
-
 QByteArray svgData(const QString &name)
 {
-    const QString path = pathOf(name);
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return drawings::source(name);
 }
 
 QPixmap render(QSvgRenderer &renderer, const QSize &size, qreal dpr)
 {
-    if (!renderer.isValid() || size.isEmpty())
-        return {};
-    const QSize pixels(int(std::ceil(size.width() * dpr - 1e-6)), int(std::ceil(size.height() * dpr - 1e-6)));
-    QPixmap pixmap(pixels);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-    }
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
+    return QPixmap::fromImage(drawings::render(renderer, size, dpr), Qt::NoFormatConversion);
 }
+
+// The build's rasters (every drawing drawn at a ratio of 1), read where the bundle keeps them.
+// Empty when the file is missing or not what this build writes: the drawings are drawn then.
+class Rasters
+{
+public:
+    static const Rasters &shared()
+    {
+        static const Rasters rasters;
+        return rasters;
+    }
+
+    bool contains(const QString &name) const { return m_entries.contains(name); }
+
+    // A copy of the drawing's pixels; a null image when there is none.
+    QImage image(const QString &name) const
+    {
+        const auto found = m_entries.constFind(name);
+        if (found == m_entries.cend())
+            return {};
+        const drawings::rasters::Entry &entry = *found;
+        QImage image(int(entry.width), int(entry.height), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        const uchar *pixels = m_data + entry.pixelOffset;
+        const qsizetype row = qsizetype(entry.width) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), pixels + y * row, size_t(row));
+        return image;
+    }
+
+private:
+    Rasters()
+    {
+        namespace rasters = drawings::rasters;
+        m_file.setFileName(QStringLiteral(":/corvanta/rasters/images-1x.bin"));
+        if (!m_file.isValid() || m_file.compressionAlgorithm() != QResource::NoCompression)
+            return;
+        const uchar *data = m_file.data();
+        const quint64 size = quint64(m_file.size());
+        rasters::Header header;
+        if (!data || size < sizeof header)
+            return;
+        std::memcpy(&header, data, sizeof header);
+        if (std::memcmp(header.magic, rasters::kMagic, sizeof header.magic) != 0
+            || header.count > (size - sizeof header) / sizeof(rasters::Entry))
+            return;
+        QHash<QString, rasters::Entry> entries;
+        for (quint32 i = 0; i < header.count; ++i) {
+            rasters::Entry entry;
+            std::memcpy(&entry, data + sizeof header + i * sizeof entry, sizeof entry);
+            const quint64 pixels = quint64(entry.width) * entry.height * 4;
+            if (quint64(entry.nameOffset) + entry.nameLength > size || quint64(entry.pixelOffset) + pixels > size
+                || entry.width == 0 || entry.height == 0 || entry.width > 4096 || entry.height > 4096)
+                return;
+            entries.insert(QString::fromUtf8(reinterpret_cast<const char *>(data + entry.nameOffset),
+                                             qsizetype(entry.nameLength)),
+                           entry);
+        }
+        m_data = data;
+        m_entries = std::move(entries);
+    }
+
+    QResource m_file;
+    const uchar *m_data = nullptr;
+    QHash<QString, drawings::rasters::Entry> m_entries;
+};
 
 // Renders the drawing into whatever rectangle the icon is asked for, keeping
 // the drawing's aspect ratio and centring it.
@@ -151,12 +176,15 @@ QPixmap image(const QString &name, qreal devicePixelRatio)
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
-    const QByteArray data = svgData(name);
-    if (data.isEmpty())
-        return {};
-    // Parsed once: the drawing's own size and its rendering come from the same renderer.
-    QSvgRenderer renderer(data);
-    const QPixmap pm = render(renderer, renderer.defaultSize(), devicePixelRatio);
+    // At a ratio of 1 the build has drawn it already.
+    QImage drawn = devicePixelRatio == 1.0 ? Rasters::shared().image(name) : QImage();
+    if (drawn.isNull()) {
+        const QByteArray data = svgData(name);
+        if (data.isEmpty())
+            return {};
+        drawn = drawings::renderNatural(data, devicePixelRatio);
+    }
+    const QPixmap pm = QPixmap::fromImage(std::move(drawn), Qt::NoFormatConversion);
     if (!pm.isNull())
         QPixmapCache::insert(key, pm);
     return pm;
@@ -180,15 +208,17 @@ QSize naturalSize(const QString &name)
 
 bool exists(const QString &name)
 {
-    return !pathOf(name).isEmpty();
+    return drawings::exists(name);
+}
+
+bool isDrawnAhead(const QString &name)
+{
+    return Rasters::shared().contains(name);
 }
 
 QStringList allNames()
 {
-    initBundle();
-    QStringList names = QDir(kFolder).entryList(QDir::Files, QDir::Name);
-    names.sort();
-    return names;
+    return drawings::names();
 }
 
 QIcon applicationIcon()

@@ -26,6 +26,10 @@ QSize naturalSize(const QString &name);
 
 bool exists(const QString &name);
 
+// Whether the build drew the image ahead at a ratio of 1: image() at that ratio then takes those
+// pixels instead of drawing the vector.
+bool isDrawnAhead(const QString &name);
+
 // Every image name in the bundle, sorted.
 QStringList allNames();
 

@@ -1,8 +1,10 @@
+#include "resources/Drawings.h"
 #include "resources/Images.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,23 @@ TEST(Images, BundleHoldsNothingButWorkingDrawings)
         EXPECT_FALSE(resources::icon(name).isNull());
     }
     EXPECT_TRUE(WarningTrap::seen.isEmpty()) << WarningTrap::seen.join('\n').toStdString();
+}
+
+// The build draws every image at a ratio of 1 ahead; the screens get those pixels, and they are
+// exactly what drawing the vector gives (a drawing changed without the rasters following fails).
+TEST(Images, TheBuildsRastersAreTheDrawingsPixels)
+{
+    const QStringList all = resources::allNames();
+    ASSERT_FALSE(all.isEmpty());
+    for (const QString &name : all) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(resources::isDrawnAhead(name));
+        const QImage drawn = resources::drawings::renderNatural(resources::drawings::source(name), 1.0);
+        ASSERT_FALSE(drawn.isNull());
+        QPixmapCache::clear();
+        const QImage shown = resources::image(name).toImage().convertToFormat(drawn.format());
+        EXPECT_EQ(shown, drawn);
+    }
 }
 
 TEST(Images, UnknownNamesGiveNothing)
