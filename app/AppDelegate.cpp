@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainTabBarController.h"
+#include "catalogue/HomeFeed.h"
 #include "catalogue/RecommendViewController.h"
 #include "catalogue/VideoCollectionViewController.h"
 #include "live/TVLiveViewController.h"
@@ -31,6 +32,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -98,10 +100,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *applicati
     m_main = shell;
     if (m_window) {
         m_window->setRootViewController(shell);
-        // Once the window has drawn its first frame, the player's module loads on a worker
-        // thread, so that the first tap on a title finds it loaded; before that frame it would
-        // only delay it.
-        platform::afterFirstPaint(m_window, [] { components::MediaPlayer::preloadModule(); });
+        preloadPlayerAfterTheHome(shell);
     } else
         shell->setParent(this);
     if (m_openOnLaunch == QLatin1String("live")) {
@@ -152,6 +151,23 @@ QString AppDelegate::shareLinkAddress()
     if (const OptionalText stored = AppSettings::text(SettingsKey::ShareUrl))
         return *stored;
     return QString::fromLatin1(kBuiltInDownloadPage);
+}
+
+void AppDelegate::preloadPlayerAfterTheHome(MainTabBarController *shell)
+{
+    // The player's module loads on a worker thread so that the first tap on a title finds it
+    // loaded. Loading libmpv and starting it ahead holds the processors and the loader's lock for
+    // a tenth of a second, which the home's first replies need more (their network module and
+    // cipher load through that lock): it begins once the home has drawn its replies, or a second
+    // after the first frame when they do not come (no service).
+    const auto preload = [] { components::MediaPlayer::preloadModule(); };
+    if (HomeFeed *feed = shell->recommend() ? shell->recommend()->feed() : nullptr) {
+        // After the frame that draws them (or a fifth of a second when nothing draws).
+        connect(
+            feed, &HomeFeed::allRepliesHandled, this, [this, preload] { platform::afterFirstPaint(this, preload, 200); },
+            Qt::SingleShotConnection);
+    }
+    platform::afterFirstPaint(this, [this, preload] { QTimer::singleShot(1000, this, preload); });
 }
 
 void AppDelegate::setUpAnalyticsAndShare()

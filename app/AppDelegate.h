@@ -82,6 +82,8 @@ public:
     static constexpr const char *kNoNetworkMessage = "当前网络不可用!";
 
 private:
+    void preloadPlayerAfterTheHome(MainTabBarController *shell);
+
     QPointer<platform::Window> m_window;
     bool m_holdsNetwork = false; // the network module waits for the launch's first frame
     QPointer<MainTabBarController> m_main;
