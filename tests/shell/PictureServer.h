@@ -86,15 +86,47 @@ public:
     // Pictures served after this have a different width, so a refreshed copy can be told apart.
     void setVersion(int version) { m_version = version; }
 
+    // A PNG of one colour, written here: Qt's image writer loads every image plugin it has to
+    // ask whether one writes PNG, and the loader's test that reading a JPEG or a PNG loads no
+    // other reader would then find them loaded by an earlier test in the process.
     static std::string png(const QColor &colour, int version)
     {
-        QImage image(8 + version, 8, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const int width = 8 + version, height = 8;
+        QByteArray raw;
+        for (int y = 0; y < height; ++y) {
+            raw.append('\0'); // no filter
+            for (int x = 0; x < width; ++x)
+                raw.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+        }
+        QByteArray header;
+        appendBigEndian(header, quint32(width));
+        appendBigEndian(header, quint32(height));
+        header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGB
+        QByteArray bytes("\x89PNG\r\n\x1A\n", 8);
+        appendChunk(bytes, "IHDR", header);
+        appendChunk(bytes, "IDAT", qCompress(raw).mid(4)); // the zlib stream, without Qt's length
+        appendChunk(bytes, "IEND", {});
         return bytes.toStdString();
+    }
+
+    static void appendBigEndian(QByteArray &out, quint32 value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((value >> shift) & 0xFF));
+    }
+
+    static void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
+    {
+        appendBigEndian(out, quint32(data.size()));
+        const QByteArray typed = QByteArray(type, 4) + data;
+        out.append(typed);
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : typed) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        appendBigEndian(out, crc ^ 0xFFFFFFFFu);
     }
 
 private:
