@@ -8,9 +8,10 @@
 
 // The application's own images, looked up by the names the screens use
 // ("推荐-选中效果", "全屏播放-播放", "其他.png", ...). Every image is a vector
-// drawing rendered on demand at its natural size in points. Pixmaps and icons
-// belong to the GUI thread; exists(), naturalSize() and allNames() may be called
-// from any thread.
+// drawing shown at its natural size in points: at a device pixel ratio of 1 the
+// build has drawn it already, at other ratios it is drawn on demand. Pixmaps and
+// icons belong to the GUI thread; exists(), naturalSize() and allNames() may be
+// called from any thread.
 namespace resources {
 
 // The image rendered at its natural point size for the given device pixel ratio
