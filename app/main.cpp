@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <future>
 #include <thread>
 
 int main(int argc, char *argv[])
@@ -29,8 +30,11 @@ int main(int argc, char *argv[])
     // configuration and fills the font database while the application object and the shell
     // are built; the database is thread-safe and holds its lock while it fills, so the first
     // paint waits for whatever is left rather than doing it again.
-    std::thread fontDatabase([] {
+    std::promise<void> configured;
+    std::future<void> configuration = configured.get_future();
+    std::thread fontDatabase([&configured] {
         platform::loadFontConfiguration();
+        configured.set_value();
         QFontDatabase::families();
     });
 
@@ -46,6 +50,12 @@ int main(int argc, char *argv[])
     if (asked && !delegate.openOnLaunch())
         std::fprintf(stderr, "corvanta: --open takes one screen: live\n");
     application.setDelegate(&delegate);
+    application.launch();
+    // The shell is built; its first layout needs the fonts. Until the worker has read the
+    // configuration it does not hold the font database, and a layout now would read the whole
+    // configuration again on this thread (the database fills wherever it is first asked). Once
+    // the worker holds it, the layout waits for the rest of the filling instead.
+    configuration.wait();
     const int status = application.exec();
     fontDatabase.join();
     return status;
