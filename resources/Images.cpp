@@ -14,16 +14,6 @@
 namespace resources {
 namespace {
 
-QByteArray svgData(const QString &name)
-{
-    return drawings::source(name);
-}
-
-QPixmap render(QSvgRenderer &renderer, const QSize &size, qreal dpr)
-{
-    return QPixmap::fromImage(drawings::render(renderer, size, dpr), Qt::NoFormatConversion);
-}
-
 // The build's rasters (every drawing drawn at a ratio of 1), read where the bundle keeps them.
 // Empty when the file is missing or not what this build writes: the drawings are drawn then.
 class Rasters
@@ -153,7 +143,8 @@ private:
         const QSize natural = renderer.defaultSize();
         if (natural.isEmpty() || box.isEmpty())
             return {};
-        QPixmap pm = render(renderer, natural.scaled(box, Qt::KeepAspectRatio), dpr);
+        QPixmap pm = QPixmap::fromImage(drawings::render(renderer, natural.scaled(box, Qt::KeepAspectRatio), dpr),
+                                        Qt::NoFormatConversion);
         if (mode == QIcon::Disabled && !pm.isNull()) {
             QPainter p(&pm);
             p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -179,7 +170,7 @@ QPixmap image(const QString &name, qreal devicePixelRatio)
     // At a ratio of 1 the build has drawn it already.
     QImage drawn = devicePixelRatio == 1.0 ? Rasters::shared().image(name) : QImage();
     if (drawn.isNull()) {
-        const QByteArray data = svgData(name);
+        const QByteArray data = drawings::source(name);
         if (data.isEmpty())
             return {};
         drawn = drawings::renderNatural(data, devicePixelRatio);
@@ -192,7 +183,7 @@ QPixmap image(const QString &name, qreal devicePixelRatio)
 
 QIcon icon(const QString &name)
 {
-    QByteArray data = svgData(name);
+    QByteArray data = drawings::source(name);
     if (data.isEmpty())
         return {};
     return QIcon(new SvgIconEngine(name, std::move(data)));
@@ -200,7 +191,7 @@ QIcon icon(const QString &name)
 
 QSize naturalSize(const QString &name)
 {
-    const QByteArray data = svgData(name);
+    const QByteArray data = drawings::source(name);
     if (data.isEmpty())
         return {};
     return QSvgRenderer(data).defaultSize();
