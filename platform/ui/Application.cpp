@@ -56,6 +56,7 @@ void Application::launch(const LaunchOptions &options)
         m_delegate->didFinishLaunchingWithOptions(this, options);
     m_window->makeKeyAndVisible();
     becomeActive();
+    m_window->prepareFirstFrame();
 }
 
 int Application::exec(const LaunchOptions &options)

@@ -54,7 +54,8 @@ public:
     ApplicationDelegate *delegate() const { return m_delegate; }
     void setDelegate(ApplicationDelegate *delegate) { m_delegate = delegate; }
 
-    // Creates the key window, launches the delegate with `options` and shows the window.
+    // Creates the key window, launches the delegate with `options`, shows the window and readies
+    // the buffer of its first frame.
     void launch(const LaunchOptions &options = {});
     // launch() and then the event loop; returns its exit code. Termination is reported first.
     int exec(const LaunchOptions &options = {});

@@ -11,11 +11,16 @@
 #include "platform/ui/ViewController.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <functional>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -111,6 +116,37 @@ void Window::makeKeyAndVisible()
         m_root->beginAppearanceTransition(true, false);
         m_root->endAppearanceTransition();
     }
+}
+
+void Window::prepareFirstFrame()
+{
+    QBackingStore *store = isVisible() ? backingStore() : nullptr;
+    if (!store)
+        return;
+    // The size the first paint asks for: set now, that paint keeps this buffer.
+    if (store->size() != size())
+        store->resize(size());
+    QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    auto *image = static_cast<QImage *>(device);
+    uchar *bits = image->bits();
+    const qsizetype bytes = image->sizeInBytes();
+    if (!bits || bytes <= 0)
+        return;
+    // The first paint fills the whole buffer, so nothing written here is ever shown.
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(bits) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(bits) + quintptr(bytes)) & ~(page - 1);
+    bits[0] = 0;
+    bits[bytes - 1] = 0;
+#ifdef MADV_POPULATE_WRITE
+    if (end > begin && ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // A kernel without that call: a write to each page.
+    for (qsizetype at = 0; at < bytes; at += qsizetype(page))
+        bits[at] = 0;
 }
 
 ViewController *Window::topViewController() const

@@ -30,6 +30,11 @@ public:
     // The window takes over the controller; the previous root is destroyed.
     void setRootViewController(ViewController *controller);
     void makeKeyAndVisible();
+    // Gives the shown window the buffer its first frame is drawn into, and has the system back
+    // all of its pages at once now rather than one page at a time in the middle of that frame
+    // (about a megabyte, each page a fault of its own when first written). Does nothing for a
+    // hidden window.
+    void prepareFirstFrame();
 
     InterfaceOrientation orientation() const { return m_orientation; }
     // Turns the window if the top screen allows it (autorotation on and orientation supported).

@@ -2,6 +2,8 @@
 
 #include "platform/ui/View.h"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QStringList>
 
 using namespace platform;
@@ -124,4 +126,19 @@ TEST_F(ApplicationTest, BrightnessDimsTheWindow)
     EXPECT_EQ(bright, 255);
     EXPECT_LT(dimmed, 200);
     EXPECT_EQ(qGray(grab(app->keyWindow()).pixel(probe)), 255);
+}
+
+TEST_F(ApplicationTest, TheFirstFrameIsDrawnIntoTheBufferReadiedAtLaunch)
+{
+    app->launch();
+    Window *window = app->keyWindow();
+    QBackingStore *store = window->backingStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->size(), window->size());
+    auto *image = dynamic_cast<QImage *>(store->paintDevice());
+    ASSERT_NE(image, nullptr);
+    const uchar *readied = image->constBits();
+    window->repaint();
+    EXPECT_EQ(store->paintDevice(), image);
+    EXPECT_EQ(image->constBits(), readied);
 }
