@@ -15,28 +15,59 @@
 #include <future>
 #include <thread>
 
+namespace {
+
+// The first text drawn makes Qt read the font configuration and list every installed font,
+// which would otherwise all happen inside the first paint. A worker reads the configuration
+// while the application object, then the shell, are built, and fills Qt's font database once the
+// application object stands. The database is thread-safe and holds its lock while it fills, so
+// the first layout waits for whatever is left rather than doing it again.
+struct FontWorker
+{
+    std::promise<void> configured;
+    std::promise<void> applicationBuilt;
+    std::thread thread;
+};
+
+FontWorker &fontWorker()
+{
+    static FontWorker worker;
+    return worker;
+}
+
+// Runs inside the construction of the application object, as early as Qt lets code run there,
+// so that the reading overlaps the rest of that construction (the platform's plugin, the style).
+void startFontWorker()
+{
+    FontWorker &worker = fontWorker();
+    if (worker.thread.joinable())
+        return;
+    // The media player reads numbers in the C locale whatever the user's locale is (the
+    // application object has just set the user's). Set before the worker starts: the locale
+    // may not change under a running reader.
+    std::setlocale(LC_NUMERIC, "C");
+    worker.thread = std::thread([&worker, built = worker.applicationBuilt.get_future()] {
+        platform::loadFontConfiguration();
+        worker.configured.set_value();
+        built.wait();
+        QFontDatabase::families();
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startFontWorker)
+
 int main(int argc, char *argv[])
 {
     // Before any thread starts: it sets the environment that fontconfig reads.
     platform::useApplicationFontConfiguration();
     limitMallocArenas();
+    FontWorker &worker = fontWorker();
+    std::future<void> configuration = worker.configured.get_future();
     platform::Application application(argc, argv);
-    // The media player reads numbers in the C locale whatever the user's locale is. Set
-    // before the font worker below starts: the locale may not change under a running reader.
-    std::setlocale(LC_NUMERIC, "C");
-
-    // The first text drawn makes Qt read the font configuration and list every installed
-    // font, which would otherwise all happen inside the first paint. A worker reads the
-    // configuration and fills the font database while the application object and the shell
-    // are built; the database is thread-safe and holds its lock while it fills, so the first
-    // paint waits for whatever is left rather than doing it again.
-    std::promise<void> configured;
-    std::future<void> configuration = configured.get_future();
-    std::thread fontDatabase([&configured] {
-        platform::loadFontConfiguration();
-        configured.set_value();
-        QFontDatabase::families();
-    });
+    startFontWorker(); // if the application object was there before, without running it
+    worker.applicationBuilt.set_value();
 
     QApplication::setApplicationName(QStringLiteral("Corvanta"));
     QApplication::setWindowIcon(resources::applicationIcon());
@@ -57,6 +88,6 @@ int main(int argc, char *argv[])
     // the worker holds it, the layout waits for the rest of the filling instead.
     configuration.wait();
     const int status = application.exec();
-    fontDatabase.join();
+    worker.thread.join();
     return status;
 }
