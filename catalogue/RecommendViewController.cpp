@@ -150,6 +150,7 @@ void RecommendViewController::networkStatusChanged()
 
 void RecommendViewController::createPromptLabelWithNum()
 {
+    AppSettings::flagInitialisedTo(SettingsKey::NewsPage, QStringLiteral("0"));
     if (AppSettings::newsPage() <= 0)
         AppSettings::setNewsPage(0);
     if (platform::Application *app = platform::Application::shared())

@@ -57,12 +57,15 @@ bool AppSettings::isDownloadSwitchOn()
 
 QString AppSettings::flagInitialisedTo(const char *key, const QString &initial)
 {
-    OptionalText value = text(key);
-    if (!value) {
+    if (const OptionalText value = text(key))
+        return *value;
+    // Absent, as at a first start: every start gives it again until it is stored, so it need
+    // not be written in the middle of the launch. A stored value that is no text is replaced.
+    if (store().contains(keyText(key)))
         setText(key, initial);
-        value = initial;
-    }
-    return *value;
+    else
+        store().setInitialObject(keyText(key), initial);
+    return initial;
 }
 
 qint64 AppSettings::newsPage()

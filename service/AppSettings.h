@@ -38,8 +38,9 @@ public:
     // The feature switch: on exactly when "IOSDownLoad" is stored and is not "0".
     static bool isDownloadSwitchOn();
 
-    // A flag ("isDisclaimer", "isEvaluation", "isWiFi"): stores the initial value when
-    // the key is absent, then answers the stored text.
+    // A flag ("isDisclaimer", "isEvaluation", "isWiFi"), or a count's first value: stores the
+    // initial value when the key is absent, then answers the stored text. An absent key's
+    // initial value is written soon after rather than at once (UserDefaults::setInitialObject).
     static QString flagInitialisedTo(const char *key, const QString &initial);
 
     // The unread-message count: the integer value of "NewsPage" (absent counts as 0).

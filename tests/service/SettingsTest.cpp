@@ -5,7 +5,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,6 +73,40 @@ TEST(UserDefaults, AnUnchangedSetIsNotWrittenUnlessTheLastWriteFailed)
     EXPECT_EQ(platform::UserDefaults(path).objectForKey(QStringLiteral("isWiFi")), QVariant(QStringLiteral("1")));
 }
 
+TEST(UserDefaults, AnInitialValueIsAnsweredAtOnceAndStoredByTheNextWriteAPaintOrTheEnd)
+{
+    const QString dir = platform::Container::root() + QStringLiteral("/Initial");
+    const QString path = dir + QStringLiteral("/store.plist");
+    QDir().mkpath(dir);
+    const auto onDisk = [&path](const char *key) { return platform::UserDefaults(path).objectForKey(QLatin1String(key)); };
+    {
+        platform::UserDefaults defaults(path);
+        EXPECT_EQ(defaults.setInitialObject(QStringLiteral("isWiFi"), QStringLiteral("1")), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(defaults.setInitialObject(QStringLiteral("isWiFi"), QStringLiteral("0")), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(defaults.objectForKey(QStringLiteral("isWiFi")), QVariant(QStringLiteral("1")));
+        EXPECT_FALSE(QFile::exists(path));
+        // The same value set again is no change, and is not written yet either.
+        defaults.setObject(QStringLiteral("isWiFi"), QStringLiteral("1"));
+        EXPECT_FALSE(QFile::exists(path));
+        defaults.setObject(QStringLiteral("k"), QStringLiteral("v"));
+        EXPECT_EQ(onDisk("isWiFi"), QVariant(QStringLiteral("1")));
+
+        // Written once the events pending at a paint are handled.
+        defaults.setInitialObject(QStringLiteral("NewsPage"), QStringLiteral("0"));
+        EXPECT_FALSE(onDisk("NewsPage").isValid());
+        QObject painted;
+        QEvent paint(QEvent::Paint);
+        QCoreApplication::sendEvent(&painted, &paint);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(onDisk("NewsPage"), QVariant(QStringLiteral("0")));
+
+        defaults.setInitialObject(QStringLiteral("isDisclaimer"), QStringLiteral("0"));
+        EXPECT_FALSE(onDisk("isDisclaimer").isValid());
+    }
+    // The store's end writes what was left.
+    EXPECT_EQ(onDisk("isDisclaimer"), QVariant(QStringLiteral("0")));
+}
+
 TEST(UserDefaults, UnreadableFileStartsEmpty)
 {
     for (const QByteArray &content : {QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a</key>"),
@@ -125,9 +161,15 @@ TEST(StartupSettings, FeatureSwitch)
 TEST(StartupSettings, FlagsAndUnreadCount)
 {
     EXPECT_EQ(AppSettings::flagInitialisedTo(SettingsKey::isEvaluation, QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(AppSettings::text(SettingsKey::isEvaluation), OptionalText(QStringLiteral("0")));
+    AppSettings::setText(SettingsKey::uid, QStringLiteral("U"));
     EXPECT_EQ(storedOnDisk().value(QStringLiteral("isEvaluation")), QVariant(QStringLiteral("0")));
     AppSettings::setText(SettingsKey::isEvaluation, QStringLiteral("1"));
     EXPECT_EQ(AppSettings::flagInitialisedTo(SettingsKey::isEvaluation, QStringLiteral("0")), QStringLiteral("1"));
+    // A stored value that is no text is replaced, at once.
+    platform::UserDefaults::standard().setObject(QStringLiteral("isEvaluation"), QVariantList {1});
+    EXPECT_EQ(AppSettings::flagInitialisedTo(SettingsKey::isEvaluation, QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(storedOnDisk().value(QStringLiteral("isEvaluation")), QVariant(QStringLiteral("0")));
 
     EXPECT_EQ(AppSettings::newsPage(), 0);
     AppSettings::setNewsPage(AppSettings::newsPage() - 1);
