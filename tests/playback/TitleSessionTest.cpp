@@ -42,6 +42,15 @@ bool clientIdle()
     return KVRNetInterface::startInterface()->findChildren<QNetworkReply *>().isEmpty();
 }
 
+// The shared client's answers still under way, for a failure's message.
+std::string repliesAlive()
+{
+    QStringList alive;
+    for (const QNetworkReply *reply : KVRNetInterface::startInterface()->findChildren<QNetworkReply *>())
+        alive << reply->url().toString() + (reply->isFinished() ? QStringLiteral(" (finished)") : QString());
+    return alive.isEmpty() ? std::string("none") : alive.join(QStringLiteral(", ")).toStdString();
+}
+
 // The session's signals in order, by name ("play" and "local" with what they hand over).
 struct Signals
 {
@@ -131,7 +140,8 @@ TEST_F(TitleSessionTest, RelatedThenDetailAnsweredFailedOrLate)
             service.server().releaseHeld();
         }
         ASSERT_TRUE(
-            waitUntil([&] { return clientIdle() && (c.closeBeforeAnswers || events.events.contains("loaded")); }));
+            waitUntil([&] { return clientIdle() && (c.closeBeforeAnswers || events.events.contains("loaded")); }))
+            << "signals: " << events.events.join(' ').toStdString() << "; replies under way: " << repliesAlive();
         QStringList names = events.events;
         for (QString &name : names)
             name = name.section(' ', 0, 0) == "play" ? QStringLiteral("play") : name;

@@ -2,8 +2,10 @@
 
 #include "service/DesKeyDefaults.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -13,10 +15,22 @@ namespace testsupport {
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
 {
     QDeadlineTimer deadline(limit);
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    // Wakes the wait for conditions that change on other threads without an event (what the
+    // local service has received, say).
+    QTimer poll;
+    poll.start(10);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // Sleeps until an event comes. QCoreApplication::processEvents(flags, ms) drops
+        // WaitForMoreEvents and returns at once when nothing is queued, so a loop on it keeps a
+        // processor busy for the whole wait, taking it from the local service's and the network's
+        // threads that the answer has to come from.
+        if (dispatcher)
+            dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
 }
