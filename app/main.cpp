@@ -66,7 +66,6 @@ int main(int argc, char *argv[])
     FontWorker &worker = fontWorker();
     std::future<void> configuration = worker.configured.get_future();
     platform::Application application(argc, argv);
-    startFontWorker(); // if the application object was there before, without running it
     worker.applicationBuilt.set_value();
 
     QApplication::setApplicationName(QStringLiteral("Corvanta"));

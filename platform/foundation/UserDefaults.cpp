@@ -43,11 +43,15 @@ UserDefaults &UserDefaults::standard()
 void UserDefaults::writeInitialValuesAtQuit()
 {
     g_writeAtQuitRegistered = false;
-    for (auto &[path, store] : standardStores()) {
-        store->m_writeContext.reset();
-        if (store->m_initialPending)
-            store->synchronize();
-    }
+    for (auto &[path, store] : standardStores())
+        store->writeInitialValues();
+}
+
+void UserDefaults::writeInitialValues()
+{
+    m_writeContext.reset();
+    if (m_initialPending)
+        synchronize();
 }
 
 UserDefaults::UserDefaults(QString filePath)
@@ -56,8 +60,7 @@ UserDefaults::UserDefaults(QString filePath)
 
 UserDefaults::~UserDefaults()
 {
-    if (m_initialPending)
-        synchronize();
+    writeInitialValues();
 }
 
 void UserDefaults::load()
@@ -121,14 +124,7 @@ void UserDefaults::writeSoon()
     }
     // The scheduled write goes with this store.
     m_writeContext = std::make_unique<QObject>();
-    afterFirstPaint(
-        m_writeContext.get(),
-        [this] {
-            m_writeContext.reset();
-            if (m_initialPending)
-                synchronize();
-        },
-        kInitialWriteFallbackMs);
+    afterFirstPaint(m_writeContext.get(), [this] { writeInitialValues(); }, kInitialWriteFallbackMs);
 }
 
 void UserDefaults::removeObjectForKey(const QString &key)

@@ -41,9 +41,9 @@ public:
     // see it at once; the file gets it with the next write of this store, at the latest once
     // the events pending at the application's next paint are handled (a second without a
     // paint; at once without an application or off its thread), or when the store or the
-    // application object goes. A
-    // value that every start gives again when it is missing needs no write of its own in the
-    // middle of the launch: a process that ends before the write gives it again next time.
+    // application object goes. A value that every start gives again when it is missing needs
+    // no write of its own in the middle of the launch: a process that ends before the write
+    // gives it again next time.
     QVariant setInitialObject(const QString &key, const QVariant &initial);
     bool contains(const QString &key);
     QVariantMap dictionaryRepresentation();
@@ -53,6 +53,8 @@ public:
 private:
     void load();
     void writeSoon();
+    // Writes initial values not written yet, and drops the write scheduled for them.
+    void writeInitialValues();
     static void writeInitialValuesAtQuit();
 
     QString m_path;
