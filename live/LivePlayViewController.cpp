@@ -2,8 +2,6 @@
 
 #include "live/LiveDecisions.h"
 
-#include "playerkit/PlayerControlRules.h"
-#include "playerkit/SoundAndBrightness.h"
 #include "shell/PlayerPopups.h"
 
 #include "components/imageloader/ImageLoader.h"
@@ -11,7 +9,6 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Gesture.h"
 
 #include <QUrl>
@@ -82,6 +79,29 @@ LivePlayViewController::LivePlayViewController(QObject *parent)
             m_playView->setDataUrl(address);
     });
     connect(m_model, &LivePlayModel::failed, this, [this](const QString &message) { showError(message); });
+
+    PlayerPans::Setup pans;
+    // The right half begins at the middle of the surface the pan is on.
+    pans.rightHalfFrom = [](platform::PanGestureRecognizer *pan) {
+        const QWidget *surface = pan->view();
+        return surface ? surface->width() / 2.0 : 0;
+    };
+    pans.brightnessFromScreen = true;
+    pans.muteButton = [this]() -> platform::Button * { return m_playView ? m_playView->btnSound() : nullptr; };
+    m_pans = new PlayerPans(std::move(pans), this);
+
+    InterstitialFlow::Steps ad;
+    ad.ask
+        = [this] { components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->setDelegate(this); };
+    ad.show = [this] {
+        if (!m_leaving)
+            components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->showInterstitial();
+    };
+    ad.setBackTouchable = [this](bool touchable) {
+        if (m_playView)
+            m_playView->btnBack()->setUserInteractionEnabled(touchable);
+    };
+    m_interstitial = new InterstitialFlow(std::move(ad), this);
 }
 
 LivePlayViewController::~LivePlayViewController()
@@ -164,7 +184,7 @@ void LivePlayViewController::bindPlayView()
     connect(v, &V::soundRequested, this, &LivePlayViewController::onSoundClick);
     connect(v, &V::surfaceTapped, this, &LivePlayViewController::onSingleTap);
     connect(v, &V::surfaceDoubleTapped, this, &LivePlayViewController::onDoubleTap);
-    connect(v, &V::panned, this, &LivePlayViewController::onPan);
+    connect(v, &V::panned, this, [this](platform::PanGestureRecognizer *pan) { m_pans->handle(pan, m_playView); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,47 +397,7 @@ void LivePlayViewController::onSoundClick()
 {
     if (!m_playView)
         return;
-    SoundAndBrightness::toggleMute(m_playView->btnSound(), m_systemVolumeBefore);
-}
-
-void LivePlayViewController::onPan(platform::PanGestureRecognizer *pan)
-{
-    if (!pan || !m_playView)
-        return;
-    switch (pan->state()) {
-    case platform::GestureState::Began: {
-        m_panTranslation = pan->translationInView(m_playView);
-        m_panVertical = PlayerControlRules::panIsVertical(m_panTranslation);
-        const QWidget *surface = pan->view();
-        m_panRightHalf = pan->locationInView(m_playView).x() >= (surface ? surface->width() / 2.0 : 0);
-        if (m_panVertical && !m_panRightHalf && !m_pro) {
-            m_pro = progressView::initProgressViewToView(m_playView, QString(), QPixmap(),
-                                                         platform::Device::current()->brightness());
-        }
-        break;
-    }
-    case platform::GestureState::Changed: {
-        if (!m_panVertical)
-            break;
-        // A slow drag has no velocity left: its direction is that of its last movement.
-        const QPointF translation = pan->translationInView(m_playView);
-        const QPointF movement = translation - std::exchange(m_panTranslation, translation);
-        const bool down = PlayerControlRules::panPositive(pan->velocityInView(m_playView).y(), movement.y());
-        if (m_panRightHalf)
-            SoundAndBrightness::stepVolume(down, m_playView->btnSound(), m_systemVolumeBefore);
-        else
-            SoundAndBrightness::stepBrightness(down, m_pro);
-        break;
-    }
-    case platform::GestureState::Ended:
-    case platform::GestureState::Cancelled:
-        if (m_panVertical && !m_panRightHalf)
-            SoundAndBrightness::fadeOutAndRemove(std::exchange(m_pro, nullptr), 500);
-        m_panVertical = false;
-        break;
-    default:
-        break;
-    }
+    m_pans->toggleMute();
 }
 
 void LivePlayViewController::onReload()
@@ -477,58 +457,20 @@ void LivePlayViewController::onBufferingEnd()
 // ---------------------------------------------------------------------------------------------
 // Interstitial ad
 
-void LivePlayViewController::applyBackLock()
-{
-    if (m_playView)
-        m_playView->btnBack()->setUserInteractionEnabled(m_backLock.touchable(platform::Scheduler::shared().now()));
-}
-
 void LivePlayViewController::AdViewInsertView()
 {
     // Each ask holds the back button anew, until its ad expires or is dismissed or 3.3 s pass.
-    m_backLock.request(platform::Scheduler::shared().now());
-    applyBackLock();
-    components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->setDelegate(this);
-    QPointer<LivePlayViewController> self(this);
-    platform::Scheduler::shared().after(
-        Interstitial::kShowDelayMs,
-        [self] {
-            if (self)
-                self->delayMethod();
-        },
-        this);
-}
-
-void LivePlayViewController::delayMethod()
-{
-    if (m_leaving)
-        return;
-    components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->showInterstitial();
-    QPointer<LivePlayViewController> self(this);
-    platform::Scheduler::shared().after(
-        Interstitial::kBackFreeAfterShowMs,
-        [self] {
-            if (self)
-                self->expiration();
-        },
-        this);
-}
-
-void LivePlayViewController::expiration()
-{
-    applyBackLock();
+    m_interstitial->request();
 }
 
 void LivePlayViewController::adInterstitialDidExpire(components::AdInterstitial *)
 {
-    m_backLock.release();
-    applyBackLock();
+    m_interstitial->adEnded();
 }
 
 void LivePlayViewController::adInterstitialDidDismiss(components::AdInterstitial *)
 {
-    m_backLock.release();
-    applyBackLock();
+    m_interstitial->adEnded();
 }
 
 // ---------------------------------------------------------------------------------------------

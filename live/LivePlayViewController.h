@@ -2,7 +2,8 @@
 
 #include "live/LivePlayModel.h"
 #include "live/LivePlayView.h"
-#include "playerkit/InterstitialBackLock.h"
+#include "playerkit/InterstitialFlow.h"
+#include "playerkit/PlayerPans.h"
 
 #include "playback/KVRVideoShareView.h"
 #include "shell/KVRBaseViewController.h"
@@ -19,7 +20,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointF>
 #include <QPointer>
 
 // A row of the live player's side channel list: the channel's number, a white line, and its
@@ -79,8 +79,8 @@ public:
     components::AdBannerView *adView() const { return m_adView; }
     const platform::Timer &myTimer() const { return m_myTimer; }
     bool isAdViewShown() const { return m_isAdViewShown; }
-    double systemVolumeBefore() const { return m_systemVolumeBefore; }
-    progressView *pro() const { return m_pro; }
+    double systemVolumeBefore() const { return m_pans->volumeBeforeMute(); }
+    progressView *pro() const { return m_pans->popup(); }
 
     // Asks for the current channel's detail and plays its address.
     void requestDatasAndPlay();
@@ -95,8 +95,6 @@ public:
 
     // The interstitial: asked for, shown 0.3 s later, the back button back 3 s after that.
     void AdViewInsertView();
-    void delayMethod();
-    void expiration();
 
     // Posts the channel to the target at `row` of `targets`; the share panel goes when the post
     // ends, and a success says "分享成功".
@@ -146,8 +144,6 @@ private:
     void addListTable();
     void bindPlayView();
     void scheduleHiding();
-    // The back button takes touches unless an interstitial holds it.
-    void applyBackLock();
 
     // The live view's reports.
     void onPrepared();
@@ -156,7 +152,6 @@ private:
     void onPlayClick();
     void onListClick();
     void onSoundClick();
-    void onPan(platform::PanGestureRecognizer *pan);
     void onReload();
     void onShareClick();
     void onBack();
@@ -175,14 +170,10 @@ private:
     QPointer<platform::TableView> m_tableView;
     QPointer<KVRVideoShareView> m_share;
     QPointer<components::AdBannerView> m_adView;
-    QPointer<progressView> m_pro;
+    PlayerPans *m_pans = nullptr;
     platform::Timer m_myTimer;
-    Interstitial::BackLock m_backLock;
+    InterstitialFlow *m_interstitial = nullptr;
     bool m_isAdViewShown = false;
     bool m_observing = false;
     bool m_leaving = false;
-    double m_systemVolumeBefore = 0;
-    bool m_panVertical = false;
-    bool m_panRightHalf = false;
-    QPointF m_panTranslation; // the pan's translation at its previous event
 };

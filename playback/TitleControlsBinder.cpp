@@ -3,23 +3,27 @@
 #include "playback/KVRPlayVideoView.h"
 #include "playback/PlayTitleState.h"
 #include "playerkit/PlayerControlRules.h"
-#include "playerkit/SoundAndBrightness.h"
 #include "shell/PlayerPopups.h"
-
-#include "resources/Images.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <utility>
 
-using SoundAndBrightness::fadeOutAndRemove;
-
 TitleControlsBinder::TitleControlsBinder(QObject *parent)
     : QObject(parent)
 {
+    PlayerPans::Setup pans;
+    // The right half begins at the middle of the picture.
+    pans.rightHalfFrom
+        = [this](platform::PanGestureRecognizer *) { return m_view ? m_view->VideoView()->frame().center().x() : 0; };
+    pans.brightnessPicture = QStringLiteral("更多-屏幕亮度-大");
+    pans.seeking = this;
+    // The mute shows on the full-screen button's place only in landscape.
+    pans.muteButton
+        = [this]() -> platform::Button * { return m_view && landscapeNow() ? m_view->btnFullScreen() : nullptr; };
+    m_pans = new PlayerPans(std::move(pans), this);
     connect(this, &TitleControlsBinder::positionChanged, this, &TitleControlsBinder::showPosition);
 }
 
@@ -52,7 +56,7 @@ void TitleControlsBinder::bind(KVRPlayVideoView *view)
     connect(view, &V::seekReleased, this, &TitleControlsBinder::onSeekReleased);
     connect(view, &V::seekCancelled, this, &TitleControlsBinder::onSeekCancelled);
     connect(view, &V::fullScreenRequested, this, &TitleControlsBinder::onFullScreen);
-    connect(view, &V::panned, this, &TitleControlsBinder::onPan);
+    connect(view, &V::panned, this, [this](platform::PanGestureRecognizer *pan) { m_pans->handle(pan, m_view); });
     connect(view, &V::playerSetUp, view, &V::showLoadingVideo);
     connect(view, &V::bufferingStarted, this, [this] {
         if (auto *player = m_view->myMedia())
@@ -184,73 +188,26 @@ void TitleControlsBinder::onFullScreen()
         emit fullScreenRequested();
         return;
     }
-    SoundAndBrightness::toggleMute(m_view->btnFullScreen(), m_systemVolumeBefore);
+    m_pans->toggleMute();
 }
 
-void TitleControlsBinder::onPan(platform::PanGestureRecognizer *pan)
+void TitleControlsBinder::panSeekBegan()
 {
-    if (!pan || !m_view)
-        return;
-    KVRPlayVideoView *view = m_view;
-    switch (pan->state()) {
-    case platform::GestureState::Began: {
-        const QPointF t = pan->translationInView(view);
-        m_panTranslation = t;
-        m_panVertical = PlayerControlRules::panIsVertical(t);
-        m_panRightHalf = pan->locationInView(view).x() >= view->VideoView()->frame().center().x();
-        if (!m_panVertical) {
-            m_held = true;
-            if (!m_pro)
-                m_pro = progressView::initProgressViewToView(view, QString(),
-                                                             resources::image(QStringLiteral("全屏播放-快进")), 0);
-        } else if (!m_panRightHalf && !m_pro) {
-            m_pro = progressView::initProgressViewToView(view, QString(),
-                                                         resources::image(QStringLiteral("更多-屏幕亮度-大")), 0);
-        }
-        break;
-    }
-    case platform::GestureState::Changed: {
-        const QPointF velocity = pan->velocityInView(view);
-        // A slow drag has no velocity left: its direction is that of its last movement.
-        const QPointF translation = pan->translationInView(view);
-        const QPointF movement = translation - std::exchange(m_panTranslation, translation);
-        if (!m_panVertical) {
-            const bool forwards = PlayerControlRules::panPositive(velocity.x(), movement.x());
-            const double value = PlayerControlRules::panSeek(view->slider()->value(), m_durationMs, forwards);
-            view->slider()->setValue(float(value));
-            const QString shown = PlayTitle::timeFormatted(qint64(value * double(m_durationMs) / 1000.0));
-            view->currentTime()->setText(shown);
-            if (m_pro) {
-                m_pro->label()->setText(shown);
-                m_pro->imageView()->setImage(
-                    resources::image(forwards ? QStringLiteral("全屏播放-快进") : QStringLiteral("全屏播放-快退")));
-            }
-        } else if (m_panRightHalf) {
-            // The mute shows on the full-screen button's place only in landscape.
-            SoundAndBrightness::stepVolume(PlayerControlRules::panPositive(velocity.y(), movement.y()),
-                                           landscapeNow() ? view->btnFullScreen() : nullptr, m_systemVolumeBefore);
-        } else {
-            SoundAndBrightness::stepBrightness(PlayerControlRules::panPositive(velocity.y(), movement.y()), m_pro);
-        }
-        break;
-    }
-    case platform::GestureState::Ended:
-    case platform::GestureState::Cancelled: {
-        // A cancelled pan (its touch was taken away) tidies up like an ended one but seeks
-        // nowhere: the seek bar goes back to following the position.
-        const bool ended = pan->state() == platform::GestureState::Ended;
-        if (!m_panVertical) {
-            m_held = false;
-            fadeOutAndRemove(std::exchange(m_pro, nullptr), 100);
-            if (auto *player = view->myMedia(); player && ended)
-                player->seekTo(qint64(double(view->slider()->value()) * double(m_durationMs)));
-        } else if (!m_panRightHalf) {
-            fadeOutAndRemove(std::exchange(m_pro, nullptr), 500);
-        }
-        m_panVertical = false;
-        break;
-    }
-    default:
-        break;
-    }
+    m_held = true;
+}
+
+QString TitleControlsBinder::panSeekStep(bool forwards)
+{
+    const double value = PlayerControlRules::panSeek(m_view->slider()->value(), m_durationMs, forwards);
+    m_view->slider()->setValue(float(value));
+    const QString shown = PlayTitle::timeFormatted(qint64(value * double(m_durationMs) / 1000.0));
+    m_view->currentTime()->setText(shown);
+    return shown;
+}
+
+void TitleControlsBinder::panSeekEnded(bool seek)
+{
+    m_held = false;
+    if (auto *player = m_view ? m_view->myMedia() : nullptr; player && seek)
+        player->seekTo(qint64(double(m_view->slider()->value()) * double(m_durationMs)));
 }

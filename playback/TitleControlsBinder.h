@@ -1,13 +1,13 @@
 #pragma once
 
+#include "playerkit/PlayerPans.h"
+
 #include "platform/ui/Scheduler.h"
 
 #include <QObject>
-#include <QPointF>
 #include <QPointer>
 
 class KVRPlayVideoView;
-class progressView;
 
 namespace platform {
 class PanGestureRecognizer;
@@ -21,7 +21,7 @@ class PanGestureRecognizer;
 // pressed or a sideways pan drags it, the bar shows the target, the bars stay shown and
 // playback is untouched; the release seeks there, and a touch that is cancelled instead seeks
 // nowhere and shows the position again.
-class TitleControlsBinder : public QObject
+class TitleControlsBinder : public QObject, private PlayerPans::Seeking
 {
     Q_OBJECT
 public:
@@ -66,17 +66,16 @@ private:
     void onSeekReleased(float value);
     void onSeekCancelled();
     void onFullScreen();
-    void onPan(platform::PanGestureRecognizer *pan);
+    // PlayerPans::Seeking: a sideways pan drags the seek bar.
+    void panSeekBegan() override;
+    QString panSeekStep(bool forwards) override;
+    void panSeekEnded(bool seek) override;
 
     QPointer<KVRPlayVideoView> m_view;
+    PlayerPans *m_pans = nullptr;
     platform::Timer m_timer;
-    QPointer<progressView> m_pro;
     bool m_ticking = false;
     bool m_held = false; // the thumb is pressed or a sideways pan drags it
     double m_TimingNumber = 0;
     qint64 m_durationMs = 0;
-    double m_systemVolumeBefore = 0;
-    bool m_panVertical = false;
-    bool m_panRightHalf = false;
-    QPointF m_panTranslation; // the pan's translation at its previous event
 };

@@ -5,6 +5,8 @@
 #include "platform/lists/TableView.h"
 #include "platform/ui/View.h"
 
+#include <utility>
+
 namespace TitleAds {
 
 StripLayout stripLayout(const QSizeF &area, bool bannerHasAd, bool interstitialShown, bool listShown)
@@ -29,13 +31,18 @@ bool bannerContainerHiddenAfterAd(bool landscape, bool controlBarHidden)
 TitlePageAds::TitlePageAds(PlayViewController *page)
     : QObject(page)
     , m_page(page)
-{}
-
-TitlePageAds::~TitlePageAds()
 {
-    m_showTimer.invalidate();
-    m_freeTimer.invalidate();
+    InterstitialFlow::Steps steps;
+    steps.ask = [this] { interstitial()->setDelegate(this); };
+    steps.show = [this] { interstitial()->showInterstitial(); };
+    steps.setBackTouchable = [this](bool touchable) {
+        if (m_page && m_page->playView())
+            m_page->playView()->btnBack()->setUserInteractionEnabled(touchable);
+    };
+    m_flow = new InterstitialFlow(std::move(steps), this);
 }
+
+TitlePageAds::~TitlePageAds() = default;
 
 components::AdInterstitial *TitlePageAds::interstitial() const
 {
@@ -49,40 +56,18 @@ platform::ViewController *TitlePageAds::viewControllerForPresentingModalView()
 
 bool TitlePageAds::backTouchable() const
 {
-    return m_lock.touchable(platform::Scheduler::shared().now());
-}
-
-void TitlePageAds::applyBackLock()
-{
-    if (m_page && m_page->playView())
-        m_page->playView()->btnBack()->setUserInteractionEnabled(backTouchable());
+    return m_flow->backTouchable();
 }
 
 void TitlePageAds::requestInterstitial()
 {
-    if (!m_page)
-        return;
-    // A new request starts its own window: the older request's steps no longer apply.
-    m_showTimer.invalidate();
-    m_freeTimer.invalidate();
-    m_lock.request(platform::Scheduler::shared().now());
-    applyBackLock();
-    interstitial()->setDelegate(this);
-    m_showTimer = platform::Scheduler::shared().schedule(
-        Interstitial::kShowDelayMs, false, [this] { showNow(); }, this);
-}
-
-void TitlePageAds::showNow()
-{
-    interstitial()->showInterstitial();
-    m_freeTimer = platform::Scheduler::shared().schedule(
-        Interstitial::kBackFreeAfterShowMs, false, [this] { applyBackLock(); }, this);
+    if (m_page)
+        m_flow->request();
 }
 
 void TitlePageAds::cancelInterstitial()
 {
-    m_showTimer.invalidate();
-    m_freeTimer.invalidate();
+    m_flow->cancel();
     interstitial()->cancel();
     m_interstitialShown = false;
 }
@@ -99,14 +84,12 @@ void TitlePageAds::adInterstitialWillPresent(components::AdInterstitial *)
 
 void TitlePageAds::adInterstitialDidExpire(components::AdInterstitial *)
 {
-    m_lock.release();
-    applyBackLock();
+    m_flow->adEnded();
 }
 
 void TitlePageAds::adInterstitialDidDismiss(components::AdInterstitial *ad)
 {
-    m_lock.release();
-    applyBackLock();
+    m_flow->adEnded();
     m_interstitialShown = false;
     layoutStrip();
     if (ad)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "playerkit/InterstitialBackLock.h"
+#include "playerkit/InterstitialFlow.h"
 
 #include "components/ads/Ads.h"
-
-#include "platform/ui/Scheduler.h"
 
 #include <QObject>
 #include <QPointer>
@@ -82,14 +80,10 @@ public:
 
 private:
     components::AdInterstitial *interstitial() const;
-    void showNow();
-    void applyBackLock();
     void layoutStrip();
 
     QPointer<PlayViewController> m_page;
-    Interstitial::BackLock m_lock;
-    platform::Timer m_showTimer;
-    platform::Timer m_freeTimer;
+    InterstitialFlow *m_flow = nullptr;
     QPointer<platform::View> m_area;
     QPointer<platform::TableView> m_table;
     QPointer<components::AdBannerView> m_adView;
