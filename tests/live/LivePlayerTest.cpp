@@ -428,9 +428,9 @@ TEST_F(LivePlayer, ASharePostsTheChannelAndOnlyASuccessSaysSo)
 
 } // namespace
 
-// A vertical pan on the right changes the volume and on the left the brightness, down lowering
-// and up raising; a slow drag (its velocity decayed to nothing at every move) keeps its direction.
-TEST_F(LivePlayer, VerticalPansKeepTheirDirectionSlowOrFast)
+// A vertical pan on the right of the live picture changes the volume and on the left the
+// brightness, down lowering and up raising, slow or fast.
+TEST_F(LivePlayer, VerticalPansChangeVolumeOnTheRightAndBrightnessOnTheLeft)
 {
     auto *live = present(firstClass(), 0);
     // The interstitial shown at the start would take the touches.
@@ -444,10 +444,10 @@ TEST_F(LivePlayer, VerticalPansKeepTheirDirectionSlowOrFast)
         qreal step; // down: positive
         int intervalMs;
     };
+    // Each direction, half and speed is in the player kit's pan tests; here the page's wiring.
     const Case cases[] = {
-        {"right down fast", 500, 10, 20}, {"right down slow", 500, 10, 150}, {"right up fast", 500, -10, 20},
-        {"right up slow", 500, -10, 150}, {"left down fast", 150, 10, 20},   {"left down slow", 150, 10, 150},
-        {"left up fast", 150, -10, 20},   {"left up slow", 150, -10, 150},
+        {"right down slow", 500, 10, 150},
+        {"left up fast", 150, -10, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

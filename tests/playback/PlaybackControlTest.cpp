@@ -299,8 +299,6 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
         {"forwards on a minute", 60000, 1000, 20, 9, -1},
         {"backwards on a minute", 60000, 40000, -20, 9, -1},
         {"slowly forwards", 60000, 1000, 11, 4, -1},
-        {"a slow drag forwards", 60000, 1000, 11, 4, -1, 150},
-        {"a slow drag backwards", 60000, 40000, -11, 4, -1, 150},
         {"forwards past the end", 20000, 1000, 20, 9, 1.0},
         {"backwards past the start", 60000, 3000, -20, 9, 0.0},
         // Right after the start, while the loading indicator still fades out over the picture.
@@ -516,9 +514,10 @@ TEST_F(PlaybackControlTest, OpenedFromTheHistoryListsTheEpisodesPage)
     }
 }
 
-// Vertical pans: on the right half of the picture the system volume, on the left half the
-// screen's brightness (with its pop-up), 0.01 per event; in landscape a volume pan that reaches
-// 0 shows the mute image and one that leaves 0 the sound image.
+// Vertical pans on the title page (the pan machine itself is tested in the player kit's tests):
+// the right half of the picture sets the system volume the player plays at, the left half the
+// brightness with the page's pop-up; the seek bar keeps following the position; the mute shows
+// on the full-screen button only in landscape.
 TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnTheLeft)
 {
     enum Target { Volume, Brightness };
@@ -538,13 +537,8 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
     using O = platform::InterfaceOrientation;
     const Case cases[] = {
         {"right half down", O::Portrait, true, 20, 5, 0.5, Volume, 0.45, nullptr},
-        {"right half up", O::Portrait, true, -20, 5, 0.5, Volume, 0.55, nullptr},
-        {"right half, a slow drag down", O::Portrait, true, 11, 5, 0.5, Volume, 0.45, nullptr, 150},
-        {"right half, a slow drag up", O::Portrait, true, -11, 5, 0.5, Volume, 0.55, nullptr, 150},
-        {"left half, a slow drag down", O::Portrait, false, 11, 5, 0.5, Brightness, 0.45, nullptr, 150},
-        {"left half, a slow drag up", O::Portrait, false, -11, 5, 0.5, Brightness, 0.55, nullptr, 150},
+        {"right half up: no mute shown in portrait", O::Portrait, true, -20, 5, 0.5, Volume, 0.55, nullptr},
         {"right half down to nothing, portrait", O::Portrait, true, 20, 5, 0.03, Volume, 0.0, nullptr},
-        {"left half down", O::Portrait, false, 20, 5, 0.5, Brightness, 0.45, nullptr},
         {"left half up", O::Portrait, false, -20, 5, 0.5, Brightness, 0.55, nullptr},
         {"landscape: down to nothing", O::LandscapeRight, true, 20, 5, 0.03, Volume, 0.0, "全屏播放-静音"},
         {"landscape: up from nothing", O::LandscapeRight, true, -20, 2, 0.0, Volume, 0.02, "全屏播放-有声"},
