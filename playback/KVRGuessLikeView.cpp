@@ -32,9 +32,9 @@ qreal KVRGuessLikeView::footerHeight(int count, qreal screenWidth)
     return gridHeight(count, screenWidth) + 35;
 }
 
-KVRGuessLikeView::KVRGuessLikeView(KVRTitleRecords dataLike, qreal screenWidth, QWidget *parent)
-    : platform::View(QRectF(0, 0, screenWidth, footerHeight(int(dataLike.size()), screenWidth)), parent)
-    , m_dataLike(std::move(dataLike))
+KVRGuessLikeView::KVRGuessLikeView(KVRTitleRecords relatedTitles, qreal screenWidth, QWidget *parent)
+    : platform::View(QRectF(0, 0, screenWidth, footerHeight(int(relatedTitles.size()), screenWidth)), parent)
+    , m_relatedTitles(std::move(relatedTitles))
 {
     setBackgroundColor(QColor(238, 238, 238));
 
@@ -53,7 +53,7 @@ KVRGuessLikeView::KVRGuessLikeView(KVRTitleRecords dataLike, qreal screenWidth, 
     layout.setSectionInset(platform::EdgeInsets {kSpacing, kSpacing, kSpacing, kSpacing});
     layout.setItemSize(itemSize(screenWidth));
     auto *grid = new platform::CollectionView(
-        QRectF(0, kHeading + 2, screenWidth, gridHeight(int(m_dataLike.size()), screenWidth)), layout, this);
+        QRectF(0, kHeading + 2, screenWidth, gridHeight(int(m_relatedTitles.size()), screenWidth)), layout, this);
     grid->setScrollEnabled(false);
     grid->setBackgroundColor(Qt::white);
     grid->registerCell(kCellIdentifier, [] { return new KVRRecommendCollectionCell(kCellIdentifier); });
@@ -73,7 +73,7 @@ KVRGuessLikeView::~KVRGuessLikeView()
 
 int KVRGuessLikeView::numberOfItems(platform::CollectionView *, int)
 {
-    return int(m_dataLike.size());
+    return int(m_relatedTitles.size());
 }
 
 platform::CollectionViewCell *KVRGuessLikeView::cellForItem(platform::CollectionView *collectionView,
@@ -81,15 +81,15 @@ platform::CollectionViewCell *KVRGuessLikeView::cellForItem(platform::Collection
 {
     auto *cell
         = qobject_cast<KVRRecommendCollectionCell *>(collectionView->dequeueReusableCell(kCellIdentifier, indexPath));
-    if (cell && cell->collectionView() && indexPath.row >= 0 && size_t(indexPath.row) < m_dataLike.size())
-        cell->collectionView()->setDataVideoInfoWithInfo(m_dataLike[size_t(indexPath.row)]);
+    if (cell && cell->collectionView() && indexPath.row >= 0 && size_t(indexPath.row) < m_relatedTitles.size())
+        cell->collectionView()->setDataVideoInfoWithInfo(m_relatedTitles[size_t(indexPath.row)]);
     return cell;
 }
 
 void KVRGuessLikeView::didSelectItem(platform::CollectionView *, const platform::IndexPath &indexPath)
 {
     const int index = indexPath.row;
-    if (index < 0 || size_t(index) >= m_dataLike.size() || !m_delegate)
+    if (index < 0 || size_t(index) >= m_relatedTitles.size() || !m_delegate)
         return;
-    m_delegate->guessLikeViewDidPick(this, index, m_dataLike[size_t(index)]->copy());
+    m_delegate->guessLikeViewDidPick(this, index, m_relatedTitles[size_t(index)]->copy());
 }

@@ -36,8 +36,8 @@ class KVRGuessLikeView : public platform::View,
 public:
     static inline const QString kCellIdentifier = QStringLiteral("KVRRecommendCollectionCell");
 
-    // `dataLike`: the related titles' records, in the service's order. A pick hands on a copy.
-    KVRGuessLikeView(KVRTitleRecords dataLike, qreal screenWidth, QWidget *parent = nullptr);
+    // `relatedTitles`: the related titles' records, in the service's order. A pick hands on a copy.
+    KVRGuessLikeView(KVRTitleRecords relatedTitles, qreal screenWidth, QWidget *parent = nullptr);
     ~KVRGuessLikeView() override;
 
     // Item size for a screen width W: c = (W - 25) / 3 wide, c × 1.33 + 30 high.
@@ -50,8 +50,8 @@ public:
     KVRGuessLikeViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRGuessLikeViewDelegate *delegate) { m_delegate = delegate; }
 
-    const KVRTitleRecords &dataLike() const { return m_dataLike; }
-    int guessLikeNum() const { return int(m_dataLike.size()); }
+    const KVRTitleRecords &relatedTitles() const { return m_relatedTitles; }
+    int guessLikeNum() const { return int(m_relatedTitles.size()); }
     platform::CollectionView *collectionView1() const { return m_collectionView1; }
 
     // platform::CollectionViewDataSource / CollectionViewDelegate
@@ -61,7 +61,7 @@ public:
     void didSelectItem(platform::CollectionView *collectionView, const platform::IndexPath &indexPath) override;
 
 private:
-    KVRTitleRecords m_dataLike;
+    KVRTitleRecords m_relatedTitles;
     QPointer<platform::CollectionView> m_collectionView1;
     platform::WeakDelegate<KVRGuessLikeViewDelegate> m_delegate;
 };

@@ -57,10 +57,10 @@ QString KVRHistoryWriter::historyPath()
 
 std::optional<QVariantMap> KVRHistoryWriter::buildRecord(const KVRHistorySnapshot &page)
 {
-    if (page.playError || !page.Model)
+    if (page.lastAttemptFailed || !page.Model)
         return std::nullopt;
     const KVRVideoInfoModel &title = *page.Model;
-    const KVRVideoDetailListSingleModel *episode = page.Singletype.get();
+    const KVRVideoDetailListSingleModel *episode = page.currentEpisode.get();
     if (episode && !episode->Urls().isEmpty()) {
         bool allInvalid = true;
         for (const auto &url : episode->Urls())
@@ -68,12 +68,12 @@ std::optional<QVariantMap> KVRHistoryWriter::buildRecord(const KVRHistorySnapsho
         if (allInvalid)
             return std::nullopt;
     }
-    if (!title.Name() || !page.currentURLString)
+    if (!title.Name() || !page.currentAddress)
         return std::nullopt;
 
     QVariantMap record;
-    if (page.dataResult && page.dataResult->VideoType())
-        insertText(record, QStringLiteral("VideoTypeName"), page.dataResult->VideoType()->Name());
+    if (page.detail && page.detail->VideoType())
+        insertText(record, QStringLiteral("VideoTypeName"), page.detail->VideoType()->Name());
     if (page.episodeCount > 0)
         record.insert(QStringLiteral("TotalNum"), qint64(page.episodeCount));
     if (title.VideoType())
@@ -83,12 +83,12 @@ std::optional<QVariantMap> KVRHistoryWriter::buildRecord(const KVRHistorySnapsho
         record.insert(QStringLiteral("CanSave"), true);
     if (episode)
         insertText(record, QStringLiteral("Id"), episode->Id());
-    record.insert(QStringLiteral("ComplexFlag"), page.ComplexFlag);
+    record.insert(QStringLiteral("ComplexFlag"), page.addressNeedsExchange);
     insertText(record, QStringLiteral("movieId"), title.movieId());
     insertText(record, QStringLiteral("thirdType"), title.ThirdType());
-    record.insert(QStringLiteral("URLString"), *page.currentURLString);
-    record.insert(QStringLiteral("TotalTime"), page.TimeNumber);
-    record.insert(QStringLiteral("CurrentTime"), page.currentTimeNumber);
+    record.insert(QStringLiteral("URLString"), *page.currentAddress);
+    record.insert(QStringLiteral("TotalTime"), page.durationMs);
+    record.insert(QStringLiteral("CurrentTime"), page.resumePositionMs);
     record.insert(QStringLiteral("whichNum"), page.historyRecord);
     if (episode)
         insertText(record, QStringLiteral("Tag"), episode->Tag());

@@ -24,17 +24,17 @@
 // so the page may change or go away while the record is being written.
 struct KVRHistorySnapshot
 {
-    bool playError = false; // the last attempt ended in an error
-    std::shared_ptr<KVRVideoDetailListSingleModel> Singletype; // the current episode
-    std::shared_ptr<KVRVideoDetailModel> dataResult; // the title's detail
-    qsizetype episodeCount = 0; // number of episodes (urlArray)
+    bool lastAttemptFailed = false; // the last attempt ended in an error
+    std::shared_ptr<KVRVideoDetailListSingleModel> currentEpisode; // the current episode
+    std::shared_ptr<KVRVideoDetailModel> detail; // the title's detail
+    qsizetype episodeCount = 0; // number of episodes
     std::shared_ptr<KVRVideoInfoModel> Model; // the title
-    bool ComplexFlag = false; // the address needed the exchange
+    bool addressNeedsExchange = false; // the address needed the exchange
     bool isFromRecent = false; // page opened from the history
     QByteArray imageData; // poster bytes the page holds (empty: none)
-    OptionalText currentURLString; // stored address being played
-    qint64 TimeNumber = 0; // duration, ms
-    qint64 currentTimeNumber = 0; // position reached, ms
+    OptionalText currentAddress; // stored address being played
+    qint64 durationMs = 0; // duration, ms
+    qint64 resumePositionMs = 0; // position reached, ms
     QString historyRecord = QStringLiteral("1"); // 1-based episode number
 };
 

@@ -204,7 +204,7 @@ void EpisodeCursor::reset()
     currentRecentNumber = 0;
 }
 
-qint64 SourceWalk::next(qint64 forEpisode, qint64 source, bool prepared, qint64 playInSourceNum)
+qint64 SourceWalk::next(qint64 forEpisode, qint64 source, bool prepared, qint64 sourceIndex)
 {
     if (forEpisode != episode) {
         episode = forEpisode;
@@ -212,7 +212,7 @@ qint64 SourceWalk::next(qint64 forEpisode, qint64 source, bool prepared, qint64 
     }
     if (prepared)
         failedAfterPrepared.insert(source);
-    qint64 next = playInSourceNum + 1;
+    qint64 next = sourceIndex + 1;
     while (failedAfterPrepared.count(next))
         ++next;
     return next;

@@ -113,8 +113,8 @@ struct SourceWalk
     std::set<qint64> failedAfterPrepared;
 
     // An error of `source` of `episode` (`prepared`: after its prepared notice); the source
-    // index is `playInSourceNum`. Returns the source to start next (past the last: none).
-    qint64 next(qint64 episode, qint64 source, bool prepared, qint64 playInSourceNum);
+    // index is `sourceIndex`. Returns the source to start next (past the last: none).
+    qint64 next(qint64 episode, qint64 source, bool prepared, qint64 sourceIndex);
 };
 
 } // namespace PlayTitle

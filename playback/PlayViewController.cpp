@@ -84,7 +84,7 @@ void PlayViewController::bindSession()
     connect(s, &TitlePlaybackSession::loadingEnded, this, &PlayViewController::hiddenLoading);
     connect(s, &TitlePlaybackSession::detailLoaded, this, [this] {
         if (m_playView)
-            m_playView->setIsMultiset(m_session->urlArray().size() > 1);
+            m_playView->setIsMultiset(m_session->episodes().size() > 1);
         m_info->showDetail();
     });
     connect(s, &TitlePlaybackSession::pageChanged, m_info, &TitleInfoPanel::showPage);
@@ -189,7 +189,7 @@ void PlayViewController::onPrepared()
     m_playView->stopLoadingVideo();
     m_playView->stopLoadingPrompt();
     const TitlePlaybackSession::Prepared prepared = m_session->prepared(player ? player->getDuration() : 0);
-    m_controls->startTicking(m_session->TimeNumber());
+    m_controls->startTicking(m_session->durationMs());
     if (player && prepared.seekTo > 0)
         player->seekTo(prepared.seekTo);
     if (prepared.first)
@@ -233,7 +233,7 @@ void PlayViewController::onListClick()
     m_playView->adViewBanner()->setHidden(true);
     if (auto *app = platform::Application::shared())
         app->setStatusBarHidden(true);
-    auto *panel = new KVRListVideoView(m_playView->frame(), m_session->urlArray(), m_session->isVariety());
+    auto *panel = new KVRListVideoView(m_playView->frame(), m_session->episodes(), m_session->isVariety());
     m_list = panel;
     const PlayTitle::EpisodeCursor &cursor = m_session->cursor();
     panel->setMarkedIndex(cursor.rowInSegment + cursor.playInSegment * PlayTitle::kPageSize);
@@ -264,7 +264,7 @@ void PlayViewController::CollectClick()
 
 void PlayViewController::sourceClick()
 {
-    const SourceTableView::Addresses copy = m_session->sourceInfoArray();
+    const SourceTableView::Addresses copy = m_session->sourceAddresses();
     auto *picker = new SourceTableView(QRectF(), copy);
     m_sourceTableView = picker;
     picker->setDelegate(this);

@@ -127,7 +127,7 @@ void TitleInfoPanel::build(QWidget *parent, qreal top)
 
 void TitleInfoPanel::showRelated()
 {
-    auto *footer = new KVRGuessLikeView(m_session->dataLike(), narrowSide());
+    auto *footer = new KVRGuessLikeView(m_session->relatedTitles(), narrowSide());
     footer->setDelegate(this);
     if (m_guessLikeView)
         m_guessLikeView->deleteLater();
@@ -140,9 +140,9 @@ void TitleInfoPanel::showDetail()
 {
     if (!m_changeView || !m_sectionBar)
         return;
-    const auto &list = m_session->urlArray();
+    const auto &list = m_session->episodes();
     const qreal W = narrowSide();
-    const auto &detail = m_session->dataResult();
+    const auto &detail = m_session->detail();
     const bool hasIntroduction = detail && !KVRBaseViewController::stringIsNullOrEmpty(detail->Introduction());
     const QRectF barFrame = m_sectionBar->frame();
     m_sectionBar->deleteLater();
@@ -276,7 +276,7 @@ void TitleInfoPanel::hySegmentedControlSelectAtIndex(qint64 index, KVRSegmentedC
 
 int TitleInfoPanel::numberOfRows(platform::TableView *, int)
 {
-    const auto &episodes = m_session->urlArray();
+    const auto &episodes = m_session->episodes();
     if (episodes.size() < 2)
         return 0;
     if (m_session->isVariety())
@@ -299,7 +299,7 @@ platform::TableViewCell *TitleInfoPanel::cellForRow(platform::TableView *tableVi
     if (m_session->isVariety()) {
         auto *cell = static_cast<VarietyTableViewCell *>(
             tableView->dequeueReusableCell(VarietyTableViewCell::kReuseIdentifier, indexPath));
-        const auto &episode = m_session->urlArray().value(indexPath.row);
+        const auto &episode = m_session->episodes().value(indexPath.row);
         cell->fill(episode ? episode->Tag() : std::nullopt, episode ? episode->Introduction() : std::nullopt,
                    cursor.historyRecord == QString::number(indexPath.row + 1));
         cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
@@ -309,7 +309,7 @@ platform::TableViewCell *TitleInfoPanel::cellForRow(platform::TableView *tableVi
         tableView->dequeueReusableCell(SeriesTableViewCell::kReuseIdentifier, indexPath));
     cell->setDelegate(this);
     QStringList tags;
-    for (const auto &episode : m_session->segmentUrlArray())
+    for (const auto &episode : m_session->episodesOnPage())
         tags << (episode ? text(episode->Tag()) : QString());
     cell->fillRow(tags, indexPath.row, cursor.highlightedPosition());
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);

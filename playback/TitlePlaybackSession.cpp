@@ -40,10 +40,10 @@ QString TitlePlaybackSession::movieId() const
     return m_title ? text(m_title->movieId()) : QString();
 }
 
-KVRVideoDetailModel::EpisodeList TitlePlaybackSession::segmentUrlArray() const
+KVRVideoDetailModel::EpisodeList TitlePlaybackSession::episodesOnPage() const
 {
     const auto [first, last] = m_cursor.pageRange(m_cursor.selectIndex);
-    return m_urlArray.mid(first, last - first);
+    return m_episodes.mid(first, last - first);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -55,7 +55,7 @@ void TitlePlaybackSession::open()
     if (m_cursor.isFromRecent)
         m_cursor.openFromRecent(m_cursor.currentRecentNumber);
     m_playStartTime = true;
-    m_isAdViewShown = true;
+    m_beforeFirstPreparation = true;
     load();
 }
 
@@ -72,7 +72,7 @@ void TitlePlaybackSession::load()
                                                                [this, current, generation](const KVRTitleList &list) {
                                                                    if (!current())
                                                                        return;
-                                                                   m_dataLike = list.titles;
+                                                                   m_relatedTitles = list.titles;
                                                                    emit relatedChanged();
                                                                    requestDetail(generation);
                                                                },
@@ -103,26 +103,26 @@ void TitlePlaybackSession::requestDetail(quint64 generation)
 
 void TitlePlaybackSession::takeDetail(const std::shared_ptr<KVRVideoDetailModel> &detail)
 {
-    if (!m_dataResult) {
-        m_dataResult = detail;
+    if (!m_detail) {
+        m_detail = detail;
     } else {
         // A second detail for the same record fills it again: its texts and fragments follow the
         // new reply, its category stays and its episodes add up.
-        std::shared_ptr<VideoTypeModel> type = m_dataResult->VideoType();
-        KVRVideoDetailModel::EpisodeList episodes = m_dataResult->VideoDetailList() + detail->VideoDetailList();
-        *m_dataResult = *detail;
-        m_dataResult->setVideoType(std::move(type));
-        m_dataResult->setVideoDetailList(std::move(episodes));
+        std::shared_ptr<VideoTypeModel> type = m_detail->VideoType();
+        KVRVideoDetailModel::EpisodeList episodes = m_detail->VideoDetailList() + detail->VideoDetailList();
+        *m_detail = *detail;
+        m_detail->setVideoType(std::move(type));
+        m_detail->setVideoDetailList(std::move(episodes));
     }
-    m_urlArray.append(m_dataResult->VideoDetailList());
-    if (m_urlArray.isEmpty()) {
+    m_episodes.append(m_detail->VideoDetailList());
+    if (m_episodes.isEmpty()) {
         emit failed(QStringLiteral("播放出错"));
         return;
     }
     m_isVariety = PlayTitle::isVarietyCategory(m_title ? m_title->VideoType() : nullptr);
-    m_sourceInfoArray = m_urlArray.first() ? m_urlArray.first()->Urls() : KVRVideoDetailListSingleModel::UrlList {};
-    m_cursor.setEpisodes(m_urlArray.size());
-    if (m_urlArray.size() > 1)
+    m_sourceAddresses = m_episodes.first() ? m_episodes.first()->Urls() : KVRVideoDetailListSingleModel::UrlList {};
+    m_cursor.setEpisodes(m_episodes.size());
+    if (m_episodes.size() > 1)
         m_cursor.selectIndex = 0;
     emit detailLoaded();
 
@@ -145,17 +145,17 @@ void TitlePlaybackSession::takeDetail(const std::shared_ptr<KVRVideoDetailModel>
 
 bool TitlePlaybackSession::pickRelated(int item)
 {
-    if (m_closed || item < 0 || size_t(item) >= m_dataLike.size())
+    if (m_closed || item < 0 || size_t(item) >= m_relatedTitles.size())
         return false;
     // The session fills its own copy; the related list's record stays as it was.
-    std::shared_ptr<KVRVideoInfoModel> picked = m_dataLike[size_t(item)]->copy();
+    std::shared_ptr<KVRVideoInfoModel> picked = m_relatedTitles[size_t(item)]->copy();
     ++m_startGeneration;
     dropResolver();
 
     m_title = std::move(picked);
-    m_dataLike.clear();
-    m_urlArray.clear();
-    m_dataResult.reset();
+    m_relatedTitles.clear();
+    m_episodes.clear();
+    m_detail.reset();
     m_cursor.reset();
     m_cursor.setEpisodes(0);
     m_recentTimeNumber = 0;
@@ -166,7 +166,7 @@ bool TitlePlaybackSession::pickRelated(int item)
     // the stored record, not to this one.
     m_startAtFirst = true;
     m_playStartTime = false;
-    m_currentTimeNumber = 0;
+    m_resumePositionMs = 0;
     emit titleChanged();
     load();
     return true;
@@ -194,9 +194,8 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
 {
     if (m_closed)
         return;
-    const StartPlan plan
-        = PlayTitle::planStart(m_urlArray, episode, source, m_dataResult ? m_dataResult->VideoExtra() : std::nullopt,
-                               FileManager::cachesDirectory());
+    const StartPlan plan = PlayTitle::planStart(
+        m_episodes, episode, source, m_detail ? m_detail->VideoExtra() : std::nullopt, FileManager::cachesDirectory());
     if (plan.kind == StartPlan::Kind::Nothing)
         return;
     if (plan.kind == StartPlan::Kind::EpisodeError) {
@@ -209,20 +208,20 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
     m_handed.reset();
     m_handPending = false;
 
-    m_Singletype = plan.episode;
+    m_currentEpisode = plan.episode;
     if (plan.kind == StartPlan::Kind::NoSource) {
-        m_playInSourceNum = 0;
-        m_movieNum = 0;
+        m_sourceIndex = 0;
+        m_currentEpisodeIndex = 0;
         emit noSource();
         return;
     }
 
     const QString stored = text(plan.storedUrl);
-    m_movieNum = episode;
-    m_playInSourceNum = source;
+    m_currentEpisodeIndex = episode;
+    m_sourceIndex = source;
     m_startedSource = source;
     m_startedSourcePrepared = false;
-    m_ComplexFlag = plan.complex;
+    m_addressNeedsExchange = plan.complex;
 
     if (plan.kind == StartPlan::Kind::Resolve) {
         const quint64 generation = m_startGeneration;
@@ -233,7 +232,7 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
                                       [self, generation, localFile, stored](const OptionalText &address) {
                                           if (!self || self->m_closed || generation != self->m_startGeneration)
                                               return;
-                                          self->m_currentURLString = stored;
+                                          self->m_currentAddress = stored;
                                           if (localFile)
                                               self->hand(*localFile, true);
                                           else if (address && !address->isEmpty())
@@ -241,7 +240,7 @@ void TitlePlaybackSession::start(qint64 episode, qint64 source)
                                       });
         return;
     }
-    m_currentURLString = stored;
+    m_currentAddress = stored;
     if (plan.kind == StartPlan::Kind::PlayLocal)
         hand(*plan.localFile, true);
     else if (const OptionalText address = TextUtilities::judgeNSStringUrl(stored); address && !address->isEmpty())
@@ -321,7 +320,7 @@ void TitlePlaybackSession::showPage(int page)
 
 void TitlePlaybackSession::pickSource(int row)
 {
-    m_playInSourceNum = row;
+    m_sourceIndex = row;
     start(ReplyValue::textIntegerValue(m_cursor.historyRecord) - 1, row);
 }
 
@@ -331,9 +330,9 @@ void TitlePlaybackSession::pickSource(int row)
 TitlePlaybackSession::Prepared TitlePlaybackSession::prepared(qint64 durationMs)
 {
     Prepared result;
-    m_playInSourceNum = 0;
+    m_sourceIndex = 0;
     m_startedSourcePrepared = true;
-    m_TimeNumber = durationMs;
+    m_durationMs = durationMs;
     if (m_playStartTime) {
         qint64 position = m_recentTimeNumber;
         if (position == 0) {
@@ -343,37 +342,38 @@ TitlePlaybackSession::Prepared TitlePlaybackSession::prepared(qint64 durationMs)
         result.seekTo = std::max<qint64>(position, 0);
         m_playStartTime = false;
     } else {
-        result.seekTo = std::max<qint64>(m_currentTimeNumber, 0);
-        m_currentTimeNumber = 0;
+        result.seekTo = std::max<qint64>(m_resumePositionMs, 0);
+        m_resumePositionMs = 0;
     }
-    result.first = m_isAdViewShown;
-    m_isAdViewShown = false;
-    m_playError = false;
+    result.first = m_beforeFirstPreparation;
+    m_beforeFirstPreparation = false;
+    m_lastAttemptFailed = false;
     return result;
 }
 
 void TitlePlaybackSession::playerFailed()
 {
-    m_playError = true;
-    start(m_movieNum, m_sourceWalk.next(m_movieNum, m_startedSource, m_startedSourcePrepared, m_playInSourceNum));
+    m_lastAttemptFailed = true;
+    start(m_currentEpisodeIndex,
+          m_sourceWalk.next(m_currentEpisodeIndex, m_startedSource, m_startedSourcePrepared, m_sourceIndex));
 }
 
 void TitlePlaybackSession::recordHistory()
 {
-    if (m_isAdViewShown)
+    if (m_beforeFirstPreparation)
         return;
     KVRHistorySnapshot snapshot;
-    snapshot.playError = m_playError;
-    snapshot.Singletype = m_Singletype;
-    snapshot.dataResult = m_dataResult;
-    snapshot.episodeCount = m_urlArray.size();
+    snapshot.lastAttemptFailed = m_lastAttemptFailed;
+    snapshot.currentEpisode = m_currentEpisode;
+    snapshot.detail = m_detail;
+    snapshot.episodeCount = m_episodes.size();
     snapshot.Model = m_title;
-    snapshot.ComplexFlag = m_ComplexFlag;
+    snapshot.addressNeedsExchange = m_addressNeedsExchange;
     snapshot.isFromRecent = m_cursor.isFromRecent;
     snapshot.imageData = m_imageData;
-    snapshot.currentURLString = m_currentURLString;
-    snapshot.TimeNumber = m_TimeNumber;
-    snapshot.currentTimeNumber = m_currentTimeNumber;
+    snapshot.currentAddress = m_currentAddress;
+    snapshot.durationMs = m_durationMs;
+    snapshot.resumePositionMs = m_resumePositionMs;
     snapshot.historyRecord = m_cursor.historyRecord;
     KVRHistoryWriter::shared().recordHistoryToFile(snapshot);
 }

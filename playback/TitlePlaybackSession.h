@@ -89,29 +89,29 @@ public:
     void playerFailed();
 
     // The position to resume at on the next preparation, and to record.
-    void setResumePosition(qint64 ms) { m_currentTimeNumber = ms; }
+    void setResumePosition(qint64 ms) { m_resumePositionMs = ms; }
     // Writes the watch-history record (nothing before the first preparation).
     void recordHistory();
 
     const PlayTitle::EpisodeCursor &cursor() const { return m_cursor; }
     const QString &historyRecord() const { return m_cursor.historyRecord; }
-    const std::shared_ptr<KVRVideoDetailModel> &dataResult() const { return m_dataResult; }
-    const KVRVideoDetailModel::EpisodeList &urlArray() const { return m_urlArray; }
+    const std::shared_ptr<KVRVideoDetailModel> &detail() const { return m_detail; }
+    const KVRVideoDetailModel::EpisodeList &episodes() const { return m_episodes; }
     // The episodes of the page shown.
-    KVRVideoDetailModel::EpisodeList segmentUrlArray() const;
-    const KVRVideoDetailListSingleModel::UrlList &sourceInfoArray() const { return m_sourceInfoArray; }
-    const std::shared_ptr<KVRVideoDetailListSingleModel> &Singletype() const { return m_Singletype; }
-    const OptionalText &currentURLString() const { return m_currentURLString; }
-    const KVRTitleRecords &dataLike() const { return m_dataLike; }
-    bool ComplexFlag() const { return m_ComplexFlag; }
-    qint64 movieNum() const { return m_movieNum; }
-    qint64 playInSourceNum() const { return m_playInSourceNum; }
-    qint64 TimeNumber() const { return m_TimeNumber; }
-    qint64 currentTimeNumber() const { return m_currentTimeNumber; }
-    bool playError() const { return m_playError; }
+    KVRVideoDetailModel::EpisodeList episodesOnPage() const;
+    const KVRVideoDetailListSingleModel::UrlList &sourceAddresses() const { return m_sourceAddresses; }
+    const std::shared_ptr<KVRVideoDetailListSingleModel> &currentEpisode() const { return m_currentEpisode; }
+    const OptionalText &currentAddress() const { return m_currentAddress; }
+    const KVRTitleRecords &relatedTitles() const { return m_relatedTitles; }
+    bool addressNeedsExchange() const { return m_addressNeedsExchange; }
+    qint64 currentEpisodeIndex() const { return m_currentEpisodeIndex; }
+    qint64 sourceIndex() const { return m_sourceIndex; }
+    qint64 durationMs() const { return m_durationMs; }
+    qint64 resumePositionMs() const { return m_resumePositionMs; }
+    bool lastAttemptFailed() const { return m_lastAttemptFailed; }
     bool isVariety() const { return m_isVariety; }
     // True until the title's first preparation (the interstitial is due then).
-    bool isAdViewShown() const { return m_isAdViewShown; }
+    bool beforeFirstPreparation() const { return m_beforeFirstPreparation; }
 
 signals:
     // A related title replaced the title; its requests follow.
@@ -146,25 +146,25 @@ private:
     QByteArray m_imageData;
 
     PlayTitle::EpisodeCursor m_cursor;
-    std::shared_ptr<KVRVideoDetailModel> m_dataResult;
-    KVRVideoDetailModel::EpisodeList m_urlArray;
-    KVRVideoDetailListSingleModel::UrlList m_sourceInfoArray;
-    std::shared_ptr<KVRVideoDetailListSingleModel> m_Singletype;
-    KVRTitleRecords m_dataLike;
-    OptionalText m_currentURLString;
+    std::shared_ptr<KVRVideoDetailModel> m_detail;
+    KVRVideoDetailModel::EpisodeList m_episodes;
+    KVRVideoDetailListSingleModel::UrlList m_sourceAddresses;
+    std::shared_ptr<KVRVideoDetailListSingleModel> m_currentEpisode;
+    KVRTitleRecords m_relatedTitles;
+    OptionalText m_currentAddress;
 
     bool m_closed = false;
-    bool m_isAdViewShown = true;
+    bool m_beforeFirstPreparation = true;
     bool m_playStartTime = true; // the first preparation resumes at the stored position
     bool m_startAtFirst = false; // a related title starts at its first episode
-    bool m_playError = false;
+    bool m_lastAttemptFailed = false;
     bool m_isVariety = false;
-    bool m_ComplexFlag = false;
-    qint64 m_TimeNumber = 0;
-    qint64 m_currentTimeNumber = 0;
-    qint64 m_movieNum = 0;
-    qint64 m_playInSourceNum = 0;
-    qint64 m_startedSource = 0; // the source last started (m_playInSourceNum goes back to 0)
+    bool m_addressNeedsExchange = false;
+    qint64 m_durationMs = 0;
+    qint64 m_resumePositionMs = 0;
+    qint64 m_currentEpisodeIndex = 0;
+    qint64 m_sourceIndex = 0;
+    qint64 m_startedSource = 0; // the source last started (m_sourceIndex goes back to 0)
     bool m_startedSourcePrepared = false;
     PlayTitle::SourceWalk m_sourceWalk;
 

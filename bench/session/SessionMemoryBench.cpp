@@ -364,7 +364,7 @@ bool evening(int titles, int tapPairs, Figures &out)
         }
         const QString titleId = page->Model()->movieId().value_or(QString());
         const QString thirdType = page->Model()->ThirdType().value_or(QString());
-        const QString played = page->session()->currentURLString().value_or(QString());
+        const QString played = page->session()->currentAddress().value_or(QString());
         ad->cancel();
         settle(100);
         page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);

@@ -158,9 +158,9 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     const QString name = page->Model()->Name().value_or(QString());
     ASSERT_FALSE(name.isEmpty());
 
-    ASSERT_TRUE(run([&] { return drawing(page); })) << page->session()->playError();
-    ASSERT_GT(page->session()->urlArray().size(), 1);
-    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v01.mp4")); // the first source failed
+    ASSERT_TRUE(run([&] { return drawing(page); })) << page->session()->lastAttemptFailed();
+    ASSERT_GT(page->session()->episodes().size(), 1);
+    EXPECT_EQ(page->session()->currentAddress(), QStringLiteral("/media/v01.mp4")); // the first source failed
     closeInterstitial(page);
 
     // The end of the first episode starts the second.
@@ -489,7 +489,7 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     QPointer<PlayViewController> page = top<PlayViewController>(0);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Model()->movieId(), title->movieId());
-    ASSERT_TRUE(run([&] { return !page->session()->urlArray().empty(); }));
+    ASSERT_TRUE(run([&] { return !page->session()->episodes().empty(); }));
     closeInterstitial(page);
 
     backFromTitle(page);

@@ -294,5 +294,5 @@ TEST(RelatedTitles, PickReportsTheTitle)
     ASSERT_EQ(owner.picks.size(), 1);
     EXPECT_EQ(owner.picks[0], qMakePair(4, QStringLiteral("2004")));
     // The pick is a record of its own: the page that fills it leaves the related list as it is.
-    EXPECT_NE(owner.last, footer->dataLike()[4]);
+    EXPECT_NE(owner.last, footer->relatedTitles()[4]);
 }

@@ -66,14 +66,13 @@ KVRHistorySnapshot playedPage()
         {"CanSave", "1"},
         {"VideoType",
          QJsonObject {{"Id", "12"}, {"Name", "古装"}, {"Parent", QJsonObject {{"Id", "1"}, {"Name", "电视剧"}}}}}});
-    page.dataResult
-        = KVRVideoDetailModel::initWithDetailDict(QJsonObject {{"VideoType", QJsonObject {{"Name", "古装"}}}});
-    page.Singletype = episode(QJsonObject {
+    page.detail = KVRVideoDetailModel::initWithDetailDict(QJsonObject {{"VideoType", QJsonObject {{"Name", "古装"}}}});
+    page.currentEpisode = episode(QJsonObject {
         {"Id", "5003"}, {"Tag", "第3集"}, {"Urls", QJsonArray {address("/media/a.mp4", "0"), address("/b", "1")}}});
     page.episodeCount = 45;
-    page.currentURLString = QStringLiteral("/media/a.mp4");
-    page.TimeNumber = 1200000;
-    page.currentTimeNumber = 65000;
+    page.currentAddress = QStringLiteral("/media/a.mp4");
+    page.durationMs = 1200000;
+    page.resumePositionMs = 65000;
     page.historyRecord = QStringLiteral("3");
     return page;
 }
@@ -163,24 +162,24 @@ TEST_F(HistoryWriterTest, WhenNoRecordIsWritten)
     };
     const Case cases[] = {
         {"as played", [](KVRHistorySnapshot &) {}, true},
-        {"playback error", [](KVRHistorySnapshot &p) { p.playError = true; }, false},
+        {"playback error", [](KVRHistorySnapshot &p) { p.lastAttemptFailed = true; }, false},
         {"every address invalid",
          [](KVRHistorySnapshot &p) {
-             p.Singletype = episode({{"Id", "9"}, {"Urls", QJsonArray {address("/a", "1"), address("/b", "1")}}});
+             p.currentEpisode = episode({{"Id", "9"}, {"Urls", QJsonArray {address("/a", "1"), address("/b", "1")}}});
          },
          false},
         {"single address invalid",
          [](KVRHistorySnapshot &p) {
-             p.Singletype = episode({{"Id", "9"}, {"Urls", QJsonArray {address("/a", "1")}}});
+             p.currentEpisode = episode({{"Id", "9"}, {"Urls", QJsonArray {address("/a", "1")}}});
          },
          false},
         {"episode without addresses",
          [](KVRHistorySnapshot &p) {
-             p.Singletype = episode({{"Id", "9"}});
+             p.currentEpisode = episode({{"Id", "9"}});
          },
          true},
         {"title without name", [](KVRHistorySnapshot &p) { p.Model->setName(std::nullopt); }, false},
-        {"nothing started", [](KVRHistorySnapshot &p) { p.currentURLString.reset(); }, false},
+        {"nothing started", [](KVRHistorySnapshot &p) { p.currentAddress.reset(); }, false},
         {"poster fetched",
          [](KVRHistorySnapshot &p) { p.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg")); }, true},
         // The position is worth more than the picture: the record goes without one.
@@ -231,14 +230,14 @@ TEST_F(HistoryWriterTest, PosterComesFromTheTitlesPictureOrThePagesBytes)
     posterFails = true;
     page = playedPage();
     page.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg"));
-    page.currentTimeNumber = 99000;
+    page.resumePositionMs = 99000;
     write(page);
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().first().toMap().value("CurrentTime").toLongLong(), 99000);
     EXPECT_EQ(stored().first().toMap().value("Picture").toByteArray(), "bytes of the page");
     page.Model = page.Model->copy();
     page.Model->setMovieId(QStringLiteral("2002"));
-    page.Singletype = episode(QJsonObject {{"Id", "7001"}});
+    page.currentEpisode = episode(QJsonObject {{"Id", "7001"}});
     write(page);
     ASSERT_EQ(stored().size(), 2);
     EXPECT_FALSE(stored().first().toMap().contains("Picture"));
@@ -280,9 +279,9 @@ TEST_F(HistoryWriterTest, TwoEpisodesOfOneTitleAndTheNewestWins)
     KVRHistorySnapshot first = playedPage();
     write(first);
     KVRHistorySnapshot second = playedPage();
-    second.Singletype = episode({{"Id", "5007"}, {"Tag", "第7集"}});
+    second.currentEpisode = episode({{"Id", "5007"}, {"Tag", "第7集"}});
     second.historyRecord = QStringLiteral("7");
-    second.currentTimeNumber = 1000;
+    second.resumePositionMs = 1000;
     write(second);
     EXPECT_EQ(idsOf(stored()), QStringList({"5007", "5003"}));
     EXPECT_EQ(FileManager::findTheLast("1001", KVRHistoryWriter::historyPath()),
@@ -307,10 +306,10 @@ TEST_F(HistoryWriterTest, WritesInQuickSuccessionAreAllKeptInOrder)
     page.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg"));
     KVRHistoryWriter &writer = KVRHistoryWriter::shared();
     writer.recordHistoryToFile(page);
-    page.Singletype = episode({{"Id", "5004"}});
+    page.currentEpisode = episode({{"Id", "5004"}});
     writer.recordHistoryToFile(page);
     // The page's fields were read when asked: a later change does not leak into the records.
-    page.currentTimeNumber = 999;
+    page.resumePositionMs = 999;
     EXPECT_FALSE(writer.isIdle());
     EXPECT_TRUE(stored().isEmpty()); // nothing on the caller's thread
     writer.waitUntilIdle();
@@ -329,7 +328,7 @@ TEST(HistoryWriterThreads, ManyWritesOnRealQueuesKeepTheNewestTen)
     KVRHistoryWriter &writer = KVRHistoryWriter::shared();
     for (int i = 1; i <= 25; ++i) {
         KVRHistorySnapshot page = playedPage();
-        page.Singletype = episode({{"Id", QString::number(i)}});
+        page.currentEpisode = episode({{"Id", QString::number(i)}});
         writer.recordHistoryToFile(page);
     }
     writer.waitUntilIdle();

@@ -269,7 +269,7 @@ TEST(PlayTitleState, SourceWalkEndsAfterSourcesThatFailOnceTheyPlay)
     {
         qint64 episode, source;
         bool prepared;
-        qint64 playInSourceNum;
+        qint64 sourceIndex;
         qint64 next;
     };
     struct Case
@@ -289,6 +289,6 @@ TEST(PlayTitleState, SourceWalkEndsAfterSourcesThatFailOnceTheyPlay)
         SCOPED_TRACE(c.what);
         PlayTitle::SourceWalk walk;
         for (const Error &e : c.errors)
-            EXPECT_EQ(walk.next(e.episode, e.source, e.prepared, e.playInSourceNum), e.next);
+            EXPECT_EQ(walk.next(e.episode, e.source, e.prepared, e.sourceIndex), e.next);
     }
 }

@@ -222,7 +222,7 @@ TEST_F(PlaybackControlTest, TimerFollowsThePositionAndHidesTheBarsAfterSixteenTi
     KVRPlayVideoView *view = page->playView();
     EXPECT_TRUE(page->controls()->isTicking());
     EXPECT_TRUE(page->controls()->followsPosition());
-    EXPECT_EQ(page->session()->TimeNumber(), 60000);
+    EXPECT_EQ(page->session()->durationMs(), 60000);
     EXPECT_EQ(view->totalTime()->text(), QStringLiteral("00:01:00"));
 
     for (const auto orientation :
@@ -366,7 +366,7 @@ TEST_F(PlaybackControlTest, TheSeekBarSeeksWhereItIsReleased)
         platform::testing::moveTo(slider, at, 40);
         EXPECT_EQ(player.calls().filter(QStringLiteral("seekTo")).size(), seeksBefore) << "move " << i;
         EXPECT_EQ(view->currentTime()->text(),
-                  PlayTitle::timeFormatted(qint64(slider->value() * float(page->session()->TimeNumber()) / 1000.0f)));
+                  PlayTitle::timeFormatted(qint64(slider->value() * float(page->session()->durationMs()) / 1000.0f)));
     }
     const float target = slider->value();
     EXPECT_GT(target, 0.4);
@@ -481,7 +481,7 @@ TEST_F(PlaybackControlTest, OpenedFromTheHistoryListsTheEpisodesPage)
         page->setCurrentRecentNumber(c.recentIndex);
         player.clearCalls();
         navigation->pushViewController(page, false);
-        ASSERT_TRUE(settle([&] { return page->session()->urlArray().size() == c.episodes; }));
+        ASSERT_TRUE(settle([&] { return page->session()->episodes().size() == c.episodes; }));
         const bool plays = c.recentIndex < c.episodes;
         if (plays) {
             ASSERT_TRUE(settle([&] { return player.count("prepareAsync") > 0; }));
@@ -490,9 +490,9 @@ TEST_F(PlaybackControlTest, OpenedFromTheHistoryListsTheEpisodesPage)
 
         EXPECT_EQ(page->session()->historyRecord(), QString::number(c.recentIndex + 1));
         EXPECT_EQ(page->session()->cursor().selectIndex, c.pageListed);
-        const auto listed = page->session()->segmentUrlArray();
+        const auto listed = page->session()->episodesOnPage();
         ASSERT_EQ(listed.size(), c.listedCount);
-        EXPECT_EQ(listed.first(), page->session()->urlArray().at(c.firstListed));
+        EXPECT_EQ(listed.first(), page->session()->episodes().at(c.firstListed));
         EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), (c.listedCount + 4) / 5);
         EXPECT_EQ(page->session()->cursor().highlightedPosition(), c.marked);
         const QList<platform::Button *> pages = page->infoPanel()->pageBar()->array4Btn();
@@ -735,13 +735,13 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
         for (QString &source : expected)
             source = expectedSource(source);
         EXPECT_EQ(tried, expected);
-        EXPECT_EQ(page->session()->movieNum(), alert ? 0 : c.episode - 1);
-        EXPECT_EQ(page->session()->playInSourceNum(), 0);
-        EXPECT_EQ(page->session()->Singletype()->Id(),
+        EXPECT_EQ(page->session()->currentEpisodeIndex(), alert ? 0 : c.episode - 1);
+        EXPECT_EQ(page->session()->sourceIndex(), 0);
+        EXPECT_EQ(page->session()->currentEpisode()->Id(),
                   QStringLiteral("1001%1").arg(c.episode, 2, 10, QLatin1Char('0')));
-        EXPECT_EQ(expectedSource(page->session()->currentURLString().value_or(QString())), expected.last());
+        EXPECT_EQ(expectedSource(page->session()->currentAddress().value_or(QString())), expected.last());
         EXPECT_EQ(player.isPlaying(), !alert);
-        EXPECT_EQ(page->session()->playError(), alert);
+        EXPECT_EQ(page->session()->lastAttemptFailed(), alert);
         EXPECT_EQ(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
         EXPECT_TRUE(view->prompt()->isHidden());
 
@@ -788,7 +788,7 @@ TEST_F(PlaybackControlTest, SourcesThatFailOnceTheyPlayAreEachTriedOnce)
         expected << expectedSource(source);
     EXPECT_EQ(tried, expected);
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_TRUE(page->session()->playError());
+    EXPECT_TRUE(page->session()->lastAttemptFailed());
     int alerts = 0;
     for (auto *shown : window->findChildren<platform::AlertView *>()) {
         if (shown->isShown()) {
@@ -863,17 +863,17 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
             // The list and its page bar go back to the first page with the indexes.
             EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(0)->isSelected());
             EXPECT_FALSE(page->infoPanel()->pageBar()->array4Btn().value(2)->isSelected());
-            EXPECT_EQ(page->session()->segmentUrlArray().value(0)->Id(), QStringLiteral("100101"));
+            EXPECT_EQ(page->session()->episodesOnPage().value(0)->Id(), QStringLiteral("100101"));
             EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
         } else {
             const QString id = QStringLiteral("1001%1").arg(c.nextEpisode, 2, 10, QLatin1Char('0'));
             EXPECT_EQ(page->session()->historyRecord(), QString::number(c.nextEpisode));
-            ASSERT_NE(page->session()->Singletype(), nullptr);
-            EXPECT_EQ(page->session()->Singletype()->Id(), id);
+            ASSERT_NE(page->session()->currentEpisode(), nullptr);
+            EXPECT_EQ(page->session()->currentEpisode()->Id(), id);
             EXPECT_EQ(page->session()->cursor().current(), c.nextEpisode - 1);
             EXPECT_EQ(page->session()->cursor().selectIndex, c.pageShown);
             EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(c.pageShown)->isSelected());
-            EXPECT_EQ(page->session()->segmentUrlArray().value(0)->Id(),
+            EXPECT_EQ(page->session()->episodesOnPage().value(0)->Id(),
                       QStringLiteral("1001%1").arg(c.pageShown * 20 + 1, 2, 10, QLatin1Char('0')));
             ASSERT_EQ(player.count("setDataSource"), 1);
             EXPECT_EQ(player.dataSource().toString(),
@@ -970,17 +970,17 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
     PlayViewController *page = openPlaying();
     ASSERT_TRUE(settle([&] {
-        return page->infoPanel()->guessLikeView()->collectionView1() && page->session()->dataLike().size() == 6;
+        return page->infoPanel()->guessLikeView()->collectionView1() && page->session()->relatedTitles().size() == 6;
     }));
     platform::testing::advance(3000); // the first title plays on, its bars counting towards hiding
     ASSERT_GT(page->controls()->TimingNumber(), 5);
     player.clearCalls();
     page->infoPanel()->guessLikeView()->collectionView1()->tapItem(
         platform::IndexPath(0, 1)); // 星光周末秀, a variety title
-    ASSERT_TRUE(settle([&] { return page->session()->urlArray().size() == 30 && player.count("prepareAsync") > 0; }));
+    ASSERT_TRUE(settle([&] { return page->session()->episodes().size() == 30 && player.count("prepareAsync") > 0; }));
     platform::testing::advance(100);
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100301"));
+    EXPECT_EQ(page->session()->currentEpisode()->Id(), QStringLiteral("100301"));
     EXPECT_EQ(page->session()->historyRecord(), QStringLiteral("1"));
     EXPECT_EQ(player.count("seekTo"), 0);
     // The new title's bars count from the pick: they hide 16 ticks after the new start.
@@ -1062,8 +1062,8 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
         EXPECT_EQ(page->session()->cursor().selectIndex, 2);
         EXPECT_TRUE(page->infoPanel()->pageBar()->array4Btn().value(2)->isSelected());
         EXPECT_EQ(page->currentRecentNumber(), fromHistory ? 41 : 0);
-        ASSERT_NE(page->session()->Singletype(), nullptr);
-        EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100142"));
+        ASSERT_NE(page->session()->currentEpisode(), nullptr);
+        EXPECT_EQ(page->session()->currentEpisode()->Id(), QStringLiteral("100142"));
         ASSERT_EQ(player.count("setDataSource"), 1);
         EXPECT_EQ(player.dataSource().toString(), expectedSource(QStringLiteral("/media/v01.mp4")));
         ASSERT_TRUE(panel);
@@ -1178,7 +1178,7 @@ TEST_F(PlaybackControlTest, ACoveredPageFetchesNothingAndResumesWhereItWas)
         platform::testing::advance(100);
         EXPECT_TRUE(player.isPlaying());
         EXPECT_EQ(lastSeek(), wasPlaying ? QStringLiteral("seekTo %1").arg(position) : QString());
-        EXPECT_EQ(page->session()->movieNum(), 0);
+        EXPECT_EQ(page->session()->currentEpisodeIndex(), 0);
         EXPECT_TRUE(page->controls()->isTicking());
         leave(page);
     }
@@ -1198,8 +1198,8 @@ TEST_F(PlaybackControlTest, APageSetUpBeforeThePlayerIsReadyPlaysWhenItComes)
     page->setCurrentRecentNumber(2);
     page->setRecentTimeNumber(30000);
     navigation->pushViewController(page, false);
-    ASSERT_TRUE(
-        settle([&] { return page->session()->dataLike().size() == 6 && page->session()->urlArray().size() == 45; }));
+    ASSERT_TRUE(settle(
+        [&] { return page->session()->relatedTitles().size() == 6 && page->session()->episodes().size() == 45; }));
     KVRPlayVideoView *view = page->playView();
     EXPECT_EQ(page->infoPanel()->pageBar()->array4Btn().size(), 3);
     EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
@@ -1222,7 +1222,7 @@ TEST_F(PlaybackControlTest, APageSetUpBeforeThePlayerIsReadyPlaysWhenItComes)
     EXPECT_EQ(player.count("setupPlayer"), 1);
     EXPECT_EQ(player.count("setDataSource"), 1);
     EXPECT_EQ(page->session()->historyRecord(), QStringLiteral("3"));
-    EXPECT_EQ(player.dataSource().toString(), expectedSource(page->session()->currentURLString().value_or(QString())));
+    EXPECT_EQ(player.dataSource().toString(), expectedSource(page->session()->currentAddress().value_or(QString())));
     platform::testing::advance(100);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(lastSeek(), QStringLiteral("seekTo 30000"));
@@ -1241,7 +1241,7 @@ TEST_F(PlaybackControlTest, APageLeftOrCoveredBeforeThePlayerComes)
         QPointer<PlayViewController> page = new PlayViewController;
         page->setModel(series45());
         navigation->pushViewController(page, false);
-        ASSERT_TRUE(settle([&] { return page->session()->urlArray().size() == 45; }));
+        ASSERT_TRUE(settle([&] { return page->session()->episodes().size() == 45; }));
         if (covered)
             navigation->pushViewController(new platform::ViewController, false);
         else

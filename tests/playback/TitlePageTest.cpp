@@ -115,7 +115,7 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
     EXPECT_TRUE(app->idleTimerDisabled());
     EXPECT_TRUE(navigation->isNavigationBarHidden());
 
-    ASSERT_TRUE(waitUntil([&] { return page->session()->urlArray().size() == 45; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->session()->episodes().size() == 45; }, 8000));
     // The chain asks for related titles (with an empty id) before the detail.
     ASSERT_GE(requestsOf("guessLike"), 1);
     for (const auto &request : server.requests()) {
@@ -123,14 +123,14 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
             EXPECT_EQ(request.fields.at("VideoId"), "");
         }
     }
-    EXPECT_EQ(page->session()->dataLike().size(), 6);
+    EXPECT_EQ(page->session()->relatedTitles().size(), 6);
     EXPECT_EQ(page->infoPanel()->pageBar()->array4Btn().size(), 3);
     EXPECT_EQ(page->infoPanel()->tableView()->numberOfRows(0), 4);
 
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
-    EXPECT_EQ(page->session()->movieNum(), 0);
-    EXPECT_TRUE(page->session()->playError() == false);
-    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v01.mp4")); // the second source
+    EXPECT_EQ(page->session()->currentEpisodeIndex(), 0);
+    EXPECT_TRUE(page->session()->lastAttemptFailed() == false);
+    EXPECT_EQ(page->session()->currentAddress(), QStringLiteral("/media/v01.mp4")); // the second source
     EXPECT_TRUE(page->controls()->isTicking());
     auto *mpv = dynamic_cast<components::MpvMediaPlayer *>(player(page));
     ASSERT_NE(mpv, nullptr);
@@ -156,11 +156,11 @@ TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
     QVariantMap record {{"movieId", "1001"}, {"whichNum", "22"}, {"CurrentTime", 0}, {"Id", "100122"}};
     ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
     QPointer<PlayViewController> page = open(series45());
-    ASSERT_TRUE(waitUntil([&] { return page->session()->Singletype() != nullptr; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->session()->currentEpisode() != nullptr; }, 8000));
     EXPECT_EQ(page->session()->historyRecord(), "22");
     EXPECT_EQ(page->session()->cursor().selectIndex, 1);
     EXPECT_EQ(page->session()->cursor().rowInSegment, 1);
-    EXPECT_EQ(page->session()->movieNum(), 21);
+    EXPECT_EQ(page->session()->currentEpisodeIndex(), 21);
 
     // Past the last source: the alert, both indexes back to 0, the episode already current.
     page->session()->start(3, 2);
@@ -168,16 +168,16 @@ TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
     const auto alerts = window->findChildren<platform::AlertView *>();
     ASSERT_FALSE(alerts.isEmpty());
     EXPECT_EQ(alerts.last()->title(), QStringLiteral("视频无法播放"));
-    EXPECT_EQ(page->session()->movieNum(), 0);
-    EXPECT_EQ(page->session()->playInSourceNum(), 0);
-    EXPECT_EQ(page->session()->Singletype()->Id(), QStringLiteral("100104"));
+    EXPECT_EQ(page->session()->currentEpisodeIndex(), 0);
+    EXPECT_EQ(page->session()->sourceIndex(), 0);
+    EXPECT_EQ(page->session()->currentEpisode()->Id(), QStringLiteral("100104"));
 }
 
 TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
 {
     QPointer<PlayViewController> variety
         = open(title("1003", "星光周末秀", R"({"Id":"301","Name":"真人秀","Parent":{"Id":"3","Name":"综艺"}})"));
-    ASSERT_TRUE(waitUntil([&] { return variety->session()->urlArray().size() == 30; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return variety->session()->episodes().size() == 30; }, 8000));
     EXPECT_TRUE(variety->session()->isVariety());
     EXPECT_EQ(variety->infoPanel()->tableView()->numberOfRows(0), 30);
     // No introduction: the upper bar has two segments and index 1 shows the comments.
@@ -192,13 +192,13 @@ TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
     EXPECT_EQ(variety->session()->cursor().rowInSegment, 5);
     variety->playView()->btnNext()->sendActionsForControlEvents(platform::TouchUpInside);
     EXPECT_EQ(variety->session()->historyRecord(), "27");
-    EXPECT_EQ(variety->session()->Singletype()->Id(), QStringLiteral("100327"));
+    EXPECT_EQ(variety->session()->currentEpisode()->Id(), QStringLiteral("100327"));
 
     navigation->popViewController(false);
     platform::testing::flush();
     QPointer<PlayViewController> film
         = open(title("1004", "雪域迷踪", R"({"Id":"101","Name":"动作","Parent":{"Id":"1","Name":"电影"}})"));
-    ASSERT_TRUE(waitUntil([&] { return film->session()->urlArray().size() == 1; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return film->session()->episodes().size() == 1; }, 8000));
     ASSERT_NE(film->infoPanel()->singleEpisodeButton(), nullptr);
     EXPECT_EQ(film->infoPanel()->singleEpisodeButton()->currentTitle(), QStringLiteral("雪域迷踪"));
     EXPECT_EQ(film->infoPanel()->tableView()->numberOfRows(0), 0);
@@ -210,7 +210,7 @@ TEST_F(TitlePageTest, VarietyAndSingleEpisodeLayouts)
 TEST_F(TitlePageTest, LaidOutInTheVisibleArea)
 {
     QPointer<PlayViewController> page = open(series45());
-    ASSERT_TRUE(waitUntil([&] { return !page->session()->urlArray().isEmpty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !page->session()->episodes().isEmpty(); }, 8000));
     platform::testing::advance(1000);
     EXPECT_EQ(page->view()->frame(), QRectF(QPointF(0, 0), QSizeF(window->size())));
     // The bottom bar starts one point below the information area, which leaves the screen's
@@ -223,9 +223,9 @@ TEST_F(TitlePageTest, MarkedAddressPlaysAfterTheExchange)
 {
     QPointer<PlayViewController> page
         = open(title("1006", "暗河回声", R"({"Id":"203","Name":"悬疑","Parent":{"Id":"2","Name":"电视剧"}})"));
-    ASSERT_TRUE(waitUntil([&] { return page->session()->currentURLString().has_value(); }, 10000));
-    EXPECT_TRUE(page->session()->ComplexFlag());
-    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/outside/huaxia/play/77310.html"));
+    ASSERT_TRUE(waitUntil([&] { return page->session()->currentAddress().has_value(); }, 10000));
+    EXPECT_TRUE(page->session()->addressNeedsExchange());
+    EXPECT_EQ(page->session()->currentAddress(), QStringLiteral("/outside/huaxia/play/77310.html"));
     EXPECT_EQ(requestsOf("getThirdVideoRequest"), 3);
     EXPECT_EQ(requestsOf("parseVideoUrl"), 1);
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
@@ -283,13 +283,13 @@ TEST_F(TitlePageTest, ServiceFaultsEndQuietly)
                 EXPECT_TRUE(waitUntil(chainEnded, 5000));
                 waitUntil([] { return false; }, 100);
                 EXPECT_EQ(requestsOf("getVideoDetail"), 0);
-                EXPECT_TRUE(page->session()->urlArray().isEmpty());
+                EXPECT_TRUE(page->session()->episodes().isEmpty());
             } else if (m == "getVideoDetail") {
                 ASSERT_TRUE(waitUntil(
-                    [&] { return requestsOf("getVideoDetail") == 1 && !page->session()->dataLike().empty(); }));
+                    [&] { return requestsOf("getVideoDetail") == 1 && !page->session()->relatedTitles().empty(); }));
                 EXPECT_TRUE(waitUntil(chainEnded, 5000));
-                EXPECT_TRUE(page->session()->urlArray().isEmpty());
-                EXPECT_FALSE(page->session()->currentURLString().has_value());
+                EXPECT_TRUE(page->session()->episodes().isEmpty());
+                EXPECT_FALSE(page->session()->currentAddress().has_value());
             } else if (m == "isCollect") {
                 // isCollect failed (not a favourite), so the tap asked to add, and that succeeded.
                 EXPECT_EQ(tagBefore, PlayViewController::kNotCollectedTag);
@@ -336,7 +336,7 @@ TEST_F(TitlePageTest, SourcePickAndRotation)
     ASSERT_NE(page->infoPanel()->sourceBtn(), nullptr);
     EXPECT_EQ(page->infoPanel()->collectionBtn()->frame().width(), 375 / 2.0 - 2);
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
-    EXPECT_EQ(page->session()->sourceInfoArray().size(), 3);
+    EXPECT_EQ(page->session()->sourceAddresses().size(), 3);
 
     page->sourceClick();
     ASSERT_TRUE(waitUntil([&] { return page->SourceTableViewShown() && page->SourceTableViewShown()->table(); }));
@@ -352,7 +352,7 @@ TEST_F(TitlePageTest, SourcePickAndRotation)
 
     // A source pick restarts the episode from that source.
     page->sendBackPicture(QString(), 2, QImage());
-    EXPECT_EQ(page->session()->currentURLString(), QStringLiteral("/media/v02.mp4"));
+    EXPECT_EQ(page->session()->currentAddress(), QStringLiteral("/media/v02.mp4"));
     ASSERT_TRUE(waitUntil([&] { return player(page) && player(page)->isPlaying(); }, 10000));
 
     ASSERT_TRUE(platform::isLandscape(window->orientation()));

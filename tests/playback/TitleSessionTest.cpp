@@ -92,7 +92,7 @@ protected:
     }
     QString firstAddress() const
     {
-        return TextUtilities::judgeNSStringUrl(session.currentURLString().value_or(QString())).value_or(QString());
+        return TextUtilities::judgeNSStringUrl(session.currentAddress().value_or(QString())).value_or(QString());
     }
 
     testsupport::TempHome home;
@@ -139,22 +139,24 @@ TEST_F(TitleSessionTest, RelatedThenDetailAnsweredFailedOrLate)
             fresh.close();
             service.server().releaseHeld();
         }
-        ASSERT_TRUE(
-            waitUntil([&] { return clientIdle() && (c.closeBeforeAnswers || events.events.contains("loaded")); }))
-            << "signals: " << events.events.join(' ').toStdString() << "; replies under way: " << repliesAlive();
+        ASSERT_TRUE(waitUntil([&] {
+            return clientIdle() && (c.closeBeforeAnswers || events.events.contains("loaded"));
+        })) << "signals: "
+            << events.events.join(' ').toStdString() << "; replies under way: " << repliesAlive();
         QStringList names = events.events;
         for (QString &name : names)
             name = name.section(' ', 0, 0) == "play" ? QStringLiteral("play") : name;
         EXPECT_EQ(names, c.expected);
         EXPECT_EQ(requestsOf("getVideoDetail"), c.detailRequests);
         const bool played = c.expected.contains("play");
-        EXPECT_EQ(fresh.urlArray().size(), played ? 45 : 0);
+        EXPECT_EQ(fresh.episodes().size(), played ? 45 : 0);
         if (played) {
             EXPECT_EQ(fresh.historyRecord(), "1");
-            EXPECT_EQ(events.plays(),
-                      QStringList {"play "
-                                   + TextUtilities::judgeNSStringUrl(fresh.currentURLString().value_or(QString()))
-                                         .value_or(QString())});
+            EXPECT_EQ(
+                events.plays(),
+                QStringList {
+                    "play "
+                    + TextUtilities::judgeNSStringUrl(fresh.currentAddress().value_or(QString())).value_or(QString())});
         }
     }
 }
@@ -165,11 +167,11 @@ TEST_F(TitleSessionTest, ALateDetailForAnOlderTitleChangesNothing)
 {
     service.server().setFault("getVideoDetail", Fault {FaultKind::Held});
     session.open();
-    ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !session.dataLike().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 1 && !session.relatedTitles().empty(); }));
     service.server().clearFaults();
 
     // Another title than the one open.
-    const auto &related = session.dataLike();
+    const auto &related = session.relatedTitles();
     const auto other = std::find_if(related.begin(), related.end(),
                                     [](const auto &title) { return title->movieId() != QStringLiteral("1001"); });
     ASSERT_NE(other, related.end());
@@ -177,16 +179,16 @@ TEST_F(TitleSessionTest, ALateDetailForAnOlderTitleChangesNothing)
     ASSERT_TRUE(session.pickRelated(int(other - related.begin())));
     ASSERT_TRUE(waitUntil([&] { return !seen.plays().isEmpty(); }));
     EXPECT_EQ(seen.events.mid(seen.events.indexOf("title")).first(3), (QStringList {"title", "related", "loaded"}));
-    const auto episodes = session.urlArray();
-    const auto url = session.currentURLString();
+    const auto episodes = session.episodes();
+    const auto url = session.currentAddress();
     const QStringList before = seen.events;
 
     service.server().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return requestsOf("getVideoDetail") == 2 && clientIdle(); }));
     EXPECT_EQ(seen.events, before);
     EXPECT_EQ(session.title()->movieId(), picked);
-    EXPECT_EQ(session.urlArray(), episodes);
-    EXPECT_EQ(session.currentURLString(), url);
+    EXPECT_EQ(session.episodes(), episodes);
+    EXPECT_EQ(session.currentAddress(), url);
     EXPECT_FALSE(session.pickRelated(99)); // an item that is not there
 }
 
@@ -216,7 +218,7 @@ TEST_F(TitleSessionTest, CoveredHandsNothingOverUntilShownAgain)
     session.setCovered(false);
     ASSERT_EQ(seen.plays().size(), 2);
     EXPECT_EQ(seen.plays().last(), second);
-    EXPECT_EQ(session.playInSourceNum(), 1);
+    EXPECT_EQ(session.sourceIndex(), 1);
 
     // A closed session hands nothing over any more.
     session.setCovered(true);

@@ -308,12 +308,13 @@ TEST_F(RecentScreenTest, FollowsTheHistoryWriteAndDeletesARewrittenRecord)
     // Back from the title page, as it writes: episode 4 of the title, now at 1:30.
     KVRHistorySnapshot page;
     page.Model = KVRVideoInfoModel::initWithDict(QJsonObject {{"Id", "m5"}, {"Name", "山海"}, {"ThirdType", "1"}});
-    page.Singletype = KVRVideoDetailListSingleModel::initWithSingleDict(QJsonObject {{"Id", "5"}, {"Tag", "第4集"}});
+    page.currentEpisode
+        = KVRVideoDetailListSingleModel::initWithSingleDict(QJsonObject {{"Id", "5"}, {"Tag", "第4集"}});
     page.episodeCount = 30;
     page.isFromRecent = true;
     page.imageData = pngBytes(Qt::blue);
-    page.currentURLString = QStringLiteral("/media/a.mp4");
-    page.currentTimeNumber = 90000;
+    page.currentAddress = QStringLiteral("/media/a.mp4");
+    page.resumePositionMs = 90000;
     page.historyRecord = QStringLiteral("4");
     KVRHistoryWriter::shared().recordHistoryToFile(page);
     KVRHistoryWriter::shared().waitUntilIdle();
