@@ -80,14 +80,8 @@ void TitleControlsBinder::startTicking(qint64 durationMs)
     m_durationMs = durationMs;
     m_ticking = true;
     m_view->totalTime()->setText(PlayTitle::timeFormatted(durationMs / 1000));
-    QPointer<TitleControlsBinder> self(this);
     m_timer = platform::Scheduler::shared().schedule(
-        PlayerControlRules::kTickMs, true,
-        [self] {
-            if (self)
-                self->tick();
-        },
-        this);
+        PlayerControlRules::kTickMs, true, [this] { tick(); }, this);
 }
 
 void TitleControlsBinder::stop()

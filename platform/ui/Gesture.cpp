@@ -433,14 +433,8 @@ void TapGestureRecognizer::touchEnded(const QPointF &windowPos)
         setState(GestureState::Ended);
         return;
     }
-    QPointer<TapGestureRecognizer> self(this);
     m_tapWindow = Scheduler::shared().schedule(
-        MaxTapIntervalMs, false,
-        [self] {
-            if (self)
-                self->fail();
-        },
-        this);
+        MaxTapIntervalMs, false, [this] { fail(); }, this);
 }
 
 void TapGestureRecognizer::fail()
