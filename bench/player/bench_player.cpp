@@ -10,9 +10,12 @@
 //    draw. Prints both times and their ratio component / libmpv (min / median / max), and the
 //    same ratio for two runs of the libmpv client (the control: how far the machine's load alone
 //    spreads a ratio of equal work), with the load average.
-// 2. Playback CPU (M pairs, default 3, of S seconds, default 5): the process's CPU time while
-//    the on-demand player view (375 x 211 in a 375 x 667 window, its controls shown) plays,
-//    against the minimal client drawing into a view of the same size in a same-sized window.
+// 2. Playback CPU (M pairs, default 3, of S seconds, default 5, the order alternating): the
+//    process's CPU time while the on-demand player view (375 x 211 in a 375 x 667 window, bound
+//    to the title page's controls binder, which ticks the time labels and the seek bar) plays in
+//    steady playback (its bars hidden, as the binder hides them), against the minimal client
+//    drawing into a view of the same size in a same-sized window. Also the main thread's CPU per
+//    frame shown, for both.
 // 3. Rotated first frame (R pairs, default 15, the order alternating): the component's first
 //    frame of the bundled sample stored with a quarter-turn display matrix (the picture is
 //    turned upright on the way) against the same sample unrotated. Prints both times and their
@@ -23,6 +26,7 @@
 
 #include "components/player/MediaPlayer.h"
 #include "playback/KVRPlayVideoView.h"
+#include "playback/TitleControlsBinder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,10 +50,10 @@
 
 namespace {
 
-double processCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -194,21 +198,26 @@ void settle()
     loop.exec();
 }
 
-// Runs the event loop for `seconds`; the process CPU seconds spent meanwhile.
-double cpuWhile(int seconds)
+struct Playback
 {
-    const double before = processCpuSeconds();
+    double cpu = -1; // the process's
+    double mainCpu = -1; // the main thread's
+    quint64 frames = 0;
+    double mainMsPerFrame() const { return frames ? mainCpu * 1000 / double(frames) : -1; }
+};
+
+// Runs the event loop for `seconds` (called on the main thread); the CPU seconds spent meanwhile.
+Playback cpuWhile(int seconds)
+{
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), main = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    return processCpuSeconds() - before;
+    Playback spent;
+    spent.cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process;
+    spent.mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main;
+    return spent;
 }
-
-struct Playback
-{
-    double cpu = -1;
-    quint64 frames = 0;
-};
 
 Playback componentPlayback(const QString &file, int seconds)
 {
@@ -231,9 +240,16 @@ Playback componentPlayback(const QString &file, int seconds)
     FrameCounter counter;
     if (prepared && player->carrierView() && counter.attach(player->carrierView())) {
         view->stopLoadingPrompt();
+        TitleControlsBinder controls;
+        controls.bind(view);
+        controls.startTicking(player->getDuration());
+        view->operationView()->setHidden(true);
+        view->backAndShare()->setHidden(true);
         player->start();
-        result.cpu = cpuWhile(seconds);
-        result.frames = counter.frames;
+        benchwait::waitUntil([&] { return counter.frames >= 2; }, 5000); // playing steadily
+        const quint64 before = counter.frames;
+        result = cpuWhile(seconds);
+        result.frames = counter.frames - before;
     }
     view->setRelease();
     delete view;
@@ -249,9 +265,10 @@ Playback libmpvPlayback(const QString &file, int seconds)
     window.show();
     Playback result;
     if (client->open(file, true) && waitFor(client, &PlainMpvClient::frameDrawn, 10000)) {
-        const quint64 before = client->frames;
         client->setPaused(false);
-        result.cpu = cpuWhile(seconds);
+        benchwait::waitUntil([&] { return client->frames >= 2; }, 5000); // playing steadily
+        const quint64 before = client->frames;
+        result = cpuWhile(seconds);
         result.frames = client->frames - before;
     }
     client->close();
@@ -336,26 +353,42 @@ int main(int argc, char **argv)
                 qPrintable(benchwait::loadAverage()));
 
     // --- playback CPU --------------------------------------------------------------------
-    std::vector<double> cpuRatio;
+    std::vector<double> cpuRatio, ourMain, peerMain;
+    const QString cpuLoadBefore = benchwait::loadAverage();
     for (int pair = 0; pair < cpuPairs; ++pair) {
-        const Playback a = componentPlayback(file, seconds);
+        Playback a, b;
+        if (pair % 2 == 0) {
+            a = componentPlayback(file, seconds);
+            settle();
+            b = libmpvPlayback(file, seconds);
+        } else {
+            b = libmpvPlayback(file, seconds);
+            settle();
+            a = componentPlayback(file, seconds);
+        }
         settle();
-        const Playback b = libmpvPlayback(file, seconds);
-        settle();
-        if (a.cpu < 0 || b.cpu < 0) {
+        if (a.cpu < 0 || b.cpu < 0 || !a.frames || !b.frames) {
             std::fprintf(stderr, "playback did not start\n");
             return 1;
         }
-        std::printf("playback CPU for %d s: view %.2f s (%llu frames drawn), libmpv client %.2f s (%llu frames), "
-                    "ratio %.2f\n",
-                    seconds, a.cpu, static_cast<unsigned long long>(a.frames), b.cpu,
-                    static_cast<unsigned long long>(b.frames), a.cpu / b.cpu);
-        cpuRatio.push_back(a.cpu / b.cpu);
+        const double ratio = a.cpu / b.cpu;
+        std::printf("playback CPU for %d s, bars hidden: view %.2f s (%llu frames shown, main thread %.2f ms a frame), "
+                    "libmpv client %.2f s (%llu frames, main thread %.2f ms a frame), ratio %.2f\n",
+                    seconds, a.cpu, static_cast<unsigned long long>(a.frames), a.mainMsPerFrame(), b.cpu,
+                    static_cast<unsigned long long>(b.frames), b.mainMsPerFrame(), ratio);
+        cpuRatio.push_back(ratio);
+        ourMain.push_back(a.mainMsPerFrame());
+        peerMain.push_back(b.mainMsPerFrame());
     }
     if (!cpuRatio.empty()) {
-        const Spread c = spread(cpuRatio);
-        std::printf("playback CPU ratio view / libmpv (min / median / max): %.2f / %.2f / %.2f\n", c.min, c.median,
-                    c.max);
+        const Spread c = spread(cpuRatio), m = spread(ourMain), n = spread(peerMain);
+        std::printf("playback CPU ratio view / libmpv (min / median / max): %.2f / %.2f / %.2f  (aim: at "
+                    "most 1.05)\n",
+                    c.min, c.median, c.max);
+        std::printf("  main thread per frame: view %.2f / %.2f / %.2f ms, libmpv client %.2f / %.2f / %.2f ms\n", m.min,
+                    m.median, m.max, n.min, n.median, n.max);
+        std::printf("  load average before %s  load average after  %s\n", qPrintable(cpuLoadBefore),
+                    qPrintable(benchwait::loadAverage()));
     }
 
     // --- rotated first frame -------------------------------------------------------------

@@ -179,6 +179,8 @@ void MpvMediaPlayer::forgetItem()
     m_bufferPercent = 100;
     m_droppedFrames = 0;
     m_timePos = 0;
+    ++m_positionEpoch;
+    m_positionAsked = false;
     m_length = 0;
 }
 
@@ -270,6 +272,7 @@ void MpvMediaPlayer::setPaused(bool paused)
     // Pause changes only through this player: a value already set costs no round trip.
     if (!m_mpv || paused == m_paused)
         return;
+    holdPosition();
     m_paused = paused;
     mpv_set_property_string(m_mpv, "pause", paused ? "yes" : "no");
 }
@@ -337,6 +340,7 @@ void MpvMediaPlayer::seekTo(qint64 msec)
     const QByteArray target = QByteArray::number(qMax<qint64>(0, msec) / 1000.0, 'f', 3);
     const char *command[] = {"seek", target.constData(), "absolute", nullptr};
     if (mpv_command_async(m_mpv, ++m_seekSerial, command) >= 0) {
+        holdPosition();
         m_seekSent = true;
         m_seeking = false;
     }
@@ -355,9 +359,38 @@ qint64 MpvMediaPlayer::milliseconds(double seconds)
     return qMax<qint64>(0, qint64(seconds * 1000.0));
 }
 
+bool MpvMediaPlayer::positionMoves() const
+{
+    return m_mpv && m_state == State::Prepared && !m_paused && !m_buffering && !m_seekSent && !m_seeking;
+}
+
+double MpvMediaPlayer::positionNow() const
+{
+    double seconds = m_timePos;
+    if (positionMoves() && m_timePosClock.isValid())
+        seconds += double(m_timePosClock.nsecsElapsed()) / 1e9;
+    return m_length > 0 ? std::min(seconds, m_length) : seconds;
+}
+
+void MpvMediaPlayer::setReportedPosition(double seconds)
+{
+    m_timePos = seconds;
+    m_timePosClock.start();
+}
+
+void MpvMediaPlayer::holdPosition()
+{
+    setReportedPosition(positionNow());
+    ++m_positionEpoch;
+}
+
 qint64 MpvMediaPlayer::getCurrentPosition() const
 {
-    return m_state == State::Prepared ? milliseconds(m_timePos) : 0;
+    if (m_state != State::Prepared)
+        return 0;
+    if (positionMoves() && !m_positionAsked)
+        m_positionAsked = mpv_get_property_async(m_mpv, m_positionEpoch, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
+    return milliseconds(positionNow());
 }
 
 qint64 MpvMediaPlayer::getDuration() const

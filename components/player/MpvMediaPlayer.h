@@ -2,6 +2,7 @@
 
 #include "components/player/MediaPlayer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -114,6 +115,9 @@ public:
     // libmpv instances this player's module has started, and whether one is ready ahead (tests).
     virtual quint64 instancesMade() const;
     virtual bool hasInstanceAhead() const;
+    // Times the event loop has taken libmpv's events (tests: steady playback takes none with
+    // each frame).
+    quint64 eventWakeups() const { return m_eventWakeups; }
 
     // Starts a libmpv instance ahead, on the calling thread (the module's preload worker), and
     // finds which audio output opens on this machine: the next set-up takes that instance instead
@@ -147,6 +151,14 @@ private:
     void finishItem();
     void applyFillMode();
     double doubleProperty(const char *name, double fallback) const;
+    // The position in seconds: libmpv's last report, moved on by the time since while the item
+    // plays (not paused, buffering or seeking), at most to its end.
+    double positionNow() const;
+    bool positionMoves() const;
+    // Sets the reported position; holdPosition() keeps the position as it stands now, before
+    // what moves it changes, and drops the reports still on their way.
+    void setReportedPosition(double seconds);
+    void holdPosition();
     static qint64 milliseconds(double seconds);
 
     std::shared_ptr<MpvInstance> m_instance;
@@ -179,10 +191,17 @@ private:
     bool m_buffering = false;
     int m_bufferPercent = 100;
     qint64 m_droppedFrames = 0;
-    // The item's position and length in seconds as libmpv last reported them (observed, so that
-    // reading them never waits for libmpv's core); 0 while libmpv has none.
-    double m_timePos = 0;
+    // The item's length in seconds as libmpv last reported it (observed, so that reading it never
+    // waits for libmpv's core); 0 while libmpv has none.
     double m_length = 0;
+    // The position is not observed: it changes with every frame, and each change would wake the
+    // main thread. It is asked for without waiting when it is read while the item plays, and
+    // moved on meanwhile by the clock.
+    double m_timePos = 0; // seconds, as last reported
+    QElapsedTimer m_timePosClock; // since it was reported
+    quint64 m_positionEpoch = 0; // tag of the reports asked for since the last hold
+    mutable bool m_positionAsked = false; // a report is on its way
+    quint64 m_eventWakeups = 0;
 };
 
 // Builds the libmpv path that plays `fileList` from `directory` as one item (an EDL list of

@@ -67,7 +67,6 @@ void MpvMediaPlayer::observeInstance(mpv_handle *mpv)
     mpv_observe_property(mpv, 0, "cache-speed", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "frame-drop-count", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "video-codec", MPV_FORMAT_STRING);
-    mpv_observe_property(mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
 }
 
@@ -76,6 +75,7 @@ void MpvMediaPlayer::takeEvents(quint64 serial)
     if (!m_instance || m_instance->serial != serial)
         return;
     m_instance->eventsPosted = false;
+    ++m_eventWakeups;
     // A handler may reset or tear the player down; the loop checks the instance each time.
     while (m_instance && m_instance->serial == serial) {
         mpv_event *event = mpv_wait_event(m_mpv, 0);
@@ -167,7 +167,7 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
             }
             m_state = State::Prepared;
             // Known from here on; their property changes may come after this event.
-            m_timePos = doubleProperty("time-pos", 0);
+            setReportedPosition(doubleProperty("time-pos", 0));
             m_length = doubleProperty("duration", 0);
             if (MediaPlayerDelegate *d = delegate())
                 d->didPrepared(this, QVariant());
@@ -176,11 +176,20 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         if (m_seeking && m_state == State::Prepared) {
             m_seeking = false;
             // The position reached; its property change may come after this event.
-            m_timePos = doubleProperty("time-pos", m_timePos);
+            setReportedPosition(doubleProperty("time-pos", m_timePos));
             if (MediaPlayerDelegate *d = delegate())
                 d->seekComplete(this, getCurrentPosition());
         }
         break;
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        m_positionAsked = false;
+        const auto *reply = static_cast<const mpv_event_property *>(event.data);
+        // A report asked for before a hold (a pause, a seek) is older than the position kept.
+        if (event.error >= 0 && reply && reply->format == MPV_FORMAT_DOUBLE && reply->data
+            && event.reply_userdata == m_positionEpoch && positionMoves())
+            setReportedPosition(*static_cast<double *>(reply->data));
+        break;
+    }
     case MPV_EVENT_PROPERTY_CHANGE:
         if (event.data)
             handlePropertyChange(*static_cast<const mpv_event_property *>(event.data));
@@ -195,10 +204,6 @@ void MpvMediaPlayer::handlePropertyChange(const mpv_event_property &property)
     const char *name = property.name;
     // Kept whatever the state: the changes come in order, so the last one is libmpv's value.
     const bool number = property.format == MPV_FORMAT_DOUBLE && property.data;
-    if (std::strcmp(name, "time-pos") == 0) {
-        m_timePos = number ? *static_cast<double *>(property.data) : 0;
-        return;
-    }
     if (std::strcmp(name, "duration") == 0) {
         m_length = number ? *static_cast<double *>(property.data) : 0;
         return;
@@ -209,6 +214,7 @@ void MpvMediaPlayer::handlePropertyChange(const mpv_event_property &property)
         const bool waiting = *static_cast<int *>(property.data) != 0;
         if (waiting == m_buffering)
             return;
+        holdPosition();
         m_buffering = waiting;
         if (waiting) {
             m_bufferPercent = 0;

@@ -129,6 +129,32 @@ TEST_F(MediaPlayerTest, PreparesHoldsOnTheFirstFrameThenPlays)
     EXPECT_LT(held, 3000);
 }
 
+// Steady playback shows frames without waking the main thread for libmpv's events each time: the
+// position is not reported with every frame but asked for when it is read, and moved on by the
+// clock meanwhile; paused, it holds.
+TEST_F(MediaPlayerTest, SteadyPlaybackTakesNoEventsWithItsFrames)
+{
+    prepareFile("clip3s.mp4");
+    ASSERT_TRUE(waitPrepared());
+    components::VideoSurface *surface = player->surface();
+    player->start();
+    ASSERT_TRUE(waitUntil([&] { return surface->frameCount() >= 3; }));
+    const quint64 wakeups = player->eventWakeups(), frames = surface->frameCount();
+    ASSERT_TRUE(waitUntil([&] { return surface->frameCount() >= frames + 12; }));
+    EXPECT_LE(player->eventWakeups() - wakeups, 3u) << "over 12 frames";
+
+    const qint64 read = player->getCurrentPosition(); // asks libmpv, and moves on meanwhile
+    EXPECT_GT(read, 0);
+    ASSERT_TRUE(waitUntil([&] { return player->getCurrentPosition() > read + 200; }));
+    player->pause();
+    const qint64 held = player->getCurrentPosition();
+    EXPECT_GT(held, read);
+    EXPECT_LE(held, player->getDuration());
+    const quint64 shown = surface->frameCount();
+    waitUntil([&] { return surface->frameCount() > shown + 2; }, 300); // any report still on its way
+    EXPECT_EQ(player->getCurrentPosition(), held);
+}
+
 TEST_F(MediaPlayerTest, SeeksToAPositionAndPlaysToTheEnd)
 {
     prepareFile("clip3s.mp4");
