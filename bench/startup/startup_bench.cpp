@@ -6,7 +6,10 @@
 // posters (the frame after which nothing is drawn for 0.4 s; the probe says when it was drawn). The minimal program
 // runs twice over: as a bare window, and showing one line of Chinese text. The bare window never sets up fonts, which
 // any window with text must (reading the font configuration, listing the installed fonts, loading a typeface); the
-// second ratio compares like with like. It also says in how many runs libmpv or the web engine was loaded at the first
+// second ratio compares like with like. The full home has a peer of its own that does the same work the plain way
+// (full_home_peer.cpp: the same requests to the same service, deciphered with OpenSSL, parsed with QJsonDocument,
+// the same posters decoded and drawn in a scroll area), timed to its settled frame in the same way; the full home's
+// ratio to that peer is the fair one. It also says in how many runs libmpv or the web engine was loaded at the first
 // frame (it should be none), and in how many Qt Network was (the first request loads it on a worker thread, drawing or
 // not).
 //
@@ -34,9 +37,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <time.h>
 #include <unistd.h>
@@ -91,6 +98,7 @@ struct Program
     QString home; // empty: a fresh empty container each run
     QString service; // empty: the default address
     int settleMs = 0; // more than 0: to the frame after which nothing is drawn for this long
+    QMap<QString, QString> environment {}; // added to the program's environment
 };
 
 qint64 monotonicNs()
@@ -126,6 +134,8 @@ Run runOnce(const Program &program, const QString &probe, int idleMs = 0, int ro
         env.insert(QStringLiteral("FIRST_FRAME_PROBE_SETTLE_MS"), QString::number(program.settleMs));
         env.insert(QStringLiteral("FIRST_FRAME_PROBE_T0"), QString::number(monotonicNs()));
     }
+    for (auto it = program.environment.begin(); it != program.environment.end(); ++it)
+        env.insert(it.key(), it.value());
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The web engine refuses to start its sandbox as root and ends the program.
@@ -158,6 +168,9 @@ Run runOnce(const Program &program, const QString &probe, int idleMs = 0, int ro
             run.probe += line.mid(19) + QLatin1Char('\n');
         else if (!line.trimmed().isEmpty())
             run.errors += line + QLatin1Char('\n');
+    // FIRST_FRAME_PROBE_TRACE set (it reaches the programs too): what each program painted, and when.
+    if (qEnvironmentVariableIsSet("FIRST_FRAME_PROBE_TRACE"))
+        std::fprintf(stderr, "%s:\n%s", qPrintable(program.name), qPrintable(run.probe));
     if (program.settleMs > 0 && run.end.isEmpty()) {
         run.ms = settledMs(run);
         if (run.ms < 0)
@@ -209,6 +222,7 @@ int main(int argc, char *argv[])
     const QString corvantaPath
         = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir(dir).filePath(QStringLiteral("corvanta"));
     const QString peerPath = QDir(dir).filePath(QStringLiteral("minimal-window"));
+    const QString fullHomePeerPath = QDir(dir).filePath(QStringLiteral("full-home-peer"));
     const QString probe = QStringLiteral(CORVANTA_FIRST_FRAME_PROBE);
     const int idleMs = qEnvironmentVariableIsSet("STARTUP_BENCH_IDLE_MS")
         ? std::max(1, qEnvironmentVariableIntValue("STARTUP_BENCH_IDLE_MS"))
@@ -261,7 +275,42 @@ int main(int argc, char *argv[])
                      qPrintable(pictures));
         return 1;
     }
-    Figures app, full, bare, text;
+    // The full home's peer sends what the full home sent (its last run's requests, as received) and
+    // draws the posters it kept.
+    toFirstFrame(fullHome);
+    QTemporaryDir peerFiles;
+    const QString requestsFile = QDir(peerFiles.path()).filePath(QStringLiteral("requests"));
+    {
+        QFile out(requestsFile);
+        if (stopped || !out.open(QIODevice::WriteOnly))
+            return 1;
+        // The user's id first: the others carry the id it answers with.
+        std::vector<corvanta::server::ReceivedRequest> sent = service.requests();
+        std::stable_partition(sent.begin(), sent.end(), [](const auto &request) {
+            const auto method = request.fields.find("Method");
+            return method != request.fields.end() && method->second == "getUid";
+        });
+        for (const auto &request : sent) {
+            QUrlQuery form;
+            for (const auto &[name, value] : request.fields)
+                form.addQueryItem(QString::fromStdString(name),
+                                  QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(value))));
+            out.write(QByteArray::fromStdString(request.endpoint) + '\t' + form.toString(QUrl::FullyEncoded).toUtf8()
+                      + '\n');
+        }
+    }
+    const Program fullHomePeer {QStringLiteral("full-home-peer"),
+                                fullHomePeerPath,
+                                {},
+                                {},
+                                address,
+                                400,
+                                {{QStringLiteral("FULL_HOME_PEER_REQUESTS"), requestsFile},
+                                 {QStringLiteral("FULL_HOME_PEER_PICTURES"), pictures}}};
+    toFirstFrame(fullHomePeer);
+    if (stopped)
+        return 1;
+    Figures app, full, fullPeer, bare, text;
     int mpvAtFirstFrame = 0, engineAtFirstFrame = 0, networkAtFirstFrame = 0;
     for (int i = 0; i < runs && !stopped; ++i) {
         const Run a = toFirstFrame(corvanta);
@@ -271,13 +320,21 @@ int main(int argc, char *argv[])
         networkAtFirstFrame += a.probe.contains(QLatin1String("QtNetwork is loaded"));
         bare.values.push_back(toFirstFrame(minimal).ms);
         text.values.push_back(toFirstFrame(minimalText).ms);
-        full.values.push_back(toFirstFrame(fullHome).ms);
+        // The full home and its peer in turn, the order alternating.
+        if (i % 2 == 0) {
+            full.values.push_back(toFirstFrame(fullHome).ms);
+            fullPeer.values.push_back(toFirstFrame(fullHomePeer).ms);
+        } else {
+            fullPeer.values.push_back(toFirstFrame(fullHomePeer).ms);
+            full.values.push_back(toFirstFrame(fullHome).ms);
+        }
     }
     if (stopped)
         return 1;
     std::printf("to the first frame (%d runs):\n", runs);
     app.print("corvanta, empty home (no service)", "ms");
     full.print("corvanta, full home with posters (local service)", "ms");
+    fullPeer.print("plain Qt peer of the full home (same replies, posters)", "ms");
     bare.print("minimal Qt window", "ms");
     text.print("minimal Qt window with one line of text", "ms");
     std::printf("empty home: ratio of the medians %.2f, to the window with text %.2f\n", app.median() / bare.median(),
@@ -286,6 +343,9 @@ int main(int argc, char *argv[])
     std::printf("full home: ratio of the medians to the window with text %.2f (aim <= 1.2)\n",
                 full.median() / text.median());
     ratios(full, text).print("full home to the window with text, round by round", "");
+    std::printf("full home: ratio of the medians to its plain Qt peer %.2f (aim <= 1.2)\n",
+                full.median() / fullPeer.median());
+    ratios(full, fullPeer).print("full home to its plain Qt peer, round by round", "");
     std::printf("runs with libmpv loaded at the first frame: %d of %d\n", mpvAtFirstFrame, runs);
     std::printf("runs with the web engine loaded at the first frame: %d of %d\n", engineAtFirstFrame, runs);
     std::printf("runs with QtNetwork loaded at the first frame: %d of %d\n", networkAtFirstFrame, runs);
