@@ -15,6 +15,7 @@
 // HOME_FLING_FRAMES=1 prints every frame of the home's rounds (offset and CPU ms).
 
 #include "bench/support/EventWait.h"
+#include "bench/support/Spread.h"
 
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
@@ -49,29 +50,15 @@
 
 namespace {
 
+using benchwait::percentile;
+using benchwait::Spread;
+using benchwait::spread;
+
 double threadCpuMs()
 {
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-struct Spread
-{
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    const size_t rank = size_t(std::ceil(share * double(values.size())));
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 // The offsets of the frames of flings from 0 to `end` and back: flings of `stride`, each a 300 ms

@@ -23,6 +23,7 @@
 
 #include "bench/support/EventWait.h"
 #include "bench/support/PlainMpvClient.h"
+#include "bench/support/Spread.h"
 
 #include "components/player/MediaPlayer.h"
 #include "playback/KVRPlayVideoView.h"
@@ -50,30 +51,15 @@
 
 namespace {
 
+using benchwait::percentile;
+using benchwait::Spread;
+using benchwait::spread;
+
 double cpuSeconds(clockid_t clock)
 {
     timespec ts {};
     clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-struct Spread
-{
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
-// The value below which `share` of the values lie (nearest rank).
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    const size_t rank = size_t(std::ceil(share * double(values.size())));
-    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
 }
 
 // Runs the event loop until `finished` is emitted by `sender` or `timeoutMs` pass.
