@@ -15,10 +15,9 @@
 // HOME_FLING_FRAMES=1 prints every frame of the home's rounds (offset and CPU ms).
 
 #include "bench/support/EventWait.h"
+#include "bench/support/LaunchedApplication.h"
 #include "bench/support/Spread.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainTabBarController.h"
 #include "catalogue/RecommendViewController.h"
 #include "components/imageloader/ImageLoader.h"
 #include "components/imageloader/ImageViewLoading.h"
@@ -143,13 +142,9 @@ int main(int argc, char *argv[])
     qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(service.baseUrl()));
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
 
-    platform::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    AppDelegate delegate;
-    application.setDelegate(&delegate);
-    application.launch();
-    auto *tabs = qobject_cast<MainTabBarController *>(application.keyWindow()->rootViewController());
-    RecommendViewController *recommend = tabs ? tabs->recommend() : nullptr;
+    LaunchedApplication launched(argc, argv);
+    platform::Application &application = launched.application;
+    RecommendViewController *recommend = launched.home;
     if (!recommend) {
         std::fprintf(stderr, "no home\n");
         return 1;

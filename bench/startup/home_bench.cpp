@@ -30,9 +30,8 @@
 // median of each step over the runs.
 
 #include "bench/support/EventWait.h"
+#include "bench/support/LaunchedApplication.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainTabBarController.h"
 #include "catalogue/HomeScreenModel.h"
 #include "catalogue/KVRCacheArchive.h"
 #include "catalogue/RecommendViewController.h"
@@ -158,13 +157,9 @@ int child(int argc, char **argv, const QString &mode)
         platform::Timeline::setSink(&printMark);
         platform::Timeline::mark("main");
     }
-    platform::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    AppDelegate delegate;
-    application.setDelegate(&delegate);
-    application.launch();
-    auto *tabs = qobject_cast<MainTabBarController *>(application.keyWindow()->rootViewController());
-    RecommendViewController *home = tabs ? tabs->recommend() : nullptr;
+    LaunchedApplication launched(argc, argv);
+    platform::Application &application = launched.application;
+    RecommendViewController *home = launched.home;
     if (!home)
         return 2;
     auto *watcher = new FrameWatcher;

@@ -21,10 +21,9 @@
 // preload finished.
 
 #include "bench/support/EventWait.h"
+#include "bench/support/LaunchedApplication.h"
 #include "bench/support/TitlePathPeer.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainTabBarController.h"
 #include "catalogue/KVRRecommendTableCell.h"
 #include "catalogue/RecommendViewController.h"
 #include "server/CatalogueServer.h"
@@ -133,13 +132,8 @@ int child(int argc, char **argv, int tapAtMs)
     sinceLaunch.start();
     if (qEnvironmentVariableIsSet("TAP_BENCH_TIMELINE"))
         platform::Timeline::setSink(&printMark);
-    platform::Application application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    AppDelegate delegate;
-    application.setDelegate(&delegate);
-    application.launch();
-    auto *tabs = qobject_cast<MainTabBarController *>(application.keyWindow()->rootViewController());
-    RecommendViewController *home = tabs ? tabs->recommend() : nullptr;
+    LaunchedApplication launched(argc, argv);
+    RecommendViewController *home = launched.home;
     if (!home)
         return 2;
     int replies = 0;
