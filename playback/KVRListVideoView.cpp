@@ -30,7 +30,7 @@ QSizeF KVRListVideoContent::itemSize(qreal landscapeWidth, bool wide)
 
 KVRListVideoView::KVRListVideoView(const QRectF &frame, const KVRListVideoContent::EpisodeList &episodes, bool variety,
                                    QWidget *parent)
-    : KVRSideStripPanel(frame, parent)
+    : SideStripPanel(frame, parent)
     , m_content(episodes, variety)
 {
     setContentViewArray();

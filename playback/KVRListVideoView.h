@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/KVRSideStripPanel.h"
+#include "playerkit/SideStripPanel.h"
 
 #include "service/KVRVideoDetailModel.h"
 
@@ -61,7 +61,7 @@ private:
 // width slides in from the right edge with one button per episode. A pick marks the button and
 // tells the delegate, and the panel stays open; a tap on the dimmed area beside the strip
 // fades the panel out without a pick. A new panel is made for each opening.
-class KVRListVideoView : public KVRSideStripPanel,
+class KVRListVideoView : public SideStripPanel,
                          public platform::CollectionViewDataSource,
                          public platform::CollectionViewDelegate
 {

@@ -65,7 +65,7 @@ void KVRVideoShareCollectionViewCell::layoutSubviews()
 }
 
 KVRVideoShareView::KVRVideoShareView(const QRectF &frame, QWidget *parent)
-    : KVRSideStripPanel(frame, parent)
+    : SideStripPanel(frame, parent)
     , m_rows(KVRVideoShareRows::current())
 {
     setContentView();

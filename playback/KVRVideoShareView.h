@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/KVRSideStripPanel.h"
+#include "playerkit/SideStripPanel.h"
 
 #include "components/share/ShareKit.h"
 
@@ -71,7 +71,7 @@ private:
 // slides in from the right edge. Its top quarter holds a screen-brightness slider and the
 // caption "立即分享"; below, a grid of the share targets. A pick is reported and the panel
 // stays until its opener removes it; a tap on the dimmed area beside the strip fades it out.
-class KVRVideoShareView : public KVRSideStripPanel,
+class KVRVideoShareView : public SideStripPanel,
                           public platform::CollectionViewDataSource,
                           public platform::CollectionViewDelegate
 {

@@ -1,11 +1,11 @@
-#include "playback/KVRSideStripPanel.h"
+#include "playerkit/SideStripPanel.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/BackInput.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/Window.h"
 
-KVRSideStripPanel::KVRSideStripPanel(const QRectF &frame, QWidget *parent)
+SideStripPanel::SideStripPanel(const QRectF &frame, QWidget *parent)
     : platform::View(frame, parent)
     , m_x(frame.width())
     , m_y(0)
@@ -15,7 +15,7 @@ KVRSideStripPanel::KVRSideStripPanel(const QRectF &frame, QWidget *parent)
     setBackgroundColor(QColor(0, 0, 0, qRound(255 * 0.2)));
 }
 
-platform::View *KVRSideStripPanel::makeStrip(const QColor &colour)
+platform::View *SideStripPanel::makeStrip(const QColor &colour)
 {
     auto *background = new platform::View(QRectF(QPointF(0, 0), frame().size()), this);
     background->setBackgroundColor(Qt::transparent);
@@ -29,7 +29,7 @@ platform::View *KVRSideStripPanel::makeStrip(const QColor &colour)
     return strip;
 }
 
-void KVRSideStripPanel::slideIn(QWidget *view)
+void SideStripPanel::slideIn(QWidget *view)
 {
     auto *window = view ? qobject_cast<platform::Window *>(view->window()) : nullptr;
     QWidget *host = window ? window->overlayParent() : (view ? view->window() : nullptr);
@@ -47,12 +47,12 @@ void KVRSideStripPanel::slideIn(QWidget *view)
     });
 }
 
-void KVRSideStripPanel::fadeOutAndRemove()
+void SideStripPanel::fadeOutAndRemove()
 {
     if (m_removing)
         return;
     m_removing = true;
-    QPointer<KVRSideStripPanel> self(this);
+    QPointer<SideStripPanel> self(this);
     platform::Animation::animate(
         kAnimationMs, [this] { setAlpha(0); },
         [self](bool) {

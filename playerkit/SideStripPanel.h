@@ -9,7 +9,7 @@
 // panel, and a strip a third of the player's width that slides in from beyond the right edge.
 // The episode panel and the share panel are two of them; each fills its strip. The desktop's
 // back inputs close the panel as the cover's tap does.
-class KVRSideStripPanel : public platform::View
+class SideStripPanel : public platform::View
 {
     Q_OBJECT
 public:
@@ -22,7 +22,7 @@ public:
 
 protected:
     // `frame`: the player view's frame.
-    explicit KVRSideStripPanel(const QRectF &frame, QWidget *parent = nullptr);
+    explicit SideStripPanel(const QRectF &frame, QWidget *parent = nullptr);
 
     // Makes the cover and the strip, still beyond the right edge, in the strip's colour.
     platform::View *makeStrip(const QColor &colour);
