@@ -480,7 +480,8 @@ void LivePlayViewController::onShareClick()
 {
     if (!m_playView)
         return;
-    auto *panel = new KVRVideoShareView(m_playView->frame());
+    m_shareRows = VideoShareRows::current();
+    auto *panel = new KVRVideoShareView(m_playView->frame(), m_shareRows.dataArray, m_shareRows.imgs);
     panel->setDelegate(this);
     m_share = panel;
     m_playView->operationView()->setHidden(true);
@@ -491,7 +492,7 @@ void LivePlayViewController::onShareClick()
 void LivePlayViewController::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
                                                             const platform::IndexPath &indexPath)
 {
-    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+    shareViewWithType(view ? m_shareRows.targets : VideoShareRows::current().targets, indexPath.row);
 }
 
 void LivePlayViewController::shareViewWithType(const QList<components::ShareTarget> &targets, int row)

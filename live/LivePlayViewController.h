@@ -3,11 +3,12 @@
 #include "live/LivePlayModel.h"
 #include "live/LivePlayView.h"
 #include "playerkit/InterstitialFlow.h"
+#include "playerkit/KVRVideoShareView.h"
 #include "playerkit/PlayerPans.h"
 
-#include "playback/KVRVideoShareView.h"
 #include "shell/KVRBaseViewController.h"
 #include "shell/PlayerPopups.h"
+#include "shell/VideoShareRows.h"
 
 #include "components/ads/Ads.h"
 #include "components/share/ShareKit.h"
@@ -169,6 +170,8 @@ private:
     QPointer<LivePlayView> m_playView;
     QPointer<platform::TableView> m_tableView;
     QPointer<KVRVideoShareView> m_share;
+    // The rows the share panel was opened with, which map a picked row to its target.
+    VideoShareRows m_shareRows;
     QPointer<components::AdBannerView> m_adView;
     PlayerPans *m_pans = nullptr;
     platform::Timer m_myTimer;

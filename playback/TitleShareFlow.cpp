@@ -34,7 +34,8 @@ void TitleShareFlow::share()
     if (!player)
         return;
     if (!player->name()->isHidden()) {
-        auto *panel = new KVRVideoShareView(player->frame());
+        m_panelRows = VideoShareRows::current();
+        auto *panel = new KVRVideoShareView(player->frame(), m_panelRows.dataArray, m_panelRows.imgs);
         panel->setDelegate(this);
         m_panel = panel;
         player->operationView()->setHidden(true);
@@ -85,7 +86,7 @@ void TitleShareFlow::withShareImage(std::function<void(const QImage &)> use)
 void TitleShareFlow::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
                                                     const platform::IndexPath &indexPath)
 {
-    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+    shareViewWithType(view ? m_panelRows.targets : VideoShareRows::current().targets, indexPath.row);
 }
 
 void TitleShareFlow::shareViewWithType(const QList<components::ShareTarget> &targets, int row)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "playback/KVRVideoShareView.h"
+#include "playerkit/KVRVideoShareView.h"
+#include "shell/VideoShareRows.h"
 
 #include "components/share/ShareKit.h"
 
@@ -46,4 +47,6 @@ private:
 
     PlayViewController *m_page;
     QPointer<KVRVideoShareView> m_panel;
+    // The rows the panel was opened with, which map a picked row to its target.
+    VideoShareRows m_panelRows;
 };

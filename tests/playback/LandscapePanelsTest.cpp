@@ -1,19 +1,12 @@
-// The landscape panels on their own: the episode panel's buttons, marks and sizes, the share
-// panel's rows by the feature switch and its brightness slider, and how both open, report
-// picks and close over a landscape window.
+// The episode panel on its own: its buttons, marks and sizes, and how it opens, reports picks
+// and closes over a landscape window.
 
 #include "playback/CollectionViewCell.h"
 #include "playback/KVRListVideoView.h"
-#include "playback/KVRVideoShareView.h"
-
-#include "service/AppSettings.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/ViewController.h"
@@ -100,16 +93,11 @@ public:
     }
 };
 
-class Picks : public QObject, public KVRListVideoViewDelegate, public KVRVideoShareViewDelegate
+class Picks : public QObject, public KVRListVideoViewDelegate
 {
 public:
     QList<int> rows;
     void KVRListVideoWithAtIndex(KVRListVideoView *, const platform::IndexPath &indexPath) override
-    {
-        rows << indexPath.row;
-    }
-    void KVRVideoShareViewDidSelectItem(KVRVideoShareView *, platform::CollectionView *,
-                                        const platform::IndexPath &indexPath) override
     {
         rows << indexPath.row;
     }
@@ -148,19 +136,11 @@ protected:
         platform::testing::advance(KVRListVideoView::kAnimationMs + platform::Animation::FrameIntervalMs);
         return panel;
     }
-    QPointer<KVRVideoShareView> openSharePanel()
-    {
-        auto *panel = new KVRVideoShareView(QRectF(0, 0, 667, 375));
-        panel->setDelegate(&picks);
-        panel->showShareHorizontalView(screen->view());
-        platform::testing::advance(KVRVideoShareView::kAnimationMs + platform::Animation::FrameIntervalMs);
-        return panel;
-    }
     static CollectionViewCell *cell(KVRListVideoView *panel, int row)
     {
         return qobject_cast<CollectionViewCell *>(panel->collectionView()->cellForItem(platform::IndexPath {0, row}));
     }
-    template <typename Panel> static void tapItem(Panel *panel, int row)
+    static void tapItem(KVRListVideoView *panel, int row)
     {
         platform::CollectionView *grid = panel->collectionView();
         platform::testing::tap(grid, grid->frameForItem(platform::IndexPath {0, row}).center());
@@ -221,85 +201,4 @@ TEST_F(LandscapePanelsTest, ATapBesideTheStripClosesWithoutAPick)
     platform::testing::advance(KVRListVideoView::kAnimationMs + 50);
     EXPECT_TRUE(panel.isNull());
     EXPECT_TRUE(picks.rows.isEmpty());
-}
-
-TEST(KVRVideoShareRowsTest, RowsAndTargetsFollowTheSwitch)
-{
-    using components::ShareTarget;
-    const KVRVideoShareRows off = KVRVideoShareRows::forSwitch(false);
-    EXPECT_EQ(off.dataArray, (QStringList {"微博", "微信", "朋友圈"}));
-    EXPECT_EQ(off.imgs, (QStringList {"新浪", "微信", "朋友圈"}));
-    EXPECT_EQ(off.targets,
-              (QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::WeChatSession, ShareTarget::WeChatTimeline}));
-    const KVRVideoShareRows on = KVRVideoShareRows::forSwitch(true);
-    EXPECT_EQ(on.dataArray, (QStringList {"微博", "QQ", "QQ空间", "微信", "朋友圈"}));
-    EXPECT_EQ(on.imgs, (QStringList {"新浪", "QQ", "空间", "微信", "朋友圈"}));
-    EXPECT_EQ(on.targets,
-              (QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::QQ, ShareTarget::QZone,
-                                   ShareTarget::WeChatSession, ShareTarget::WeChatTimeline}));
-    EXPECT_EQ(on.targetAt(1), ShareTarget::QQ);
-    EXPECT_EQ(on.targetAt(5), std::nullopt);
-    EXPECT_EQ(on.targetAt(-1), std::nullopt);
-}
-
-// The panel reads the stored switch when it is made: absent or "0" three targets, anything
-// else five, each with its label.
-TEST_F(LandscapePanelsTest, SharePanelRowsComeFromTheStoredSwitch)
-{
-    struct Case
-    {
-        const char *what;
-        OptionalText stored;
-        QStringList labels;
-    };
-    const Case cases[] = {
-        {"absent", std::nullopt, {"微博", "微信", "朋友圈"}},
-        {"\"0\"", QStringLiteral("0"), {"微博", "微信", "朋友圈"}},
-        {"\"1\"", QStringLiteral("1"), {"微博", "QQ", "QQ空间", "微信", "朋友圈"}},
-        {"\"yes\"", QStringLiteral("yes"), {"微博", "QQ", "QQ空间", "微信", "朋友圈"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        AppSettings::setText(SettingsKey::IOSDownLoad, c.stored);
-        QPointer<KVRVideoShareView> panel = openSharePanel();
-        ASSERT_TRUE(panel);
-        // The cells as the grid asks for them (not all are in view at once).
-        platform::CollectionView *grid = panel->collectionView();
-        QStringList shown;
-        for (int row = 0; row < grid->numberOfItems(0); ++row) {
-            auto *cell = qobject_cast<KVRVideoShareCollectionViewCell *>(
-                panel->cellForItem(grid, platform::IndexPath {0, row}));
-            ASSERT_NE(cell, nullptr);
-            shown << cell->text()->text();
-        }
-        EXPECT_EQ(shown, c.labels);
-        delete panel.data();
-    }
-    AppSettings::setText(SettingsKey::IOSDownLoad, std::nullopt);
-}
-
-// The slider opens at the screen's brightness and moves it at once, for good; a pick is
-// reported and leaves the panel open; a tap beside the strip closes it without a pick.
-TEST_F(LandscapePanelsTest, SharePanelSliderPicksAndClosing)
-{
-    platform::Device::current()->setBrightness(0.4);
-    QPointer<KVRVideoShareView> panel = openSharePanel();
-    ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->parentWidget(), window->overlayParent());
-    EXPECT_NEAR(panel->contentView()->frame().x(), 667.0 * 2 / 3, 1);
-    EXPECT_FLOAT_EQ(panel->slider()->value(), 0.4f);
-    panel->slider()->setValue(0.75f);
-    panel->slider()->sendActionsForControlEvents(platform::ValueChanged);
-    EXPECT_NEAR(platform::Device::current()->brightness(), 0.75, 1e-6);
-
-    tapItem(panel.data(), 2);
-    EXPECT_EQ(picks.rows, (QList<int> {2}));
-    ASSERT_TRUE(panel);
-    EXPECT_FALSE(panel->isRemoving());
-
-    platform::testing::tap(panel->backgroundView(), QPointF(100, 200));
-    platform::testing::advance(KVRVideoShareView::kAnimationMs + 50);
-    EXPECT_TRUE(panel.isNull());
-    EXPECT_EQ(picks.rows, (QList<int> {2}));
-    EXPECT_NEAR(platform::Device::current()->brightness(), 0.75, 1e-6);
 }

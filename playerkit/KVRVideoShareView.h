@@ -2,27 +2,22 @@
 
 #include "playerkit/SideStripPanel.h"
 
-#include "components/share/ShareKit.h"
-
 #include "platform/foundation/WeakDelegate.h"
 #include "platform/lists/CollectionView.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class KVRVideoShareView;
 
-namespace platform {
-class ImageView;
-class Label;
-class Slider;
-} // namespace platform
-
 // Told which row was picked in the landscape share panel. The receiver is a QObject (the
-// title page, the live player); it is not owned, and a receiver that has gone is not told.
+// title page's share flow, the live player); it is not owned, and a receiver that has gone is
+// not told.
 class KVRVideoShareViewDelegate
 {
 public:
@@ -30,22 +25,6 @@ public:
     virtual void KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *collectionView,
                                                 const platform::IndexPath &indexPath)
         = 0;
-};
-
-// The rows of the landscape share panel, fixed by the feature switch: off, Sina Weibo, WeChat
-// chat and WeChat Moments; on, Sina Weibo, QQ, QQ Zone, WeChat chat and WeChat Moments. A
-// screen that opened the panel maps a picked row to its target with targets() of the same switch.
-struct KVRVideoShareRows
-{
-    QStringList dataArray; // the row labels
-    QStringList imgs; // the image names, parallel to the labels
-    QList<components::ShareTarget> targets;
-
-    static KVRVideoShareRows forSwitch(bool switchOn);
-    // The rows for the switch as it is stored now.
-    static KVRVideoShareRows current();
-    // The target of a row, none when the row is outside the list.
-    std::optional<components::ShareTarget> targetAt(int row) const;
 };
 
 // One target of the share panel's grid: its icon over its name.
@@ -69,22 +48,26 @@ private:
 
 // The landscape share panel: over a full-screen player, a strip a third of the panel's width
 // slides in from the right edge. Its top quarter holds a screen-brightness slider and the
-// caption "立即分享"; below, a grid of the share targets. A pick is reported and the panel
-// stays until its opener removes it; a tap on the dimmed area beside the strip fades it out.
+// caption "立即分享"; below, a grid of the rows its opener hands it (a label and a picture
+// each). A pick is reported by its row, which the opener maps to its share target, and the
+// panel stays until its opener removes it; a tap on the dimmed area beside the strip fades it out.
 class KVRVideoShareView : public SideStripPanel,
                           public platform::CollectionViewDataSource,
                           public platform::CollectionViewDelegate
 {
     Q_OBJECT
 public:
-    // `frame`: the player view's frame. The rows are read from the feature switch here.
-    explicit KVRVideoShareView(const QRectF &frame, QWidget *parent = nullptr);
+    // `frame`: the player view's frame. `dataArray` holds the row labels and `imgs` the image
+    // names, one for each label; the rows stay as they are while the panel is open.
+    KVRVideoShareView(const QRectF &frame, const QStringList &dataArray, const QStringList &imgs,
+                      QWidget *parent = nullptr);
     ~KVRVideoShareView() override;
 
     KVRVideoShareViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRVideoShareViewDelegate *delegate) { m_delegate = delegate; }
 
-    const KVRVideoShareRows &rows() const { return m_rows; }
+    const QStringList &dataArray() const { return m_dataArray; }
+    const QStringList &imgs() const { return m_imgs; }
     platform::CollectionView *collectionView() const { return m_collectionView; }
     platform::Slider *slider() const { return m_slider; }
 
@@ -103,7 +86,8 @@ private:
     void setContentView();
     void adjustBrightness();
 
-    KVRVideoShareRows m_rows;
+    QStringList m_dataArray;
+    QStringList m_imgs;
     platform::WeakDelegate<KVRVideoShareViewDelegate> m_delegate;
     QPointer<platform::CollectionView> m_collectionView;
     QPointer<platform::Slider> m_slider;

@@ -1,6 +1,4 @@
-#include "playback/KVRVideoShareView.h"
-
-#include "service/AppSettings.h"
+#include "playerkit/KVRVideoShareView.h"
 
 #include "resources/Images.h"
 
@@ -10,35 +8,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
-
-using components::ShareTarget;
-
-KVRVideoShareRows KVRVideoShareRows::forSwitch(bool switchOn)
-{
-    if (!switchOn) {
-        return {{QStringLiteral("微博"), QStringLiteral("微信"), QStringLiteral("朋友圈")},
-                {QStringLiteral("新浪"), QStringLiteral("微信"), QStringLiteral("朋友圈")},
-                {ShareTarget::SinaWeibo, ShareTarget::WeChatSession, ShareTarget::WeChatTimeline}};
-    }
-    return {{QStringLiteral("微博"), QStringLiteral("QQ"), QStringLiteral("QQ空间"), QStringLiteral("微信"),
-             QStringLiteral("朋友圈")},
-            {QStringLiteral("新浪"), QStringLiteral("QQ"), QStringLiteral("空间"), QStringLiteral("微信"),
-             QStringLiteral("朋友圈")},
-            {ShareTarget::SinaWeibo, ShareTarget::QQ, ShareTarget::QZone, ShareTarget::WeChatSession,
-             ShareTarget::WeChatTimeline}};
-}
-
-KVRVideoShareRows KVRVideoShareRows::current()
-{
-    return forSwitch(AppSettings::isDownloadSwitchOn());
-}
-
-std::optional<ShareTarget> KVRVideoShareRows::targetAt(int row) const
-{
-    if (row < 0 || row >= targets.size())
-        return std::nullopt;
-    return targets.at(row);
-}
 
 KVRVideoShareCollectionViewCell::KVRVideoShareCollectionViewCell(const QString &reuseIdentifier, QWidget *parent)
     : platform::CollectionViewCell(reuseIdentifier, parent)
@@ -64,9 +33,11 @@ void KVRVideoShareCollectionViewCell::layoutSubviews()
     m_text->setFrame(QRectF(0, bounds.height() - label, bounds.width(), label));
 }
 
-KVRVideoShareView::KVRVideoShareView(const QRectF &frame, QWidget *parent)
+KVRVideoShareView::KVRVideoShareView(const QRectF &frame, const QStringList &dataArray, const QStringList &imgs,
+                                     QWidget *parent)
     : SideStripPanel(frame, parent)
-    , m_rows(KVRVideoShareRows::current())
+    , m_dataArray(dataArray)
+    , m_imgs(imgs)
 {
     setContentView();
 }
@@ -140,7 +111,7 @@ void KVRVideoShareView::adjustBrightness()
 
 int KVRVideoShareView::numberOfItems(platform::CollectionView *, int)
 {
-    return int(m_rows.dataArray.size());
+    return int(m_dataArray.size());
 }
 
 platform::CollectionViewCell *KVRVideoShareView::cellForItem(platform::CollectionView *collectionView,
@@ -148,9 +119,9 @@ platform::CollectionViewCell *KVRVideoShareView::cellForItem(platform::Collectio
 {
     auto *cell = qobject_cast<KVRVideoShareCollectionViewCell *>(
         collectionView->dequeueReusableCell(KVRVideoShareCollectionViewCell::kReuseIdentifier, indexPath));
-    if (cell && indexPath.row < m_rows.dataArray.size()) {
-        cell->text()->setText(m_rows.dataArray.at(indexPath.row));
-        cell->imageview()->setImage(resources::image(m_rows.imgs.at(indexPath.row)));
+    if (cell && indexPath.row >= 0 && indexPath.row < m_dataArray.size()) {
+        cell->text()->setText(m_dataArray.at(indexPath.row));
+        cell->imageview()->setImage(resources::image(m_imgs.value(indexPath.row)));
     }
     return cell;
 }
