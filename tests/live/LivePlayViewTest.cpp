@@ -1,6 +1,6 @@
-// The live player view on the scripted player: its layout, what it hands the player, the play
-// button's image, and its reports (a double tap is never also a single tap; an operation the
-// delegate lacks is simply not reported).
+// The live player view on the scripted player: its layout, the fill mode it gives a prepared
+// channel, and the reports of its own buttons (what every player view shares is tested with the
+// player kit).
 
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ScriptedMediaPlayer.h"
@@ -34,22 +34,13 @@ protected:
         platform::testing::advance(0);
     }
     void record(const char *name) { reports << QString::fromUtf8(name); }
-    void listenToEverything()
-    {
-        QObject::connect(view, &LivePlayView::surfaceTapped, view, [this] { record("single"); });
-        QObject::connect(view, &LivePlayView::surfaceDoubleTapped, view, [this] { record("double"); });
-        QObject::connect(view, &LivePlayView::playRequested, view, [this] {
-            record(shows(view->btnPlay(), "全屏播放-播放") ? "play shows play" : "play shows pause");
-        });
-        QObject::connect(view, &LivePlayView::prepared, view, [this] { record("prepared"); });
-    }
 
     testsupport::ScriptedMediaPlayer player;
     LivePlayView *view = nullptr;
     QStringList reports;
 };
 
-TEST_F(LivePlayViewTest, LaysItselfOutAndSetsThePlayerUpOnItsSurface)
+TEST_F(LivePlayViewTest, LaysItselfOutOverItsSurface)
 {
     const qreal W = 667, H = 375;
     EXPECT_EQ(view->VideoView()->frame(), QRectF(0, 0, W, H));
@@ -70,29 +61,13 @@ TEST_F(LivePlayViewTest, LaysItselfOutAndSetsThePlayerUpOnItsSurface)
     EXPECT_EQ(
         order,
         (QList<QWidget *> {view->VideoView(), view->backShareListView(), view->operationView(), view->adViewBanner()}));
-
     EXPECT_EQ(player.carrierView(), view->VideoView());
-    EXPECT_EQ(player.currentDelegate(), view);
-    EXPECT_EQ(player.bufferSize(), 0x80000);
-    // The player's volume follows the system volume.
-    platform::SystemVolume::shared()->setVolume(0.3);
-    EXPECT_DOUBLE_EQ(player.volume(), 0.3);
-
-    view->setRelease();
-    EXPECT_EQ(view->myMedia(), nullptr);
-    EXPECT_FALSE(player.isSetUp());
 }
 
-TEST_F(LivePlayViewTest, AnEmptyAddressStartsNothingAndAPreparedItemFillsTheView)
+TEST_F(LivePlayViewTest, APreparedChannelFillsTheView)
 {
-    listenToEverything();
+    QObject::connect(view, &LivePlayView::prepared, view, [this] { record("prepared"); });
     player.clearCalls();
-    view->setDataUrl(std::nullopt);
-    view->setDataUrl(QString());
-    platform::testing::advance(100);
-    EXPECT_TRUE(player.calls().isEmpty());
-    EXPECT_TRUE(reports.isEmpty());
-
     view->setDataUrl(QStringLiteral("http://127.0.0.1/live/11/index.m3u8"));
     platform::testing::advance(0);
     EXPECT_EQ(
@@ -103,32 +78,7 @@ TEST_F(LivePlayViewTest, AnEmptyAddressStartsNothingAndAPreparedItemFillsTheView
     EXPECT_TRUE(shows(view->btnPlay(), "全屏播放-暂停"));
 }
 
-TEST_F(LivePlayViewTest, ThePlayButtonShowsWhatItDoesNextBeforeTheDelegateActs)
-{
-    listenToEverything();
-    view->setDataUrl(QStringLiteral("http://127.0.0.1/a.m3u8"));
-    platform::testing::advance(0);
-    player.start();
-    platform::testing::tap(view->btnPlay());
-    player.pause();
-    platform::testing::tap(view->btnPlay());
-    EXPECT_EQ(reports, (QStringList {"prepared", "play shows play", "play shows pause"}));
-}
-
-TEST_F(LivePlayViewTest, ADoubleTapIsNeverAlsoASingleTap)
-{
-    listenToEverything();
-    platform::testing::doubleTap(view->VideoView());
-    platform::testing::advance(500);
-    EXPECT_EQ(reports, QStringList {"double"});
-    reports.clear();
-    platform::testing::tap(view->VideoView());
-    EXPECT_TRUE(reports.isEmpty()); // not before a second tap has become impossible
-    platform::testing::advance(500);
-    EXPECT_EQ(reports, QStringList {"single"});
-}
-
-TEST_F(LivePlayViewTest, EachButtonAndNoticeIsItsOwnSignal)
+TEST_F(LivePlayViewTest, ItsOwnButtonsAndTheSharedOnesAreEachTheirSignal)
 {
     using V = LivePlayView;
     for (auto [signal, name] :
@@ -137,19 +87,13 @@ TEST_F(LivePlayViewTest, EachButtonAndNoticeIsItsOwnSignal)
                                                                         {&V::listRequested, "list"},
                                                                         {&V::reloadRequested, "reload"},
                                                                         {&V::playRequested, "play"},
-                                                                        {&V::soundRequested, "sound"},
-                                                                        {&V::surfaceDoubleTapped, "double"}}) {
+                                                                        {&V::soundRequested, "sound"}}) {
         QObject::connect(view, signal, view, [this, name = name] { record(name); });
     }
-    QObject::connect(view, &V::failed, view, [this](const QString &message) { reports << "failed " + message; });
     for (platform::Button *button :
          {view->btnShare(), view->btnList(), view->btnReload(), view->btnPlay(), view->btnSound(), view->btnBack()})
         button->sendActionsForControlEvents(platform::TouchUpInside);
-    platform::testing::doubleTap(view->VideoView());
-    view->setDataUrl(QStringLiteral("http://127.0.0.1/a.m3u8"));
-    player.failAfter(QStringLiteral("gone"), 10);
-    platform::testing::advance(500);
-    EXPECT_EQ(reports, (QStringList {"share", "list", "reload", "play", "sound", "back", "double", "failed gone"}));
+    EXPECT_EQ(reports, (QStringList {"share", "list", "reload", "play", "sound", "back"}));
 }
 
 } // namespace

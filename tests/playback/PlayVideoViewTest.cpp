@@ -1,22 +1,17 @@
 #include "playback/KVRPlayVideoView.h"
 #include "tests/playback/PlayerTestSupport.h"
 
-#include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/TestSupport.h"
 #include "platform/ui/ViewController.h"
 #include "resources/Images.h"
-#include "shell/PlayerPopups.h"
 
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-using playertest::mediaPath;
-using playertest::waitUntil;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -33,8 +28,8 @@ struct Recorder
     QStringList calls;
     QList<QMetaObject::Connection> connections;
 
-    template <typename... Args>
-    Recorder &on(KVRPlayVideoView *view, void (KVRPlayVideoView::*signal)(Args...), const QString &name)
+    template <typename Owner, typename... Args>
+    Recorder &on(KVRPlayVideoView *view, void (Owner::*signal)(Args...), const QString &name)
     {
         connections << QObject::connect(view, signal, view, [this, name](Args...) { calls << name; });
         return *this;
@@ -247,36 +242,17 @@ TEST_F(PlayVideoViewTest, ControlsAskForTheirIntents)
     EXPECT_THAT(r.calls, IsEmpty());
 }
 
-TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
+// The page treats a double tap on the surface as the play button; in landscape a tap on the
+// title goes back.
+TEST_F(PlayVideoViewTest, DoubleTapTogglesAndTheTitleGoesBack)
 {
     Recorder r;
     using V = KVRPlayVideoView;
-    r.on(view, &V::surfaceTapped, "single")
-        .on(view, &V::toggleRequested, "double")
-        .on(view, &V::panned, "pan")
-        .on(view, &V::backRequested, "back");
-    const QPointF middle(187, 100);
-
-    // A single tap waits until a second tap can no longer come.
-    platform::testing::tap(view->VideoView(), middle);
-    EXPECT_THAT(r.calls, IsEmpty());
-    platform::testing::advance(400);
-    EXPECT_EQ(r.calls, QStringList {"single"});
-
-    // A double tap is never also a single tap.
-    r.calls.clear();
-    platform::testing::doubleTap(view->VideoView(), middle);
+    r.on(view, &V::surfaceTapped, "single").on(view, &V::toggleRequested, "toggle").on(view, &V::backRequested, "back");
+    platform::testing::doubleTap(view->VideoView(), QPointF(187, 100));
     platform::testing::advance(1000);
-    EXPECT_EQ(r.calls, QStringList {"double"});
+    EXPECT_EQ(r.calls, QStringList {"toggle"});
 
-    // A pan reports each of its steps.
-    r.calls.clear();
-    platform::testing::pan(view->VideoView(), middle, middle + QPointF(80, 0));
-    platform::testing::advance(1000);
-    ASSERT_GE(r.calls.size(), 2);
-    EXPECT_EQ(r.calls.count("pan"), r.calls.size());
-
-    // In landscape a tap on the title goes back.
     r.calls.clear();
     view->HorizontalView();
     platform::testing::flush();
@@ -285,135 +261,12 @@ TEST_F(PlayVideoViewTest, GesturesOnTheSurfaceAndTheTitle)
     EXPECT_EQ(r.calls, QStringList {"back"});
 }
 
-TEST_F(PlayVideoViewTest, PlayButtonImageFollowsThePlayer)
+TEST_F(PlayVideoViewTest, LoadingPrompt)
 {
-    Recorder r;
-    components::MediaPlayer *player = view->myMedia();
-    QString imageWhenForwarded;
-    QObject::connect(view, &KVRPlayVideoView::toggleRequested, view, [&] {
-        imageWhenForwarded
-            = sameImage(view->btnPlay()->imageForState(platform::StateNormal), "全屏播放-播放") ? "play" : "pause";
-        if (player->isPlaying())
-            player->pause();
-        else
-            player->start();
-    });
-    r.on(view, &KVRPlayVideoView::prepared, "prepared");
-
-    view->setDataUrl(QUrl::fromLocalFile(mediaPath("clip3s.mp4")).toString());
-    ASSERT_TRUE(waitUntil([&] { return r.calls.contains("prepared"); }));
-    EXPECT_TRUE(sameImage(view->btnPlay()->imageForState(platform::StateNormal), "全屏播放-暂停"));
-
-    // Not playing: the tap is about to start, so the pause image shows first.
-    view->btnPlay()->sendActionsForControlEvents(platform::TouchUpInside);
-    EXPECT_EQ(imageWhenForwarded, "pause");
-    EXPECT_TRUE(player->isPlaying());
-    // Playing: the tap is about to pause.
-    platform::testing::doubleTap(view->VideoView(), QPointF(187, 100));
-    platform::testing::advance(1000);
-    EXPECT_EQ(imageWhenForwarded, "play");
-    EXPECT_FALSE(player->isPlaying());
-}
-
-TEST_F(PlayVideoViewTest, ForwardsThePlayersNotices)
-{
-    Recorder r;
-    using V = KVRPlayVideoView;
-    r.on(view, &V::prepared, "prepared")
-        .on(view, &V::failed, "error")
-        .on(view, &V::ended, "complete")
-        .on(view, &V::seekCompleted, "seek");
-    int preferences = 0;
-    QObject::connect(view, &V::playerSetUp, view, [&] { ++preferences; });
-    components::MediaPlayer *player = view->myMedia();
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->carrierView(), view->VideoView());
-    EXPECT_EQ(player->bufferSize(), 0x80000);
-
-    // No address, no preparation and no notice.
-    view->setDataUrl(std::nullopt);
-    view->setDataUrl(QString());
-    view->setDataUrl(QStringLiteral(""));
-    platform::testing::flush();
-    EXPECT_THAT(r.calls, IsEmpty());
-    EXPECT_EQ(preferences, 0);
-
-    view->setDataUrl(QUrl::fromLocalFile(mediaPath("missing.mp4")).toString());
-    ASSERT_TRUE(waitUntil([&] { return !r.calls.isEmpty(); }));
-    EXPECT_EQ(r.calls, QStringList {"error"});
-    EXPECT_EQ(preferences, 1);
-
-    r.calls.clear();
-    player->reset();
-    view->setDataUrl(QUrl::fromLocalFile(mediaPath("clip2s.mp4")).toString());
-    ASSERT_TRUE(waitUntil([&] { return r.calls.contains("prepared"); }));
-    player->seekTo(1800);
-    player->start();
-    ASSERT_TRUE(waitUntil([&] { return r.calls.contains("complete"); }, 4000));
-    EXPECT_EQ(r.calls, (QStringList {"prepared", "seek", "complete"}));
-
-    // After release the view plays nothing.
-    view->setRelease();
-    EXPECT_EQ(view->myMedia(), nullptr);
-    EXPECT_FALSE(player->isSetUp());
-    view->setDataUrl(QUrl::fromLocalFile(mediaPath("clip2s.mp4")).toString());
-    EXPECT_FALSE(player->isSetUp());
-}
-
-TEST_F(PlayVideoViewTest, ReleaseLeavesAnotherViewsPlayerAlone)
-{
-    KVRPlayVideoView second(QRectF(0, 0, 375, 211), &window);
-    components::MediaPlayer *player = second.myMedia();
-    EXPECT_EQ(player->carrierView(), second.VideoView());
-    view->setRelease();
-    EXPECT_TRUE(player->isSetUp());
-    EXPECT_EQ(player->carrierView(), second.VideoView());
-}
-
-TEST_F(PlayVideoViewTest, VolumeFollowsTheSystemVolume)
-{
-    platform::SystemVolume::shared()->setVolume(0.25);
-    EXPECT_DOUBLE_EQ(view->myMedia()->volume(), 0.25);
-    platform::SystemVolume::shared()->setVolume(0);
-    EXPECT_DOUBLE_EQ(view->myMedia()->volume(), 0);
-}
-
-TEST_F(PlayVideoViewTest, LoadingPopUps)
-{
-    view->showLoadingVideo();
-    EXPECT_NE(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
-    view->stopLoadingVideo();
-    platform::testing::advance(1000);
-    EXPECT_EQ(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
-
     view->stopLoadingPrompt();
     EXPECT_TRUE(view->prompt()->isHidden());
     view->showLoadingPrompt();
     EXPECT_FALSE(view->prompt()->isHidden());
-
-    // The buffering ring: percentages as the label shows them.
-    view->setprogressf(0.5); // nothing shown: nothing happens
-    view->stopLoadingProVideoView();
-    view->showLoadingProVideoView();
-    sonViewMovie *ring = sonViewMovie::current();
-    ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->parentWidget(), view->VideoView());
-    EXPECT_EQ(platform::frameOf(ring->borderView()), QRectF(375 * 0.5 - 45, 211 * 0.5 - 40, 90, 90));
-    EXPECT_EQ(ring->label()->text(), QString());
-    for (const auto &[fraction, text] :
-         std::vector<std::pair<double, QString>> {{0.05, " 5%"}, {0.42, "42%"}, {1.0, "100%"}, {0.0, " 0%"}}) {
-        view->setprogressf(fraction);
-        EXPECT_EQ(ring->label()->text(), text) << fraction;
-    }
-    // A second ring replaces the first, which fades away; the new one stays.
-    view->showLoadingProVideoView();
-    sonViewMovie *newer = sonViewMovie::current();
-    EXPECT_NE(newer, ring);
-    platform::testing::advance(1000);
-    EXPECT_EQ(sonViewMovie::current(), newer);
-    view->stopLoadingProVideoView();
-    EXPECT_EQ(sonViewMovie::current(), nullptr);
-    view->stopLoadingProVideoView();
 }
 
 } // namespace
