@@ -4,12 +4,10 @@
 #include "playback/CollectionViewCell.h"
 #include "playback/KVRListVideoView.h"
 
+#include "tests/support/LandscapeWindow.h"
+
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Scheduler.h"
-#include "platform/ui/TestSupport.h"
-#include "platform/ui/ViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -84,15 +82,6 @@ TEST(KVRListVideoContentTest, ButtonSizesAndItsOwnCopy)
     EXPECT_EQ(content.titleAt(0), QStringLiteral("1"));
 }
 
-class LandscapeScreen : public platform::ViewController
-{
-public:
-    platform::InterfaceOrientationMask supportedInterfaceOrientations() const override
-    {
-        return platform::OrientationMaskAll;
-    }
-};
-
 class Picks : public QObject, public KVRListVideoViewDelegate
 {
 public:
@@ -103,30 +92,9 @@ public:
     }
 };
 
-class LandscapePanelsTest : public ::testing::Test
+class LandscapePanelsTest : public testsupport::LandscapeWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_playback";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<platform::Application>(argc, argv);
-        app->launch();
-        window = app->keyWindow();
-        screen = new LandscapeScreen;
-        window->setRootViewController(screen);
-        platform::testing::advance(0);
-        window->rotateTo(platform::InterfaceOrientation::LandscapeRight);
-        platform::testing::advance(500);
-        ASSERT_EQ(platform::screenBounds().size(), QSizeF(667, 375));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        platform::testing::flush();
-    }
-
     QPointer<KVRListVideoView> openPanel(int count, bool variety, qint64 markedIndex)
     {
         auto *panel = new KVRListVideoView(QRectF(0, 0, 667, 375), episodes(count), variety);
@@ -147,10 +115,6 @@ protected:
         platform::testing::advance(0);
     }
 
-    platform::VirtualClock clock;
-    std::unique_ptr<platform::Application> app;
-    platform::Window *window = nullptr;
-    platform::ViewController *screen = nullptr;
     Picks picks;
 };
 

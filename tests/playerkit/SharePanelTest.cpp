@@ -3,29 +3,18 @@
 
 #include "playerkit/KVRVideoShareView.h"
 
+#include "tests/support/LandscapeWindow.h"
+
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Scheduler.h"
-#include "platform/ui/TestSupport.h"
-#include "platform/ui/ViewController.h"
 #include "resources/Images.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class LandscapeScreen : public platform::ViewController
-{
-public:
-    platform::InterfaceOrientationMask supportedInterfaceOrientations() const override
-    {
-        return platform::OrientationMaskAll;
-    }
-};
 
 class Picks : public QObject, public KVRVideoShareViewDelegate
 {
@@ -38,30 +27,9 @@ public:
     }
 };
 
-class SharePanelTest : public ::testing::Test
+class SharePanelTest : public testsupport::LandscapeWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_playerkit";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<platform::Application>(argc, argv);
-        app->launch();
-        window = app->keyWindow();
-        screen = new LandscapeScreen;
-        window->setRootViewController(screen);
-        platform::testing::advance(0);
-        window->rotateTo(platform::InterfaceOrientation::LandscapeRight);
-        platform::testing::advance(500);
-        ASSERT_EQ(platform::screenBounds().size(), QSizeF(667, 375));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        platform::testing::flush();
-    }
-
     QPointer<KVRVideoShareView> openSharePanel(const QStringList &labels = {"微博", "微信", "朋友圈"},
                                                const QStringList &images = {"新浪", "微信", "朋友圈"})
     {
@@ -78,10 +46,6 @@ protected:
         platform::testing::advance(0);
     }
 
-    platform::VirtualClock clock;
-    std::unique_ptr<platform::Application> app;
-    platform::Window *window = nullptr;
-    platform::ViewController *screen = nullptr;
     Picks picks;
 };
 
