@@ -1078,19 +1078,22 @@ TEST_F(PlaybackControlTest, TheListButtonOpensTheEpisodePanelInLandscape)
 }
 
 // In landscape the share button hides the bars and opens the share panel; a pick posts the
-// title to the row's target by the feature switch's list, and when the post has ended the
-// panel goes, "分享成功" shows and the page stays in landscape. In portrait it opens the sheet.
+// title to the row's target by the feature switch's list as it was when the panel opened, and
+// when the post has ended the panel goes, "分享成功" shows and the page stays in landscape. In
+// portrait it opens the sheet.
 TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
 {
     struct Case
     {
         const char *what;
         OptionalText stored;
+        OptionalText storedWhileOpen;
         const char *secondRow; // the outbox name of the second row's target
     };
     const Case cases[] = {
-        {"switch off", QStringLiteral("0"), "wxsession"},
-        {"switch on", QStringLiteral("1"), "qq"},
+        {"switch off", QStringLiteral("0"), std::nullopt, "wxsession"},
+        {"switch on", QStringLiteral("1"), std::nullopt, "qq"},
+        {"switched on while the panel is open", QStringLiteral("0"), QStringLiteral("1"), "wxsession"},
     };
     PlayViewController *page = openPlaying();
     KVRPlayVideoView *view = page->playView();
@@ -1109,6 +1112,8 @@ TEST_F(PlaybackControlTest, TheShareButtonOpensTheSharePanelInLandscape)
         EXPECT_TRUE(view->backAndShare()->isHidden());
         EXPECT_TRUE(view->adViewBanner()->isHidden());
         EXPECT_TRUE(window->statusBarHidden());
+        if (c.storedWhileOpen)
+            AppSettings::setText(SettingsKey::IOSDownLoad, c.storedWhileOpen);
 
         const QDir outbox(components::ShareKit::shared().outboxFolder());
         const QStringList before = outbox.entryList({QStringLiteral("*.json")}, QDir::Files);
