@@ -10,7 +10,8 @@
 // between the tap and the frame.
 //
 // The quick reopen: after the preload has finished, the first title plays a second, the user
-// goes back and, as soon as the page has slid away, taps another tile of the row, timed to that title's first frame, with the
+// goes back and, as soon as the page has slid away, taps another tile of the row; or 50 ms after
+// the back, while the page still slides away, a message opens that title, timed to that title's first frame, with the
 // main thread's longest gap meanwhile (the player of the page left is torn down and the next
 // one's libmpv instance made in the background just then).
 //
@@ -23,7 +24,7 @@
 //   corvanta-tap-bench [runs] [--idle ms] [--reopen]
 //
 // runs per tap time (default 9); --idle keeps one tap time, in milliseconds after launch;
-// --reopen runs the quick reopen only. Prints
+// --reopen runs the quick reopens only. Prints
 // min / median / max of each and of the ratio per run, and says how many taps found the player's
 // preload finished.
 
@@ -191,7 +192,13 @@ void reportAndExit(LoopGaps &gaps)
     ::_exit(0);
 }
 
-int child(int argc, char **argv, int tapAtMs, bool reopen)
+// What the child does: a tap on the home, or a title played and left and then another opened.
+enum class Reopen { No, Tap, Message };
+
+// In the quick reopen by a message, the time from the back button to the message's title.
+constexpr int kMessageAfterBackMs = 50;
+
+int child(int argc, char **argv, int tapAtMs, Reopen reopen)
 {
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
@@ -221,7 +228,7 @@ int child(int argc, char **argv, int tapAtMs, bool reopen)
     qApp->installEventFilter(&watcher);
     LoopGaps gaps;
     QWidget *tile = row->tiles().first();
-    if (reopen) {
+    if (reopen != Reopen::No) {
         // The first title plays a moment; the user goes back and at once taps the third tile of the row (the second asks for a rating first).
         bool played = false;
         watcher.onFrame = [&played] { played = true; };
@@ -237,11 +244,24 @@ int child(int argc, char **argv, int tapAtMs, bool reopen)
         QElapsedTimer sinceBack;
         sinceBack.start();
         page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
+        if (reopen == Reopen::Message) {
+            // A message opens the next title while the page still slides away.
+            benchwait::idle(kMessageAfterBackMs);
+            watcher.arm();
+            auto *next = new PlayViewController;
+            next->setModel(row->tiles()[2]->VideoInfo()->copy());
+            watcher.onFrame = [&gaps] { reportAndExit(gaps); };
+            g_sinceTap.start();
+            gaps.start();
+            platform::Timeline::mark("tap");
+            stack->pushViewController(next, true);
+            benchwait::idle(20000);
+            return 4;
+        }
         // The page slides away over the home first; the tap comes as soon as the home is there.
         if (!benchwait::waitUntil([&] { return stack->topViewController() != page && !stack->isTransitioning(); },
                                   5000))
             return 7;
-        std::fprintf(stderr, "back to tap: %lld ms\n", sinceBack.elapsed());
         watcher.arm();
         tile = row->tiles()[2];
     }
@@ -265,7 +285,7 @@ struct ChildRun
     bool preloadFinished = false;
 };
 
-ChildRun runChild(const QString &home, const QString &service, int tapAtMs, bool reopen = false)
+ChildRun runChild(const QString &home, const QString &service, int tapAtMs, Reopen reopen = Reopen::No)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVANTA_HOME"), home);
@@ -275,8 +295,8 @@ ChildRun runChild(const QString &home, const QString &service, int tapAtMs, bool
     QProcess process;
     process.setProcessEnvironment(env);
     QStringList arguments {QStringLiteral("--child"), QString::number(tapAtMs)};
-    if (reopen)
-        arguments << QStringLiteral("--reopen");
+    if (reopen != Reopen::No)
+        arguments << QString::number(int(reopen));
     process.start(QCoreApplication::applicationFilePath(), arguments);
     ChildRun run;
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
@@ -379,22 +399,27 @@ bool tapsAt(int tapAtMs, int runs, const QString &home, const QString &base, con
     return true;
 }
 
-// A title page left and the next title tapped at once, after the player's preload has finished;
+// A title page left and the next title opened at once, after the player's preload has finished;
 // false when a run failed.
-bool quickReopens(int runs, const QString &home, const QString &base)
+bool quickReopens(Reopen how, int runs, const QString &home, const QString &base)
 {
     Figures tap, gap;
     for (int i = 0; i < runs; ++i) {
-        const ChildRun run = runChild(home, base, 2000, true);
+        const ChildRun run = runChild(home, base, 2000, how);
         if (run.ms < 0)
             return false;
         tap.values.push_back(run.ms);
         gap.values.push_back(run.longestGap);
     }
-    std::printf("== quick reopen, %d runs: a title played, left, another tile tapped once the home is back (ms)\n",
-                runs);
-    tap.print("tap on the next tile to its first video frame");
-    gap.print("main thread's longest gap, tap to frame (aim < 100)");
+    if (how == Reopen::Tap)
+        std::printf("== quick reopen, %d runs: a title played, left, another tile tapped once the home is back (ms)\n",
+                    runs);
+    else
+        std::printf("== quick reopen, %d runs: a title played, left, another title opened by a message %d ms after "
+                    "back (ms)\n",
+                    runs, kMessageAfterBackMs);
+    tap.print("open of the next title to its first video frame");
+    gap.print("main thread's longest gap, open to frame (aim < 100)");
     std::fflush(stdout);
     return true;
 }
@@ -402,7 +427,7 @@ bool quickReopens(int runs, const QString &home, const QString &base)
 int main(int argc, char *argv[])
 {
     if (argc > 2 && QByteArray(argv[1]) == "--child")
-        return child(argc, argv, atoi(argv[2]), argc > 3 && QByteArray(argv[3]) == "--reopen");
+        return child(argc, argv, atoi(argv[2]), argc > 3 ? Reopen(atoi(argv[3])) : Reopen::No);
 
     int runs = 9;
     std::vector<int> tapTimes {500, 1000, 2000, 5000};
@@ -448,8 +473,9 @@ int main(int argc, char *argv[])
         for (const int tapAtMs : tapTimes)
             if (!tapsAt(tapAtMs, runs, archived.path(), base, titleId, net))
                 return 1;
-    if (!quickReopens(runs, archived.path(), base))
-        return 1;
+    for (const Reopen how : {Reopen::Tap, Reopen::Message})
+        if (!quickReopens(how, runs, archived.path(), base))
+            return 1;
     std::printf("load average at end: %s\n", qPrintable(benchwait::loadAverage()));
     return 0;
 }
