@@ -19,6 +19,11 @@ void PlayerHold::take(QWidget *carrier)
     if (m_player || m_waiting)
         return;
     m_carrier = carrier;
+    await();
+}
+
+void PlayerHold::await()
+{
     m_waiting = std::make_unique<QObject>();
     components::MediaPlayer::whenSharedInstanceReady(m_waiting.get(), [this] { attach(); });
 }
@@ -97,5 +102,12 @@ void PlayerHold::retake()
 {
     if (!m_player || m_player->carrierView() == m_carrier)
         return;
+    if (!components::MediaPlayer::sharedInstanceReady()) {
+        // Not ready to be set up again yet (the view on top has just let it go, say): waited for
+        // as at the first take, with what is asked meanwhile played when it comes.
+        m_player = nullptr;
+        await();
+        return;
+    }
     setUp();
 }

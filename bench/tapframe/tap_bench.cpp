@@ -229,7 +229,8 @@ int child(int argc, char **argv, int tapAtMs, Reopen reopen)
     LoopGaps gaps;
     QWidget *tile = row->tiles().first();
     if (reopen != Reopen::No) {
-        // The first title plays a moment; the user goes back and at once taps the third tile of the row (the second asks for a rating first).
+        // The first title plays a moment; the user goes back and at once taps the third tile of the row (the second
+        // asks for a rating first).
         bool played = false;
         watcher.onFrame = [&played] { played = true; };
         platform::testing::tap(tile);

@@ -55,6 +55,8 @@ MediaPlayer *MediaPlayer::sharedInstance()
         return installed;
     static MediaPlayer *production = [] {
         MediaPlayer *player = makeProductionMediaPlayer();
+        // Those who wait for the player to be ready to set up hear when it is.
+        player->setReadyNotice(announceSharedInstanceReady);
         // The player's threads must be gone before the application object is.
         qAddPostRoutine([] { production->unSetupPlayer(); });
         return player;
@@ -73,7 +75,9 @@ bool MediaPlayer::sharedInstanceReady()
 {
     if (pending)
         return false;
-    return installed || productionMediaPlayerLoaded();
+    if (installed)
+        return true;
+    return productionMediaPlayerLoaded() && sharedInstance()->readyToSetUp();
 }
 
 void MediaPlayer::whenSharedInstanceReady(QObject *context, std::function<void()> ready)

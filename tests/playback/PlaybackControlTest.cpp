@@ -1273,20 +1273,36 @@ TEST_F(PlaybackControlTest, APageLeftOrCoveredBeforeThePlayerComes)
 // left, the page below sets the player up on its own picture again and resumes there.
 TEST_F(PlaybackControlTest, ThePageBelowAnotherTitlePageTakesThePlayerBack)
 {
-    PlayViewController *below = openPlaying();
-    platform::testing::advance(3000);
-    const QUrl source = player.dataSource();
-    const qint64 position = player.getCurrentPosition();
-    PlayViewController *above = open();
-    EXPECT_EQ(player.carrierView(), above->playView()->VideoView());
-    platform::testing::advance(100);
-    leave(above);
-    EXPECT_EQ(player.carrierView(), below->playView()->VideoView());
-    EXPECT_EQ(player.dataSource(), source);
-    platform::testing::advance(100);
-    EXPECT_TRUE(player.isPlaying());
-    // Where the last tick before the page above opened found it.
-    ASSERT_TRUE(lastSeek().startsWith(QStringLiteral("seekTo ")));
-    EXPECT_NEAR(lastSeek().mid(7).toLongLong(), position, kTick);
-    leave(below);
+    // The player may not be ready to be set up again when the page above is left (its next
+    // instance is still on its way): the page below waits for it without a call to it, then
+    // resumes the same.
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "ready" : "not ready at once");
+        PlayViewController *below = openPlaying();
+        platform::testing::advance(3000);
+        const QUrl source = player.dataSource();
+        const qint64 position = player.getCurrentPosition();
+        PlayViewController *above = open();
+        EXPECT_EQ(player.carrierView(), above->playView()->VideoView());
+        platform::testing::advance(100);
+        if (!ready)
+            components::MediaPlayer::setSharedInstancePending();
+        leave(above);
+        if (!ready) {
+            EXPECT_EQ(below->playView()->myMedia(), nullptr);
+            player.clearCalls();
+            platform::testing::advance(1000);
+            EXPECT_TRUE(player.calls().isEmpty()) << player.calls().join(',').toStdString();
+            player.install();
+            ASSERT_TRUE(settle([&] { return player.count("prepareAsync") > 0; }));
+        }
+        EXPECT_EQ(player.carrierView(), below->playView()->VideoView());
+        EXPECT_EQ(player.dataSource(), source);
+        platform::testing::advance(100);
+        EXPECT_TRUE(player.isPlaying());
+        // Where the last tick before the page above opened found it.
+        ASSERT_TRUE(lastSeek().startsWith(QStringLiteral("seekTo ")));
+        EXPECT_NEAR(lastSeek().mid(7).toLongLong(), position, kTick);
+        leave(below);
+    }
 }
