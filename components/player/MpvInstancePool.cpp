@@ -230,7 +230,7 @@ public:
                 m_audioDrivers = audio;
             if (!m_closed)
                 m_ready = std::move(instance);
-            if (!m_held)
+            if (!m_held && !m_closed)
                 notice = m_notice;
         }
         if (notice)
