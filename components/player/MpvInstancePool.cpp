@@ -3,6 +3,7 @@
 #include "components/player/MpvInstance.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <deque>
@@ -188,8 +189,8 @@ QByteArray findAudioOutput(mpv_handle *mpv)
 // One instance made ready ahead, so that a set-up (a tap on a title) does not start libmpv on
 // the main thread. The first is made on the player module's preload worker, which also finds the
 // audio output; once a set-up has taken it, the next is made on the teardown worker after the
-// set-up's own instance is torn down (so never while an item is opening), or at once when a
-// set-up asks for one before then. Nobody waits for it: a set-up asks whether one is there
+// set-up's own instance is torn down (so never while an item is opening), or at once on a worker
+// of its own when a set-up asks for one before then. Nobody waits for it: a set-up asks whether one is there
 // (available()) and hears through the notice when it comes.
 class Standby
 {
@@ -337,9 +338,8 @@ private:
 };
 
 // Destroys released instances on a thread of its own: stopping libmpv's threads takes
-// milliseconds that the main thread must not wait for. It also makes the instances ahead after
-// the first: after the last teardown queued, or before the next one when a set-up asks for one.
-// Waits for the last one at exit.
+// milliseconds that the main thread must not wait for. It also makes the next instance ahead
+// after the last teardown queued. Waits for the last one at exit.
 class Teardown
 {
 public:
@@ -364,48 +364,23 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_queue.push_back(std::move(instance));
-        wake();
-    }
-
-    // Has an instance made ahead before the next teardown.
-    void askForInstance()
-    {
-        std::lock_guard guard(m_lock);
-        m_instanceAsked = true;
-        wake();
-    }
-
-    void waitUntilIdle()
-    {
-        std::unique_lock guard(m_lock);
-        m_wake.wait(guard, [this] { return m_queue.empty() && !m_instanceAsked && !m_busy; });
-    }
-
-private:
-    // Under m_lock.
-    void wake()
-    {
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
         m_wake.notify_all();
     }
 
+    void waitUntilIdle()
+    {
+        std::unique_lock guard(m_lock);
+        m_wake.wait(guard, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+private:
     void run()
     {
         std::unique_lock guard(m_lock);
         for (;;) {
-            m_wake.wait(guard, [this] { return m_stop || m_instanceAsked || !m_queue.empty(); });
-            if (m_instanceAsked && !m_stop) {
-                m_instanceAsked = false;
-                m_busy = true;
-                guard.unlock();
-                Standby::shared().refill();
-                guard.lock();
-                m_busy = false;
-                m_wake.notify_all();
-                continue;
-            }
-            m_instanceAsked = false;
+            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
             if (m_queue.empty())
                 return; // stopping, nothing left
             std::shared_ptr<MpvInstance> instance = std::move(m_queue.front());
@@ -429,7 +404,6 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<MpvInstance>> m_queue;
-    bool m_instanceAsked = false;
     bool m_busy = false;
     bool m_stop = false;
     std::thread m_thread;
@@ -454,7 +428,13 @@ bool instanceAheadReady()
 
 bool instanceAheadAvailable()
 {
-    return Standby::shared().available([] { Teardown::shared().askForInstance(); });
+    return Standby::shared().available([] {
+        // On a thread of its own rather than the teardown thread, which may be stopping the
+        // instance of the page just left: the new page's comes first. Waited for at exit.
+        static QThreadPool makers;
+        makers.setMaxThreadCount(1);
+        makers.start([] { Standby::shared().refill(); });
+    });
 }
 
 void setInstanceAheadNotice(std::function<void()> notice)
