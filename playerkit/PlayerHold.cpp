@@ -1,5 +1,6 @@
 #include "playerkit/PlayerHold.h"
 
+#include "platform/foundation/Timeline.h"
 #include "platform/ui/Device.h"
 
 PlayerHold::PlayerHold(components::MediaPlayerDelegate *notices, QObject *context)
@@ -24,12 +25,14 @@ void PlayerHold::take(QWidget *carrier)
 
 void PlayerHold::await()
 {
+    platform::Timeline::mark("player awaited");
     m_waiting = std::make_unique<QObject>();
     components::MediaPlayer::whenSharedInstanceReady(m_waiting.get(), [this] { attach(); });
 }
 
 void PlayerHold::attach()
 {
+    platform::Timeline::mark("player set up");
     m_waiting.reset();
     m_player = components::MediaPlayer::sharedInstance();
     setUp();

@@ -10,10 +10,10 @@
 // between the tap and the frame.
 //
 // The quick reopen: after the preload has finished, the first title plays a second, the user
-// goes back and, as soon as the page has slid away, taps another tile of the row; or 50 ms after
-// the back, while the page still slides away, a message opens that title, timed to that title's first frame, with the
-// main thread's longest gap meanwhile (the player of the page left is torn down and the next
-// one's libmpv instance made in the background just then).
+// goes back and, as soon as the page has slid away, taps another tile of the row; or right after
+// the back, at once, while the page still slides away, a message opens that title, timed to that title's first frame,
+// with the main thread's longest gap meanwhile (the player of the page left is torn down and the next one's libmpv
+// instance made in the background just then).
 //
 // The peer, in the same run: the replies on that path's critical chain made by the service
 // client one after the other (guessLike, then getVideoDetail; the favourite check goes out
@@ -174,6 +174,8 @@ private:
     void look()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > 30'000'000 && platform::Timeline::enabled())
+            platform::Timeline::mark("long gap ended", QByteArray::number(double(now - m_last) / 1e6, 'f', 1));
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
     }
@@ -196,7 +198,7 @@ void reportAndExit(LoopGaps &gaps)
 enum class Reopen { No, Tap, Message };
 
 // In the quick reopen by a message, the time from the back button to the message's title.
-constexpr int kMessageAfterBackMs = 50;
+constexpr int kMessageAfterBackMs = 0;
 
 int child(int argc, char **argv, int tapAtMs, Reopen reopen)
 {
