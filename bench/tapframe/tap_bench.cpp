@@ -9,11 +9,11 @@
 // find it finished. Each tap also gives the main thread's longest gap away from its event loop
 // between the tap and the frame.
 //
-// The quick reopen: after the preload has finished, the first title plays a second, the user
-// goes back and, as soon as the page has slid away, taps another tile of the row; or right after
-// the back, at once, while the page still slides away, a message opens that title, timed to that title's first frame,
-// with the main thread's longest gap meanwhile (the player of the page left is torn down and the next one's libmpv
-// instance made in the background just then).
+// The quick reopens: after the preload has finished, the first title plays a second and the user
+// goes back; then another title of the row opens, by a tap as soon as the page has slid away, or
+// by a message right after the back, while the page still slides away. Each is timed to that
+// title's first frame, with the main thread's longest gap meanwhile (the player of the page left
+// is torn down and the next libmpv instance made in the background just then).
 //
 // The peer, in the same run: the replies on that path's critical chain made by the service
 // client one after the other (guessLike, then getVideoDetail; the favourite check goes out
