@@ -190,8 +190,8 @@ QByteArray findAudioOutput(mpv_handle *mpv)
 // the main thread. The first is made on the player module's preload worker, which also finds the
 // audio output; once a set-up has taken it, the next is made on the teardown worker after the
 // set-up's own instance is torn down (so never while an item is opening), or at once on a worker
-// of its own when a set-up asks for one before then. Nobody waits for it: a set-up asks whether one is there
-// (available()) and hears through the notice when it comes.
+// of its own when a set-up asks for one before then. Nobody waits for it: a set-up asks whether
+// one is there (available()) and hears through the notice when it comes.
 class Standby
 {
 public:
@@ -431,9 +431,12 @@ bool instanceAheadAvailable()
     return Standby::shared().available([] {
         // On a thread of its own rather than the teardown thread, which may be stopping the
         // instance of the page just left: the new page's comes first. Waited for at exit.
-        static QThreadPool makers;
-        makers.setMaxThreadCount(1);
-        makers.start([] { Standby::shared().refill(); });
+        static QThreadPool *makers = [] {
+            static QThreadPool pool;
+            pool.setMaxThreadCount(1);
+            return &pool;
+        }();
+        makers->start([] { Standby::shared().refill(); });
     });
 }
 
