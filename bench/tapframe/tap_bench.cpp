@@ -50,6 +50,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -59,6 +60,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -113,15 +115,23 @@ class FirstVideoFrame : public QObject
 public:
     std::function<void()> onFrame;
 
-    // From now on only surfaces shown after this call count.
-    void arm() { m_connected.clear(); }
+    // From now on only surfaces made after this call count (a page left may show its own again
+    // while it slides away).
+    void arm()
+    {
+        m_connected.clear();
+        m_before.clear();
+        for (QWidget *widget : QApplication::allWidgets())
+            if (isSurface(widget))
+                m_before.append(widget);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && platform::Timeline::enabled())
             platform::Timeline::mark("paint", watched->metaObject()->className());
-        if (event->type() == QEvent::Show && !m_connected.contains(watched)
-            && qstrcmp(watched->metaObject()->className(), "components::VideoSurface") == 0) {
+        if (event->type() == QEvent::Show && !m_connected.contains(watched) && isSurface(watched)
+            && !m_before.contains(watched)) {
             m_connected.insert(watched);
             connect(watched, SIGNAL(frameDrawn()), this, SLOT(drawn()));
         }
@@ -144,7 +154,13 @@ public slots:
     }
 
 private:
+    static bool isSurface(QObject *object)
+    {
+        return qstrcmp(object->metaObject()->className(), "components::VideoSurface") == 0;
+    }
+
     QSet<QObject *> m_connected;
+    QList<QPointer<QObject>> m_before; // a surface gone is null here, so its address may come back
 };
 
 // The main thread's longest stretch away from its event loop: a short timer whose late firings
