@@ -119,6 +119,7 @@ public:
     // while it slides away).
     void arm()
     {
+        ++m_armed;
         m_connected.clear();
         m_before.clear();
         for (QWidget *widget : QApplication::allWidgets())
@@ -146,8 +147,8 @@ public slots:
         // The frame is on screen once the surface's paint, queued now, has run.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                if (onFrame)
+            [this, armed = m_armed] {
+                if (onFrame && armed == m_armed)
                     onFrame();
             },
             Qt::QueuedConnection);
@@ -159,6 +160,7 @@ private:
         return qstrcmp(object->metaObject()->className(), "components::VideoSurface") == 0;
     }
 
+    int m_armed = 0; // a frame shown before the last arm() and answered after it is not counted
     QSet<QObject *> m_connected;
     QList<QPointer<QObject>> m_before; // a surface gone is null here, so its address may come back
 };
