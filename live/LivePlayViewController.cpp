@@ -114,7 +114,7 @@ LivePlayViewController::~LivePlayViewController()
         m_playView->disconnect(this);
         m_playView->setRelease();
     }
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 void LivePlayViewController::viewDidLoad()
@@ -491,7 +491,7 @@ void LivePlayViewController::onShareClick()
 void LivePlayViewController::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
                                                             const platform::IndexPath &indexPath)
 {
-    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+    shareViewWithType(view ? view->rows().targets : VideoShareRows::current().targets, indexPath.row);
 }
 
 void LivePlayViewController::shareViewWithType(const QList<components::ShareTarget> &targets, int row)
