@@ -4,7 +4,7 @@
 
 #include <QJsonObject>
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"
@@ -35,8 +35,8 @@ void LiveListModel::load()
     ++m_awaited;
     // On a first start the id is still being asked for: the list asks with it once it is in.
     KVRSharedManager::startManger()->whenUidSettled(this, [this, request] {
-        auto done = shell::guardedReply<KVRLiveChannels>(
-            this, [this, request](const KVRLiveChannels &reply) { answered(request, reply.records); },
+        auto done = shell::guardedReply<LiveChannelsReply>(
+            this, [this, request](const LiveChannelsReply &reply) { answered(request, reply.records); },
             [this, request](const QString &) { answered(request, std::nullopt); }, [this] { --m_awaited; });
         const QString uid = KVRSharedManager::startManger()->Uid().value_or(QString());
         auto *client = KVRNetInterface::startInterface();
@@ -62,7 +62,7 @@ void LiveListModel::answered(quint64 request, std::optional<Entries> entries)
     emit loadFinished(success);
 }
 
-QJsonObject LiveListModel::dictionaryOf(const KVRLiveChannelModel &entry)
+QJsonObject LiveListModel::dictionaryOf(const LiveChannelModel &entry)
 {
     QJsonObject dictionary;
     auto put = [&dictionary](const char *key, const OptionalText &text) {

@@ -18,7 +18,7 @@ class LiveListModel : public QObject
 {
     Q_OBJECT
 public:
-    using Entries = QList<std::shared_ptr<KVRLiveChannelModel>>;
+    using Entries = QList<std::shared_ptr<LiveChannelModel>>;
 
     // The classes (getTVLive), or the channels of the class with that id (getTVLiveList).
     static LiveListModel *classes(QObject *parent = nullptr);
@@ -37,7 +37,7 @@ public:
     void load();
 
     // The dictionary of one entry (see entries()).
-    static QJsonObject dictionaryOf(const KVRLiveChannelModel &entry);
+    static QJsonObject dictionaryOf(const LiveChannelModel &entry);
 
 signals:
     // A load's answer arrived; the entries changed when it succeeded.

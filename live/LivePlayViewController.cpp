@@ -114,7 +114,7 @@ LivePlayViewController::~LivePlayViewController()
         m_playView->disconnect(this);
         m_playView->setRelease();
     }
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 void LivePlayViewController::viewDidLoad()

@@ -81,7 +81,7 @@ public:
     const platform::Timer &myTimer() const { return m_myTimer; }
     bool isAdViewShown() const { return m_isAdViewShown; }
     double systemVolumeBefore() const { return m_pans->volumeBeforeMute(); }
-    progressView *pro() const { return m_pans->popup(); }
+    PanValuePopup *pro() const { return m_pans->popup(); }
 
     // Asks for the current channel's detail and plays its address.
     void requestDatasAndPlay();

@@ -26,13 +26,13 @@ public:
 
 // What the landscape episode panel shows, apart from its views: its own copy of the episode
 // list, the marked episode and the measures of its buttons.
-class KVRListVideoContent
+class ListVideoContent
 {
 public:
     using EpisodeList = KVRVideoDetailModel::EpisodeList;
 
     // The list is copied: later changes to the caller's list do not reach the panel.
-    KVRListVideoContent(const EpisodeList &episodes, bool variety);
+    ListVideoContent(const EpisodeList &episodes, bool variety);
 
     const EpisodeList &dataArray() const { return m_dataArray; }
     int count() const { return int(m_dataArray.size()); }
@@ -68,14 +68,14 @@ class KVRListVideoView : public SideStripPanel,
     Q_OBJECT
 public:
     // `frame`: the player view's frame; `episodes`: the title's whole list.
-    KVRListVideoView(const QRectF &frame, const KVRListVideoContent::EpisodeList &episodes, bool variety,
+    KVRListVideoView(const QRectF &frame, const ListVideoContent::EpisodeList &episodes, bool variety,
                      QWidget *parent = nullptr);
     ~KVRListVideoView() override;
 
     KVRListVideoViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRListVideoViewDelegate *delegate) { m_delegate = delegate; }
 
-    const KVRListVideoContent &content() const { return m_content; }
+    const ListVideoContent &content() const { return m_content; }
     qint64 markedIndex() const { return m_content.markedIndex(); }
     void setMarkedIndex(qint64 index);
 
@@ -95,7 +95,7 @@ public:
 private:
     void setContentViewArray();
 
-    KVRListVideoContent m_content;
+    ListVideoContent m_content;
     platform::WeakDelegate<KVRListVideoViewDelegate> m_delegate;
     QPointer<platform::CollectionView> m_collectionView;
 };

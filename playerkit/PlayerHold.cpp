@@ -1,5 +1,6 @@
 #include "playerkit/PlayerHold.h"
 
+#include "platform/foundation/Timeline.h"
 #include "platform/ui/Device.h"
 
 PlayerHold::PlayerHold(components::MediaPlayerDelegate *notices, QObject *context)
@@ -19,12 +20,19 @@ void PlayerHold::take(QWidget *carrier)
     if (m_player || m_waiting)
         return;
     m_carrier = carrier;
+    await();
+}
+
+void PlayerHold::await()
+{
+    platform::Timeline::mark("player awaited");
     m_waiting = std::make_unique<QObject>();
     components::MediaPlayer::whenSharedInstanceReady(m_waiting.get(), [this] { attach(); });
 }
 
 void PlayerHold::attach()
 {
+    platform::Timeline::mark("player set up");
     m_waiting.reset();
     m_player = components::MediaPlayer::sharedInstance();
     setUp();
@@ -97,5 +105,12 @@ void PlayerHold::retake()
 {
     if (!m_player || m_player->carrierView() == m_carrier)
         return;
+    if (!components::MediaPlayer::sharedInstanceReady()) {
+        // Not ready to be set up again yet (the view on top has just let it go, say): waited for
+        // as at the first take, with what is asked meanwhile played when it comes.
+        m_player = nullptr;
+        await();
+        return;
+    }
     setUp();
 }

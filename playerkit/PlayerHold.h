@@ -17,9 +17,10 @@
 // and on release undoes only its own set-up, since another view may have taken the player
 // since. The title page's view and the live player's view each keep one.
 //
-// The player may not be ready when the view is made (its module still loads after launch): the
-// hold then waits for it without blocking, keeps the last source asked for meanwhile and plays
-// it when the player comes; releasing first drops both.
+// The player may not be ready when the view is made (its module still loads after launch, or
+// its next libmpv instance is still being started after a page was left): the hold then waits
+// for it without blocking, keeps the last source asked for meanwhile and plays it when the
+// player comes; releasing first drops both. The same when the view takes the player back.
 class PlayerHold
 {
 public:
@@ -47,7 +48,8 @@ public:
     // Lets the player go: its set-up is undone when it is still this carrier's (which stops the
     // item too, away from the main thread); an awaited player is no longer awaited.
     void release();
-    // Sets the held player up on the carrier again when another view took it meanwhile.
+    // Sets the held player up on the carrier again when another view took it meanwhile, once it is
+    // ready to be set up.
     void retake();
 
 private:
@@ -58,6 +60,8 @@ private:
         QString directory;
         QStringList files;
     };
+    // Waits for the player to be ready, then attaches.
+    void await();
     void attach();
     void setUp();
     void open(const Source &source);

@@ -134,17 +134,17 @@ void PlayerSurfaceView::stopLoadingVideo()
 
 void PlayerSurfaceView::showLoadingProVideoView()
 {
-    sonViewMovie::showActivityWithProgressFloat(2.0, m_VideoView);
+    BufferingRingPopup::showActivityWithProgressFloat(2.0, m_VideoView);
 }
 
 void PlayerSurfaceView::setprogressf(double fraction)
 {
-    sonViewMovie::setProgressFloat(fraction);
+    BufferingRingPopup::setProgressFloat(fraction);
 }
 
 void PlayerSurfaceView::stopLoadingProVideoView()
 {
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 // --- controls and gestures ----------------------------------------------------------------

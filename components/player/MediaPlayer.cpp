@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -35,11 +36,18 @@ void answerWaiters()
 {
     if (!MediaPlayer::sharedInstanceReady())
         return;
-    // A waiter may wait again (or destroy another's context) while it is answered.
-    const std::vector<Waiter> answered = std::exchange(waiters(), {});
-    for (const Waiter &waiter : answered)
-        if (waiter.context)
-            waiter.ready();
+    // A waiter may wait again (or destroy another's context) while it is answered. One answered
+    // may take what made the player ready (its libmpv instance): the rest wait on for the next.
+    std::vector<Waiter> answered = std::exchange(waiters(), {});
+    for (auto waiter = answered.begin(); waiter != answered.end(); ++waiter) {
+        if (!waiter->context)
+            continue;
+        if (!MediaPlayer::sharedInstanceReady()) {
+            std::move(waiter, answered.end(), std::back_inserter(waiters()));
+            return;
+        }
+        waiter->ready();
+    }
 }
 
 } // namespace
@@ -55,6 +63,8 @@ MediaPlayer *MediaPlayer::sharedInstance()
         return installed;
     static MediaPlayer *production = [] {
         MediaPlayer *player = makeProductionMediaPlayer();
+        // Those who wait for the player to be ready to set up hear when it is.
+        player->setReadyNotice(announceSharedInstanceReady);
         // The player's threads must be gone before the application object is.
         qAddPostRoutine([] { production->unSetupPlayer(); });
         return player;
@@ -73,7 +83,9 @@ bool MediaPlayer::sharedInstanceReady()
 {
     if (pending)
         return false;
-    return installed || productionMediaPlayerLoaded();
+    if (installed)
+        return true;
+    return productionMediaPlayerLoaded() && sharedInstance()->readyToSetUp();
 }
 
 void MediaPlayer::whenSharedInstanceReady(QObject *context, std::function<void()> ready)

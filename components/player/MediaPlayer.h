@@ -129,7 +129,8 @@ public:
     static bool sharedInstanceReady();
     // Calls `ready` on the main thread once sharedInstanceReady() holds: at once when it does,
     // else from the event loop when the module's load ends (which this begins on a worker when
-    // none has begun) or a player is installed. Never once `context` is destroyed. Main thread.
+    // none has begun), the player becomes ready to set up, or a player is installed. Never once
+    // `context` is destroyed. Main thread.
     static void whenSharedInstanceReady(QObject *context, std::function<void()> ready);
     // Until setSharedInstance() is next called, no shared instance is ready, as while the
     // module still loads: tests set screens up before their player comes.
@@ -160,6 +161,13 @@ public:
     virtual qint64 bufferSize() const = 0;
     // The audio output driver, e.g. "null"; empty means the default. Takes effect at set-up.
     virtual void setAudioOutput(const QString &driver) = 0;
+
+    // Whether setupPlayer() finds what it needs at once. A player that makes that in the
+    // background says no while it is on its way (having it made when nothing is) and calls the
+    // notice given to setReadyNotice() when it has come. Never waits. Main thread.
+    virtual bool readyToSetUp() { return true; }
+    // `notice` is called, on any thread, whenever the player may have become ready to set up.
+    virtual void setReadyNotice(std::function<void()> notice) { (void)notice; }
 
     // Sets the player up drawing into `carrier` and reporting to `delegate` (held, not owned),
     // asking the delegate for its preferences on the way. False when the player cannot be

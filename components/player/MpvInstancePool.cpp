@@ -3,9 +3,11 @@
 #include "components/player/MpvInstance.h"
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -68,8 +70,11 @@ std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers)
     // rotated track). The render thread turns the finished picture instead (see turnPicture()).
     setOption(mpv, "video-rotate", "no");
 
-    if (mpv_initialize(mpv) < 0)
-        return nullptr; // the instance destroys the handle
+    if (mpv_initialize(mpv) < 0) {
+        // The handle is destroyed on the teardown thread, whichever thread started it.
+        tearDownInBackground(std::move(instance));
+        return nullptr;
+    }
     return instance;
 }
 
@@ -184,7 +189,9 @@ QByteArray findAudioOutput(mpv_handle *mpv)
 // One instance made ready ahead, so that a set-up (a tap on a title) does not start libmpv on
 // the main thread. The first is made on the player module's preload worker, which also finds the
 // audio output; once a set-up has taken it, the next is made on the teardown worker after the
-// set-up's own instance is torn down (so never while an item is opening).
+// set-up's own instance is torn down (so never while an item is opening), or at once on a worker
+// of its own when a set-up asks for one before then. Nobody waits for it: a set-up asks whether
+// one is there (available()) and hears through the notice when it comes.
 class Standby
 {
 public:
@@ -215,13 +222,20 @@ public:
         }
         if (instance && !addRenderContext(*instance))
             instance.reset();
-        std::lock_guard guard(m_lock);
-        m_preparing = false;
-        if (findAudio)
-            m_audioDrivers = audio;
-        if (!m_closed)
-            m_ready = std::move(instance);
-        m_changed.notify_all();
+        std::function<void()> notice;
+        {
+            std::lock_guard guard(m_lock);
+            m_preparing = false;
+            m_failed = !instance;
+            if (findAudio)
+                m_audioDrivers = audio;
+            if (!m_closed)
+                m_ready = std::move(instance);
+            if (!m_held && !m_closed)
+                notice = m_notice;
+        }
+        if (notice)
+            notice();
         // An instance made after the close is destroyed here, on this worker.
     }
 
@@ -237,12 +251,58 @@ public:
             prepare(false);
     }
 
-    // The ready instance, waiting for one on its way; null when there is none.
+    // Whether a set-up finds what it needs now: the ready instance, or nothing to wait for (no
+    // instances are made ahead, or the last one could not be made, so that it starts its own).
+    // When one is wanted and none is ready or on its way, `makeOne` is asked to have one made.
+    bool available(const std::function<void()> &makeOne)
+    {
+        bool make = false;
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_wanted || m_closed)
+                return true;
+            if (m_held)
+                return false;
+            if (m_ready || (m_failed && !m_preparing))
+                return true;
+            make = !m_preparing;
+        }
+        if (make)
+            makeOne();
+        return false;
+    }
+
+    // The ready instance; null when there is none (on its way, or not made). Never waits.
     std::shared_ptr<MpvInstance> take()
     {
-        std::unique_lock guard(m_lock);
-        m_changed.wait(guard, [this] { return !m_preparing; });
+        std::lock_guard guard(m_lock);
+        if (m_held)
+            return nullptr;
         return std::move(m_ready);
+    }
+
+    // Called, on the thread that made it, whenever an instance has been made ahead (or could not
+    // be), and when the instances are let out again (hold()).
+    void setNotice(std::function<void()> notice)
+    {
+        std::lock_guard guard(m_lock);
+        m_notice = std::move(notice);
+    }
+
+    // While held, no instance made ahead is given out, as while it is still on its way (tests).
+    void hold(bool held)
+    {
+        std::function<void()> notice;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_held == held)
+                return;
+            m_held = held;
+            if (!held)
+                notice = m_notice;
+        }
+        if (notice)
+            notice();
     }
 
     QByteArray audioDrivers()
@@ -254,7 +314,7 @@ public:
     bool ready()
     {
         std::lock_guard guard(m_lock);
-        return m_ready != nullptr;
+        return m_ready != nullptr && !m_held;
     }
 
     // No more instances ahead; the ready one is given back (to be torn down).
@@ -267,16 +327,19 @@ public:
 
 private:
     std::mutex m_lock;
-    std::condition_variable m_changed;
     bool m_wanted = false; // an instance was once made ahead: keep one ready
     bool m_preparing = false;
+    bool m_failed = false; // the last preparation made none
     bool m_closed = false;
+    bool m_held = false;
     std::shared_ptr<MpvInstance> m_ready;
     QByteArray m_audioDrivers; // the "ao" list found by the first preparation
+    std::function<void()> m_notice;
 };
 
 // Destroys released instances on a thread of its own: stopping libmpv's threads takes
-// milliseconds that the main thread must not wait for. Waits for the last one at exit.
+// milliseconds that the main thread must not wait for. It also makes the next instance ahead
+// after the last teardown queued. Waits for the last one at exit.
 class Teardown
 {
 public:
@@ -361,6 +424,30 @@ std::shared_ptr<MpvInstance> takeInstanceAhead()
 bool instanceAheadReady()
 {
     return Standby::shared().ready();
+}
+
+bool instanceAheadAvailable()
+{
+    return Standby::shared().available([] {
+        // On a thread of its own rather than the teardown thread, which may be stopping the
+        // instance of the page just left: the new page's comes first. Waited for at exit.
+        static QThreadPool *makers = [] {
+            static QThreadPool pool;
+            pool.setMaxThreadCount(1);
+            return &pool;
+        }();
+        makers->start([] { Standby::shared().refill(); });
+    });
+}
+
+void setInstanceAheadNotice(std::function<void()> notice)
+{
+    Standby::shared().setNotice(std::move(notice));
+}
+
+void holdInstancesAhead(bool held)
+{
+    Standby::shared().hold(held);
 }
 
 QByteArray audioDriversFound()

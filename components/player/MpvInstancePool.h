@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -29,9 +30,18 @@ quint64 instancesStarted();
 // Makes the instance ahead on the calling thread, unless one is ready or on its way, after
 // finding the audio output every instance made later uses. From then on one is kept ready.
 void prepareInstanceAhead();
-// The instance made ahead, waiting for one on its way; null when there is none.
+// The instance made ahead; null when there is none, also while one is on its way. Never waits.
 std::shared_ptr<MpvInstance> takeInstanceAhead();
 bool instanceAheadReady();
+// Whether a set-up finds what it needs without waiting: the instance made ahead, or none to wait
+// for (none are made ahead, or the last could not be made). When one is wanted and none is ready
+// or on its way, one is made in the background. Never waits.
+bool instanceAheadAvailable();
+// `notice` is called, on the thread that made it, whenever an instance has been made ahead (or
+// could not be), and when the instances ahead are let out again.
+void setInstanceAheadNotice(std::function<void()> notice);
+// While held, the instance made ahead is not given out, as while it is still on its way (tests).
+void holdInstancesAhead(bool held);
 // The "ao" list the first preparation found; empty when nothing was learnt.
 QByteArray audioDriversFound();
 // No more instances ahead; the ready one is torn down.

@@ -95,6 +95,21 @@ bool MpvMediaPlayer::hasInstanceAhead() const
     return instanceAheadReady();
 }
 
+void MpvMediaPlayer::holdInstanceAhead(bool held) const
+{
+    holdInstancesAhead(held);
+}
+
+bool MpvMediaPlayer::readyToSetUp()
+{
+    return instanceAheadAvailable();
+}
+
+void MpvMediaPlayer::setReadyNotice(std::function<void()> notice)
+{
+    setInstanceAheadNotice(std::move(notice));
+}
+
 void MpvMediaPlayer::prepareAhead()
 {
     static std::once_flag closing;
@@ -125,8 +140,8 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
         listener->setupPlayerPreference(this);
     }
 
-    // The instance made ahead when there is one (waiting for it when it is on its way), else one
-    // started here.
+    // The instance made ahead when there is one, else one started here: only when none is made
+    // ahead (or could not be), or for a caller that did not ask readyToSetUp() first.
     std::shared_ptr<MpvInstance> instance = takeInstanceAhead();
     if (!instance) {
         // libmpv refuses to start unless numbers are formatted the C way.
@@ -134,7 +149,10 @@ bool MpvMediaPlayer::setupPlayer(QWidget *carrier, MediaPlayerDelegate *listener
         instance = startInstance(audioDriversFound());
         if (!instance || !addRenderContext(*instance)) {
             setDelegate(nullptr);
-            return false; // the instance destroys the handle
+            // Stopping what libmpv started of it is for the teardown thread.
+            if (instance)
+                tearDownInBackground(std::move(instance));
+            return false;
         }
     }
     mpv_handle *mpv = instance->mpv;

@@ -63,7 +63,9 @@ private:
 // down hands the instance to a background thread, so leaving a page never waits for libmpv
 // to stop; a new set-up meanwhile gets an instance of its own.
 //
-// A set-up takes the instance made ahead (see prepareAhead()) when there is one.
+// A set-up takes the instance made ahead (see prepareAhead()) when there is one; it never waits
+// for one on its way. readyToSetUp() says whether one is there and has the next made when none
+// is: the player views set the player up once it is.
 //
 // It is embedded safely: no configuration files, scripts or external programs, no user input
 // bindings, only file, http and https addresses (HLS playlists included), and a network
@@ -81,6 +83,8 @@ public:
     qint64 bufferSize() const override { return m_bufferSize; }
     void setAudioOutput(const QString &driver) override { m_audioOutput = driver; }
 
+    bool readyToSetUp() override;
+    void setReadyNotice(std::function<void()> notice) override;
     bool setupPlayer(QWidget *carrier, MediaPlayerDelegate *delegate) override;
     void unSetupPlayer() override;
     bool isSetUp() const override { return m_mpv != nullptr; }
@@ -118,12 +122,15 @@ public:
     // Times the event loop has taken libmpv's events (tests: steady playback takes none with
     // each frame).
     quint64 eventWakeups() const { return m_eventWakeups; }
+    // While held, the instance made ahead is not given out, as while it is still being started:
+    // the player is not ready to set up (tests).
+    virtual void holdInstanceAhead(bool held) const;
 
     // Starts a libmpv instance ahead, on the calling thread (the module's preload worker), and
     // finds which audio output opens on this machine: the next set-up takes that instance instead
-    // of starting libmpv on the main thread, waiting for it when it is still on its way. From then
-    // on, once a set-up has taken it, the next is started in the background after the set-up's
-    // own instance is torn down. Until the application object goes.
+    // of starting libmpv on the main thread. From then on, once a set-up has taken it, the next is
+    // started in the background after the set-up's own instance is torn down, or as soon as a
+    // set-up asks for one (readyToSetUp()). Until the application object goes.
     static void prepareAhead();
 
 private:

@@ -1,7 +1,9 @@
 // The libmpv instance started ahead of a tap: a set-up made while the preload is still under way
 // waits for the preload's instance instead of starting a second one, and every later set-up finds
-// one made ahead after the previous page's player was torn down.
+// one made ahead after the previous page's player was torn down. A view that comes while the
+// next instance is still on its way waits for it without blocking.
 #include "components/player/MpvMediaPlayer.h"
+#include "playerkit/PlayerHold.h"
 #include "tests/playback/PlayerTestSupport.h"
 
 #include <QCoreApplication>
@@ -33,8 +35,8 @@ bool ranInAFreshProcess()
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
-                                                            QString::fromLatin1(test->name()))});
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))});
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
@@ -84,6 +86,94 @@ TEST(PlayerStartedAhead, ATapDuringThePreloadWaitsForItsInstanceAndLaterTapsFind
         EXPECT_TRUE(player->hasInstanceAhead());
         EXPECT_EQ(player->instancesMade(), made + 1);
     }
+}
+
+// A page left and the next opened at once, before the next instance is ready (held back here):
+// the new page's hold makes no set-up and waits without blocking, keeping the newest address
+// asked; a page left meanwhile drops its wait. Once the instance is let out the waiting page
+// takes it, without libmpv being started again, and plays that address. Then many pages in a row,
+// each left at once, some before their instance came: each is let go cleanly and the last plays.
+TEST(PlayerStartedAhead, APageOpenedBeforeTheNextInstanceIsReadyWaitsForItWithoutBlocking)
+{
+    if (ranInAFreshProcess())
+        return;
+    MediaPlayer::preloadModule();
+    MediaPlayer::waitForModule();
+    components::MpvMediaPlayer *player = playertest::mpvPlayer();
+    ASSERT_NE(player, nullptr);
+    const QUrl twoSeconds = QUrl::fromLocalFile(playertest::mediaPath("clip2s.mp4"));
+    const QUrl threeSeconds = QUrl::fromLocalFile(playertest::mediaPath("clip3s.mp4"));
+    const auto firstFrame = [&](RecordingDelegate &delegate) {
+        return delegate.waitFor("didPrepared", 60000)
+            && playertest::waitUntil([&] { return player->surface() && player->surface()->frameCount() > 0; }, 60000);
+    };
+
+    QWidget firstCarrier;
+    RecordingDelegate first;
+    auto firstPage = std::make_unique<PlayerHold>(&first, &firstCarrier);
+    firstPage->take(&firstCarrier);
+    ASSERT_FALSE(firstPage->waiting());
+    firstPage->play(twoSeconds.toString());
+    ASSERT_TRUE(firstFrame(first)) << first.names().join(',').toStdString();
+
+    // The first page is left; the next instance is made but not let out.
+    player->holdInstanceAhead(true);
+    firstPage.reset();
+    player->waitForTeardowns();
+    const quint64 made = player->instancesMade();
+
+    QWidget carrier, leftCarrier;
+    RecordingDelegate waiting, left;
+    PlayerHold page(&waiting, &carrier);
+    auto leftPage = std::make_unique<PlayerHold>(&left, &leftCarrier);
+    page.take(&carrier);
+    page.play(threeSeconds.toString());
+    page.play(twoSeconds.toString()); // the newest address asked for wins
+    leftPage->take(&leftCarrier);
+    leftPage->play(threeSeconds.toString());
+    EXPECT_TRUE(page.waiting());
+    EXPECT_EQ(page.player(), nullptr);
+    EXPECT_FALSE(player->isSetUp());
+    EXPECT_TRUE(waiting.notices.isEmpty());
+    playertest::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(page.waiting());
+    leftPage.reset();
+
+    player->holdInstanceAhead(false);
+    ASSERT_TRUE(playertest::waitUntil([&] { return !page.waiting(); }, 60000));
+    EXPECT_EQ(page.player(), player);
+    EXPECT_EQ(player->carrierView(), &carrier);
+    EXPECT_EQ(player->instancesMade(), made);
+    ASSERT_TRUE(firstFrame(waiting)) << waiting.names().join(',').toStdString();
+    EXPECT_NEAR(player->getDuration(), 2000, 300);
+    EXPECT_TRUE(left.notices.isEmpty());
+    page.release();
+
+    // Pages in a row, each left at once: even ones as soon as they have the player, odd ones
+    // while they still wait for it.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        QWidget rowCarrier;
+        RecordingDelegate notices;
+        PlayerHold rowPage(&notices, &rowCarrier);
+        rowPage.take(&rowCarrier);
+        rowPage.play(threeSeconds.toString());
+        if (i % 2 == 0) {
+            ASSERT_TRUE(playertest::waitUntil([&] { return !rowPage.waiting(); }, 60000));
+            EXPECT_EQ(player->carrierView(), &rowCarrier);
+        }
+    }
+    player->waitForTeardowns();
+    EXPECT_FALSE(player->isSetUp());
+
+    QWidget lastCarrier;
+    RecordingDelegate last;
+    PlayerHold lastPage(&last, &lastCarrier);
+    lastPage.take(&lastCarrier);
+    lastPage.play(threeSeconds.toString());
+    ASSERT_TRUE(firstFrame(last)) << last.names().join(',').toStdString();
+    EXPECT_NEAR(player->getDuration(), 3000, 300);
+    EXPECT_EQ(last.count("error"), 0);
 }
 
 } // namespace
