@@ -62,6 +62,30 @@ std::shared_ptr<KVRLiveChannelModel> KVRLiveChannelModel::initWithDict(const QJs
     return record;
 }
 
+LiveProgrammeModel LiveProgrammeModel::initWithDict(const QJsonObject &dict)
+{
+    LiveProgrammeModel record;
+    record.setName(textAt(dict, "Name"));
+    record.setStarttime(ReplyValue::integerValue(dict.value(QLatin1String("Starttime"))));
+    record.setEndtime(ReplyValue::integerValue(dict.value(QLatin1String("Endtime"))));
+    return record;
+}
+
+LiveChannelDetailModel LiveChannelDetailModel::initWithDict(const QJsonObject &dict)
+{
+    LiveChannelDetailModel record;
+    QList<OptionalText> addresses;
+    for (const QJsonValue &entry : listAt(dict, "ZhiboUrl"))
+        addresses.append(textAt(entry.toObject(), "Url"));
+    record.setZhiboUrl(std::move(addresses));
+    QList<LiveProgrammeModel> guide;
+    for (const QJsonValue &entry : listAt(dict, "ZhiboProgram"))
+        guide.append(LiveProgrammeModel::initWithDict(entry.toObject()));
+    record.setZhiboProgram(std::move(guide));
+    record.setNowProgram(textAt(dict, "NowProgram"));
+    return record;
+}
+
 KVRNoticeModel KVRNoticeModel::initWithDict(const QJsonObject &dict)
 {
     KVRNoticeModel record;
@@ -144,6 +168,14 @@ KVRWords words(QJsonObject reply)
 KVRLiveChannels liveChannels(QJsonObject reply)
 {
     return listOf<KVRLiveChannelModel>(std::move(reply), &KVRLiveChannelModel::initWithDict, Elements::InPlace);
+}
+
+LiveChannelDetail liveChannelDetail(QJsonObject reply)
+{
+    QJsonObject data;
+    auto out = split<LiveChannelDetailModel>(reply, data);
+    out.records = LiveChannelDetailModel::initWithDict(data);
+    return out;
 }
 
 KVRNotice notice(QJsonObject reply)

@@ -78,6 +78,31 @@ public:
     KVR_RECORD_FIELD(OptionalText, Icon, setIcon)
 };
 
+// One programme of a live channel's guide: Name, and Starttime and Endtime in milliseconds since
+// 1970 with the integer reading.
+class LiveProgrammeModel
+{
+public:
+    static LiveProgrammeModel initWithDict(const QJsonObject &dict);
+
+    KVR_RECORD_FIELD(OptionalText, Name, setName)
+    KVR_RECORD_FIELD(qint64, Starttime, setStarttime)
+    KVR_RECORD_FIELD(qint64, Endtime, setEndtime)
+};
+
+// A live channel's detail ("getZhiBoDetail", the Data object): the Url of each entry of
+// ZhiboUrl, the guide (ZhiboProgram) and the programme named as now playing (NowProgram). Both
+// lists keep every element in place (one that is not an object reads as an empty object).
+class LiveChannelDetailModel
+{
+public:
+    static LiveChannelDetailModel initWithDict(const QJsonObject &dict);
+
+    KVR_RECORD_FIELD(QList<OptionalText>, ZhiboUrl, setZhiboUrl)
+    KVR_RECORD_FIELD(QList<LiveProgrammeModel>, ZhiboProgram, setZhiboProgram)
+    KVR_RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
+};
+
 // The service's notice ("getNotice", the Data object): an empty or absent Content is no notice.
 class KVRNoticeModel
 {
@@ -121,6 +146,7 @@ using KVRCategories = KVRRecordReply<QList<std::shared_ptr<VideoTypeModel>>>;
 using KVRWords = KVRRecordReply<QStringList>;
 using KVRLiveChannels = KVRRecordReply<QList<std::shared_ptr<KVRLiveChannelModel>>>;
 using KVRNotice = KVRRecordReply<KVRNoticeModel>;
+using LiveChannelDetail = KVRRecordReply<LiveChannelDetailModel>;
 // The title detail: never null; its VideoExtra holds the texts of the reply's Extra list.
 using KVRTitleDetail = KVRRecordReply<std::shared_ptr<KVRVideoDetailModel>>;
 
@@ -156,6 +182,9 @@ std::optional<KVRWords> words(QByteArrayView json);
 // "getTVLive", "getZhiBoList": an entry per element of Data → data.
 KVRLiveChannels liveChannels(QJsonObject reply);
 std::optional<KVRLiveChannels> liveChannels(QByteArrayView json);
+// "getZhiBoDetail": the Data object's addresses, guide and programme now playing (from the parsed
+// reply only: the client hands this kind on as an object).
+LiveChannelDetail liveChannelDetail(QJsonObject reply);
 // "getNotice": the Data object's Content and Url.
 KVRNotice notice(QJsonObject reply);
 std::optional<KVRNotice> notice(QByteArrayView json);
