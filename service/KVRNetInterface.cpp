@@ -145,6 +145,9 @@ template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::option
                                                  const KVRRecordsCompletion<KVRWords> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRLiveChannels> (*)(QByteArrayView),
                                                  const KVRRecordsCompletion<KVRLiveChannels> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &,
+                                                 std::optional<LiveChannelDetail> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<LiveChannelDetail> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRNotice> (*)(QByteArrayView),
                                                  const KVRRecordsCompletion<KVRNotice> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRTitleDetail> (*)(QByteArrayView),

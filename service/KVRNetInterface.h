@@ -177,7 +177,9 @@ public:
         getTVLiveWithUid {this};
     KVRRequestOperation<KVRRequestKind::TVLiveList, KVRReplyRecords<KVRLiveChannels, &ReplyRecords::liveChannels>>
         getTVLiveListWithUid {this};
-    KVRRequestOperation<KVRRequestKind::TVLivePlay, KVRReplyObject> getTVLivePlayWithUid {this};
+    KVRRequestOperation<KVRRequestKind::TVLivePlay, KVRReplyObject,
+                        KVRReplyRecords<LiveChannelDetail, &ReplyRecords::liveChannelDetail>>
+        getTVLivePlayWithUid {this};
     KVRRequestOperation<KVRRequestKind::Intersection, KVRReplyTitles> getIntersectionWithUid {this};
 
     // Turns one accepted reply body into the completion's values (decrypt, parse, IsPost).

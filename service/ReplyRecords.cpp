@@ -178,6 +178,15 @@ LiveChannelDetail liveChannelDetail(QJsonObject reply)
     return out;
 }
 
+std::optional<LiveChannelDetail> liveChannelDetail(QByteArrayView json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return liveChannelDetail(document.object());
+}
+
 KVRNotice notice(QJsonObject reply)
 {
     QJsonObject data;

@@ -182,9 +182,10 @@ std::optional<KVRWords> words(QByteArrayView json);
 // "getTVLive", "getZhiBoList": an entry per element of Data → data.
 KVRLiveChannels liveChannels(QJsonObject reply);
 std::optional<KVRLiveChannels> liveChannels(QByteArrayView json);
-// "getZhiBoDetail": the Data object's addresses, guide and programme now playing (from the parsed
-// reply only: the client hands this kind on as an object).
+// "getZhiBoDetail": the Data object's addresses, guide and programme now playing. A reply of a
+// few kilobytes: its text is read through the document.
 LiveChannelDetail liveChannelDetail(QJsonObject reply);
+std::optional<LiveChannelDetail> liveChannelDetail(QByteArrayView json);
 // "getNotice": the Data object's Content and Url.
 KVRNotice notice(QJsonObject reply);
 std::optional<KVRNotice> notice(QByteArrayView json);
