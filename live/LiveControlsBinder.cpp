@@ -46,7 +46,7 @@ void LiveControlsBinder::bind(LivePlayView *view)
     using V = LivePlayView;
     connect(view, &V::surfaceTapped, this, &LiveControlsBinder::onSingleTap);
     connect(view, &V::surfaceDoubleTapped, this, &LiveControlsBinder::onDoubleTap);
-    connect(view, &V::playRequested, this, &LiveControlsBinder::onPlayClick);
+    connect(view, &V::playRequested, this, &LiveControlsBinder::togglePlayback);
     connect(view, &V::soundRequested, m_pans, &PlayerPans::toggleMute);
     connect(view, &V::panned, this, [this](platform::PanGestureRecognizer *pan) { m_pans->handle(pan, m_view); });
     connect(view, &V::bufferingStarted, this, &LiveControlsBinder::onBufferingStart);
@@ -113,29 +113,22 @@ void LiveControlsBinder::onDoubleTap()
         return;
     setTopBarHidden(false);
     m_view->operationView()->setHidden(false);
-    auto *player = m_view->myMedia();
-    if (!player)
-        return;
-    if (player->isPlaying()) {
-        player->pause();
-        emit pausedByUser();
-    } else {
+    if (togglePlayback())
         scheduleHidingBars();
-        player->start();
-    }
 }
 
-void LiveControlsBinder::onPlayClick()
+bool LiveControlsBinder::togglePlayback()
 {
     auto *player = m_view ? m_view->myMedia() : nullptr;
     if (!player)
-        return;
+        return false;
     if (player->isPlaying()) {
         player->pause();
         emit pausedByUser();
-    } else {
-        player->start();
+        return false;
     }
+    player->start();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

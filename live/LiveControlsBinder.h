@@ -48,7 +48,8 @@ signals:
 private:
     void onSingleTap();
     void onDoubleTap();
-    void onPlayClick();
+    // Pauses a playing player (the interstitial is due) or starts it; true when it started.
+    bool togglePlayback();
     void onBufferingStart();
     void onBufferingUpdate();
     void onBufferingEnd();
