@@ -47,7 +47,7 @@ void LiveControlsBinder::bind(LivePlayView *view)
     connect(view, &V::surfaceTapped, this, &LiveControlsBinder::onSingleTap);
     connect(view, &V::surfaceDoubleTapped, this, &LiveControlsBinder::onDoubleTap);
     connect(view, &V::playRequested, this, &LiveControlsBinder::togglePlayback);
-    connect(view, &V::soundRequested, m_pans, &PlayerPans::toggleMute);
+    connect(view, &V::soundRequested, this, [this] { m_pans->toggleMute(); });
     connect(view, &V::panned, this, [this](platform::PanGestureRecognizer *pan) { m_pans->handle(pan, m_view); });
     connect(view, &V::bufferingStarted, this, &LiveControlsBinder::onBufferingStart);
     connect(view, &V::bufferingProgress, this, &LiveControlsBinder::onBufferingUpdate);

@@ -64,6 +64,7 @@ LivePlayViewController::~LivePlayViewController()
 {
     m_leaving = true;
     m_controls->stop();
+    m_controls->bind(nullptr);
     // The share panel sits on the window, not on this screen.
     delete m_sharePanel;
     if (m_playView) {
