@@ -33,8 +33,8 @@ void LivePlaySession::requestDetail()
 {
     const quint64 request = ++m_sent;
     ++m_awaited;
-    auto done = shell::guardedReply<LiveChannelDetail>(
-        this, [this, request](const LiveChannelDetail &reply) { answered(request, reply.records); },
+    auto done = shell::guardedReply<LiveChannelDetailReply>(
+        this, [this, request](const LiveChannelDetailReply &reply) { answered(request, reply.records); },
         [this, request](const QString &) { answered(request, std::nullopt); }, [this] { --m_awaited; });
     KVRNetInterface::startInterface()->getTVLivePlayWithUid(KVRSharedManager::startManger()->Uid().value_or(QString()),
                                                             m_channel.Id().value_or(QString()), QStringLiteral("1"),

@@ -146,8 +146,8 @@ template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::option
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRLiveChannels> (*)(QByteArrayView),
                                                  const KVRRecordsCompletion<KVRLiveChannels> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &,
-                                                 std::optional<LiveChannelDetail> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<LiveChannelDetail> &);
+                                                 std::optional<LiveChannelDetailReply> (*)(QByteArrayView),
+                                                 const KVRRecordsCompletion<LiveChannelDetailReply> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRNotice> (*)(QByteArrayView),
                                                  const KVRRecordsCompletion<KVRNotice> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRTitleDetail> (*)(QByteArrayView),

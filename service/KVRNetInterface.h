@@ -178,7 +178,7 @@ public:
     KVRRequestOperation<KVRRequestKind::TVLiveList, KVRReplyRecords<KVRLiveChannels, &ReplyRecords::liveChannels>>
         getTVLiveListWithUid {this};
     KVRRequestOperation<KVRRequestKind::TVLivePlay, KVRReplyObject,
-                        KVRReplyRecords<LiveChannelDetail, &ReplyRecords::liveChannelDetail>>
+                        KVRReplyRecords<LiveChannelDetailReply, &ReplyRecords::liveChannelDetail>>
         getTVLivePlayWithUid {this};
     KVRRequestOperation<KVRRequestKind::Intersection, KVRReplyTitles> getIntersectionWithUid {this};
 

@@ -170,7 +170,7 @@ KVRLiveChannels liveChannels(QJsonObject reply)
     return listOf<KVRLiveChannelModel>(std::move(reply), &KVRLiveChannelModel::initWithDict, Elements::InPlace);
 }
 
-LiveChannelDetail liveChannelDetail(QJsonObject reply)
+LiveChannelDetailReply liveChannelDetail(QJsonObject reply)
 {
     QJsonObject data;
     auto out = split<LiveChannelDetailModel>(reply, data);
@@ -178,7 +178,7 @@ LiveChannelDetail liveChannelDetail(QJsonObject reply)
     return out;
 }
 
-std::optional<LiveChannelDetail> liveChannelDetail(QByteArrayView json)
+std::optional<LiveChannelDetailReply> liveChannelDetail(QByteArrayView json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);

@@ -146,7 +146,7 @@ using KVRCategories = KVRRecordReply<QList<std::shared_ptr<VideoTypeModel>>>;
 using KVRWords = KVRRecordReply<QStringList>;
 using KVRLiveChannels = KVRRecordReply<QList<std::shared_ptr<KVRLiveChannelModel>>>;
 using KVRNotice = KVRRecordReply<KVRNoticeModel>;
-using LiveChannelDetail = KVRRecordReply<LiveChannelDetailModel>;
+using LiveChannelDetailReply = KVRRecordReply<LiveChannelDetailModel>;
 // The title detail: never null; its VideoExtra holds the texts of the reply's Extra list.
 using KVRTitleDetail = KVRRecordReply<std::shared_ptr<KVRVideoDetailModel>>;
 
@@ -184,8 +184,8 @@ KVRLiveChannels liveChannels(QJsonObject reply);
 std::optional<KVRLiveChannels> liveChannels(QByteArrayView json);
 // "getZhiBoDetail": the Data object's addresses, guide and programme now playing. A reply of a
 // few kilobytes: its text is read through the document.
-LiveChannelDetail liveChannelDetail(QJsonObject reply);
-std::optional<LiveChannelDetail> liveChannelDetail(QByteArrayView json);
+LiveChannelDetailReply liveChannelDetail(QJsonObject reply);
+std::optional<LiveChannelDetailReply> liveChannelDetail(QByteArrayView json);
 // "getNotice": the Data object's Content and Url.
 KVRNotice notice(QJsonObject reply);
 std::optional<KVRNotice> notice(QByteArrayView json);
