@@ -7,7 +7,7 @@
 #include "live/TVLiveViewController.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRMessageWriter.h"
+#include "shell/MessageWriter.h"
 
 #include "components/analytics/Analytics.h"
 #include "components/http/NetworkModule.h"
@@ -23,10 +23,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Scheduler.h"
 #include "service/AppSettings.h"
-#include "service/KVRMessageStore.h"
-#include "service/KVRPushRoute.h"
 #include "service/KVRSharedManager.h"
 #include "service/KVRVideoInfoModel.h"
+#include "service/MessageStore.h"
+#include "service/PushRoute.h"
 #include "service/ServiceConfig.h"
 
 #include <QDateTime>
@@ -198,7 +198,7 @@ void AppDelegate::setUpPushClient(const platform::LaunchOptions &options)
     });
     // The unread count is the number of unread messages stored. A process ended between
     // storing messages and counting them left it behind: it is set right from the store.
-    KVRMessageWriter::shared().countUnread(this, [this](qint64 unread) {
+    MessageWriter::shared().countUnread(this, [this](qint64 unread) {
         if (AppSettings::newsPage() == unread)
             return;
         AppSettings::setNewsPage(unread);
@@ -222,20 +222,20 @@ void AppDelegate::reachabilityChang(components::Reachability *reachability)
 {
     if (!reachability)
         return;
-    KVRNetworkStatus notice = KVRNetworkUnknown;
+    AppNetworkStatus notice = NetworkUnknown;
     platform::StatusBarNetwork shown = platform::StatusBarNetwork::Unknown;
     switch (reachability->currentReachabilityStatus()) {
     case components::ReachableViaWiFi:
-        notice = KVRNetworkWiFi;
+        notice = NetworkWiFi;
         shown = platform::StatusBarNetwork::WiFi;
         break;
     case components::ReachableViaWWAN:
-        notice = KVRNetworkCellular;
+        notice = NetworkCellular;
         shown = platform::StatusBarNetwork::Cellular;
         break;
     case components::NotReachable:
         platform::ProgressDisplay::showError(QString::fromUtf8(kNoNetworkMessage));
-        notice = KVRNetworkNone;
+        notice = NetworkNone;
         shown = platform::StatusBarNetwork::None;
         break;
     default:
@@ -265,11 +265,11 @@ void AppDelegate::didReceiveRemoteNotification(platform::Application *applicatio
     if (application)
         application->setApplicationIconBadgeNumber(0);
 
-    const KVRPushRoute route = KVRPushRoute::fromPayload(payload);
+    const PushRoute route = PushRoute::fromPayload(payload);
     auto *navigation
         = m_main ? qobject_cast<platform::NavigationController *>(m_main->selectedViewController()) : nullptr;
     switch (route.kind) {
-    case KVRPushRoute::Kind::Topic:
+    case PushRoute::Kind::Topic:
         if (navigation) {
             auto *list = new VideoCollectionViewController;
             list->setTitleStr(route.topicTitle);
@@ -277,18 +277,18 @@ void AppDelegate::didReceiveRemoteNotification(platform::Application *applicatio
             navigation->pushViewController(list, true);
         }
         break;
-    case KVRPushRoute::Kind::Address:
+    case PushRoute::Kind::Address:
         if (application)
             application->openURL(QUrl(route.address));
         break;
-    case KVRPushRoute::Kind::Title:
+    case PushRoute::Kind::Title:
         if (navigation) {
             auto *page = new PlayViewController;
             page->setModel(KVRVideoInfoModel::initWithDict(route.title));
             navigation->pushViewController(page, true);
         }
         break;
-    case KVRPushRoute::Kind::Nothing:
+    case PushRoute::Kind::Nothing:
         break;
     }
     // The daily reminders of stored messages stop with the next notification.
@@ -302,17 +302,17 @@ void AppDelegate::addMessageFromRemoteNotification(const QVariantMap &userInfo, 
     // Stored off the main thread, in arrival order; the message is announced (and counted)
     // once it is in the store, so the list shows it when told; one that could not be stored
     // is neither counted nor announced.
-    const QVariantMap message = KVRMessageStore::messageFromUserInfo(userInfo);
-    KVRMessageWriter::shared().append(message, this,
-                                      [this, message, kept = std::move(kept)](bool stored, qint64 unreadLetGo) {
-                                          // Unread messages that the store's bound let go for new ones leave the count.
-                                          if (unreadLetGo > 0)
-                                              AppSettings::setNewsPage(AppSettings::newsPage() - unreadLetGo);
-                                          if (stored)
-                                              pushPrompt(message);
-                                          if (kept)
-                                              kept(stored);
-                                      });
+    const QVariantMap message = MessageStore::messageFromUserInfo(userInfo);
+    MessageWriter::shared().append(message, this,
+                                   [this, message, kept = std::move(kept)](bool stored, qint64 unreadLetGo) {
+                                       // Unread messages that the store's bound let go for new ones leave the count.
+                                       if (unreadLetGo > 0)
+                                           AppSettings::setNewsPage(AppSettings::newsPage() - unreadLetGo);
+                                       if (stored)
+                                           pushPrompt(message);
+                                       if (kept)
+                                           kept(stored);
+                                   });
 }
 
 void AppDelegate::pushPrompt(const QVariantMap &message)

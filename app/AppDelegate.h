@@ -1,7 +1,7 @@
 #pragma once
 
 #include "service/ReplyValue.h"
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
@@ -22,7 +22,7 @@ class Reachability;
 
 // The application object: launches the application, installs the tab shell and is the hub
 // through which life-cycle and network notices reach the screens registered in its slots.
-class AppDelegate : public QObject, public platform::ApplicationDelegate, public KVRApplicationSlots
+class AppDelegate : public QObject, public platform::ApplicationDelegate, public ApplicationSlots
 {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     bool openURL(platform::Application *application, const QUrl &url, const QString &sourceApplication) override;
     void didRegisterForRemoteNotificationsWithDeviceToken(platform::Application *application,
                                                           const QByteArray &token) override;
-    // Opens what the notification asks for on the selected tab (see KVRPushRoute), then clears
+    // Opens what the notification asks for on the selected tab (see PushRoute), then clears
     // the icon badge and cancels every scheduled local notification.
     void didReceiveRemoteNotification(platform::Application *application, const QVariantMap &payload) override;
     void willResignActive(platform::Application *application) override;

@@ -2,22 +2,22 @@
 
 #include "platform/ui/Label.h"
 
-const QColor tabbutton::kTitleGrey(135, 135, 135);
-const QColor tabbutton::kSelectedTitleBlue(25, 137, 244);
+const QColor TabStripButton::kTitleGrey(135, 135, 135);
+const QColor TabStripButton::kSelectedTitleBlue(25, 137, 244);
 
-tabbutton::tabbutton(QWidget *parent)
+TabStripButton::TabStripButton(QWidget *parent)
     : platform::Button(platform::ButtonType::Custom, parent)
 {
     setUp();
 }
 
-tabbutton::tabbutton(const QRectF &frame, QWidget *parent)
-    : tabbutton(parent)
+TabStripButton::TabStripButton(const QRectF &frame, QWidget *parent)
+    : TabStripButton(parent)
 {
     setFrame(frame);
 }
 
-void tabbutton::setUp()
+void TabStripButton::setUp()
 {
     setAdjustsImageWhenHighlighted(false);
     setImageContentMode(platform::ContentMode::Center);
@@ -27,16 +27,16 @@ void tabbutton::setUp()
     setTitleColor(kSelectedTitleBlue, platform::StateSelected);
 }
 
-void tabbutton::setItem(platform::TabBarItem *item)
+void TabStripButton::setItem(platform::TabBarItem *item)
 {
     disconnect(m_observation);
     m_item = item;
     if (item)
-        m_observation = connect(item, &platform::TabBarItem::changed, this, &tabbutton::refresh);
+        m_observation = connect(item, &platform::TabBarItem::changed, this, &TabStripButton::refresh);
     refresh();
 }
 
-void tabbutton::refresh()
+void TabStripButton::refresh()
 {
     if (!m_item)
         return;
@@ -46,14 +46,14 @@ void tabbutton::refresh()
     // The badge is followed but not shown.
 }
 
-QRectF tabbutton::titleRectForContentRect(const QRectF &) const
+QRectF TabStripButton::titleRectForContentRect(const QRectF &) const
 {
     const qreal h = imageForState(platform::StateNormal).deviceIndependentSize().height();
     const QRectF b = bounds();
     return QRectF(0, h + 3, b.width(), b.height() - h - 3);
 }
 
-QRectF tabbutton::imageRectForContentRect(const QRectF &contentRect) const
+QRectF TabStripButton::imageRectForContentRect(const QRectF &contentRect) const
 {
     const qreal h = imageForState(platform::StateNormal).deviceIndependentSize().height();
     return QRectF(0, 0, contentRect.width(), h + 10);
@@ -67,9 +67,9 @@ void TabBarView::createBarButtonWithItem(platform::TabBarItem *item)
 {
     if (m_btnNumber >= kMaxButtons)
         return;
-    auto *button = new tabbutton;
+    auto *button = new TabStripButton;
     button->setItem(item);
-    button->addTarget([this](platform::Control *sender) { buttonClick(static_cast<tabbutton *>(sender)); },
+    button->addTarget([this](platform::Control *sender) { buttonClick(static_cast<TabStripButton *>(sender)); },
                       platform::TouchDown, this);
     addSubview(button);
     button->setTag(int(m_btnNumber));
@@ -80,7 +80,7 @@ void TabBarView::createBarButtonWithItem(platform::TabBarItem *item)
     ++m_btnNumber;
 }
 
-void TabBarView::buttonClick(tabbutton *button)
+void TabBarView::buttonClick(TabStripButton *button)
 {
     if (!button)
         return;
@@ -96,7 +96,7 @@ void TabBarView::buttonClick(tabbutton *button)
 
 void TabBarView::showSelectedTag(int tag)
 {
-    tabbutton *button = buttonWithTag(tag);
+    TabStripButton *button = buttonWithTag(tag);
     if (!button || button == m_selectedButton)
         return;
     if (m_selectedButton)
@@ -105,10 +105,10 @@ void TabBarView::showSelectedTag(int tag)
     m_selectedButton = button;
 }
 
-tabbutton *TabBarView::buttonWithTag(int tag) const
+TabStripButton *TabBarView::buttonWithTag(int tag) const
 {
     for (QObject *child : children()) {
-        auto *button = qobject_cast<tabbutton *>(child);
+        auto *button = qobject_cast<TabStripButton *>(child);
         if (button && button->tag() == tag)
             return button;
     }

@@ -12,12 +12,12 @@ class TabBarView;
 
 // A button of the tab strip mirroring one tab item: its image above its title, grey normally
 // and blue when selected.
-class tabbutton : public platform::Button
+class TabStripButton : public platform::Button
 {
     Q_OBJECT
 public:
-    explicit tabbutton(QWidget *parent = nullptr);
-    explicit tabbutton(const QRectF &frame, QWidget *parent = nullptr);
+    explicit TabStripButton(QWidget *parent = nullptr);
+    explicit TabStripButton(const QRectF &frame, QWidget *parent = nullptr);
 
     platform::TabBarItem *item() const { return m_item; }
     // Mirrors the item now and after every change of its title, images or badge.
@@ -65,18 +65,18 @@ public:
     // Adds a button mirroring the item; the first one selects itself. Ignored after three.
     void createBarButtonWithItem(platform::TabBarItem *item);
     // Selection by a touch-down: tells the delegate, then moves the selected state.
-    void buttonClick(tabbutton *button);
+    void buttonClick(TabStripButton *button);
 
     TabBarViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(TabBarViewDelegate *delegate) { m_delegate = delegate; }
     qint64 btnNumber() const { return m_btnNumber; }
     void setBtnNumber(qint64 number) { m_btnNumber = number; }
-    tabbutton *selectedButton() const { return m_selectedButton; }
+    TabStripButton *selectedButton() const { return m_selectedButton; }
     // Only stores.
-    void setSelectedButton(tabbutton *button) { m_selectedButton = button; }
+    void setSelectedButton(TabStripButton *button) { m_selectedButton = button; }
 
     // The strip's button with the tag, or nothing.
-    tabbutton *buttonWithTag(int tag) const;
+    TabStripButton *buttonWithTag(int tag) const;
     // Shows the button with the tag selected without telling the delegate (a tab change made
     // in code); nothing when there is no such button.
     void showSelectedTag(int tag);
@@ -84,5 +84,5 @@ public:
 private:
     TabBarViewDelegate *m_delegate = nullptr;
     qint64 m_btnNumber = 0;
-    QPointer<tabbutton> m_selectedButton;
+    QPointer<TabStripButton> m_selectedButton;
 };

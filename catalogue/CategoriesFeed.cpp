@@ -1,9 +1,9 @@
 #include "catalogue/CategoriesFeed.h"
 
-#include "catalogue/KVRCacheArchive.h"
-#include "catalogue/KVRSearchModel.h"
+#include "catalogue/CacheArchive.h"
+#include "catalogue/SearchModel.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"
@@ -68,12 +68,12 @@ CategoriesFeed::~CategoriesFeed() = default;
 void CategoriesFeed::restore()
 {
     if (!m_hotWords) {
-        if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(kHotWordsFile)))
-            m_hotWords = KVRSuggestions::wordsOf(*cached);
+        if (const auto cached = CacheArchive::readArray(QString::fromLatin1(kHotWordsFile)))
+            m_hotWords = SearchSuggestions::wordsOf(*cached);
     }
-    if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(kChannelFile)))
+    if (const auto cached = CacheArchive::readArray(QString::fromLatin1(kChannelFile)))
         m_channels = channelsOf(gridItems(*cached));
-    if (const auto cached = KVRCacheArchive::readArray(QString::fromLatin1(kHotTypeFile)))
+    if (const auto cached = CacheArchive::readArray(QString::fromLatin1(kHotTypeFile)))
         m_hotTypes = hotTypesOf(gridItems(*cached));
 }
 
@@ -90,27 +90,26 @@ void CategoriesFeed::refresh()
     // The lists are archived as the service sent them (the objects the grid takes), parsed for
     // that on the background queue.
     service->getClassWithUid(uid(), QStringLiteral("1"),
-                             shell::guardedReply<KVRCategories>(
+                             shell::guardedReply<CategoriesReply>(
                                  this,
-                                 [this, current](const KVRCategories &reply) {
+                                 [this, current](const CategoriesReply &reply) {
                                      if (!current())
                                          return;
                                      m_channels = gridRecords(reply.records);
-                                     KVRCacheArchive::writeListInBackground(QString::fromLatin1(kChannelFile),
-                                                                            reply.list, &CategoriesFeed::archivedItems);
+                                     CacheArchive::writeListInBackground(QString::fromLatin1(kChannelFile), reply.list,
+                                                                         &CategoriesFeed::archivedItems);
                                      emit channelsChanged();
                                  },
                                  fail));
     service->getHotTypeWithUid(uid(), QStringLiteral("1"),
-                               shell::guardedReply<KVRCategories>(
+                               shell::guardedReply<CategoriesReply>(
                                    this,
-                                   [this, current](const KVRCategories &reply) {
+                                   [this, current](const CategoriesReply &reply) {
                                        if (!current())
                                            return;
                                        m_hotTypes = gridRecords(reply.records);
-                                       KVRCacheArchive::writeListInBackground(QString::fromLatin1(kHotTypeFile),
-                                                                              reply.list,
-                                                                              &CategoriesFeed::archivedItems);
+                                       CacheArchive::writeListInBackground(QString::fromLatin1(kHotTypeFile),
+                                                                           reply.list, &CategoriesFeed::archivedItems);
                                        emit hotTypesChanged();
                                    },
                                    fail,
@@ -119,9 +118,9 @@ void CategoriesFeed::refresh()
                                            emit refreshEnded();
                                    }));
     service->getHotSearchWithUid(uid(), QStringLiteral("1"),
-                                 shell::guardedReply<KVRWords>(
+                                 shell::guardedReply<WordsReply>(
                                      this,
-                                     [this, current](const KVRWords &reply) {
+                                     [this, current](const WordsReply &reply) {
                                          if (!current())
                                              return;
                                          m_hotWords = reply.records;

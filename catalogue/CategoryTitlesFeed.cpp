@@ -1,6 +1,6 @@
 #include "catalogue/CategoryTitlesFeed.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRSharedManager.h"
 
@@ -21,9 +21,9 @@ void CategoryTitlesFeed::loadChildren()
 {
     KVRNetInterface::startInterface()->getFirstChildTypeWithUid(
         uid(), m_categoryId, QStringLiteral("1"),
-        shell::guardedReply<KVRCategories>(
+        shell::guardedReply<CategoriesReply>(
             this,
-            [this](const KVRCategories &reply) {
+            [this](const CategoriesReply &reply) {
                 m_children = reply.records;
                 m_order = QStringLiteral("2");
                 m_openedChild = -1;
@@ -59,7 +59,7 @@ void CategoryTitlesFeed::selectOrder(int index)
         m_order = QStringLiteral("1");
 }
 
-void CategoryTitlesFeed::request(const KVRTitlePager::Request &request)
+void CategoryTitlesFeed::request(const TitlePager::Request &request)
 {
     if (!m_videoType) {
         // No video type yet (the children failed or have not come): nothing to ask.

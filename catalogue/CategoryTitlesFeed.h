@@ -39,7 +39,7 @@ signals:
     void childrenLoaded();
 
 protected:
-    void request(const KVRTitlePager::Request &request) override;
+    void request(const TitlePager::Request &request) override;
 
 private:
     QString m_categoryId;

@@ -3,12 +3,12 @@
 #include "platform/lists/PullToRefresh.h"
 
 ClassDetailsViewController::ClassDetailsViewController(QObject *parent)
-    : KVRTitleListViewController(parent)
+    : TitleListViewController(parent)
 {}
 
 void ClassDetailsViewController::viewDidLoad()
 {
-    KVRTitleListViewController::viewDidLoad();
+    TitleListViewController::viewDidLoad();
     setTitle(m_categoryTitle);
     m_categoryFeed = new CategoryTitlesFeed(m_Id, m_ContentsId, this);
     setFeed(m_categoryFeed);

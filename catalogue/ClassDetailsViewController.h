@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/CategoryTitlesFeed.h"
-#include "catalogue/KVRTitleListViewController.h"
+#include "catalogue/TitleListViewController.h"
 
 #include "shell/KVRSegmentedControl.h"
 
@@ -10,7 +10,7 @@
 // The titles of one category, narrowed by a child-category bar and ordered by a newest/hottest
 // bar, page after page. Every bar change starts again from page 1 of the new choice; answers
 // to requests of an earlier choice are dropped.
-class ClassDetailsViewController : public KVRTitleListViewController, public KVRSegmentedControlDelegate
+class ClassDetailsViewController : public TitleListViewController, public KVRSegmentedControlDelegate
 {
     Q_OBJECT
 public:

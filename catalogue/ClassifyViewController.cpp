@@ -3,7 +3,7 @@
 #include "catalogue/ClassDetailsViewController.h"
 #include "catalogue/SearchViewController.h"
 
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 #include "shell/PictureLoading.h"
 
 #include "service/AppSettings.h"
@@ -128,7 +128,7 @@ void ClassifyViewController::viewDidLoad()
     m_tableview->setDataSource(this);
     m_tableview->setDelegate(this);
     networkStatusChanged(KVRSharedManager::startManger()->NetworkStatus());
-    if (KVRApplicationSlots *app = KVRApplicationSlots::current())
+    if (ApplicationSlots *app = ApplicationSlots::current())
         app->setNetDelegateClass(this);
     buildNavigation();
     buildGrids();
@@ -344,7 +344,7 @@ void ClassifyViewController::setTop(qreal top)
     }
 }
 
-void ClassifyViewController::updateNet(KVRNetworkStatus status)
+void ClassifyViewController::updateNet(AppNetworkStatus status)
 {
     networkStatusChanged(status);
 }

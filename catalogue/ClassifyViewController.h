@@ -2,8 +2,8 @@
 
 #include "catalogue/CategoriesFeed.h"
 
+#include "shell/ApplicationNotices.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRNotices.h"
 #include "shell/KVRPromptsView.h"
 #include "shell/KVRSearchButton.h"
 
@@ -29,7 +29,7 @@ public:
     explicit ClassifyViewController(QObject *parent = nullptr);
     ~ClassifyViewController() override;
 
-    void updateNet(KVRNetworkStatus status) override;
+    void updateNet(AppNetworkStatus status) override;
 
     // Heights of the channel grid (with its header view) and of the hot-type footer.
     static qreal headerHeightFor(qint64 channels, qreal width);

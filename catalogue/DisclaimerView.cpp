@@ -1,6 +1,6 @@
 #include "catalogue/DisclaimerView.h"
 
-#include "catalogue/KVRInformationPage.h"
+#include "catalogue/InformationPage.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
@@ -29,12 +29,12 @@ DisclaimerView::~DisclaimerView() = default;
 
 void DisclaimerView::setWebViewFactory(WebViewFactory factory)
 {
-    KVRInformationPage::setWebViewFactory(std::move(factory));
+    InformationPage::setWebViewFactory(std::move(factory));
 }
 
 QUrl DisclaimerView::disclaimerAddress()
 {
-    return KVRInformationPage::address(KVRInformationPage::kDisclaimerPage);
+    return InformationPage::address(InformationPage::kDisclaimerPage);
 }
 
 void DisclaimerView::setContentView()
@@ -112,7 +112,7 @@ void DisclaimerView::loadPage()
 {
     if (m_webView || m_removing || !isVisible())
         return;
-    m_webView = KVRInformationPage::makeWebView(m_pageArea, disclaimerAddress());
+    m_webView = InformationPage::makeWebView(m_pageArea, disclaimerAddress());
     m_webView->setGeometry(m_pageArea->rect());
     m_webView->show();
 }

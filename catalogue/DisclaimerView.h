@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/KVRInformationPage.h"
+#include "catalogue/InformationPage.h"
 
 #include "platform/foundation/WeakDelegate.h"
 #include "platform/ui/Button.h"
@@ -59,7 +59,7 @@ public:
 
     // Makes the page's view inside `parent` loading `url`; by default a web view. The
     // information pages of the personal tab share this factory.
-    using WebViewFactory = KVRInformationPage::WebViewFactory;
+    using WebViewFactory = InformationPage::WebViewFactory;
     static void setWebViewFactory(WebViewFactory factory);
 
 protected:

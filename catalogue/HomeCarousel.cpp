@@ -13,9 +13,9 @@ const QColor HomeCarousel::kCurrentPageColor(49, 240, 13);
 const QColor HomeCarousel::kPageColor(54, 162, 225);
 
 namespace {
-KVRCarouselPager::Axis axisOf(HomeCarousel::Kind kind)
+CarouselPager::Axis axisOf(HomeCarousel::Kind kind)
 {
-    return kind == HomeCarousel::Kind::Ads ? KVRCarouselPager::Axis::Horizontal : KVRCarouselPager::Axis::Vertical;
+    return kind == HomeCarousel::Kind::Ads ? CarouselPager::Axis::Horizontal : CarouselPager::Axis::Vertical;
 }
 } // namespace
 

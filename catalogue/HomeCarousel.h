@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/KVRCarouselPager.h"
+#include "catalogue/CarouselPager.h"
 
 #include "service/ReplyValue.h"
 
@@ -28,8 +28,8 @@ class HomeCarousel : public platform::View, public platform::ScrollViewDelegate
 public:
     enum class Kind { Ads, Promotions };
 
-    static constexpr int kAdvanceMs = KVRCarouselPager::kAdvanceMs;
-    static constexpr int kAnimationMs = KVRCarouselPager::kAnimationMs;
+    static constexpr int kAdvanceMs = CarouselPager::kAdvanceMs;
+    static constexpr int kAnimationMs = CarouselPager::kAnimationMs;
     static const QColor kCurrentPageColor;
     static const QColor kPageColor;
 
@@ -62,5 +62,5 @@ private:
     QList<OptionalText> m_pictures;
     QPointer<platform::ScrollView> m_scroll;
     QPointer<platform::PageControl> m_pageControl;
-    KVRCarouselPager m_pager;
+    CarouselPager m_pager;
 };

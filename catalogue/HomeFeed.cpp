@@ -1,8 +1,8 @@
 #include "catalogue/HomeFeed.h"
 
-#include "catalogue/KVRCacheArchive.h"
+#include "catalogue/CacheArchive.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/AppSettings.h"
 #include "service/KVRSharedManager.h"
@@ -28,7 +28,7 @@ QString system()
 // background queue, not here.
 void archive(const char *name, const ReplyListText &list)
 {
-    KVRCacheArchive::writeListInBackground(QString::fromLatin1(name), list);
+    CacheArchive::writeListInBackground(QString::fromLatin1(name), list);
 }
 
 } // namespace
@@ -42,15 +42,15 @@ HomeFeed::~HomeFeed() = default;
 void HomeFeed::restore()
 {
     KVRSharedManager::startManger()->setUid(AppSettings::text(SettingsKey::uid));
-    if (const auto words = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kHotWordsArchive))) {
+    if (const auto words = CacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kHotWordsArchive))) {
         m_hotWords = homeWordsOf(*words);
         emit hotWordsChanged();
     }
-    if (const auto ads = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kAdsArchive))) {
+    if (const auto ads = CacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kAdsArchive))) {
         m_ads = homeAdsOf(*ads);
         emit adsChanged();
     }
-    if (const auto sections = KVRCacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kSectionsArchive))) {
+    if (const auto sections = CacheArchive::readArray(QString::fromLatin1(HomeScreenModel::kSectionsArchive))) {
         m_sections = homeSectionsOf(*sections);
         emit sectionsChanged();
     }
@@ -93,8 +93,8 @@ void HomeFeed::refresh()
 }
 
 template <class Reply>
-KVRRecordsCompletion<Reply> HomeFeed::homeAnswer(quint64 chain, const char *method,
-                                                 std::function<void(const Reply &)> done, bool reportFailure)
+RecordsCompletion<Reply> HomeFeed::homeAnswer(quint64 chain, const char *method,
+                                              std::function<void(const Reply &)> done, bool reportFailure)
 {
     auto handle
         = shell::guardedReply<Reply>(this, std::move(done), [this](const QString &message) { emit failed(message); });
@@ -115,7 +115,7 @@ KVRRecordsCompletion<Reply> HomeFeed::homeAnswer(quint64 chain, const char *meth
 void HomeFeed::requestAds(quint64 chain)
 {
     KVRNetInterface::startInterface()->getHomeAdWithUid(
-        uid(), system(), homeAnswer<KVRHomeAds>(chain, "getHomeAd", [this](const KVRHomeAds &reply) {
+        uid(), system(), homeAnswer<HomeAdsReply>(chain, "getHomeAd", [this](const HomeAdsReply &reply) {
             archive(HomeScreenModel::kAdsArchive, reply.list);
             m_adsAnswered = !reply.records.isEmpty();
             if (reply.records.isEmpty())
@@ -127,17 +127,17 @@ void HomeFeed::requestAds(quint64 chain)
 
 void HomeFeed::requestSections(quint64 chain)
 {
-    auto done = [this](const KVRHomeSections &reply) {
+    auto done = [this](const HomeSectionsReply &reply) {
         archive(HomeScreenModel::kSectionsArchive, reply.list);
         m_sections = homeSectionsOf(reply.records);
         emit sectionsChanged();
     };
     // The spinner stops with the sections' answer, whatever it is, before it is shown.
-    KVRHomeSectionsCompletion answer = homeAnswer<KVRHomeSections>(chain, "getHomeType", done);
+    HomeSectionsCompletion answer = homeAnswer<HomeSectionsReply>(chain, "getHomeType", done);
     KVRNetInterface::startInterface()->getHomeTypeWithUid(
         uid(), system(),
-        KVRHomeSectionsCompletion([this, self = QPointer<HomeFeed>(this), chain,
-                                   answer](bool success, const KVRHomeSections &reply, const OptionalText &message) {
+        HomeSectionsCompletion([this, self = QPointer<HomeFeed>(this), chain,
+                                answer](bool success, const HomeSectionsReply &reply, const OptionalText &message) {
             if (!self || chain != m_chain)
                 return;
             emit refreshEnded();
@@ -148,7 +148,7 @@ void HomeFeed::requestSections(quint64 chain)
 void HomeFeed::requestHotWords(quint64 chain)
 {
     KVRNetInterface::startInterface()->getHotSearchWithUid(
-        uid(), system(), homeAnswer<KVRWords>(chain, "getHotSearch", [this](const KVRWords &reply) {
+        uid(), system(), homeAnswer<WordsReply>(chain, "getHotSearch", [this](const WordsReply &reply) {
             m_hotWords = reply.records;
             emit hotWordsChanged();
             archive(HomeScreenModel::kHotWordsArchive, reply.list);
@@ -159,7 +159,7 @@ void HomeFeed::requestNotice(quint64 chain)
 {
     m_notice = HomeNotice();
     KVRNetInterface::startInterface()->getNoticeWithUid(
-        uid(), system(), homeAnswer<KVRNotice>(chain, "getNotice", [this](const KVRNotice &reply) {
+        uid(), system(), homeAnswer<NoticeReply>(chain, "getNotice", [this](const NoticeReply &reply) {
             m_notice = HomeNotice::fromRecord(reply.records);
             emit noticeChanged();
         }));
@@ -168,9 +168,9 @@ void HomeFeed::requestNotice(quint64 chain)
 void HomeFeed::requestPromotions(quint64 chain)
 {
     KVRNetInterface::startInterface()->getSpreadWithUid(uid(), system(),
-                                                        homeAnswer<KVRLinkItems>(
+                                                        homeAnswer<LinkItemsReply>(
                                                             chain, "getAdList",
-                                                            [this](const KVRLinkItems &reply) {
+                                                            [this](const LinkItemsReply &reply) {
                                                                 m_promotions = homePromotionsOf(reply.records);
                                                                 emit promotionsChanged();
                                                             },

@@ -79,8 +79,8 @@ private:
     // A completion for one of the five requests of chain `chain`: it runs while this feed lives
     // and the chain is the latest, and counts the reply as handled after it.
     template <class Reply>
-    KVRRecordsCompletion<Reply> homeAnswer(quint64 chain, const char *method, std::function<void(const Reply &)> done,
-                                           bool reportFailure = true);
+    RecordsCompletion<Reply> homeAnswer(quint64 chain, const char *method, std::function<void(const Reply &)> done,
+                                        bool reportFailure = true);
     void requestAds(quint64 chain);
     void requestSections(quint64 chain);
     void requestHotWords(quint64 chain);

@@ -1,6 +1,6 @@
 #include "catalogue/HomeRecords.h"
 
-#include "catalogue/KVRSearchModel.h"
+#include "catalogue/SearchModel.h"
 
 #include <QJsonDocument>
 
@@ -73,7 +73,7 @@ HomeAd HomeAd::fromDict(const QJsonObject &dict)
     return ad;
 }
 
-HomeAd HomeAd::fromRecord(const KVRHomeAdModel &record)
+HomeAd HomeAd::fromRecord(const HomeAdModel &record)
 {
     HomeAd ad;
     ad.picture = record.Picture();
@@ -104,7 +104,7 @@ HomeSection HomeSection::fromDict(const QJsonObject &dict)
     return section;
 }
 
-HomeSection HomeSection::fromRecord(const KVRHomeSectionModel &record)
+HomeSection HomeSection::fromRecord(const HomeSectionModel &record)
 {
     HomeSection section;
     section.name = record.Name();
@@ -128,7 +128,7 @@ HomePromotion HomePromotion::fromDict(const QJsonObject &dict)
     return {ReplyValue::textAt(dict, "Picture"), ReplyValue::textAt(dict, "Url")};
 }
 
-HomePromotion HomePromotion::fromRecord(const KVRLinkItemModel &record)
+HomePromotion HomePromotion::fromRecord(const LinkItemModel &record)
 {
     return {record.Picture(), record.Url()};
 }
@@ -138,7 +138,7 @@ HomeNotice HomeNotice::fromDict(const QJsonObject &dict)
     return {ReplyValue::textAt(dict, "Content"), ReplyValue::textAt(dict, "Url")};
 }
 
-HomeNotice HomeNotice::fromRecord(const KVRNoticeModel &record)
+HomeNotice HomeNotice::fromRecord(const NoticeModel &record)
 {
     return {record.Content(), record.Url()};
 }
@@ -160,20 +160,20 @@ QList<HomePromotion> homePromotionsOf(const QJsonArray &list)
 
 QStringList homeWordsOf(const QJsonArray &list)
 {
-    return KVRSuggestions::wordsOf(list);
+    return SearchSuggestions::wordsOf(list);
 }
 
-QList<HomeAd> homeAdsOf(const KVRHomeAds::RecordsType &records)
+QList<HomeAd> homeAdsOf(const HomeAdsReply::RecordsType &records)
 {
     return recordsOf<HomeAd>(records);
 }
 
-QList<HomeSection> homeSectionsOf(const KVRHomeSections::RecordsType &records)
+QList<HomeSection> homeSectionsOf(const HomeSectionsReply::RecordsType &records)
 {
     return recordsOf<HomeSection>(records);
 }
 
-QList<HomePromotion> homePromotionsOf(const KVRLinkItems::RecordsType &records)
+QList<HomePromotion> homePromotionsOf(const LinkItemsReply::RecordsType &records)
 {
     return recordsOf<HomePromotion>(records);
 }

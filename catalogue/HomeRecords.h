@@ -30,7 +30,7 @@ struct HomeAd
     std::shared_ptr<KVRVideoInfoModel> video; // the title of LinkType 1 (never null)
 
     static HomeAd fromDict(const QJsonObject &dict);
-    static HomeAd fromRecord(const KVRHomeAdModel &record);
+    static HomeAd fromRecord(const HomeAdModel &record);
     bool operator==(const HomeAd &other) const;
 };
 
@@ -45,7 +45,7 @@ struct HomeSection
     QList<std::shared_ptr<KVRHomeVideoModel>> tiles;
 
     static HomeSection fromDict(const QJsonObject &dict);
-    static HomeSection fromRecord(const KVRHomeSectionModel &record);
+    static HomeSection fromRecord(const HomeSectionModel &record);
     bool operator==(const HomeSection &other) const;
 };
 
@@ -56,7 +56,7 @@ struct HomePromotion
     OptionalText url;
 
     static HomePromotion fromDict(const QJsonObject &dict);
-    static HomePromotion fromRecord(const KVRLinkItemModel &record);
+    static HomePromotion fromRecord(const LinkItemModel &record);
     bool operator==(const HomePromotion &) const = default;
 };
 
@@ -67,7 +67,7 @@ struct HomeNotice
     OptionalText url;
 
     static HomeNotice fromDict(const QJsonObject &dict);
-    static HomeNotice fromRecord(const KVRNoticeModel &record);
+    static HomeNotice fromRecord(const NoticeModel &record);
     QString text() const { return content.value_or(QString()); }
     bool operator==(const HomeNotice &) const = default;
 };
@@ -79,6 +79,6 @@ QList<HomeSection> homeSectionsOf(const QJsonArray &list);
 QList<HomePromotion> homePromotionsOf(const QJsonArray &list);
 QStringList homeWordsOf(const QJsonArray &list);
 // The same from a reply's records (which keep every list entry in its place, as above).
-QList<HomeAd> homeAdsOf(const KVRHomeAds::RecordsType &records);
-QList<HomeSection> homeSectionsOf(const KVRHomeSections::RecordsType &records);
-QList<HomePromotion> homePromotionsOf(const KVRLinkItems::RecordsType &records);
+QList<HomeAd> homeAdsOf(const HomeAdsReply::RecordsType &records);
+QList<HomeSection> homeSectionsOf(const HomeSectionsReply::RecordsType &records);
+QList<HomePromotion> homePromotionsOf(const LinkItemsReply::RecordsType &records);

@@ -1,8 +1,8 @@
 #include "catalogue/HomeRouter.h"
 
 #include "catalogue/ClassDetailsViewController.h"
-#include "catalogue/KVRRateGate.h"
 #include "catalogue/MoreAndMoreViewController.h"
+#include "catalogue/RateGate.h"
 #include "catalogue/SearchViewController.h"
 #include "catalogue/VideoCollectionViewController.h"
 
@@ -16,7 +16,7 @@
 
 void HomeRouter::openTitle(platform::ViewController *opener, std::shared_ptr<KVRVideoInfoModel> model)
 {
-    KVRRateGate::openTitle(opener, std::move(model));
+    RateGate::openTitle(opener, std::move(model));
 }
 
 void HomeRouter::openTopic(platform::ViewController *opener, const QString &title, const QString &id)

@@ -3,12 +3,12 @@
 #include "platform/lists/PullToRefresh.h"
 
 MoreAndMoreViewController::MoreAndMoreViewController(QObject *parent)
-    : KVRTitleListViewController(parent)
+    : TitleListViewController(parent)
 {}
 
 void MoreAndMoreViewController::viewDidLoad()
 {
-    KVRTitleListViewController::viewDidLoad();
+    TitleListViewController::viewDidLoad();
     setTitle(m_titleStr);
     setFeed(TitleListFeed::sectionTitles(m_TypeV, this));
     ViewsSub(view()->bounds(), true);

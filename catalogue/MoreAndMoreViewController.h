@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogue/KVRTitleListViewController.h"
+#include "catalogue/TitleListViewController.h"
 
 // All titles of one home section, page after page.
-class MoreAndMoreViewController : public KVRTitleListViewController
+class MoreAndMoreViewController : public TitleListViewController
 {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "catalogue/RateApplicationController.h"
 
 #include "playback/PlayViewController.h"
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 
 #include "service/AppSettings.h"
 
@@ -23,7 +23,7 @@ RateApplicationController::RateApplicationController(QObject *parent)
 RateApplicationController::~RateApplicationController()
 {
     // A screen that goes away while it waits for the return gives the slot back.
-    if (KVRApplicationSlots *appSlots = KVRApplicationSlots::current();
+    if (ApplicationSlots *appSlots = ApplicationSlots::current();
         appSlots && appSlots->KBackAppDelegate() == static_cast<KVRBackToApplicationsDelegate *>(this))
         appSlots->setKBackAppDelegate(nullptr);
 }
@@ -46,7 +46,7 @@ void RateApplicationController::viewDidLoad()
 
 void RateApplicationController::GoAppStoreClick()
 {
-    if (KVRApplicationSlots *appSlots = KVRApplicationSlots::current())
+    if (ApplicationSlots *appSlots = ApplicationSlots::current())
         appSlots->setKBackAppDelegate(this);
     const OptionalText address = AppSettings::text(SettingsKey::CommentUrl);
     if (platform::Application *app = platform::Application::shared(); app && address)
@@ -58,7 +58,7 @@ void RateApplicationController::OutApplication()
 
 void RateApplicationController::backApplication()
 {
-    if (KVRApplicationSlots *appSlots = KVRApplicationSlots::current())
+    if (ApplicationSlots *appSlots = ApplicationSlots::current())
         appSlots->setKBackAppDelegate(nullptr);
     AppSettings::setText(SettingsKey::isEvaluation, QStringLiteral("1"));
     auto *page = new PlayViewController;

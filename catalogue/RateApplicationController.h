@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/ApplicationNotices.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRNotices.h"
 
 #include "service/KVRVideoInfoModel.h"
 

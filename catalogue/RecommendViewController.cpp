@@ -4,7 +4,7 @@
 #include "service/AppSettings.h"
 #include "service/KVRHomeVideoModel.h"
 #include "service/KVRSharedManager.h"
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 #include "shell/KVRViewMovie.h"
 
 #include "platform/lists/PullToRefresh.h"
@@ -121,7 +121,7 @@ void RecommendViewController::viewDidLoad()
     KVRBaseViewController::viewDidLoad();
     view()->installEventFilter(this);
     networkStatusChanged();
-    if (KVRApplicationSlots *app = KVRApplicationSlots::current())
+    if (ApplicationSlots *app = ApplicationSlots::current())
         app->setNetDelegateRecommend(this);
     createPromptLabelWithNum();
     setNavigationView();
@@ -266,7 +266,7 @@ void RecommendViewController::setTop(int top)
 
 // ---- Banners ----
 
-void RecommendViewController::updateNet(KVRNetworkStatus status)
+void RecommendViewController::updateNet(AppNetworkStatus status)
 {
     applyBanners(HomeScreenModel::bannersForStatus(status, m_feed->notice().text()));
 }

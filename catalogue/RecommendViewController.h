@@ -6,8 +6,8 @@
 #include "catalogue/HomeRouter.h"
 #include "catalogue/HomeScreenModel.h"
 #include "catalogue/KVRRecommendTableCell.h"
+#include "shell/ApplicationNotices.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRNotices.h"
 #include "shell/KVRPromptsView.h"
 #include "shell/KVRSearchButton.h"
 
@@ -48,7 +48,7 @@ public:
     HomeRouter *router() const { return m_router.get(); }
 
     // Notices.
-    void updateNet(KVRNetworkStatus status) override;
+    void updateNet(AppNetworkStatus status) override;
     void KVRPromptsViewBtnClick(KVRPromptsView *view, platform::Button *button) override;
     void ClickButtonMore(KVRRecommendTableCell *cell) override;
     void ClickImageForTag(KVRRecommendTableCell *cell, int tag) override;

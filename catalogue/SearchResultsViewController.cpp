@@ -1,6 +1,6 @@
 #include "catalogue/SearchResultsViewController.h"
 
-#include "catalogue/KVRRateGate.h"
+#include "catalogue/RateGate.h"
 
 #include "service/KVRVideoInfoModel.h"
 
@@ -67,11 +67,10 @@ void SearchResultsViewController::SubViews()
     // room below its bar. The banner keeps to the bottom and the grid takes the rest.
     m_AdvertisingView = new platform::View(QRectF(0, bounds.height() - kBannerHeight, w, kBannerHeight), view());
     m_AdvertisingView->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleTopMargin);
-    m_grid = std::make_unique<KVRTitleGrid>(QRectF(0, 40, w, bounds.height() - 40 - kBannerHeight), 1, view());
+    m_grid = std::make_unique<TitleGrid>(QRectF(0, 40, w, bounds.height() - 40 - kBannerHeight), 1, view());
     m_grid->collectionView()->setAutoresizingMask(platform::FlexibleWidth | platform::FlexibleHeight);
-    m_grid->setItems([this]() -> const KVRTitleRecords & { return m_session->results()->items(); });
-    m_grid->setOnTap(
-        [this](std::shared_ptr<KVRVideoInfoModel> title) { KVRRateGate::openTitle(this, std::move(title)); });
+    m_grid->setItems([this]() -> const TitleRecords & { return m_session->results()->items(); });
+    m_grid->setOnTap([this](std::shared_ptr<KVRVideoInfoModel> title) { RateGate::openTitle(this, std::move(title)); });
     m_grid->collectionView()->show();
 
     auto *banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128, m_AdvertisingView);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/KVRSearchTextField.h"
-#include "catalogue/KVRTitleGrid.h"
 #include "catalogue/SearchSession.h"
 #include "catalogue/SearchSuggestionPanel.h"
+#include "catalogue/TitleGrid.h"
 
 #include "shell/KVRBaseViewController.h"
 #include "shell/KVRSegmentedControl.h"
@@ -72,7 +72,7 @@ private:
     QString m_searchedWord; // the field's text when the search shown was started
     KVRSearchTextField *m_searchField = nullptr;
     KVRSegmentedControl *m_segment = nullptr;
-    std::unique_ptr<KVRTitleGrid> m_grid;
+    std::unique_ptr<TitleGrid> m_grid;
     platform::View *m_AdvertisingView = nullptr;
     SearchSuggestionPanel *m_suggestTableview = nullptr;
     QPointer<platform::RefreshHeader> m_header;

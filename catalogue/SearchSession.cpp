@@ -1,6 +1,6 @@
 #include "catalogue/SearchSession.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"
@@ -22,7 +22,7 @@ SearchSession::SearchSession(TextSource fieldText, QObject *parent)
     , m_fieldText(std::move(fieldText))
 {
     m_results = new TitleListFeed(
-        [this](const KVRTitlePager::Request &request, KVRTitlesCompletion done) {
+        [this](const TitlePager::Request &request, TitlesCompletion done) {
             const QString type = QString::number(m_type);
             KVRNetInterface::startInterface()->getSearchWithUid(uid(), m_fieldText(), type, type, QStringLiteral("1"),
                                                                 request.page, std::move(done));
@@ -49,12 +49,12 @@ void SearchSession::suggest(const QString &key)
     // A failed answer leaves the list empty and says nothing.
     KVRNetInterface::startInterface()->getSuggestSearchWithUid(
         uid(), key, QStringLiteral("1"), QStringLiteral("1"),
-        shell::guardedReply<KVRWords>(this,
-                                      [this, key](const KVRWords &reply) {
-                                          if (m_suggestions.answer(key, m_fieldText(), reply.records))
-                                              emit suggestionsChanged();
-                                      },
-                                      {}));
+        shell::guardedReply<WordsReply>(this,
+                                        [this, key](const WordsReply &reply) {
+                                            if (m_suggestions.answer(key, m_fieldText(), reply.records))
+                                                emit suggestionsChanged();
+                                        },
+                                        {}));
 }
 
 void SearchSession::newSearch(qint64 type)
@@ -69,17 +69,17 @@ void SearchSession::loadStartPage()
     KVRNetInterface *service = KVRNetInterface::startInterface();
     auto fail = [this](const QString &message) { emit failed(message); };
     service->getHotSearchWithUid(uid(), QStringLiteral("1"),
-                                 shell::guardedReply<KVRWords>(
+                                 shell::guardedReply<WordsReply>(
                                      this,
-                                     [this](const KVRWords &reply) {
+                                     [this](const WordsReply &reply) {
                                          m_hotWords = reply.records;
                                          emit hotWordsChanged();
                                      },
                                      fail));
     service->getGuessLikeWithUid(uid(), QString(), QStringLiteral("1"),
-                                 shell::guardedReply<KVRTitleList>(
+                                 shell::guardedReply<TitleList>(
                                      this,
-                                     [this](const KVRTitleList &reply) {
+                                     [this](const TitleList &reply) {
                                          m_guesses = reply.titles;
                                          emit guessesChanged();
                                          emit startPageEnded();
@@ -96,8 +96,8 @@ void SearchSession::readHistory()
     // while the read was under way wins over what it read.
     QPointer<SearchSession> guard(this);
     const quint64 clears = m_historyClears;
-    KVRSearchHistory::queue().enqueue([guard, clears] {
-        QStringList words = KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
+    SearchHistory::queue().enqueue([guard, clears] {
+        QStringList words = SearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
         platform::Scheduler::shared().runOnMain([guard, clears, words = std::move(words)]() mutable {
             if (!guard || guard->m_historyClears != clears)
                 return;
@@ -109,13 +109,13 @@ void SearchSession::readHistory()
 
 void SearchSession::record(const QString &word)
 {
-    KVRSearchHistory::queue().enqueue([word] { KVRSearchHistory::writeAndReadHistorySearchToFile(word); });
+    SearchHistory::queue().enqueue([word] { SearchHistory::writeAndReadHistorySearchToFile(word); });
 }
 
 void SearchSession::clearHistory()
 {
     ++m_historyClears;
     m_history.clear();
-    KVRSearchHistory::queue().enqueue([] { KVRSearchHistory::deleteFile(); });
+    SearchHistory::queue().enqueue([] { SearchHistory::deleteFile(); });
     emit historyChanged();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogue/KVRSearchModel.h"
+#include "catalogue/SearchModel.h"
 #include "catalogue/TitleListFeed.h"
 
-#include "service/KVRTitleList.h"
+#include "service/TitleList.h"
 
 #include <QObject>
 #include <QStringList>
@@ -48,7 +48,7 @@ public:
     // Asks for the hot words and the guessed titles.
     void loadStartPage();
     const QStringList &hotWords() const { return m_hotWords; }
-    const KVRTitleRecords &guesses() const { return m_guesses; }
+    const TitleRecords &guesses() const { return m_guesses; }
     // The stored history (read again on the history's queue: historyChanged once it is read), a
     // word recorded in it, and the history removed.
     void readHistory();
@@ -67,12 +67,12 @@ signals:
 
 private:
     TextSource m_fieldText;
-    KVRSuggestions m_suggestions;
+    SearchSuggestions m_suggestions;
     QString m_lastAsked;
     TitleListFeed *m_results;
     qint64 m_type = 0;
     QStringList m_hotWords;
-    KVRTitleRecords m_guesses;
+    TitleRecords m_guesses;
     QStringList m_history;
     quint64 m_historyClears = 0;
 };

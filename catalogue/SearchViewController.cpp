@@ -1,9 +1,9 @@
 #include "catalogue/SearchViewController.h"
 
-#include "catalogue/KVRRateGate.h"
-#include "catalogue/KVRTitleGrid.h"
-#include "catalogue/KVRTitlePager.h"
+#include "catalogue/RateGate.h"
 #include "catalogue/SearchResultsViewController.h"
+#include "catalogue/TitleGrid.h"
+#include "catalogue/TitlePager.h"
 
 #include "shell/KVRRecommendCollectionCell.h"
 
@@ -111,7 +111,8 @@ void SearchViewController::viewWillAppear(bool animated)
 void SearchViewController::setNavigationView()
 {
     platform::Button *button = nullptr;
-    m_searchField = KVRSearchTextField::installInNavigationBar(this, this, [this] { rightClick(); }, &button);
+    m_searchField = KVRSearchTextField::installInNavigationBar(
+        this, this, [this] { rightClick(); }, &button);
     m_searchCancelRight = button;
     if (!m_searchString.isEmpty())
         m_searchField->Field()->setPlaceholder(m_searchString);
@@ -155,7 +156,7 @@ void SearchViewController::buildSections()
     m_footerView = new platform::View(QRectF(0, 0, w, 0));
     m_footerView->setBackgroundColor(kGrey238);
     m_header3 = label(QStringLiteral("猜你喜欢"), QRectF(10, 0, w - 10, 30), m_footerView);
-    platform::FlowLayout guess = KVRTitleGrid::layoutFor(w, 5);
+    platform::FlowLayout guess = TitleGrid::layoutFor(w, 5);
     guess.setMinimumLineSpacing(5);
     m_collectionView3 = new platform::CollectionView(QRectF(0, 32, w, 0), guess, m_footerView);
     m_collectionView3->setBackgroundColor(kGrey238);
@@ -169,8 +170,8 @@ void SearchViewController::buildSections()
     }
     m_collectionView1->registerCell(kHotCell, [] { return new WordCell(kHotCell, true); });
     m_collectionView2->registerCell(kOldCell, [] { return new WordCell(kOldCell, false); });
-    m_collectionView3->registerCell(KVRTitleGrid::kCellIdentifier,
-                                    [] { return new KVRRecommendCollectionCell(KVRTitleGrid::kCellIdentifier); });
+    m_collectionView3->registerCell(TitleGrid::kCellIdentifier,
+                                    [] { return new KVRRecommendCollectionCell(TitleGrid::kCellIdentifier); });
     layoutHeader();
     layoutFooter();
 
@@ -189,21 +190,21 @@ void SearchViewController::buildSections()
 void SearchViewController::layoutHeader()
 {
     const qreal w = view()->bounds().width();
-    const qreal hot = KVRSearchLayout::hotGridHeight(m_number1, m_relaid);
+    const qreal hot = SearchLayout::hotGridHeight(m_number1, m_relaid);
     m_collectionView1->setFrame(QRectF(0, 31, w, hot));
     const qreal below = 31 + hot;
     m_header2->setFrame(QRectF(10, below, w / 2 - 10, 30));
     m_headerDeleteB->setFrame(QRectF(w / 2, below, w / 2 - 20, 30));
-    m_collectionView2->setFrame(QRectF(0, below + 30, w, KVRSearchLayout::historyGridHeight(m_number2)));
-    m_headerView->setFrame(QRectF(0, 0, w, KVRSearchLayout::headerHeight(m_number1, m_number2, m_relaid)));
+    m_collectionView2->setFrame(QRectF(0, below + 30, w, SearchLayout::historyGridHeight(m_number2)));
+    m_headerView->setFrame(QRectF(0, 0, w, SearchLayout::headerHeight(m_number1, m_number2, m_relaid)));
     m_tableview->setTableHeaderView(m_headerView);
 }
 
 void SearchViewController::layoutFooter()
 {
     const qreal w = view()->bounds().width();
-    m_collectionView3->setFrame(QRectF(0, 32, w, KVRSearchLayout::guessGridHeight(m_number3, w)));
-    m_footerView->setFrame(QRectF(0, 0, w, KVRSearchLayout::footerHeight(m_number3, w)));
+    m_collectionView3->setFrame(QRectF(0, 32, w, SearchLayout::guessGridHeight(m_number3, w)));
+    m_footerView->setFrame(QRectF(0, 0, w, SearchLayout::footerHeight(m_number3, w)));
     m_tableview->setTableFooterView(m_footerView);
 }
 
@@ -297,9 +298,9 @@ platform::CollectionViewCell *SearchViewController::cellForItem(platform::Collec
 {
     if (grid == m_collectionView3) {
         auto *cell
-            = static_cast<KVRRecommendCollectionCell *>(grid->dequeueReusableCell(KVRTitleGrid::kCellIdentifier, path));
+            = static_cast<KVRRecommendCollectionCell *>(grid->dequeueReusableCell(TitleGrid::kCellIdentifier, path));
         // Until the guesses arrive the grid shows blank tiles.
-        const KVRTitleRecords &guesses = m_session->guesses();
+        const TitleRecords &guesses = m_session->guesses();
         const bool known = path.item() >= 0 && size_t(path.item()) < guesses.size();
         if (cell && cell->collectionView())
             cell->collectionView()->setDataVideoInfoWithInfo(known ? guesses[size_t(path.item())] : nullptr);
@@ -318,9 +319,9 @@ void SearchViewController::didSelectItem(platform::CollectionView *grid, const p
     grid->deselectItem(path, false);
     m_searchField->Field()->resignFirstResponder();
     if (grid == m_collectionView3) {
-        const KVRTitleRecords &guesses = m_session->guesses();
+        const TitleRecords &guesses = m_session->guesses();
         if (path.item() >= 0 && size_t(path.item()) < guesses.size())
-            KVRRateGate::openTitle(this, guesses[size_t(path.item())]->copy());
+            RateGate::openTitle(this, guesses[size_t(path.item())]->copy());
         return;
     }
     const QStringList &words = grid == m_collectionView1 ? m_session->hotWords() : m_session->history();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "catalogue/KVRSearchModel.h"
 #include "catalogue/KVRSearchTextField.h"
+#include "catalogue/SearchModel.h"
 #include "catalogue/SearchSession.h"
 #include "catalogue/SearchSuggestionPanel.h"
 
 #include "shell/KVRBaseViewController.h"
 
-#include "service/KVRTitleList.h"
+#include "service/TitleList.h"
 
 #include "components/ads/Ads.h"
 

@@ -1,6 +1,6 @@
 #include "catalogue/TitleListFeed.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRSharedManager.h"
 
@@ -21,7 +21,7 @@ TitleListFeed::~TitleListFeed() = default;
 TitleListFeed *TitleListFeed::sectionTitles(const QString &sectionId, QObject *parent)
 {
     return new TitleListFeed(
-        [sectionId](const KVRTitlePager::Request &request, KVRTitlesCompletion done) {
+        [sectionId](const TitlePager::Request &request, TitlesCompletion done) {
             KVRNetInterface::startInterface()->getMoreVideoWithUid(uid(), sectionId, QStringLiteral("1"), request.page,
                                                                    std::move(done));
         },
@@ -32,7 +32,7 @@ TitleListFeed *TitleListFeed::topicTitles(const QString &topicId, QObject *paren
 {
     // Every pull-down asks for the whole topic; the answer replaces the list (the counter is 1).
     return new TitleListFeed(
-        [topicId](const KVRTitlePager::Request &, KVRTitlesCompletion done) {
+        [topicId](const TitlePager::Request &, TitlesCompletion done) {
             KVRNetInterface::startInterface()->getIntersectionWithUid(uid(), topicId, QStringLiteral("1"),
                                                                       std::move(done));
         },
@@ -55,7 +55,7 @@ void TitleListFeed::clear()
     emit replaced();
 }
 
-void TitleListFeed::request(const KVRTitlePager::Request &request)
+void TitleListFeed::request(const TitlePager::Request &request)
 {
     if (m_fetch)
         m_fetch(request, answerFor(request));
@@ -67,17 +67,17 @@ void TitleListFeed::endBoth()
     emit footerEnded();
 }
 
-KVRTitlesCompletion TitleListFeed::answerFor(const KVRTitlePager::Request &request)
+TitlesCompletion TitleListFeed::answerFor(const TitlePager::Request &request)
 {
-    return shell::guardedReply<KVRTitleList>(
-        this, [this, request](const KVRTitleList &reply) { apply(request, true, reply, std::nullopt); },
+    return shell::guardedReply<TitleList>(
+        this, [this, request](const TitleList &reply) { apply(request, true, reply, std::nullopt); },
         [this, request](const QString &message) { apply(request, false, {}, message); });
 }
 
-void TitleListFeed::apply(const KVRTitlePager::Request &request, bool success, const KVRTitleList &reply,
+void TitleListFeed::apply(const TitlePager::Request &request, bool success, const TitleList &reply,
                           const OptionalText &message)
 {
-    const KVRTitlePager::Outcome outcome = m_pager.onReply(request, success, reply, message);
+    const TitlePager::Outcome outcome = m_pager.onReply(request, success, reply, message);
     if (!outcome.applied)
         return;
     if (outcome.stopHeader)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/KVRTitlePager.h"
+#include "catalogue/TitlePager.h"
 
 #include "service/KVRNetInterface.h"
 
@@ -9,14 +9,14 @@
 #include <functional>
 
 // A list of titles that the service sends page by page (or whole at every pull-down): its
-// requests, the paging rule (KVRTitlePager) and what each answer changed, announced with
+// requests, the paging rule (TitlePager) and what each answer changed, announced with
 // signals. Answers to requests of an earlier choice (changeChoice()) change nothing.
 class TitleListFeed : public QObject
 {
     Q_OBJECT
 public:
     // Sends the request for a page; `done` takes its answer.
-    using Fetch = std::function<void(const KVRTitlePager::Request &request, KVRTitlesCompletion done)>;
+    using Fetch = std::function<void(const TitlePager::Request &request, TitlesCompletion done)>;
 
     explicit TitleListFeed(Fetch fetch, QObject *parent = nullptr);
     ~TitleListFeed() override;
@@ -34,7 +34,7 @@ public:
     // Drops the titles (a new search) and announces it.
     void clear();
 
-    const KVRTitleRecords &items() const { return m_pager.items(); }
+    const TitleRecords &items() const { return m_pager.items(); }
     qint64 pageNumber() const { return m_pager.pageNumber(); }
     void setPageNumber(qint64 page) { m_pager.setPageNumber(page); }
 
@@ -51,16 +51,15 @@ signals:
 
 protected:
     // Sends the request (the fetch given at construction by default).
-    virtual void request(const KVRTitlePager::Request &request);
+    virtual void request(const TitlePager::Request &request);
     // The completion for a request: it reaches this feed only while it lives.
-    KVRTitlesCompletion answerFor(const KVRTitlePager::Request &request);
+    TitlesCompletion answerFor(const TitlePager::Request &request);
     // Nothing to ask for: both controls stop.
     void endBoth();
 
 private:
-    void apply(const KVRTitlePager::Request &request, bool success, const KVRTitleList &reply,
-               const OptionalText &message);
+    void apply(const TitlePager::Request &request, bool success, const TitleList &reply, const OptionalText &message);
 
     Fetch m_fetch;
-    KVRTitlePager m_pager;
+    TitlePager m_pager;
 };

@@ -8,12 +8,12 @@
 #include "platform/ui/NavigationController.h"
 
 VideoCollectionViewController::VideoCollectionViewController(QObject *parent)
-    : KVRTitleListViewController(parent)
+    : TitleListViewController(parent)
 {}
 
 void VideoCollectionViewController::viewDidLoad()
 {
-    KVRTitleListViewController::viewDidLoad();
+    TitleListViewController::viewDidLoad();
     setTitle(m_titleStr);
     setFeed(TitleListFeed::topicTitles(m_TypeV, this));
     ViewsSub(view()->bounds(), false);

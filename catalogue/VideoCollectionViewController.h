@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogue/KVRTitleListViewController.h"
+#include "catalogue/TitleListViewController.h"
 
 // The titles of one topic, loaded whole at every pull-down; a tap opens the title page at once.
-class VideoCollectionViewController : public KVRTitleListViewController
+class VideoCollectionViewController : public TitleListViewController
 {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 // The push channel's frame and payload decoding: a length prefix, then the JSON envelope; then
 // what the application makes of a notification's payload and of a custom message.
 #include "components/push/PushWire.h"
-#include "service/KVRMessageStore.h"
-#include "service/KVRPushRoute.h"
+#include "service/MessageStore.h"
+#include "service/PushRoute.h"
 
 #include <QtEndian>
 
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (const auto envelope = decodeEnvelope(input.mid(4), &error)) {
                 frame(encodeEnvelope(envelope->kind, envelope->body));
                 if (envelope->kind == Kind::Notification)
-                    KVRPushRoute::fromPayload(envelope->body);
+                    PushRoute::fromPayload(envelope->body);
                 else
-                    KVRMessageStore::messageFromUserInfo({{QStringLiteral("content"), envelope->body}});
+                    MessageStore::messageFromUserInfo({{QStringLiteral("content"), envelope->body}});
             }
         }
     }

@@ -50,15 +50,15 @@ void compare(const QByteArray &json)
     if (error.error == QJsonParseError::NoError && parsed.isObject())
         document = parsed.object();
     using namespace ReplyRecords;
-    check<KVRHomeSections>("home sections", json, document, homeSections, homeSections);
-    check<KVRHomeAds>("home ads", json, document, homeAds, homeAds);
-    check<KVRLinkItems>("link items", json, document, linkItems, linkItems);
-    check<KVRCategories>("categories", json, document, categories, categories);
-    check<KVRCategories>("hot types", json, document, hotTypes, hotTypes);
-    check<KVRWords>("words", json, document, words, words);
-    check<KVRLiveChannels>("live channels", json, document, liveChannels, liveChannels);
-    check<KVRNotice>("notice", json, document, notice, notice, false);
-    check<KVRTitleDetail>("title detail", json, document, titleDetail, titleDetail, false);
+    check<HomeSectionsReply>("home sections", json, document, homeSections, homeSections);
+    check<HomeAdsReply>("home ads", json, document, homeAds, homeAds);
+    check<LinkItemsReply>("link items", json, document, linkItems, linkItems);
+    check<CategoriesReply>("categories", json, document, categories, categories);
+    check<CategoriesReply>("hot types", json, document, hotTypes, hotTypes);
+    check<WordsReply>("words", json, document, words, words);
+    check<LiveChannelsReply>("live channels", json, document, liveChannels, liveChannels);
+    check<NoticeReply>("notice", json, document, notice, notice, false);
+    check<TitleDetailReply>("title detail", json, document, titleDetail, titleDetail, false);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // the inside of a reply's list of titles, so that mutations reach the title objects.
 #include "tests/support/TitleRecordText.h"
 
-#include "service/KVRTitleList.h"
+#include "service/TitleList.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -21,14 +21,14 @@ void compare(const QByteArray &json)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     const bool accepted = error.error == QJsonParseError::NoError && document.isObject();
-    const std::optional<KVRTitleList> read = KVRTitleList::fromJson(json);
+    const std::optional<TitleList> read = TitleList::fromJson(json);
     if (read.has_value() != accepted) {
         std::fprintf(stderr, "acceptance differs: document %d, list reader %d\n", int(accepted), int(read.has_value()));
         std::abort();
     }
     if (!read)
         return;
-    const KVRTitleList expected = KVRTitleList::fromReply(document.object());
+    const TitleList expected = TitleList::fromReply(document.object());
     if (testsupport::titleTexts(read->titles) != testsupport::titleTexts(expected.titles)) {
         std::fprintf(stderr, "records differ\n");
         std::abort();

@@ -39,7 +39,7 @@ LiveChannelCell::LiveChannelCell(qreal w)
     m_programmeName = whiteLabel(QRectF(textX, 24, textWidth, 18), m_blackView);
 }
 
-void LiveChannelCell::show(int row, const KVRLiveChannelModel &channel)
+void LiveChannelCell::show(int row, const LiveChannelModel &channel)
 {
     m_numberLabel->setText(QString::number(row + 1));
     m_channelName->setText(channel.Name().value_or(QString()));

@@ -22,7 +22,7 @@ public:
     explicit LiveChannelCell(qreal width);
 
     // Shows `channel` as row `row` of the list (numbered from 1).
-    void show(int row, const KVRLiveChannelModel &channel);
+    void show(int row, const LiveChannelModel &channel);
 
     platform::View *blackView() const { return m_blackView; }
     platform::Label *numberLabel() const { return m_numberLabel; }

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 class LivePlayView;
-class progressView;
+class PanValuePopup;
 
 // The live player's controls, bound to its view: the top and bottom bars (shown by a tap,
 // hidden four seconds after they show), the double tap and the play button, the sound button,
@@ -35,7 +35,7 @@ public:
 
     const platform::Timer &barsTimer() const { return m_barsTimer; }
     double volumeBeforeMute() const { return m_pans->volumeBeforeMute(); }
-    progressView *brightnessPopup() const { return m_pans->popup(); }
+    PanValuePopup *brightnessPopup() const { return m_pans->popup(); }
 
 signals:
     // The top bar showed or hid while the page is up (the banner ad and the title follow it).

@@ -15,14 +15,14 @@ RowEntries rowEntries(const Entries &entries, int row)
         return out;
     // An entry the list holds as nothing shows as one with every text absent.
     const auto entryAt
-        = [&entries](qsizetype i) { return entries.at(i) ? entries.at(i) : std::make_shared<KVRLiveChannelModel>(); };
+        = [&entries](qsizetype i) { return entries.at(i) ? entries.at(i) : std::make_shared<LiveChannelModel>(); };
     out.first = entryAt(first);
     if (first + 1 < entries.size())
         out.second = entryAt(first + 1);
     return out;
 }
 
-bool isEmptyEntry(const KVRLiveChannelModel &entry)
+bool isEmptyEntry(const LiveChannelModel &entry)
 {
     return !entry.Id() && !entry.Name() && !entry.Icon() && !entry.NowProgram() && !entry.Picture();
 }
@@ -73,7 +73,7 @@ bool isPlayableAddress(const QString &address)
     return false;
 }
 
-QString shareText(const KVRLiveChannelModel &channel)
+QString shareText(const LiveChannelModel &channel)
 {
     return QStringLiteral("我正在Corvanta的%1直播频道观看《%2》")
         .arg(channel.Name().value_or(QString()), channel.NowProgram().value_or(QString()));

@@ -24,7 +24,7 @@ inline constexpr int kListHideAfterPickMs = 500;
 int rowCount(qsizetype entries);
 
 // An entry of a live list (a class or a channel), and the list.
-using Entry = std::shared_ptr<KVRLiveChannelModel>;
+using Entry = std::shared_ptr<LiveChannelModel>;
 using Entries = QList<Entry>;
 
 // Row r shows entries 2r and 2r + 1; `second` is null when 2r is the last entry, and both are
@@ -37,7 +37,7 @@ struct RowEntries
 };
 RowEntries rowEntries(const Entries &entries, int row);
 // An entry that held none of its texts, which opens nothing.
-bool isEmptyEntry(const KVRLiveChannelModel &entry);
+bool isEmptyEntry(const LiveChannelModel &entry);
 
 // The address a channel's detail plays: the Url of the first entry of its ZhiboUrl; absent
 // without a first entry or without its Url.
@@ -56,6 +56,6 @@ std::optional<QString> programmeTitle(const QList<LiveProgrammeModel> &guide, co
 bool isPlayableAddress(const QString &address);
 
 // "我正在Corvanta的<channel>直播频道观看《<programme>》".
-QString shareText(const KVRLiveChannelModel &channel);
+QString shareText(const LiveChannelModel &channel);
 
 } // namespace Live

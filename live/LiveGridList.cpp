@@ -31,7 +31,7 @@ void LiveRowCell::layoutSubviews()
 
 void LiveRowCell::show(const Live::RowEntries &entries)
 {
-    m_entry1 = entries.first ? entries.first : std::make_shared<KVRLiveChannelModel>();
+    m_entry1 = entries.first ? entries.first : std::make_shared<LiveChannelModel>();
     fill(0, *m_entry1);
     m_entry2 = entries.second;
     m_view2->setHidden(!m_entry2);
@@ -39,20 +39,20 @@ void LiveRowCell::show(const Live::RowEntries &entries)
         fill(1, *m_entry2);
 }
 
-void LiveRowCell::tapped(platform::View *, const KVRLiveChannelModel &entry)
+void LiveRowCell::tapped(platform::View *, const LiveChannelModel &entry)
 {
     playWithEntry(entry);
 }
 
 void LiveRowCell::handleSingleTapFrom1()
 {
-    tapped(m_view1, m_entry1 ? *m_entry1 : KVRLiveChannelModel());
+    tapped(m_view1, m_entry1 ? *m_entry1 : LiveChannelModel());
 }
 
 void LiveRowCell::handleSingleTapFrom2()
 {
     // A hidden second area holds no entry: it opens nothing.
-    tapped(m_view2, m_entry2 ? *m_entry2 : KVRLiveChannelModel());
+    tapped(m_view2, m_entry2 ? *m_entry2 : LiveChannelModel());
 }
 
 // ---------------------------------------------------------------------------------------------

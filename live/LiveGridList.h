@@ -28,7 +28,7 @@ public:
 
     void show(const Live::RowEntries &entries);
     // Hands an area's entry on (nothing for an empty area or an empty entry).
-    virtual void playWithEntry(const KVRLiveChannelModel &entry) = 0;
+    virtual void playWithEntry(const LiveChannelModel &entry) = 0;
     void handleSingleTapFrom1();
     void handleSingleTapFrom2();
 
@@ -36,11 +36,11 @@ public:
 
 protected:
     // Shows `entry` in the area (0 or 1).
-    virtual void fill(int area, const KVRLiveChannelModel &entry) = 0;
+    virtual void fill(int area, const LiveChannelModel &entry) = 0;
     // Places the area's content; the area is `width` × `height`.
     virtual void layoutArea(int area, qreal width, qreal height) = 0;
     // A tap on a shown area: hands its entry on at once.
-    virtual void tapped(platform::View *area, const KVRLiveChannelModel &entry);
+    virtual void tapped(platform::View *area, const LiveChannelModel &entry);
     platform::View *area(int index) const { return index == 0 ? m_view1 : m_view2; }
 
 private:

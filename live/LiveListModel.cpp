@@ -2,7 +2,7 @@
 
 #include "live/LiveDecisions.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"
@@ -33,8 +33,8 @@ void LiveListModel::load()
     ++m_awaited;
     // On a first start the id is still being asked for: the list asks with it once it is in.
     KVRSharedManager::startManger()->whenUidSettled(this, [this, request] {
-        auto done = shell::guardedReply<KVRLiveChannels>(
-            this, [this, request](const KVRLiveChannels &reply) { answered(request, reply.records); },
+        auto done = shell::guardedReply<LiveChannelsReply>(
+            this, [this, request](const LiveChannelsReply &reply) { answered(request, reply.records); },
             [this, request](const QString &) { answered(request, std::nullopt); }, [this] { --m_awaited; });
         const QString uid = KVRSharedManager::startManger()->Uid().value_or(QString());
         auto *client = KVRNetInterface::startInterface();

@@ -40,7 +40,7 @@ void LiveListTableViewCell::layoutArea(int area, qreal width, qreal height)
     half.nowProgram->setFrame(QRectF(8, pictureHeight + 36, pictureWidth, 18));
 }
 
-void LiveListTableViewCell::fill(int area, const KVRLiveChannelModel &channel)
+void LiveListTableViewCell::fill(int area, const LiveChannelModel &channel)
 {
     const Half &half = m_halves[area];
     half.name->setText(channel.Name().value_or(QString()));
@@ -49,7 +49,7 @@ void LiveListTableViewCell::fill(int area, const KVRLiveChannelModel &channel)
                                 resources::image(QStringLiteral("央视内容页")), components::ImageLoader::RefreshCached);
 }
 
-void LiveListTableViewCell::playWithEntry(const KVRLiveChannelModel &channel)
+void LiveListTableViewCell::playWithEntry(const LiveChannelModel &channel)
 {
     if (Live::isEmptyEntry(channel))
         return;
@@ -66,7 +66,7 @@ LiveListViewController::LiveListViewController(QObject *parent)
 
 LiveListViewController::~LiveListViewController() = default;
 
-void LiveListViewController::setLiveClass(const KVRLiveChannelModel &liveClass)
+void LiveListViewController::setLiveClass(const LiveChannelModel &liveClass)
 {
     m_liveClass = liveClass;
     setModel(LiveListModel::channels(liveClass.Id().value_or(QString()), this));
@@ -93,7 +93,7 @@ void LiveListViewController::loaded(bool success)
         table()->setSeparatorColor(Qt::transparent);
 }
 
-void LiveListViewController::playTheLiveWithChannel(const KVRLiveChannelModel &channel)
+void LiveListViewController::playTheLiveWithChannel(const LiveChannelModel &channel)
 {
     auto *player = new LivePlayViewController;
     player->setChannel(channel);

@@ -13,7 +13,7 @@ class LiveListTableViewCellDelegate
 {
 public:
     virtual ~LiveListTableViewCellDelegate() = default;
-    virtual void playTheLiveWithChannel(const KVRLiveChannelModel &channel) = 0;
+    virtual void playTheLiveWithChannel(const LiveChannelModel &channel) = 0;
 };
 
 // A row of the channel list: two channels side by side, each a picture over its name and the
@@ -35,10 +35,10 @@ public:
     platform::Label *name2() const { return m_halves[1].name; }
     platform::Label *nowProgram2() const { return m_halves[1].nowProgram; }
 
-    void playWithEntry(const KVRLiveChannelModel &channel) override;
+    void playWithEntry(const LiveChannelModel &channel) override;
 
 protected:
-    void fill(int area, const KVRLiveChannelModel &channel) override;
+    void fill(int area, const LiveChannelModel &channel) override;
     void layoutArea(int area, qreal width, qreal height) override;
 
 private:
@@ -66,15 +66,15 @@ public:
     explicit LiveListViewController(QObject *parent = nullptr);
     ~LiveListViewController() override;
 
-    const KVRLiveChannelModel &liveClass() const { return m_liveClass; }
-    void setLiveClass(const KVRLiveChannelModel &liveClass);
+    const LiveChannelModel &liveClass() const { return m_liveClass; }
+    void setLiveClass(const LiveChannelModel &liveClass);
 
     const Live::Entries &listDataSource() const { return entries(); }
     platform::TableView *tableview() const { return table(); }
 
     // The header's action.
     void loadListData() { load(); }
-    void playTheLiveWithChannel(const KVRLiveChannelModel &channel) override;
+    void playTheLiveWithChannel(const LiveChannelModel &channel) override;
 
     std::optional<qreal> heightForFooter(platform::TableView *, int) override { return 1; }
 
@@ -84,5 +84,5 @@ protected:
     void loaded(bool success) override;
 
 private:
-    KVRLiveChannelModel m_liveClass;
+    LiveChannelModel m_liveClass;
 };

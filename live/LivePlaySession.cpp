@@ -2,7 +2,7 @@
 
 #include "live/LiveDecisions.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"
@@ -13,7 +13,7 @@ LivePlaySession::LivePlaySession(QObject *parent)
     : QObject(parent)
 {}
 
-void LivePlaySession::setChannel(const KVRLiveChannelModel &channel)
+void LivePlaySession::setChannel(const LiveChannelModel &channel)
 {
     m_channel = channel;
     emit channelChanged();
@@ -25,7 +25,7 @@ bool LivePlaySession::pick(int row)
         return false;
     // An entry that held nothing is a channel with every field absent, as it is in the list.
     const auto &entry = m_channels.at(row);
-    setChannel(entry ? *entry : KVRLiveChannelModel());
+    setChannel(entry ? *entry : LiveChannelModel());
     return true;
 }
 

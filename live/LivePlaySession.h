@@ -21,13 +21,13 @@ class LivePlaySession : public QObject
 {
     Q_OBJECT
 public:
-    using Channels = QList<std::shared_ptr<KVRLiveChannelModel>>;
+    using Channels = QList<std::shared_ptr<LiveChannelModel>>;
 
     explicit LivePlaySession(QObject *parent = nullptr);
 
     // The opening contract: the channel to play and the channels of its class.
-    const KVRLiveChannelModel &channel() const { return m_channel; }
-    void setChannel(const KVRLiveChannelModel &channel);
+    const LiveChannelModel &channel() const { return m_channel; }
+    void setChannel(const LiveChannelModel &channel);
     const Channels &channels() const { return m_channels; }
     void setChannels(Channels channels) { m_channels = std::move(channels); }
 
@@ -64,7 +64,7 @@ private:
     void answered(quint64 request, std::optional<LiveChannelDetailModel> detail);
     void setTitle(const QString &title);
 
-    KVRLiveChannelModel m_channel;
+    LiveChannelModel m_channel;
     Channels m_channels;
     LiveChannelDetailModel m_detail;
     QString m_title;

@@ -124,17 +124,17 @@ void LivePlayView::stopLoadingVideo()
 
 void LivePlayView::showLoadingProVideoView()
 {
-    sonViewMovie::showActivityWithProgressFloat(2.0, m_VideoView);
+    BufferingRingPopup::showActivityWithProgressFloat(2.0, m_VideoView);
 }
 
 void LivePlayView::stopLoadingProVideoView()
 {
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 void LivePlayView::setprogressf(double fraction)
 {
-    sonViewMovie::setProgressFloat(fraction);
+    BufferingRingPopup::setProgressFloat(fraction);
 }
 
 // --- signals ------------------------------------------------------------------------------

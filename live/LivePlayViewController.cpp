@@ -71,7 +71,7 @@ LivePlayViewController::~LivePlayViewController()
         m_playView->disconnect(this);
         m_playView->setRelease();
     }
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 void LivePlayViewController::viewDidLoad()
@@ -214,7 +214,7 @@ platform::TableViewCell *LivePlayViewController::cellForRow(platform::TableView 
 {
     auto *cell = static_cast<LiveChannelCell *>(tableView->dequeueReusableCell(LiveChannelCell::kIdentifier, path));
     const auto &channel = m_session->channels().at(path.row);
-    cell->show(path.row, channel ? *channel : KVRLiveChannelModel());
+    cell->show(path.row, channel ? *channel : LiveChannelModel());
     return cell;
 }
 
@@ -293,7 +293,7 @@ void LivePlayViewController::onShareClick()
 void LivePlayViewController::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
                                                             const platform::IndexPath &indexPath)
 {
-    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+    shareViewWithType(view ? view->rows().targets : VideoShareRows::current().targets, indexPath.row);
 }
 
 void LivePlayViewController::shareViewWithType(const QList<components::ShareTarget> &targets, int row)

@@ -35,7 +35,7 @@ public:
     ~LivePlayViewController() override;
 
     // The opening contract.
-    void setChannel(const KVRLiveChannelModel &channel) { m_session->setChannel(channel); }
+    void setChannel(const LiveChannelModel &channel) { m_session->setChannel(channel); }
     void setChannels(LivePlaySession::Channels channels) { m_session->setChannels(std::move(channels)); }
 
     LivePlaySession *session() const { return m_session; }

@@ -39,14 +39,14 @@ void TVLiveClassTableViewCell::layoutArea(int area, qreal width, qreal)
     m_names[area]->setFrame(QRectF(5, 88, width - 10, 22));
 }
 
-void TVLiveClassTableViewCell::fill(int area, const KVRLiveChannelModel &liveClass)
+void TVLiveClassTableViewCell::fill(int area, const LiveChannelModel &liveClass)
 {
     m_names[area]->setText(liveClass.Name().value_or(QString()));
     components::setImageWithURL(m_images[area], QUrl(liveClass.Icon().value_or(QString())),
                                 resources::image(QStringLiteral("默认加载图")), components::ImageLoader::RefreshCached);
 }
 
-void TVLiveClassTableViewCell::playWithEntry(const KVRLiveChannelModel &liveClass)
+void TVLiveClassTableViewCell::playWithEntry(const LiveChannelModel &liveClass)
 {
     if (Live::isEmptyEntry(liveClass))
         return;
@@ -54,7 +54,7 @@ void TVLiveClassTableViewCell::playWithEntry(const KVRLiveChannelModel &liveClas
         d->enterTheChannels(liveClass);
 }
 
-void TVLiveClassTableViewCell::tapped(platform::View *half, const KVRLiveChannelModel &liveClass)
+void TVLiveClassTableViewCell::tapped(platform::View *half, const LiveChannelModel &liveClass)
 {
     QPointer<platform::View> area(half);
     platform::Animation::animate(
@@ -96,7 +96,7 @@ LiveRowCell *TVLiveViewController::makeCell()
     return cell;
 }
 
-void TVLiveViewController::enterTheChannels(const KVRLiveChannelModel &liveClass)
+void TVLiveViewController::enterTheChannels(const LiveChannelModel &liveClass)
 {
     auto *channels = new LiveListViewController;
     channels->setLiveClass(liveClass);

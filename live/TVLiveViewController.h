@@ -13,7 +13,7 @@ class TVLiveClassTableViewCellDelegate
 {
 public:
     virtual ~TVLiveClassTableViewCellDelegate() = default;
-    virtual void enterTheChannels(const KVRLiveChannelModel &liveClass) = 0;
+    virtual void enterTheChannels(const LiveChannelModel &liveClass) = 0;
 };
 
 // A row of the class list: two classes side by side, each an icon over its name. The second
@@ -33,13 +33,13 @@ public:
     platform::ImageView *imageView2() const { return m_images[1]; }
     platform::Label *nameLabel2() const { return m_names[1]; }
 
-    void playWithEntry(const KVRLiveChannelModel &liveClass) override;
+    void playWithEntry(const LiveChannelModel &liveClass) override;
 
 protected:
-    void fill(int area, const KVRLiveChannelModel &liveClass) override;
+    void fill(int area, const LiveChannelModel &liveClass) override;
     void layoutArea(int area, qreal width, qreal height) override;
     // The area turns light grey for a moment, then the class goes to the delegate.
-    void tapped(platform::View *area, const KVRLiveChannelModel &liveClass) override;
+    void tapped(platform::View *area, const LiveChannelModel &liveClass) override;
 
 private:
     platform::WeakDelegate<TVLiveClassTableViewCellDelegate> m_delegate;
@@ -64,7 +64,7 @@ public:
 
     // The header's action.
     void loadDatas() { load(); }
-    void enterTheChannels(const KVRLiveChannelModel &liveClass) override;
+    void enterTheChannels(const LiveChannelModel &liveClass) override;
 
     void willDisplayCell(platform::TableView *tableView, platform::TableViewCell *cell,
                          const platform::IndexPath &path) override;

@@ -5,14 +5,14 @@
 #include "platform/lists/FlowLayout.h"
 #include "platform/ui/Window.h"
 
-KVRListVideoContent::KVRListVideoContent(const EpisodeList &episodes, bool variety)
+ListVideoContent::ListVideoContent(const EpisodeList &episodes, bool variety)
     : m_isVariety(variety)
 {
     for (const auto &episode : episodes)
         m_dataArray.append(episode);
 }
 
-QString KVRListVideoContent::titleAt(int row) const
+QString ListVideoContent::titleAt(int row) const
 {
     if (count() == 1) {
         const auto &only = m_dataArray.first();
@@ -22,15 +22,15 @@ QString KVRListVideoContent::titleAt(int row) const
     return episode ? episode->Tag().value_or(QString()) : QString();
 }
 
-QSizeF KVRListVideoContent::itemSize(qreal landscapeWidth, bool wide)
+QSizeF ListVideoContent::itemSize(qreal landscapeWidth, bool wide)
 {
     const qreal S = landscapeWidth;
     return QSizeF(wide ? S / 3 - 8 : S / 9 - 8, 2 * S / 27 - 8);
 }
 
-KVRListVideoView::KVRListVideoView(const QRectF &frame, const KVRListVideoContent::EpisodeList &episodes, bool variety,
+KVRListVideoView::KVRListVideoView(const QRectF &frame, const ListVideoContent::EpisodeList &episodes, bool variety,
                                    QWidget *parent)
-    : KVRSideStripPanel(frame, parent)
+    : SideStripPanel(frame, parent)
     , m_content(episodes, variety)
 {
     setContentViewArray();
@@ -59,7 +59,7 @@ void KVRListVideoView::setContentViewArray()
     layout.setMinimumLineSpacing(10);
     layout.setMinimumInteritemSpacing(2);
     layout.setSectionInset(platform::EdgeInsets {5, 5, 5, 5});
-    layout.setItemSize(KVRListVideoContent::itemSize(platform::screenBounds().width(), m_content.wideButtons()));
+    layout.setItemSize(ListVideoContent::itemSize(platform::screenBounds().width(), m_content.wideButtons()));
 
     auto *grid = new platform::CollectionView(QRectF(0, 0, m_width, m_height), layout, strip);
     grid->setBackgroundColor(QColor(0, 0, 0, qRound(255 * 0.6)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/KVRSideStripPanel.h"
+#include "playback/SideStripPanel.h"
 
 #include "service/KVRVideoDetailModel.h"
 
@@ -26,13 +26,13 @@ public:
 
 // What the landscape episode panel shows, apart from its views: its own copy of the episode
 // list, the marked episode and the measures of its buttons.
-class KVRListVideoContent
+class ListVideoContent
 {
 public:
     using EpisodeList = KVRVideoDetailModel::EpisodeList;
 
     // The list is copied: later changes to the caller's list do not reach the panel.
-    KVRListVideoContent(const EpisodeList &episodes, bool variety);
+    ListVideoContent(const EpisodeList &episodes, bool variety);
 
     const EpisodeList &dataArray() const { return m_dataArray; }
     int count() const { return int(m_dataArray.size()); }
@@ -61,21 +61,21 @@ private:
 // width slides in from the right edge with one button per episode. A pick marks the button and
 // tells the delegate, and the panel stays open; a tap on the dimmed area beside the strip
 // fades the panel out without a pick. A new panel is made for each opening.
-class KVRListVideoView : public KVRSideStripPanel,
+class KVRListVideoView : public SideStripPanel,
                          public platform::CollectionViewDataSource,
                          public platform::CollectionViewDelegate
 {
     Q_OBJECT
 public:
     // `frame`: the player view's frame; `episodes`: the title's whole list.
-    KVRListVideoView(const QRectF &frame, const KVRListVideoContent::EpisodeList &episodes, bool variety,
+    KVRListVideoView(const QRectF &frame, const ListVideoContent::EpisodeList &episodes, bool variety,
                      QWidget *parent = nullptr);
     ~KVRListVideoView() override;
 
     KVRListVideoViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRListVideoViewDelegate *delegate) { m_delegate = delegate; }
 
-    const KVRListVideoContent &content() const { return m_content; }
+    const ListVideoContent &content() const { return m_content; }
     qint64 markedIndex() const { return m_content.markedIndex(); }
     void setMarkedIndex(qint64 index);
 
@@ -95,7 +95,7 @@ public:
 private:
     void setContentViewArray();
 
-    KVRListVideoContent m_content;
+    ListVideoContent m_content;
     platform::WeakDelegate<KVRListVideoViewDelegate> m_delegate;
     QPointer<platform::CollectionView> m_collectionView;
 };

@@ -237,17 +237,17 @@ void KVRPlayVideoView::stopLoadingVideo()
 
 void KVRPlayVideoView::showLoadingProVideoView()
 {
-    sonViewMovie::showActivityWithProgressFloat(2.0, m_VideoView);
+    BufferingRingPopup::showActivityWithProgressFloat(2.0, m_VideoView);
 }
 
 void KVRPlayVideoView::setprogressf(double fraction)
 {
-    sonViewMovie::setProgressFloat(fraction);
+    BufferingRingPopup::setProgressFloat(fraction);
 }
 
 void KVRPlayVideoView::stopLoadingProVideoView()
 {
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 void KVRPlayVideoView::showLoadingPrompt()

@@ -13,7 +13,7 @@
 
 using components::ShareTarget;
 
-KVRVideoShareRows KVRVideoShareRows::forSwitch(bool switchOn)
+VideoShareRows VideoShareRows::forSwitch(bool switchOn)
 {
     if (!switchOn) {
         return {{QStringLiteral("微博"), QStringLiteral("微信"), QStringLiteral("朋友圈")},
@@ -28,12 +28,12 @@ KVRVideoShareRows KVRVideoShareRows::forSwitch(bool switchOn)
              ShareTarget::WeChatTimeline}};
 }
 
-KVRVideoShareRows KVRVideoShareRows::current()
+VideoShareRows VideoShareRows::current()
 {
     return forSwitch(AppSettings::isDownloadSwitchOn());
 }
 
-std::optional<ShareTarget> KVRVideoShareRows::targetAt(int row) const
+std::optional<ShareTarget> VideoShareRows::targetAt(int row) const
 {
     if (row < 0 || row >= targets.size())
         return std::nullopt;
@@ -65,8 +65,8 @@ void KVRVideoShareCollectionViewCell::layoutSubviews()
 }
 
 KVRVideoShareView::KVRVideoShareView(const QRectF &frame, QWidget *parent)
-    : KVRSideStripPanel(frame, parent)
-    , m_rows(KVRVideoShareRows::current())
+    : SideStripPanel(frame, parent)
+    , m_rows(VideoShareRows::current())
 {
     setContentView();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/KVRSideStripPanel.h"
+#include "playback/SideStripPanel.h"
 
 #include "components/share/ShareKit.h"
 
@@ -35,15 +35,15 @@ public:
 // The rows of the landscape share panel, fixed by the feature switch: off, Sina Weibo, WeChat
 // chat and WeChat Moments; on, Sina Weibo, QQ, QQ Zone, WeChat chat and WeChat Moments. A
 // screen that opened the panel maps a picked row to its target with targets() of the same switch.
-struct KVRVideoShareRows
+struct VideoShareRows
 {
     QStringList dataArray; // the row labels
     QStringList imgs; // the image names, parallel to the labels
     QList<components::ShareTarget> targets;
 
-    static KVRVideoShareRows forSwitch(bool switchOn);
+    static VideoShareRows forSwitch(bool switchOn);
     // The rows for the switch as it is stored now.
-    static KVRVideoShareRows current();
+    static VideoShareRows current();
     // The target of a row, none when the row is outside the list.
     std::optional<components::ShareTarget> targetAt(int row) const;
 };
@@ -71,7 +71,7 @@ private:
 // slides in from the right edge. Its top quarter holds a screen-brightness slider and the
 // caption "立即分享"; below, a grid of the share targets. A pick is reported and the panel
 // stays until its opener removes it; a tap on the dimmed area beside the strip fades it out.
-class KVRVideoShareView : public KVRSideStripPanel,
+class KVRVideoShareView : public SideStripPanel,
                           public platform::CollectionViewDataSource,
                           public platform::CollectionViewDelegate
 {
@@ -84,7 +84,7 @@ public:
     KVRVideoShareViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KVRVideoShareViewDelegate *delegate) { m_delegate = delegate; }
 
-    const KVRVideoShareRows &rows() const { return m_rows; }
+    const VideoShareRows &rows() const { return m_rows; }
     platform::CollectionView *collectionView() const { return m_collectionView; }
     platform::Slider *slider() const { return m_slider; }
 
@@ -103,7 +103,7 @@ private:
     void setContentView();
     void adjustBrightness();
 
-    KVRVideoShareRows m_rows;
+    VideoShareRows m_rows;
     platform::WeakDelegate<KVRVideoShareViewDelegate> m_delegate;
     QPointer<platform::CollectionView> m_collectionView;
     QPointer<platform::Slider> m_slider;

@@ -1,8 +1,8 @@
 #include "playback/PlayViewController.h"
 
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "playback/TitlePageAds.h"
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 #include "shell/PlayerPopups.h"
 
 #include "service/AppSettings.h"
@@ -22,14 +22,14 @@ PlayViewController::PlayViewController(QObject *parent)
     : KVRBaseViewController(parent)
     , m_session(new TitlePlaybackSession(this))
     , m_controls(new TitleControlsBinder(this))
-    , m_favourite(new KVRFavouriteModel(this))
+    , m_favourite(new FavouriteModel(this))
     , m_ads(new TitlePageAds(this))
     , m_info(new TitleInfoPanel(m_session, m_ads, this))
     , m_shareFlow(new TitleShareFlow(this))
 {
     setHidesBottomBarWhenPushed(true);
-    connect(m_favourite, &KVRFavouriteModel::stateChanged, this,
-            [this](KVRFavouriteModel::State state) { setCollectedState(state); });
+    connect(m_favourite, &FavouriteModel::stateChanged, this,
+            [this](FavouriteModel::State state) { setCollectedState(state); });
     bindSession();
 
     connect(m_controls, &TitleControlsBinder::positionChanged, this, [this](qint64 ms) { m_lastTickPosition = ms; });
@@ -61,7 +61,7 @@ PlayViewController::~PlayViewController()
         m_playView->disconnect(this);
         m_playView->setRelease();
     }
-    if (auto *appSlots = KVRApplicationSlots::current(); appSlots && appSlots->KBackAppDelegate() == this)
+    if (auto *appSlots = ApplicationSlots::current(); appSlots && appSlots->KBackAppDelegate() == this)
         appSlots->setKBackAppDelegate(nullptr);
 }
 
@@ -114,7 +114,7 @@ void PlayViewController::bindSession()
 void PlayViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    if (auto *appSlots = KVRApplicationSlots::current())
+    if (auto *appSlots = ApplicationSlots::current())
         appSlots->setKBackAppDelegate(this);
 
     showLoading();
@@ -241,11 +241,11 @@ void PlayViewController::onListClick()
     panel->showListHorizontalView(m_playView);
 }
 
-void PlayViewController::setCollectedState(KVRFavouriteModel::State state)
+void PlayViewController::setCollectedState(FavouriteModel::State state)
 {
     m_info->setFavouriteState(state, m_favourite->tag());
     if (m_playView && m_playView->btnCollect())
-        m_playView->btnCollect()->setImage(resources::image(KVRFavouriteModel::playerImage(state)));
+        m_playView->btnCollect()->setImage(resources::image(FavouriteModel::playerImage(state)));
 }
 
 void PlayViewController::checkIsCollected()
@@ -308,7 +308,7 @@ void PlayViewController::releasePlayer()
     if (m_playView)
         m_playView->setRelease();
     m_controls->stop();
-    sonViewMovie::removeView();
+    BufferingRingPopup::removeView();
 }
 
 void PlayViewController::goBack()

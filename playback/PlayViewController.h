@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/KVRFavouriteModel.h"
+#include "playback/FavouriteModel.h"
 #include "playback/KVRListVideoView.h"
 #include "playback/KVRPlayVideoView.h"
 #include "playback/SourceTableView.h"
@@ -8,8 +8,8 @@
 #include "playback/TitleInfoPanel.h"
 #include "playback/TitlePlaybackSession.h"
 #include "playback/TitleShareFlow.h"
+#include "shell/ApplicationNotices.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRNotices.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -64,7 +64,7 @@ public:
     TitleInfoPanel *infoPanel() const { return m_info; }
     TitleShareFlow *shareFlow() const { return m_shareFlow; }
     KVRPlayVideoView *playView() const { return m_playView; }
-    KVRFavouriteModel *favourite() const { return m_favourite; }
+    FavouriteModel *favourite() const { return m_favourite; }
     // The interstitial and the two banners.
     TitlePageAds *ads() const { return m_ads; }
 
@@ -98,8 +98,8 @@ public:
     void willAnimateRotationToInterfaceOrientation(platform::InterfaceOrientation orientation, int durationMs) override;
     bool prefersStatusBarHidden() const override;
 
-    static constexpr int kCollectedTag = KVRFavouriteModel::kFavouriteTag;
-    static constexpr int kNotCollectedTag = KVRFavouriteModel::kNotFavouriteTag;
+    static constexpr int kCollectedTag = FavouriteModel::kFavouriteTag;
+    static constexpr int kNotCollectedTag = FavouriteModel::kNotFavouriteTag;
 
 protected:
     void viewDidLoad() override;
@@ -113,7 +113,7 @@ private:
     void subViewS();
     void PortraitToLandscape();
     void toPortrait();
-    void setCollectedState(KVRFavouriteModel::State state);
+    void setCollectedState(FavouriteModel::State state);
     void stopCurrentPlayback();
     void playLocalCopy(const QString &fileName);
     void releasePlayer();
@@ -127,7 +127,7 @@ private:
 
     TitlePlaybackSession *m_session;
     TitleControlsBinder *m_controls;
-    KVRFavouriteModel *m_favourite;
+    FavouriteModel *m_favourite;
     TitlePageAds *m_ads;
     TitleInfoPanel *m_info;
     TitleShareFlow *m_shareFlow;

@@ -1,6 +1,6 @@
 #include "playback/SourceTableView.h"
 
-#include "playback/KVRBlockingFetch.h"
+#include "playback/BlockingFetch.h"
 #include "shell/PictureLoading.h"
 
 #include "resources/Images.h"
@@ -28,12 +28,12 @@ std::optional<QByteArray> fetchLogo(const QString &address)
         std::lock_guard lock(fetcherMutex);
         fetcher = logoFetcher();
     }
-    return fetcher ? fetcher(address) : KVRFetchBytesBlocking(address);
+    return fetcher ? fetcher(address) : fetchBytesBlocking(address);
 }
 
 } // namespace
 
-sourceTableViewCell::sourceTableViewCell(const QString &reuseIdentifier, QWidget *parent)
+SourceTableViewCell::SourceTableViewCell(const QString &reuseIdentifier, QWidget *parent)
     : platform::TableViewCell(platform::TableViewCellStyle::Default, reuseIdentifier, parent)
 {
     auto *logo = new platform::ImageView(contentView());
@@ -45,7 +45,7 @@ sourceTableViewCell::sourceTableViewCell(const QString &reuseIdentifier, QWidget
     m_name = label;
 }
 
-void sourceTableViewCell::layoutSubviews()
+void SourceTableViewCell::layoutSubviews()
 {
     platform::TableViewCell::layoutSubviews();
     const QRectF bounds = contentView()->rect();
@@ -134,9 +134,9 @@ platform::TableViewCell *SourceTableView::cellForRow(platform::TableView *tableV
                                                      const platform::IndexPath &indexPath)
 {
     auto *cell
-        = qobject_cast<sourceTableViewCell *>(tableView->dequeueReusableCell(sourceTableViewCell::kReuseIdentifier));
+        = qobject_cast<SourceTableViewCell *>(tableView->dequeueReusableCell(SourceTableViewCell::kReuseIdentifier));
     if (!cell)
-        cell = new sourceTableViewCell;
+        cell = new SourceTableViewCell;
     cell->setSeparatorInset(platform::EdgeInsets {0, 0, 0, 0});
     cell->setLayoutMargins(platform::EdgeInsets {0, 0, 0, 0});
     const int row = indexPath.row;

@@ -31,12 +31,12 @@ public:
 };
 
 // One row of the source picker: the source's logo and name.
-class sourceTableViewCell : public platform::TableViewCell
+class SourceTableViewCell : public platform::TableViewCell
 {
     Q_OBJECT
 public:
     static inline const QString kReuseIdentifier = QStringLiteral("sourceTableViewCell");
-    explicit sourceTableViewCell(const QString &reuseIdentifier = kReuseIdentifier, QWidget *parent = nullptr);
+    explicit SourceTableViewCell(const QString &reuseIdentifier = kReuseIdentifier, QWidget *parent = nullptr);
 
     platform::Label *name() const { return m_name; }
     platform::ImageView *sourceImageView() const { return m_sourceImageView; }

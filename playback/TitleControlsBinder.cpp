@@ -61,14 +61,15 @@ void TitleControlsBinder::bind(KVRPlayVideoView *view)
     connect(view, &V::bufferingStarted, this, [this] {
         if (auto *player = m_view->myMedia())
             player->pause();
-        sonViewMovie::showActivityWithProgressFloat(0, m_view);
+        BufferingRingPopup::showActivityWithProgressFloat(0, m_view);
     });
-    connect(view, &V::bufferingProgress, this, [](int percent) { sonViewMovie::setProgressFloat(percent / 100.0); });
+    connect(view, &V::bufferingProgress, this,
+            [](int percent) { BufferingRingPopup::setProgressFloat(percent / 100.0); });
     connect(view, &V::bufferingEnded, this, [this] {
         if (auto *player = m_view->myMedia())
             player->start();
         m_view->stopLoadingVideo();
-        sonViewMovie::removeView();
+        BufferingRingPopup::removeView();
     });
 }
 

@@ -127,7 +127,7 @@ void TitleInfoPanel::build(QWidget *parent, qreal top)
 
 void TitleInfoPanel::showRelated()
 {
-    auto *footer = new KVRGuessLikeView(m_session->relatedTitles(), narrowSide());
+    auto *footer = new GuessLikeView(m_session->relatedTitles(), narrowSide());
     footer->setDelegate(this);
     if (m_guessLikeView)
         m_guessLikeView->deleteLater();
@@ -231,12 +231,12 @@ void TitleInfoPanel::setHidden(bool hidden)
     }
 }
 
-void TitleInfoPanel::setFavouriteState(KVRFavouriteModel::State state, int tag)
+void TitleInfoPanel::setFavouriteState(FavouriteModel::State state, int tag)
 {
     if (!m_collectionBtn)
         return;
     m_collectionBtn->setTag(tag);
-    m_collectionBtn->setImage(resources::image(KVRFavouriteModel::bottomBarImage(state)));
+    m_collectionBtn->setImage(resources::image(FavouriteModel::bottomBarImage(state)));
 }
 
 void TitleInfoPanel::setSourceLogo(const QString &logoAddress, const QImage &image)
@@ -330,7 +330,7 @@ void TitleInfoPanel::didSelectRow(platform::TableView *, const platform::IndexPa
         emit varietyPicked(indexPath.row);
 }
 
-void TitleInfoPanel::guessLikeViewDidPick(KVRGuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel>)
+void TitleInfoPanel::guessLikeViewDidPick(GuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel>)
 {
     emit relatedPicked(index);
 }

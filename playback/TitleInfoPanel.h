@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playback/KVRFavouriteModel.h"
-#include "playback/KVRGuessLikeView.h"
+#include "playback/FavouriteModel.h"
+#include "playback/GuessLikeView.h"
 #include "playback/SeriesTableViewCell.h"
 #include "shell/KVRSegmentedControl.h"
 
@@ -28,7 +28,7 @@ class TitleInfoPanel : public QObject,
                        public SeriesTableViewCellDelegate,
                        public platform::TableViewDataSource,
                        public platform::TableViewDelegate,
-                       public KVRGuessLikeViewDelegate
+                       public GuessLikeViewDelegate
 {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ public:
     void showPage(int page);
     void reload();
     void setHidden(bool hidden);
-    void setFavouriteState(KVRFavouriteModel::State state, int tag);
+    void setFavouriteState(FavouriteModel::State state, int tag);
     // The source button shows the picked source's logo (the image, else the address's).
     void setSourceLogo(const QString &logoAddress, const QImage &image);
 
@@ -55,7 +55,7 @@ public:
     platform::View *changeView() const { return m_changeView; }
     platform::View *threeBtnView() const { return m_threeBtnView; }
     platform::TableView *tableView() const { return m_tableView; }
-    KVRGuessLikeView *guessLikeView() const { return m_guessLikeView; }
+    GuessLikeView *guessLikeView() const { return m_guessLikeView; }
     platform::Button *collectionBtn() const { return m_collectionBtn; }
     platform::Button *sourceBtn() const { return m_sourceBtn; }
     platform::ImageView *sourceBtnImageView() const { return m_sourceBtnImageView; }
@@ -72,8 +72,8 @@ public:
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
     std::optional<qreal> heightForRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
     void didSelectRow(platform::TableView *tableView, const platform::IndexPath &indexPath) override;
-    // KVRGuessLikeViewDelegate
-    void guessLikeViewDidPick(KVRGuessLikeView *view, int index, std::shared_ptr<KVRVideoInfoModel> title) override;
+    // GuessLikeViewDelegate
+    void guessLikeViewDidPick(GuessLikeView *view, int index, std::shared_ptr<KVRVideoInfoModel> title) override;
 
 signals:
     // Button `button` of row `row` of the series list.
@@ -93,7 +93,7 @@ private:
     QPointer<platform::View> m_changeView;
     QPointer<platform::View> m_threeBtnView;
     QPointer<platform::TableView> m_tableView;
-    QPointer<KVRGuessLikeView> m_guessLikeView;
+    QPointer<GuessLikeView> m_guessLikeView;
     QPointer<platform::Button> m_collectionBtn;
     QPointer<platform::Button> m_sourceBtn;
     QPointer<platform::ImageView> m_sourceBtnImageView;

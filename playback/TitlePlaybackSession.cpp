@@ -1,8 +1,8 @@
 #include "playback/TitlePlaybackSession.h"
 
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "playback/PlayAddressResolver.h"
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/FileManager.h"
 #include "service/KVRNetInterface.h"
@@ -67,9 +67,9 @@ void TitlePlaybackSession::load()
     // Each answer is taken only while it belongs to the title now shown.
     auto current = [this, generation] { return !m_closed && generation == m_titleGeneration; };
     KVRNetInterface::startInterface()->getGuessLikeWithUid(uid(), QString(), kSystem,
-                                                           shell::guardedReply<KVRTitleList>(
+                                                           shell::guardedReply<TitleList>(
                                                                this,
-                                                               [this, current, generation](const KVRTitleList &list) {
+                                                               [this, current, generation](const TitleList &list) {
                                                                    if (!current())
                                                                        return;
                                                                    m_relatedTitles = list.titles;
@@ -87,9 +87,9 @@ void TitlePlaybackSession::requestDetail(quint64 generation)
     auto current = [this, generation] { return !m_closed && generation == m_titleGeneration; };
     KVRNetInterface::startInterface()->getVideoDetailWithUid(uid(), movieId(),
                                                              m_title ? text(m_title->ThirdType()) : QString(), kSystem,
-                                                             shell::guardedReply<KVRTitleDetail>(
+                                                             shell::guardedReply<TitleDetailReply>(
                                                                  this,
-                                                                 [this, current](const KVRTitleDetail &reply) {
+                                                                 [this, current](const TitleDetailReply &reply) {
                                                                      if (!current())
                                                                          return;
                                                                      emit loadingEnded();
@@ -134,7 +134,7 @@ void TitlePlaybackSession::takeDetail(const std::shared_ptr<KVRVideoDetailModel>
     } else if (m_cursor.isFromRecent) {
         first = m_cursor.chooseStart(QString());
     } else {
-        const QVariantList last = FileManager::findTheLast(movieId(), KVRHistoryWriter::historyPath());
+        const QVariantList last = FileManager::findTheLast(movieId(), HistoryWriter::historyPath());
         first = m_cursor.chooseStart(last.value(0).toString());
     }
     // The page bar turns to the start episode's page, and refuses one the list does not have.
@@ -336,7 +336,7 @@ TitlePlaybackSession::Prepared TitlePlaybackSession::prepared(qint64 durationMs)
     if (m_playStartTime) {
         qint64 position = m_recentTimeNumber;
         if (position == 0) {
-            const QVariantList last = FileManager::findTheLast(movieId(), KVRHistoryWriter::historyPath());
+            const QVariantList last = FileManager::findTheLast(movieId(), HistoryWriter::historyPath());
             position = qint64(last.value(1).toDouble());
         }
         result.seekTo = std::max<qint64>(position, 0);
@@ -362,7 +362,7 @@ void TitlePlaybackSession::recordHistory()
 {
     if (m_beforeFirstPreparation)
         return;
-    KVRHistorySnapshot snapshot;
+    HistorySnapshot snapshot;
     snapshot.lastAttemptFailed = m_lastAttemptFailed;
     snapshot.currentEpisode = m_currentEpisode;
     snapshot.detail = m_detail;
@@ -375,5 +375,5 @@ void TitlePlaybackSession::recordHistory()
     snapshot.durationMs = m_durationMs;
     snapshot.resumePositionMs = m_resumePositionMs;
     snapshot.historyRecord = m_cursor.historyRecord;
-    KVRHistoryWriter::shared().recordHistoryToFile(snapshot);
+    HistoryWriter::shared().recordHistoryToFile(snapshot);
 }

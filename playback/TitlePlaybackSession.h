@@ -2,10 +2,10 @@
 
 #include "playback/PlayTitleState.h"
 
-#include "service/KVRTitleList.h"
 #include "service/KVRVideoDetailModel.h"
 #include "service/KVRVideoInfoModel.h"
 #include "service/ReplyValue.h"
+#include "service/TitleList.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -102,7 +102,7 @@ public:
     const KVRVideoDetailListSingleModel::UrlList &sourceAddresses() const { return m_sourceAddresses; }
     const std::shared_ptr<KVRVideoDetailListSingleModel> &currentEpisode() const { return m_currentEpisode; }
     const OptionalText &currentAddress() const { return m_currentAddress; }
-    const KVRTitleRecords &relatedTitles() const { return m_relatedTitles; }
+    const TitleRecords &relatedTitles() const { return m_relatedTitles; }
     bool addressNeedsExchange() const { return m_addressNeedsExchange; }
     qint64 currentEpisodeIndex() const { return m_currentEpisodeIndex; }
     qint64 sourceIndex() const { return m_sourceIndex; }
@@ -150,7 +150,7 @@ private:
     KVRVideoDetailModel::EpisodeList m_episodes;
     KVRVideoDetailListSingleModel::UrlList m_sourceAddresses;
     std::shared_ptr<KVRVideoDetailListSingleModel> m_currentEpisode;
-    KVRTitleRecords m_relatedTitles;
+    TitleRecords m_relatedTitles;
     OptionalText m_currentAddress;
 
     bool m_closed = false;

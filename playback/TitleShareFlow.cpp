@@ -85,7 +85,7 @@ void TitleShareFlow::withShareImage(std::function<void(const QImage &)> use)
 void TitleShareFlow::KVRVideoShareViewDidSelectItem(KVRVideoShareView *view, platform::CollectionView *,
                                                     const platform::IndexPath &indexPath)
 {
-    shareViewWithType(view ? view->rows().targets : KVRVideoShareRows::current().targets, indexPath.row);
+    shareViewWithType(view ? view->rows().targets : VideoShareRows::current().targets, indexPath.row);
 }
 
 void TitleShareFlow::shareViewWithType(const QList<components::ShareTarget> &targets, int row)

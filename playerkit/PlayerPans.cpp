@@ -27,7 +27,7 @@ PlayerPans::PlayerPans(Setup setup, QObject *parent)
     , m_setup(std::move(setup))
 {}
 
-progressView *PlayerPans::popup() const
+PanValuePopup *PlayerPans::popup() const
 {
     return m_popup;
 }
@@ -74,11 +74,11 @@ void PlayerPans::began(platform::PanGestureRecognizer *pan, QWidget *view)
             return;
         m_setup.seeking->panSeekBegan();
         if (!m_popup)
-            m_popup = progressView::initProgressViewToView(view, QString(), seekPicture(true), 0);
+            m_popup = PanValuePopup::initProgressViewToView(view, QString(), seekPicture(true), 0);
     } else if (!m_rightHalf && !m_popup) {
         const QPixmap picture
             = m_setup.brightnessPicture.isEmpty() ? QPixmap() : resources::image(m_setup.brightnessPicture);
-        m_popup = progressView::initProgressViewToView(
+        m_popup = PanValuePopup::initProgressViewToView(
             view, QString(), picture, m_setup.brightnessFromScreen ? platform::Device::current()->brightness() : 0);
     }
 }

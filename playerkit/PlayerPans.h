@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class progressView;
+class PanValuePopup;
 class QWidget;
 
 namespace platform {
@@ -66,7 +66,7 @@ public:
     void toggleMute();
 
     double volumeBeforeMute() const { return m_volumeBefore; }
-    progressView *popup() const;
+    PanValuePopup *popup() const;
 
 private:
     void began(platform::PanGestureRecognizer *pan, QWidget *view);
@@ -75,7 +75,7 @@ private:
     platform::Button *muteButton() const;
 
     Setup m_setup;
-    QPointer<progressView> m_popup;
+    QPointer<PanValuePopup> m_popup;
     double m_volumeBefore = 0;
     bool m_vertical = false;
     bool m_rightHalf = false;

@@ -40,7 +40,7 @@ void stepVolume(bool down, platform::Button *button, double &before)
     }
 }
 
-void stepBrightness(bool down, progressView *popup)
+void stepBrightness(bool down, PanValuePopup *popup)
 {
     auto *device = platform::Device::current();
     const double before = device->brightness();
@@ -51,7 +51,7 @@ void stepBrightness(bool down, progressView *popup)
     }
 }
 
-void fadeOutAndRemove(QPointer<progressView> popup, int ms)
+void fadeOutAndRemove(QPointer<PanValuePopup> popup, int ms)
 {
     if (!popup)
         return;

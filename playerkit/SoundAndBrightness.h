@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-class progressView;
+class PanValuePopup;
 namespace platform {
 class Button;
 }
@@ -18,8 +18,8 @@ void toggleMute(platform::Button *button, double &before);
 // begins or ends shows on it and `before` follows.
 void stepVolume(bool down, platform::Button *button, double &before);
 // One pan step on the left half: the brightness a step down or up, shown in `popup` if any.
-void stepBrightness(bool down, progressView *popup);
+void stepBrightness(bool down, PanValuePopup *popup);
 // Fades a seek or brightness pop-up out over `ms` and then takes it away.
-void fadeOutAndRemove(QPointer<progressView> popup, int ms);
+void fadeOutAndRemove(QPointer<PanValuePopup> popup, int ms);
 
 } // namespace SoundAndBrightness

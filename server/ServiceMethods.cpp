@@ -439,7 +439,7 @@ Reply getZhiBoDetail(const Fields &fields, CallContext &context)
     // empty "Stream" is a channel off the air, answered without any address.
     const QJsonValue stream = channel->object.value(QLatin1String("Stream"));
     const QString address = stream.isString() ? stream.toString()
-                                               : QString::fromStdString(context.baseUrl)
+                                              : QString::fromStdString(context.baseUrl)
             + QStringLiteral("/TundraStage/live/") + id + QStringLiteral("/index.m3u8");
     QJsonArray urls;
     if (!address.isEmpty())
@@ -471,7 +471,7 @@ const std::vector<ServiceKind> &serviceKinds()
 {
     // Of the three getVideoList kinds the one of a star is tried first, then the one with an
     // order, then the plain one.
-    using K = KVRRequestKind;
+    using K = RequestKind;
     static const std::vector<ServiceKind> kinds = {
         {K::UserWithDevice, getUid},
         {K::Banner, getUserBanner},
@@ -518,7 +518,7 @@ Reply answerRequest(const std::string &endpoint, const Fields &fields, CallConte
     const std::string &method = raw(fields, "Method");
     std::vector<const ServiceKind *> candidates;
     for (const ServiceKind &kind : serviceKinds()) {
-        const KVRRequestKindInfo &row = requestKind(kind.kind);
+        const RequestKindInfo &row = requestKind(kind.kind);
         if (endpoint == endpointPath(row.endpoint) && method == row.method)
             candidates.push_back(&kind);
     }
@@ -533,7 +533,7 @@ Reply answerRequest(const std::string &endpoint, const Fields &fields, CallConte
         return Reply::failure(kBadSignature);
 
     for (const ServiceKind *kind : candidates) {
-        const KVRRequestKindInfo &row = requestKind(kind->kind);
+        const RequestKindInfo &row = requestKind(kind->kind);
         const auto sent = row.argumentFields.begin();
         const bool complete = std::all_of(sent, sent + row.argumentCount,
                                           [&](const char *name) { return *name == '\0' || fields.contains(name); });

@@ -2,7 +2,7 @@
 
 #include "server/Catalogue.h"
 
-#include "service/KVRRequestKinds.h"
+#include "service/RequestKinds.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,7 +41,7 @@ struct CallContext
 // method and fields, shared with the client's builders) and its handler.
 struct ServiceKind
 {
-    KVRRequestKind kind;
+    RequestKind kind;
     Reply (*handle)(const Fields &fields, CallContext &context);
 };
 

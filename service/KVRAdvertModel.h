@@ -7,8 +7,8 @@
 class KVRAdvertModel
 {
 public:
-    KVR_RECORD_FIELD(OptionalText, Title, setTitle)
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
-    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+    RECORD_FIELD(OptionalText, Title, setTitle)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    RECORD_FIELD(OptionalText, Picture, setPicture)
 };

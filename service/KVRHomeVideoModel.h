@@ -18,7 +18,7 @@ public:
     // Sets Id and Picture; fills infoVideo from "Video" only while it is still unset.
     void setDataHomeVideo(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(std::shared_ptr<KVRVideoInfoModel>, infoVideo, setInfoVideo)
-    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(std::shared_ptr<KVRVideoInfoModel>, infoVideo, setInfoVideo)
+    RECORD_FIELD(OptionalText, Picture, setPicture)
 };

@@ -80,7 +80,7 @@ std::optional<QJsonValue> KVRNetInterface::dictionaryWithJsonString(const Option
     return jsonValueOf(text->toUtf8());
 }
 
-void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &block)
+void KVRNetInterface::deliverBody(const QByteArray &body, const ReplyCompletion &block)
 {
     // Same outcome as dictionaryWithJsonString(decrypt(body)): bytes that are not UTF-8
     // fail the parse just as an absent text would, without two conversions of the body.
@@ -98,24 +98,24 @@ void KVRNetInterface::deliverBody(const QByteArray &body, const KVRCompletion &b
     block(false, QJsonObject(), std::nullopt);
 }
 
-void KVRNetInterface::deliverTitleBody(const QByteArray &body, const KVRTitlesCompletion &block)
+void KVRNetInterface::deliverTitleBody(const QByteArray &body, const TitlesCompletion &block)
 {
-    std::optional<KVRTitleList> parsed = KVRTitleList::fromJson(TextUtilities::decryptBytes(body));
+    std::optional<TitleList> parsed = TitleList::fromJson(TextUtilities::decryptBytes(body));
     platform::Timeline::mark("decoded");
     if (parsed) {
         if (ReplyValue::boolValue(parsed->reply.value(QLatin1String("IsPost")))) {
             block(true, *parsed, successMessage());
             return;
         }
-        block(false, KVRTitleList(), ReplyValue::text(parsed->reply.value(QLatin1String("Error"))));
+        block(false, TitleList(), ReplyValue::text(parsed->reply.value(QLatin1String("Error"))));
         return;
     }
-    block(false, KVRTitleList(), std::nullopt);
+    block(false, TitleList(), std::nullopt);
 }
 
 template <class Reply>
 void KVRNetInterface::deliverRecordBody(const QByteArray &body, std::optional<Reply> (*read)(QByteArrayView),
-                                        const KVRRecordsCompletion<Reply> &block)
+                                        const RecordsCompletion<Reply> &block)
 {
     const QByteArray text = TextUtilities::decryptBytes(body);
     std::optional<Reply> parsed = read(text);
@@ -133,27 +133,30 @@ void KVRNetInterface::deliverRecordBody(const QByteArray &body, std::optional<Re
     block(false, Reply(), std::nullopt);
 }
 
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRHomeSections> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRHomeSections> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRHomeAds> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRHomeAds> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRLinkItems> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRLinkItems> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRCategories> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRCategories> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRWords> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRWords> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRLiveChannels> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRLiveChannels> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &,
+                                                 std::optional<HomeSectionsReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<HomeSectionsReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<HomeAdsReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<HomeAdsReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<LinkItemsReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<LinkItemsReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<CategoriesReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<CategoriesReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<WordsReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<WordsReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &,
+                                                 std::optional<LiveChannelsReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<LiveChannelsReply> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &,
                                                  std::optional<LiveChannelDetailReply> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<LiveChannelDetailReply> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRNotice> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRNotice> &);
-template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<KVRTitleDetail> (*)(QByteArrayView),
-                                                 const KVRRecordsCompletion<KVRTitleDetail> &);
+                                                 const RecordsCompletion<LiveChannelDetailReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<NoticeReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<NoticeReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &,
+                                                 std::optional<TitleDetailReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<TitleDetailReply> &);
 
-void KVRNetInterface::send(KVREndpoint endpoint, const KVRParameters &parameters,
+void KVRNetInterface::send(Endpoint endpoint, const RequestParameters &parameters,
                            std::function<void(const QByteArray &)> accepted,
                            std::function<void(const OptionalText &)> failed)
 {
@@ -177,7 +180,7 @@ void KVRNetInterface::send(KVREndpoint endpoint, const KVRParameters &parameters
         });
 }
 
-void KVRNetInterface::post(KVREndpoint endpoint, const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::post(Endpoint endpoint, const RequestParameters &parameters, ReplyCompletion block)
 {
     if (!block) {
         send(
@@ -189,32 +192,32 @@ void KVRNetInterface::post(KVREndpoint endpoint, const KVRParameters &parameters
         [block](const OptionalText &message) { block(false, QJsonObject(), message); });
 }
 
-void KVRNetInterface::postClassRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::postClassRequestDataWith(const RequestParameters &parameters, ReplyCompletion block)
 {
-    post(KVREndpoint::Class, parameters, std::move(block));
+    post(Endpoint::Class, parameters, std::move(block));
 }
 
-void KVRNetInterface::postRecommendRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::postRecommendRequestDataWith(const RequestParameters &parameters, ReplyCompletion block)
 {
-    post(KVREndpoint::Recommend, parameters, std::move(block));
+    post(Endpoint::Recommend, parameters, std::move(block));
 }
 
-void KVRNetInterface::postUserRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::postUserRequestDataWith(const RequestParameters &parameters, ReplyCompletion block)
 {
-    post(KVREndpoint::User, parameters, std::move(block));
+    post(Endpoint::User, parameters, std::move(block));
 }
 
-void KVRNetInterface::postOtherRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::postOtherRequestDataWith(const RequestParameters &parameters, ReplyCompletion block)
 {
-    post(KVREndpoint::Other, parameters, std::move(block));
+    post(Endpoint::Other, parameters, std::move(block));
 }
 
-void KVRNetInterface::postTVLiveRequestDataWith(const KVRParameters &parameters, KVRCompletion block)
+void KVRNetInterface::postTVLiveRequestDataWith(const RequestParameters &parameters, ReplyCompletion block)
 {
-    post(KVREndpoint::TVLive, parameters, std::move(block));
+    post(Endpoint::TVLive, parameters, std::move(block));
 }
 
-void KVRNetInterface::getUrlWithUrl(const QString &url, KVRPageCompletion block)
+void KVRNetInterface::getUrlWithUrl(const QString &url, PageCompletion block)
 {
     // Each page fetch has a request manager of its own, released once it has answered.
     auto *manager = new components::HttpClient(this);
@@ -237,13 +240,13 @@ void KVRNetInterface::getUrlWithUrl(const QString &url, KVRPageCompletion block)
     });
 }
 
-void KVRNetInterface::request(KVRRequestKind kind, std::span<const QString> arguments, KVRCompletion block)
+void KVRNetInterface::request(RequestKind kind, std::span<const QString> arguments, ReplyCompletion block)
 {
     // The kind's builder and sender, both from its row of the table of request kinds.
     post(requestKind(kind).endpoint, KVRNetdata::parametersOf(kind, arguments), passOn(std::move(block)));
 }
 
-KVRCompletion KVRNetInterface::passOn(KVRCompletion block)
+ReplyCompletion KVRNetInterface::passOn(ReplyCompletion block)
 {
     return [block = std::move(block)](bool success, const QJsonObject &reply, const OptionalText &message) {
         if (!block)

@@ -4,13 +4,13 @@
 
 #include "platform/foundation/BundleIdentifier.h"
 
-KVRParameters KVRNetdata::parametersOf(KVRRequestKind kind, std::span<const QString> arguments)
+RequestParameters KVRNetdata::parametersOf(RequestKind kind, std::span<const QString> arguments)
 {
-    const KVRRequestKindInfo &row = requestKind(kind);
+    const RequestKindInfo &row = requestKind(kind);
     Q_ASSERT(arguments.size() == row.argumentCount);
     const QString method = QString::fromLatin1(row.method);
     const QString identityField = QString::fromLatin1(row.identityField().data(), row.identityField().size());
-    KVRParameters parameters;
+    RequestParameters parameters;
     parameters.insert(QStringLiteral("Method"), method);
     parameters.insert(QStringLiteral("Platform"), QStringLiteral("ios"));
     parameters.insert(QStringLiteral("Version"), QStringLiteral("13"));

@@ -11,11 +11,11 @@
 
 // The network as the application last heard it from the reachability monitor. The values are
 // the ones stored and handed to the screens.
-enum KVRNetworkStatus : int {
-    KVRNetworkUnknown = 0, // before the first reachability report
-    KVRNetworkNone = 1,
-    KVRNetworkCellular = 2,
-    KVRNetworkWiFi = 3,
+enum AppNetworkStatus : int {
+    NetworkUnknown = 0, // before the first reachability report
+    NetworkNone = 1,
+    NetworkCellular = 2,
+    NetworkWiFi = 3,
 };
 
 // The process-wide holder of the user id that the service assigned and of the network
@@ -51,8 +51,8 @@ public:
     // request for it has ended, answered or not. Nothing runs once `context` has gone.
     void whenUidSettled(QObject *context, std::function<void()> then);
 
-    KVRNetworkStatus NetworkStatus() const { return m_NetworkStatus; }
-    void setNetworkStatus(KVRNetworkStatus status) { m_NetworkStatus = status; }
+    AppNetworkStatus NetworkStatus() const { return m_NetworkStatus; }
+    void setNetworkStatus(AppNetworkStatus status) { m_NetworkStatus = status; }
 
 private:
     KVRSharedManager() = default;
@@ -65,7 +65,7 @@ private:
     void uidRequestEnded();
 
     OptionalText m_Uid;
-    KVRNetworkStatus m_NetworkStatus = KVRNetworkUnknown;
+    AppNetworkStatus m_NetworkStatus = NetworkUnknown;
     int m_uidRequests = 0;
     std::vector<UidWaiter> m_uidWaiters;
 };

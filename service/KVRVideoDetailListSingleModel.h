@@ -22,10 +22,10 @@ public:
     // "Urls" (a second fill appends again), then sets Tag.
     void setDataVideoSingle(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Tag, setTag)
-    KVR_RECORD_FIELD(OptionalText, Introduction, setIntroduction)
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(OptionalText, Name, setName)
-    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
-    KVR_RECORD_FIELD(UrlList, Urls, setUrls)
+    RECORD_FIELD(OptionalText, Tag, setTag)
+    RECORD_FIELD(OptionalText, Introduction, setIntroduction)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    RECORD_FIELD(UrlList, Urls, setUrls)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/KVRTitleFields.h"
+#include "service/CommonTitleFields.h"
 #include "service/KVRVideoDetailListSingleModel.h"
 #include "service/RecordField.h"
 #include "service/ReplyValue.h"
@@ -14,7 +14,7 @@
 
 // The title detail of a "getVideoDetail" answer: the title's fields, its episodes and its extra
 // texts. The lists only grow: a second fill of the same record appends its episodes again.
-class KVRVideoDetailModel : public KVRTitleFields
+class KVRVideoDetailModel : public CommonTitleFields
 {
 public:
     using EpisodeList = QList<std::shared_ptr<KVRVideoDetailListSingleModel>>;
@@ -26,7 +26,7 @@ public:
     // "Share"; the caller sets VideoExtra from the reply's top-level Extra.
     void setDataVideoDetail(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(EpisodeList, VideoDetailList, setVideoDetailList)
+    RECORD_FIELD(EpisodeList, VideoDetailList, setVideoDetailList)
     // Absent until the caller sets it.
-    KVR_RECORD_FIELD(std::optional<QStringList>, VideoExtra, setVideoExtra)
+    RECORD_FIELD(std::optional<QStringList>, VideoExtra, setVideoExtra)
 };

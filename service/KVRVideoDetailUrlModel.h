@@ -18,8 +18,8 @@ public:
     // VideoUrl from "Url", then Createtime and Invalid; Resource only while unset.
     void setDataUrlVideo(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, VideoUrl, setVideoUrl)
-    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
-    KVR_RECORD_FIELD(OptionalText, Invalid, setInvalid)
-    KVR_RECORD_FIELD(std::shared_ptr<KVRVideoDetailUrlResource>, Resource, setResource)
+    RECORD_FIELD(OptionalText, VideoUrl, setVideoUrl)
+    RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    RECORD_FIELD(OptionalText, Invalid, setInvalid)
+    RECORD_FIELD(std::shared_ptr<KVRVideoDetailUrlResource>, Resource, setResource)
 };

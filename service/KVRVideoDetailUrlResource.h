@@ -16,8 +16,8 @@ public:
 
     void setDataUrlResourceVideo(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(OptionalText, Name, setName)
-    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
-    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    RECORD_FIELD(OptionalText, Picture, setPicture)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/KVRTitleFields.h"
+#include "service/CommonTitleFields.h"
 #include "service/RecordField.h"
 #include "service/ReplyValue.h"
 
@@ -10,7 +10,7 @@
 
 // One title as the service lists it: the title's fields, its share flag and its remark. Records
 // are shared between screens (std::shared_ptr), not copied.
-class KVRVideoInfoModel : public KVRTitleFields
+class KVRVideoInfoModel : public CommonTitleFields
 {
 public:
     KVRVideoInfoModel() = default;
@@ -24,6 +24,6 @@ public:
     // or changing the copy leaves this record as it is.
     std::shared_ptr<KVRVideoInfoModel> copy() const;
 
-    KVR_RECORD_FIELD(OptionalText, Share, setShare)
-    KVR_RECORD_FIELD(OptionalText, Remark, setRemark)
+    RECORD_FIELD(OptionalText, Share, setShare)
+    RECORD_FIELD(OptionalText, Remark, setRemark)
 };

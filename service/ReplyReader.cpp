@@ -567,7 +567,7 @@ void TitleRead::fill(KVRVideoInfoModel &record)
     record.setShare(std::move(texts[Share]));
 }
 
-void TitleRead::fillTitle(KVRTitleFields &record)
+void TitleRead::fillTitle(CommonTitleFields &record)
 {
     record.setMovieId(std::move(texts[Id]));
     record.setPicture(std::move(texts[Picture]));

@@ -130,7 +130,7 @@ struct TitleRead
 
     void fill(KVRVideoInfoModel &title);
     // The fields every title record has; fill() sets these and the listing's own.
-    void fillTitle(KVRTitleFields &title);
+    void fillTitle(CommonTitleFields &title);
 };
 
 class Reader

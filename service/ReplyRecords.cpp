@@ -15,9 +15,9 @@ using namespace replyreading;
 
 // ---- The records from a parsed object ----
 
-std::shared_ptr<KVRHomeSectionModel> KVRHomeSectionModel::initWithDict(const QJsonObject &dict)
+std::shared_ptr<HomeSectionModel> HomeSectionModel::initWithDict(const QJsonObject &dict)
 {
-    auto record = std::make_shared<KVRHomeSectionModel>();
+    auto record = std::make_shared<HomeSectionModel>();
     record->setId(textAt(dict, "Id"));
     record->setName(textAt(dict, "Name"));
     record->setHasMore(ReplyValue::boolValue(dict.value(QLatin1String("HasMore"))));
@@ -33,9 +33,9 @@ std::shared_ptr<KVRHomeSectionModel> KVRHomeSectionModel::initWithDict(const QJs
     return record;
 }
 
-std::shared_ptr<KVRHomeAdModel> KVRHomeAdModel::initWithDict(const QJsonObject &dict)
+std::shared_ptr<HomeAdModel> HomeAdModel::initWithDict(const QJsonObject &dict)
 {
-    auto record = std::make_shared<KVRHomeAdModel>();
+    auto record = std::make_shared<HomeAdModel>();
     record->setPicture(textAt(dict, "Picture"));
     record->setLinkType(ReplyValue::integerValue(dict.value(QLatin1String("LinkType"))));
     record->setParams(textAt(dict, "Params"));
@@ -43,17 +43,17 @@ std::shared_ptr<KVRHomeAdModel> KVRHomeAdModel::initWithDict(const QJsonObject &
     return record;
 }
 
-std::shared_ptr<KVRLinkItemModel> KVRLinkItemModel::initWithDict(const QJsonObject &dict)
+std::shared_ptr<LinkItemModel> LinkItemModel::initWithDict(const QJsonObject &dict)
 {
-    auto record = std::make_shared<KVRLinkItemModel>();
+    auto record = std::make_shared<LinkItemModel>();
     record->setPicture(textAt(dict, "Picture"));
     record->setUrl(textAt(dict, "Url"));
     return record;
 }
 
-std::shared_ptr<KVRLiveChannelModel> KVRLiveChannelModel::initWithDict(const QJsonObject &dict)
+std::shared_ptr<LiveChannelModel> LiveChannelModel::initWithDict(const QJsonObject &dict)
 {
-    auto record = std::make_shared<KVRLiveChannelModel>();
+    auto record = std::make_shared<LiveChannelModel>();
     record->setId(textAt(dict, "Id"));
     record->setName(textAt(dict, "Name"));
     record->setNowProgram(textAt(dict, "NowProgram"));
@@ -86,9 +86,9 @@ LiveChannelDetailModel LiveChannelDetailModel::initWithDict(const QJsonObject &d
     return record;
 }
 
-KVRNoticeModel KVRNoticeModel::initWithDict(const QJsonObject &dict)
+NoticeModel NoticeModel::initWithDict(const QJsonObject &dict)
 {
-    KVRNoticeModel record;
+    NoticeModel record;
     record.setContent(textAt(dict, "Content"));
     record.setUrl(textAt(dict, "Url"));
     return record;
@@ -97,11 +97,11 @@ KVRNoticeModel KVRNoticeModel::initWithDict(const QJsonObject &dict)
 namespace {
 
 // The reply without Data, and Data as an object (empty when it is none).
-template <class Records> KVRRecordReply<Records> split(QJsonObject &reply, QJsonObject &data)
+template <class Records> RecordReply<Records> split(QJsonObject &reply, QJsonObject &data)
 {
     data = objectAt(reply, "Data");
     reply.remove(QLatin1String("Data"));
-    KVRRecordReply<Records> out;
+    RecordReply<Records> out;
     out.reply = reply;
     return out;
 }
@@ -111,7 +111,7 @@ enum class Elements { Objects, InPlace };
 // A record per object of Data → data, or per element, in place (one that is not an object reads
 // as an empty object).
 template <class Record, class Make>
-KVRRecordReply<QList<std::shared_ptr<Record>>> listOf(QJsonObject reply, Make &&make, Elements elements)
+RecordReply<QList<std::shared_ptr<Record>>> listOf(QJsonObject reply, Make &&make, Elements elements)
 {
     QJsonObject data;
     auto out = split<QList<std::shared_ptr<Record>>>(reply, data);
@@ -127,27 +127,27 @@ KVRRecordReply<QList<std::shared_ptr<Record>>> listOf(QJsonObject reply, Make &&
 
 namespace ReplyRecords {
 
-KVRHomeSections homeSections(QJsonObject reply)
+HomeSectionsReply homeSections(QJsonObject reply)
 {
-    return listOf<KVRHomeSectionModel>(std::move(reply), &KVRHomeSectionModel::initWithDict, Elements::InPlace);
+    return listOf<HomeSectionModel>(std::move(reply), &HomeSectionModel::initWithDict, Elements::InPlace);
 }
 
-KVRHomeAds homeAds(QJsonObject reply)
+HomeAdsReply homeAds(QJsonObject reply)
 {
-    return listOf<KVRHomeAdModel>(std::move(reply), &KVRHomeAdModel::initWithDict, Elements::InPlace);
+    return listOf<HomeAdModel>(std::move(reply), &HomeAdModel::initWithDict, Elements::InPlace);
 }
 
-KVRLinkItems linkItems(QJsonObject reply)
+LinkItemsReply linkItems(QJsonObject reply)
 {
-    return listOf<KVRLinkItemModel>(std::move(reply), &KVRLinkItemModel::initWithDict, Elements::InPlace);
+    return listOf<LinkItemModel>(std::move(reply), &LinkItemModel::initWithDict, Elements::InPlace);
 }
 
-KVRCategories categories(QJsonObject reply)
+CategoriesReply categories(QJsonObject reply)
 {
     return listOf<VideoTypeModel>(std::move(reply), &VideoTypeModel::initWithTypeDict, Elements::Objects);
 }
 
-KVRCategories hotTypes(QJsonObject reply)
+CategoriesReply hotTypes(QJsonObject reply)
 {
     return listOf<VideoTypeModel>(
         std::move(reply),
@@ -155,7 +155,7 @@ KVRCategories hotTypes(QJsonObject reply)
         Elements::Objects);
 }
 
-KVRWords words(QJsonObject reply)
+WordsReply words(QJsonObject reply)
 {
     QJsonObject data;
     auto out = split<QStringList>(reply, data);
@@ -165,9 +165,9 @@ KVRWords words(QJsonObject reply)
     return out;
 }
 
-KVRLiveChannels liveChannels(QJsonObject reply)
+LiveChannelsReply liveChannels(QJsonObject reply)
 {
-    return listOf<KVRLiveChannelModel>(std::move(reply), &KVRLiveChannelModel::initWithDict, Elements::InPlace);
+    return listOf<LiveChannelModel>(std::move(reply), &LiveChannelModel::initWithDict, Elements::InPlace);
 }
 
 LiveChannelDetailReply liveChannelDetail(QJsonObject reply)
@@ -187,11 +187,11 @@ std::optional<LiveChannelDetailReply> liveChannelDetail(QByteArrayView json)
     return liveChannelDetail(document.object());
 }
 
-KVRNotice notice(QJsonObject reply)
+NoticeReply notice(QJsonObject reply)
 {
     QJsonObject data;
-    auto out = split<KVRNoticeModel>(reply, data);
-    out.records = KVRNoticeModel::initWithDict(data);
+    auto out = split<NoticeModel>(reply, data);
+    out.records = NoticeModel::initWithDict(data);
     return out;
 }
 
@@ -208,7 +208,7 @@ QStringList extraTexts(const QJsonObject &reply)
 
 } // namespace
 
-KVRTitleDetail titleDetail(QJsonObject reply)
+TitleDetailReply titleDetail(QJsonObject reply)
 {
     QJsonObject data;
     auto out = split<std::shared_ptr<KVRVideoDetailModel>>(reply, data);
@@ -232,12 +232,12 @@ struct ListSpan
 
 // The reply's members: Data goes to `data(reader, depth, records, span)` (each occurrence starts
 // from empty records and no list: the last one counts), every other member is kept in the reply.
-template <class Records, class Data> std::optional<KVRRecordReply<Records>> readReply(QByteArrayView json, Data &&data)
+template <class Records, class Data> std::optional<RecordReply<Records>> readReply(QByteArrayView json, Data &&data)
 {
     Reader reader(json);
     if (!reader.replyStart())
         return std::nullopt;
-    KVRRecordReply<Records> out;
+    RecordReply<Records> out;
     ListSpan span;
     const bool read = reader.members(0, [&](const Key &key, int depth) {
         if (key.is({"Data", 4})) {
@@ -334,12 +334,12 @@ bool homeTile(Reader &reader, int depth, KVRHomeVideoModel &tile)
     return read;
 }
 
-bool homeSection(Reader &reader, int depth, KVRHomeSectionModel &section)
+bool homeSection(Reader &reader, int depth, HomeSectionModel &section)
 {
     OptionalText id, name, control, params;
     bool hasMore = false;
     qint64 columns = 0;
-    KVRHomeSectionModel::TileList tiles;
+    HomeSectionModel::TileList tiles;
     const bool read = reader.members(depth, [&](const Key &key, int inner) {
         if (key.is({"Id", 2}))
             return reader.textValue(inner, id);
@@ -375,7 +375,7 @@ bool homeSection(Reader &reader, int depth, KVRHomeSectionModel &section)
     return read;
 }
 
-bool homeAd(Reader &reader, int depth, KVRHomeAdModel &ad)
+bool homeAd(Reader &reader, int depth, HomeAdModel &ad)
 {
     OptionalText picture, params;
     qint64 linkType = 0;
@@ -398,7 +398,7 @@ bool homeAd(Reader &reader, int depth, KVRHomeAdModel &ad)
     return read;
 }
 
-bool linkItem(Reader &reader, int depth, KVRLinkItemModel &item)
+bool linkItem(Reader &reader, int depth, LinkItemModel &item)
 {
     OptionalText picture, url;
     const bool read = lookedUpTexts(reader, depth, {{"Picture", 7}, {"Url", 3}}, {&picture, &url});
@@ -407,7 +407,7 @@ bool linkItem(Reader &reader, int depth, KVRLinkItemModel &item)
     return read;
 }
 
-bool liveChannel(Reader &reader, int depth, KVRLiveChannelModel &channel)
+bool liveChannel(Reader &reader, int depth, LiveChannelModel &channel)
 {
     OptionalText id, name, now, picture, icon;
     const bool read
@@ -552,33 +552,33 @@ bool titleDetail(Reader &reader, int depth, std::shared_ptr<KVRVideoDetailModel>
 
 namespace ReplyRecords {
 
-std::optional<KVRHomeSections> homeSections(QByteArrayView json)
+std::optional<HomeSectionsReply> homeSections(QByteArrayView json)
 {
-    return readReply<KVRHomeSections::RecordsType>(json,
-                                                   elementsOf<KVRHomeSectionModel>(homeSection, Elements::InPlace));
+    return readReply<HomeSectionsReply::RecordsType>(json,
+                                                     elementsOf<HomeSectionModel>(homeSection, Elements::InPlace));
 }
 
-std::optional<KVRHomeAds> homeAds(QByteArrayView json)
+std::optional<HomeAdsReply> homeAds(QByteArrayView json)
 {
-    return readReply<KVRHomeAds::RecordsType>(json, elementsOf<KVRHomeAdModel>(homeAd, Elements::InPlace));
+    return readReply<HomeAdsReply::RecordsType>(json, elementsOf<HomeAdModel>(homeAd, Elements::InPlace));
 }
 
-std::optional<KVRLinkItems> linkItems(QByteArrayView json)
+std::optional<LinkItemsReply> linkItems(QByteArrayView json)
 {
-    return readReply<KVRLinkItems::RecordsType>(json, elementsOf<KVRLinkItemModel>(linkItem, Elements::InPlace));
+    return readReply<LinkItemsReply::RecordsType>(json, elementsOf<LinkItemModel>(linkItem, Elements::InPlace));
 }
 
-std::optional<KVRCategories> categories(QByteArrayView json)
+std::optional<CategoriesReply> categories(QByteArrayView json)
 {
-    return readReply<KVRCategories::RecordsType>(json, elementsOf<VideoTypeModel>(category, Elements::Objects));
+    return readReply<CategoriesReply::RecordsType>(json, elementsOf<VideoTypeModel>(category, Elements::Objects));
 }
 
-std::optional<KVRCategories> hotTypes(QByteArrayView json)
+std::optional<CategoriesReply> hotTypes(QByteArrayView json)
 {
-    return readReply<KVRCategories::RecordsType>(json, elementsOf<VideoTypeModel>(hotType, Elements::Objects));
+    return readReply<CategoriesReply::RecordsType>(json, elementsOf<VideoTypeModel>(hotType, Elements::Objects));
 }
 
-std::optional<KVRWords> words(QByteArrayView json)
+std::optional<WordsReply> words(QByteArrayView json)
 {
     return readReply<QStringList>(json, [](Reader &reader, int depth, QStringList &words, ListSpan &span) {
         return dataList(reader, depth, words, span, [](Reader &r, int at, QStringList &list) {
@@ -592,15 +592,15 @@ std::optional<KVRWords> words(QByteArrayView json)
     });
 }
 
-std::optional<KVRLiveChannels> liveChannels(QByteArrayView json)
+std::optional<LiveChannelsReply> liveChannels(QByteArrayView json)
 {
-    return readReply<KVRLiveChannels::RecordsType>(json,
-                                                   elementsOf<KVRLiveChannelModel>(liveChannel, Elements::InPlace));
+    return readReply<LiveChannelsReply::RecordsType>(json,
+                                                     elementsOf<LiveChannelModel>(liveChannel, Elements::InPlace));
 }
 
-std::optional<KVRNotice> notice(QByteArrayView json)
+std::optional<NoticeReply> notice(QByteArrayView json)
 {
-    return readReply<KVRNoticeModel>(json, [](Reader &reader, int depth, KVRNoticeModel &notice, ListSpan &) {
+    return readReply<NoticeModel>(json, [](Reader &reader, int depth, NoticeModel &notice, ListSpan &) {
         OptionalText content, url;
         if (!lookedUpTexts(reader, depth, {{"Content", 7}, {"Url", 3}}, {&content, &url}))
             return false;
@@ -610,9 +610,9 @@ std::optional<KVRNotice> notice(QByteArrayView json)
     });
 }
 
-std::optional<KVRTitleDetail> titleDetail(QByteArrayView json)
+std::optional<TitleDetailReply> titleDetail(QByteArrayView json)
 {
-    std::optional<KVRTitleDetail> out = readReply<KVRTitleDetail::RecordsType>(
+    std::optional<TitleDetailReply> out = readReply<TitleDetailReply::RecordsType>(
         json, [](Reader &reader, int depth, std::shared_ptr<KVRVideoDetailModel> &detail, ListSpan &) {
             return ::titleDetail(reader, depth, detail);
         });

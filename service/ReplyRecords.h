@@ -19,7 +19,7 @@
 
 // One section of the home ("getHomeType", Data → data): its row of tiles and what its "more"
 // button opens.
-class KVRHomeSectionModel
+class HomeSectionModel
 {
 public:
     using TileList = QList<std::shared_ptr<KVRHomeVideoModel>>;
@@ -27,55 +27,55 @@ public:
     // Texts by the keys of their names, HasMore with the boolean reading, Columns with the
     // integer reading; one tile per element of HomeVideoList, in place (an element that is not an
     // object is a tile with every field absent, so that a tile's position is the element's).
-    static std::shared_ptr<KVRHomeSectionModel> initWithDict(const QJsonObject &dict);
+    static std::shared_ptr<HomeSectionModel> initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(OptionalText, Name, setName)
-    KVR_RECORD_FIELD(bool, HasMore, setHasMore)
-    KVR_RECORD_FIELD(qint64, Columns, setColumns)
-    KVR_RECORD_FIELD(OptionalText, IosControl, setIosControl)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(bool, HasMore, setHasMore)
+    RECORD_FIELD(qint64, Columns, setColumns)
+    RECORD_FIELD(OptionalText, IosControl, setIosControl)
     // The JSON text naming what the "more" button opens (quotes may come escaped).
-    KVR_RECORD_FIELD(OptionalText, Params, setParams)
-    KVR_RECORD_FIELD(TileList, HomeVideoList, setHomeVideoList)
+    RECORD_FIELD(OptionalText, Params, setParams)
+    RECORD_FIELD(TileList, HomeVideoList, setHomeVideoList)
 };
 
 // One item of the home carousel ("getHomeAd", Data → data).
-class KVRHomeAdModel
+class HomeAdModel
 {
 public:
     // Picture and Params as texts, LinkType with the integer reading, Video as the title fill
     // reads it (a record with every field absent when the item has no title object).
-    static std::shared_ptr<KVRHomeAdModel> initWithDict(const QJsonObject &dict);
+    static std::shared_ptr<HomeAdModel> initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
-    KVR_RECORD_FIELD(qint64, LinkType, setLinkType)
-    KVR_RECORD_FIELD(OptionalText, Params, setParams)
-    KVR_RECORD_FIELD(std::shared_ptr<KVRVideoInfoModel>, Video, setVideo)
+    RECORD_FIELD(OptionalText, Picture, setPicture)
+    RECORD_FIELD(qint64, LinkType, setLinkType)
+    RECORD_FIELD(OptionalText, Params, setParams)
+    RECORD_FIELD(std::shared_ptr<KVRVideoInfoModel>, Video, setVideo)
 };
 
 // A picture with an address: an item of the promotion strip ("getAdList") or of the personal
 // tab's banner ("getUserBanner").
-class KVRLinkItemModel
+class LinkItemModel
 {
 public:
-    static std::shared_ptr<KVRLinkItemModel> initWithDict(const QJsonObject &dict);
+    static std::shared_ptr<LinkItemModel> initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
-    KVR_RECORD_FIELD(OptionalText, Url, setUrl)
+    RECORD_FIELD(OptionalText, Picture, setPicture)
+    RECORD_FIELD(OptionalText, Url, setUrl)
 };
 
 // One entry of a live list: a class ("getTVLive": Id, Name, Icon) or a channel ("getZhiBoList":
 // Id, Name, NowProgram, Picture), each text looked up by its key's name.
-class KVRLiveChannelModel
+class LiveChannelModel
 {
 public:
-    static std::shared_ptr<KVRLiveChannelModel> initWithDict(const QJsonObject &dict);
+    static std::shared_ptr<LiveChannelModel> initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(OptionalText, Name, setName)
-    KVR_RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
-    KVR_RECORD_FIELD(OptionalText, Picture, setPicture)
-    KVR_RECORD_FIELD(OptionalText, Icon, setIcon)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
+    RECORD_FIELD(OptionalText, Picture, setPicture)
+    RECORD_FIELD(OptionalText, Icon, setIcon)
 };
 
 // One programme of a live channel's guide: Name, and Starttime and Endtime in milliseconds since
@@ -85,9 +85,9 @@ class LiveProgrammeModel
 public:
     static LiveProgrammeModel initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Name, setName)
-    KVR_RECORD_FIELD(qint64, Starttime, setStarttime)
-    KVR_RECORD_FIELD(qint64, Endtime, setEndtime)
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(qint64, Starttime, setStarttime)
+    RECORD_FIELD(qint64, Endtime, setEndtime)
 };
 
 // A live channel's detail ("getZhiBoDetail", the Data object): the Url of each entry of
@@ -98,19 +98,19 @@ class LiveChannelDetailModel
 public:
     static LiveChannelDetailModel initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(QList<OptionalText>, ZhiboUrl, setZhiboUrl)
-    KVR_RECORD_FIELD(QList<LiveProgrammeModel>, ZhiboProgram, setZhiboProgram)
-    KVR_RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
+    RECORD_FIELD(QList<OptionalText>, ZhiboUrl, setZhiboUrl)
+    RECORD_FIELD(QList<LiveProgrammeModel>, ZhiboProgram, setZhiboProgram)
+    RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
 };
 
 // The service's notice ("getNotice", the Data object): an empty or absent Content is no notice.
-class KVRNoticeModel
+class NoticeModel
 {
 public:
-    static KVRNoticeModel initWithDict(const QJsonObject &dict);
+    static NoticeModel initWithDict(const QJsonObject &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Content, setContent)
-    KVR_RECORD_FIELD(OptionalText, Url, setUrl)
+    RECORD_FIELD(OptionalText, Content, setContent)
+    RECORD_FIELD(OptionalText, Url, setUrl)
 };
 
 // Where a reply's list (Data → data) stands in the reply's text, for the callers that keep the
@@ -130,7 +130,7 @@ struct ReplyListText
 
 // A reply read into records: `records` from the reply's Data, and the rest of the reply (IsPost,
 // Error and, for the title detail, Extra) as parsed, without Data.
-template <class Records> struct KVRRecordReply
+template <class Records> struct RecordReply
 {
     using RecordsType = Records;
 
@@ -139,16 +139,16 @@ template <class Records> struct KVRRecordReply
     ReplyListText list;
 };
 
-using KVRHomeSections = KVRRecordReply<QList<std::shared_ptr<KVRHomeSectionModel>>>;
-using KVRHomeAds = KVRRecordReply<QList<std::shared_ptr<KVRHomeAdModel>>>;
-using KVRLinkItems = KVRRecordReply<QList<std::shared_ptr<KVRLinkItemModel>>>;
-using KVRCategories = KVRRecordReply<QList<std::shared_ptr<VideoTypeModel>>>;
-using KVRWords = KVRRecordReply<QStringList>;
-using KVRLiveChannels = KVRRecordReply<QList<std::shared_ptr<KVRLiveChannelModel>>>;
-using KVRNotice = KVRRecordReply<KVRNoticeModel>;
-using LiveChannelDetailReply = KVRRecordReply<LiveChannelDetailModel>;
+using HomeSectionsReply = RecordReply<QList<std::shared_ptr<HomeSectionModel>>>;
+using HomeAdsReply = RecordReply<QList<std::shared_ptr<HomeAdModel>>>;
+using LinkItemsReply = RecordReply<QList<std::shared_ptr<LinkItemModel>>>;
+using CategoriesReply = RecordReply<QList<std::shared_ptr<VideoTypeModel>>>;
+using WordsReply = RecordReply<QStringList>;
+using LiveChannelsReply = RecordReply<QList<std::shared_ptr<LiveChannelModel>>>;
+using NoticeReply = RecordReply<NoticeModel>;
+using LiveChannelDetailReply = RecordReply<LiveChannelDetailModel>;
 // The title detail: never null; its VideoExtra holds the texts of the reply's Extra list.
-using KVRTitleDetail = KVRRecordReply<std::shared_ptr<KVRVideoDetailModel>>;
+using TitleDetailReply = RecordReply<std::shared_ptr<KVRVideoDetailModel>>;
 
 // Each reply kind two ways, with the same result: from a reply already parsed into an object
 // (the records the fills give from it), and from the reply's JSON text (UTF-8) read straight into
@@ -161,37 +161,37 @@ namespace ReplyRecords {
 // category lists hold one record per object (anything else is left out).
 //
 // "getHomeType": a section per element of Data → data.
-KVRHomeSections homeSections(QJsonObject reply);
-std::optional<KVRHomeSections> homeSections(QByteArrayView json);
+HomeSectionsReply homeSections(QJsonObject reply);
+std::optional<HomeSectionsReply> homeSections(QByteArrayView json);
 // "getHomeAd": a carousel item per element of Data → data.
-KVRHomeAds homeAds(QJsonObject reply);
-std::optional<KVRHomeAds> homeAds(QByteArrayView json);
+HomeAdsReply homeAds(QJsonObject reply);
+std::optional<HomeAdsReply> homeAds(QByteArrayView json);
 // "getAdList", "getUserBanner": an item per element of Data → data.
-KVRLinkItems linkItems(QJsonObject reply);
-std::optional<KVRLinkItems> linkItems(QByteArrayView json);
+LinkItemsReply linkItems(QJsonObject reply);
+std::optional<LinkItemsReply> linkItems(QByteArrayView json);
 // "getClass" (both endpoints), "getFirstChildType": a category per object of Data → data.
-KVRCategories categories(QJsonObject reply);
-std::optional<KVRCategories> categories(QByteArrayView json);
+CategoriesReply categories(QJsonObject reply);
+std::optional<CategoriesReply> categories(QByteArrayView json);
 // "getHotType": the category under Type of each object of Data → data (empty when it has none).
-KVRCategories hotTypes(QJsonObject reply);
-std::optional<KVRCategories> hotTypes(QByteArrayView json);
+CategoriesReply hotTypes(QJsonObject reply);
+std::optional<CategoriesReply> hotTypes(QByteArrayView json);
 // "getHotSearch", "suggestSearch": the text reading of each element of Data → data that has one
 // (texts and numbers).
-KVRWords words(QJsonObject reply);
-std::optional<KVRWords> words(QByteArrayView json);
+WordsReply words(QJsonObject reply);
+std::optional<WordsReply> words(QByteArrayView json);
 // "getTVLive", "getZhiBoList": an entry per element of Data → data.
-KVRLiveChannels liveChannels(QJsonObject reply);
-std::optional<KVRLiveChannels> liveChannels(QByteArrayView json);
+LiveChannelsReply liveChannels(QJsonObject reply);
+std::optional<LiveChannelsReply> liveChannels(QByteArrayView json);
 // "getZhiBoDetail": the Data object's addresses, guide and programme now playing. A reply of a
 // few kilobytes: its text is read through the document.
 LiveChannelDetailReply liveChannelDetail(QJsonObject reply);
 std::optional<LiveChannelDetailReply> liveChannelDetail(QByteArrayView json);
 // "getNotice": the Data object's Content and Url.
-KVRNotice notice(QJsonObject reply);
-std::optional<KVRNotice> notice(QByteArrayView json);
+NoticeReply notice(QJsonObject reply);
+std::optional<NoticeReply> notice(QByteArrayView json);
 // "getVideoDetail": the Data object as KVRVideoDetailModel::setDataVideoDetail fills a new record,
 // and the texts of the reply's Extra list as its VideoExtra.
-KVRTitleDetail titleDetail(QJsonObject reply);
-std::optional<KVRTitleDetail> titleDetail(QByteArrayView json);
+TitleDetailReply titleDetail(QJsonObject reply);
+std::optional<TitleDetailReply> titleDetail(QByteArrayView json);
 
 } // namespace ReplyRecords

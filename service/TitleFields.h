@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/KVRTitleFields.h"
+#include "service/CommonTitleFields.h"
 #include "service/ReplyValue.h"
 #include "service/VideoTypeModel.h"
 
@@ -12,11 +12,11 @@
 #include <memory>
 #include <span>
 
-// Reads the fields every title record has (KVRTitleFields) from a title object: every text follows the object (a
+// Reads the fields every title record has (CommonTitleFields) from a title object: every text follows the object (a
 // missing key makes the field absent), CanSave takes the boolean reading, and the category is filled only while
 // VideoType is still unset. `more` names up to four further text fields of the record that are
 // read in the same pass.
-inline void readTitleFields(KVRTitleFields &title, const QJsonObject &dict,
+inline void readTitleFields(CommonTitleFields &title, const QJsonObject &dict,
                             std::initializer_list<ReplyValue::TextSlot> more = {})
 {
     OptionalText id, picture, name, introduction, duration, mainActor, year, thirdType, createtime, score, watchCount,

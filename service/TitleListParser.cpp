@@ -1,8 +1,8 @@
 // Reading a list reply straight into title records, with the shared reply reader (see
 // ReplyReader.h for the grammar and how keys are matched).
 
-#include "service/KVRTitleList.h"
 #include "service/ReplyReader.h"
+#include "service/TitleList.h"
 
 using namespace replyreading;
 
@@ -10,7 +10,7 @@ namespace {
 
 // The list under Data → data (its opening bracket is at the read position): title objects
 // become records, anything else in it is checked and left out.
-bool titleList(Reader &reader, int depth, KVRTitleRecords &titles)
+bool titleList(Reader &reader, int depth, TitleRecords &titles)
 {
     return reader.elements(depth, [&](int inner) {
         if (reader.peek() != '{')
@@ -27,7 +27,7 @@ bool titleList(Reader &reader, int depth, KVRTitleRecords &titles)
 
 // The value of the reply's Data. An object gives its list of titles and its other keys (in
 // `other`); anything else is kept whole in `other` and gives no titles.
-bool data(Reader &reader, int depth, QJsonValue *other, KVRTitleRecords &titles)
+bool data(Reader &reader, int depth, QJsonValue *other, TitleRecords &titles)
 {
     titles.clear();
     if (reader.peek() != '{')
@@ -53,12 +53,12 @@ bool data(Reader &reader, int depth, QJsonValue *other, KVRTitleRecords &titles)
 
 } // namespace
 
-std::optional<KVRTitleList> KVRTitleList::fromJson(QByteArrayView json)
+std::optional<TitleList> TitleList::fromJson(QByteArrayView json)
 {
     Reader reader(json);
     if (!reader.replyStart())
         return std::nullopt; // not an object: not a reply
-    KVRTitleList list;
+    TitleList list;
     const bool read = reader.members(0, [&](const Key &key, int depth) {
         QJsonValue member;
         if (key.is({"Data", 4})) {

@@ -22,9 +22,9 @@ public:
     // The same from a stored property-list dictionary (the watch history keeps one).
     void setDataVideoType(const QVariantMap &dict);
 
-    KVR_RECORD_FIELD(OptionalText, Id, setId)
-    KVR_RECORD_FIELD(OptionalText, Name, setName)
-    KVR_RECORD_FIELD(OptionalText, Createtime, setCreatetime)
-    KVR_RECORD_FIELD(OptionalText, Icon, setIcon)
-    KVR_RECORD_FIELD(std::optional<QJsonObject>, Parent, setParent)
+    RECORD_FIELD(OptionalText, Id, setId)
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(OptionalText, Createtime, setCreatetime)
+    RECORD_FIELD(OptionalText, Icon, setIcon)
+    RECORD_FIELD(std::optional<QJsonObject>, Parent, setParent)
 };

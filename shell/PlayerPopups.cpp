@@ -10,7 +10,7 @@
 namespace {
 
 // Both pop-ups appear and go in the same time.
-constexpr int kAnimationMs = sonViewMovie::kRemoveAnimationMs;
+constexpr int kAnimationMs = BufferingRingPopup::kRemoveAnimationMs;
 
 // Both pop-ups cover their host (child widgets are cut at their parent's edges, so a pop-up
 // without a size would show nothing) and take no touches, so the pan under them goes on. The
@@ -57,21 +57,21 @@ void animateRemoval(platform::View *popup, platform::View *box)
         });
 }
 
-QPointer<progressView> &sharedProgress()
+QPointer<PanValuePopup> &sharedProgress()
 {
-    static QPointer<progressView> shared;
+    static QPointer<PanValuePopup> shared;
     return shared;
 }
 
-QPointer<sonViewMovie> &sharedRing()
+QPointer<BufferingRingPopup> &sharedRing()
 {
-    static QPointer<sonViewMovie> shared;
+    static QPointer<BufferingRingPopup> shared;
     return shared;
 }
 
 } // namespace
 
-progressView::progressView(QWidget *host)
+PanValuePopup::PanValuePopup(QWidget *host)
     : platform::View(host)
     , m_originalView(host)
 {
@@ -90,42 +90,42 @@ progressView::progressView(QWidget *host)
     show();
 }
 
-progressView *progressView::initProgressViewToView(QWidget *host, const QString &, const QPixmap &image, double)
+PanValuePopup *PanValuePopup::initProgressViewToView(QWidget *host, const QString &, const QPixmap &image, double)
 {
-    auto *popup = new progressView(host);
+    auto *popup = new PanValuePopup(host);
     popup->m_imageView->setImage(image);
     return popup;
 }
 
-progressView *progressView::showActivityWithLabel(const QString &text, const QPixmap &image, double progress,
-                                                  QWidget *host)
+PanValuePopup *PanValuePopup::showActivityWithLabel(const QString &text, const QPixmap &image, double progress,
+                                                    QWidget *host)
 {
     removeView();
-    progressView *popup = initProgressViewToView(host, text, image, progress);
+    PanValuePopup *popup = initProgressViewToView(host, text, image, progress);
     sharedProgress() = popup;
     popup->animateShow();
     return popup;
 }
 
-void progressView::removeView()
+void PanValuePopup::removeView()
 {
-    if (progressView *popup = sharedProgress()) {
+    if (PanValuePopup *popup = sharedProgress()) {
         sharedProgress() = nullptr;
         popup->animateRemove();
     }
 }
 
-void progressView::animateShow()
+void PanValuePopup::animateShow()
 {
     animateAppearance(this, m_borderView);
 }
 
-void progressView::animateRemove()
+void PanValuePopup::animateRemove()
 {
     animateRemoval(this, m_borderView);
 }
 
-sonViewMovie::sonViewMovie(QWidget *host)
+BufferingRingPopup::BufferingRingPopup(QWidget *host)
     : platform::View(host)
     , m_originalView(host)
 {
@@ -157,49 +157,49 @@ sonViewMovie::sonViewMovie(QWidget *host)
     show();
 }
 
-QString sonViewMovie::labelTextForProgress(double fraction)
+QString BufferingRingPopup::labelTextForProgress(double fraction)
 {
     return QString::asprintf("%2.0f%%", fraction * 100);
 }
 
-sonViewMovie *sonViewMovie::current()
+BufferingRingPopup *BufferingRingPopup::current()
 {
     return sharedRing();
 }
 
-sonViewMovie *sonViewMovie::showActivityWithProgressFloat(double, QWidget *host)
+BufferingRingPopup *BufferingRingPopup::showActivityWithProgressFloat(double, QWidget *host)
 {
     // Without a host the ring would become a window of its own.
     if (!host)
         return nullptr;
-    if (sonViewMovie *shown = sharedRing())
+    if (BufferingRingPopup *shown = sharedRing())
         shown->animateRemove();
-    auto *ring = new sonViewMovie(host);
+    auto *ring = new BufferingRingPopup(host);
     sharedRing() = ring;
     return ring;
 }
 
-void sonViewMovie::setProgressFloat(double fraction)
+void BufferingRingPopup::setProgressFloat(double fraction)
 {
-    if (sonViewMovie *ring = sharedRing())
+    if (BufferingRingPopup *ring = sharedRing())
         ring->m_ring->setProgress(fraction);
 }
 
-void sonViewMovie::removeView()
+void BufferingRingPopup::removeView()
 {
-    if (sonViewMovie *ring = sharedRing()) {
+    if (BufferingRingPopup *ring = sharedRing()) {
         sharedRing() = nullptr;
         ring->hide();
         ring->deleteLater();
     }
 }
 
-void sonViewMovie::animateShow()
+void BufferingRingPopup::animateShow()
 {
     animateAppearance(this, m_borderView);
 }
 
-void sonViewMovie::animateRemove()
+void BufferingRingPopup::animateRemove()
 {
     if (m_removing)
         return;

@@ -15,14 +15,14 @@ class RingProgressView;
 // The dark box in the middle of a player that shows the seek target or the brightness while
 // the user pans: an icon and a line of text. The pop-up lies over the whole host and lets
 // every touch through; the box sits centred, its centre 5 points below the host's middle.
-class progressView : public platform::View
+class PanValuePopup : public platform::View
 {
     Q_OBJECT
 public:
     // Builds the pop-up on the host. Only the host and the image are used: the text starts
     // as "00:00:00" and the progress is not shown.
-    static progressView *initProgressViewToView(QWidget *host, const QString &text, const QPixmap &image,
-                                                double progress);
+    static PanValuePopup *initProgressViewToView(QWidget *host, const QString &text, const QPixmap &image,
+                                                 double progress);
 
     QWidget *originalView() const { return m_originalView; }
     platform::View *borderView() const { return m_borderView; }
@@ -31,14 +31,14 @@ public:
     platform::View *sliderView() const { return nullptr; }
 
     // The shared pop-up with an animated appearance and removal.
-    static progressView *showActivityWithLabel(const QString &text, const QPixmap &image, double progress,
-                                               QWidget *host);
+    static PanValuePopup *showActivityWithLabel(const QString &text, const QPixmap &image, double progress,
+                                                QWidget *host);
     static void removeView();
     void animateShow();
     void animateRemove();
 
 private:
-    explicit progressView(QWidget *host);
+    explicit PanValuePopup(QWidget *host);
 
     QPointer<QWidget> m_originalView;
     platform::View *m_borderView = nullptr;
@@ -48,20 +48,20 @@ private:
 
 // The buffering ring: a dark box with a ring and a percentage in the middle of a player. One
 // ring is shown at a time for the whole process.
-class sonViewMovie : public platform::View
+class BufferingRingPopup : public platform::View
 {
     Q_OBJECT
 public:
     // Fades out the ring shown, if any, and shows a new one on the host. The progress is not
     // used; the percentage stays empty until the first setProgressFloat. Without a host
     // nothing changes and nothing is returned.
-    static sonViewMovie *showActivityWithProgressFloat(double progress, QWidget *host);
+    static BufferingRingPopup *showActivityWithProgressFloat(double progress, QWidget *host);
     // Sets the shown ring's progress (0 to 1); nothing when no ring is shown.
     static void setProgressFloat(double fraction);
     // Takes the shown ring away at once; nothing when no ring is shown.
     static void removeView();
     // The ring shown now, if any.
-    static sonViewMovie *current();
+    static BufferingRingPopup *current();
 
     // The percentage for a fraction: a whole number at least two characters wide, then "%".
     static QString labelTextForProgress(double fraction);
@@ -79,7 +79,7 @@ public:
     static constexpr int kRemoveAnimationMs = 200;
 
 private:
-    explicit sonViewMovie(QWidget *host);
+    explicit BufferingRingPopup(QWidget *host);
 
     QPointer<QWidget> m_originalView;
     platform::View *m_borderView = nullptr;

@@ -1,7 +1,7 @@
 #include "user/AboutUsViewController.h"
 
-#include "catalogue/KVRInformationPage.h"
+#include "catalogue/InformationPage.h"
 
 AboutUsViewController::AboutUsViewController(QObject *parent)
-    : KVRWebPageViewController(QStringLiteral("关于我们"), KVRInformationPage::kAboutUsPage, parent)
+    : WebPageViewController(QStringLiteral("关于我们"), InformationPage::kAboutUsPage, parent)
 {}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "user/KVRWebPageViewController.h"
+#include "user/WebPageViewController.h"
 
 // The service's about-us page.
-class AboutUsViewController : public KVRWebPageViewController
+class AboutUsViewController : public WebPageViewController
 {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "user/CommonIssueViewController.h"
 
-#include "catalogue/KVRInformationPage.h"
+#include "catalogue/InformationPage.h"
 
 CommonIssueViewController::CommonIssueViewController(QObject *parent)
-    : KVRWebPageViewController(QStringLiteral("常见问题"), KVRInformationPage::kQuestionPage, parent)
+    : WebPageViewController(QStringLiteral("常见问题"), InformationPage::kQuestionPage, parent)
 {}

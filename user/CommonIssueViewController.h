@@ -1,9 +1,9 @@
 #pragma once
 
-#include "user/KVRWebPageViewController.h"
+#include "user/WebPageViewController.h"
 
 // The common questions page of the service.
-class CommonIssueViewController : public KVRWebPageViewController
+class CommonIssueViewController : public WebPageViewController
 {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "user/DisclaimerViewController.h"
 
-#include "catalogue/KVRInformationPage.h"
+#include "catalogue/InformationPage.h"
 
 DisclaimerViewController::DisclaimerViewController(QObject *parent)
-    : KVRWebPageViewController(QStringLiteral("免责声明"), KVRInformationPage::kDisclaimerPage, parent)
+    : WebPageViewController(QStringLiteral("免责声明"), InformationPage::kDisclaimerPage, parent)
 {}

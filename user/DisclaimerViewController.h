@@ -1,9 +1,9 @@
 #pragma once
 
-#include "user/KVRWebPageViewController.h"
+#include "user/WebPageViewController.h"
 
 // The service's disclaimer page, opened from the settings and from the personal tab's "声明" button.
-class DisclaimerViewController : public KVRWebPageViewController
+class DisclaimerViewController : public WebPageViewController
 {
     Q_OBJECT
 public:

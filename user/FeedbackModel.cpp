@@ -1,6 +1,6 @@
 #include "user/FeedbackModel.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"

@@ -1,6 +1,6 @@
 #include "user/MineCollectModel.h"
 
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
 #include "service/KVRSharedManager.h"
@@ -40,15 +40,15 @@ void MineCollectModel::loadMoreData()
     request(m_pager.loadMoreData());
 }
 
-void MineCollectModel::request(const KVRTitlePager::Request &page)
+void MineCollectModel::request(const TitlePager::Request &page)
 {
     ++m_awaited;
-    auto answered = [this, page](bool success, const KVRTitleList &titles, const QString &message) {
+    auto answered = [this, page](bool success, const TitleList &titles, const QString &message) {
         --m_awaited;
-        const KVRTitlePager::Outcome outcome
+        const TitlePager::Outcome outcome
             = m_pager.onReply(page, success, titles, success ? std::nullopt : std::optional<QString>(message));
         if (!outcome.applied) {
-            emit loadEnded(page.from == KVRTitlePager::Control::Header, page.from == KVRTitlePager::Control::Footer);
+            emit loadEnded(page.from == TitlePager::Control::Header, page.from == TitlePager::Control::Footer);
             return;
         }
         if (outcome.error) {
@@ -63,8 +63,8 @@ void MineCollectModel::request(const KVRTitlePager::Request &page)
     };
     KVRNetInterface::startInterface()->getCollectedVideoWithUid(
         uid(), QStringLiteral("1"), page.page,
-        shell::guardedReply<KVRTitleList>(
-            this, [answered](const KVRTitleList &titles) { answered(true, titles, QString()); },
+        shell::guardedReply<TitleList>(
+            this, [answered](const TitleList &titles) { answered(true, titles, QString()); },
             [answered](const QString &message) { answered(false, {}, message); }));
 }
 

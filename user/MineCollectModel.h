@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogue/KVRTitlePager.h"
+#include "catalogue/TitlePager.h"
 
-#include "service/KVRTitleList.h"
 #include "service/KVRVideoInfoModel.h"
+#include "service/TitleList.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +13,7 @@
 #include <optional>
 
 // The favourites screen's session: the titles the service keeps for the user, loaded page by
-// page (KVRTitlePager's paging), edit mode with its selection, and the removal of the
+// page (TitlePager's paging), edit mode with its selection, and the removal of the
 // selected titles. The screen asks and shows; the answers come as signals.
 //
 // A pull-down starts the list afresh: answers to pages asked for before it are dropped when
@@ -25,7 +25,7 @@ class MineCollectModel : public QObject
 public:
     explicit MineCollectModel(QObject *parent = nullptr);
 
-    const KVRTitleRecords &items() const { return m_pager.items(); }
+    const TitleRecords &items() const { return m_pager.items(); }
     int count() const { return int(m_pager.items().size()); }
     // The record of a row (nothing outside the list); a tap hands the title page a copy.
     std::shared_ptr<KVRVideoInfoModel> item(int row) const;
@@ -77,9 +77,9 @@ signals:
     void removed();
 
 private:
-    void request(const KVRTitlePager::Request &page);
+    void request(const TitlePager::Request &page);
 
-    KVRTitlePager m_pager;
+    TitlePager m_pager;
     QList<std::shared_ptr<KVRVideoInfoModel>> m_selection;
     bool m_editing = false;
     int m_awaited = 0;

@@ -53,13 +53,13 @@ QString MineMenu::shareText(const OptionalText &content, const OptionalText &url
     return content.value_or(absent) + QLatin1Char('!') + url.value_or(absent);
 }
 
-std::optional<bool> MineMenu::bannerShown(KVRNetworkStatus status)
+std::optional<bool> MineMenu::bannerShown(AppNetworkStatus status)
 {
     switch (status) {
-    case KVRNetworkNone:
+    case NetworkNone:
         return true;
-    case KVRNetworkCellular:
-    case KVRNetworkWiFi:
+    case NetworkCellular:
+    case NetworkWiFi:
         return false;
     default:
         return std::nullopt;

@@ -48,7 +48,7 @@ public:
 
     // The no-network banner for a network status: shown for "none", taken away for a
     // reachable network, left as it is while the status is not known.
-    static std::optional<bool> bannerShown(KVRNetworkStatus status);
+    static std::optional<bool> bannerShown(AppNetworkStatus status);
     // The top edge of the menu while the banner shows or not.
     static qreal tableTop(bool bannerShown) { return bannerShown ? 40 : 0; }
 };

@@ -1,6 +1,6 @@
 #include "user/MineViewController.h"
 
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 
 #include "resources/Images.h"
 
@@ -78,7 +78,7 @@ void MineViewController::viewDidLoad()
     KVRBaseViewController::viewDidLoad();
     addSubViewTable();
     networkStatusChanged(KVRSharedManager::startManger()->NetworkStatus());
-    if (KVRApplicationSlots *app = KVRApplicationSlots::current()) {
+    if (ApplicationSlots *app = ApplicationSlots::current()) {
         app->setPushDelegate(this);
         app->setNetDelegateMine(this);
     }
@@ -121,7 +121,7 @@ void MineViewController::leftClick()
     m_router->open(this, MineDestination::Disclaimer, QString());
 }
 
-void MineViewController::networkStatusChanged(KVRNetworkStatus status)
+void MineViewController::networkStatusChanged(AppNetworkStatus status)
 {
     const std::optional<bool> shown = MineMenu::bannerShown(status);
     if (!shown)
@@ -144,7 +144,7 @@ void MineViewController::setTop(qreal top)
     }
 }
 
-void MineViewController::updateNet(KVRNetworkStatus status)
+void MineViewController::updateNet(AppNetworkStatus status)
 {
     networkStatusChanged(status);
 }

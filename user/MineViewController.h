@@ -2,8 +2,8 @@
 
 #include "user/MineRouter.h"
 
+#include "shell/ApplicationNotices.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRNotices.h"
 #include "shell/KVRPromptsView.h"
 
 #include "platform/lists/TableView.h"
@@ -31,7 +31,7 @@ public:
     explicit MineViewController(QObject *parent = nullptr);
     ~MineViewController() override;
 
-    void updateNet(KVRNetworkStatus status) override;
+    void updateNet(AppNetworkStatus status) override;
     void updateMessage() override;
 
     // Replaces what opens the destinations (tests).
@@ -57,7 +57,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void networkStatusChanged(KVRNetworkStatus status);
+    void networkStatusChanged(AppNetworkStatus status);
     void setTop(qreal top);
     void setNavigationView();
     void addSubViewTable();

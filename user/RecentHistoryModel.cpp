@@ -1,7 +1,7 @@
 #include "user/RecentHistoryModel.h"
 
-#include "playback/KVRHistoryWriter.h"
-#include "shell/KVRReplyGuard.h"
+#include "playback/HistoryWriter.h"
+#include "shell/ReplyGuard.h"
 
 #include "service/FileManager.h"
 #include "service/KVRNetInterface.h"
@@ -24,8 +24,7 @@ RecentHistoryModel::RecentHistoryModel(QObject *parent)
 {
     // The title page writes its record on a background queue as it is left, often after the
     // screen has read the file on its way back: the list is read again when a write ends.
-    connect(KVRHistoryWriter::shared().notices(), &KVRHistoryNotices::historyWritten, this,
-            &RecentHistoryModel::reload);
+    connect(HistoryWriter::shared().notices(), &HistoryNotices::historyWritten, this, &RecentHistoryModel::reload);
 }
 
 QString RecentHistoryModel::timeFormatted(qint64 seconds)
@@ -99,7 +98,7 @@ platform::SerialQueue &historyQueue()
 // was not written by the title page, and the rest are never shown).
 std::optional<QVariantList> readShown(const QString &path)
 {
-    return platform::PropertyList::readListHead(path, KVRHistoryWriter::kMaximumRecords);
+    return platform::PropertyList::readListHead(path, HistoryWriter::kMaximumRecords);
 }
 
 } // namespace
@@ -108,7 +107,7 @@ void RecentHistoryModel::reload()
 {
     QPointer<RecentHistoryModel> guard(this);
     historyQueue().enqueue([guard] {
-        QVariantList records = readShown(KVRHistoryWriter::historyPath()).value_or(QVariantList());
+        QVariantList records = readShown(HistoryWriter::historyPath()).value_or(QVariantList());
         platform::Scheduler::shared().runOnMain([guard, records = std::move(records)]() mutable {
             if (!guard)
                 return;
@@ -204,7 +203,7 @@ void RecentHistoryModel::deleteSelection()
     emit editStateChanged();
     QPointer<RecentHistoryModel> guard(this);
     historyQueue().enqueue([guard, selected, shown] {
-        const QString path = KVRHistoryWriter::historyPath();
+        const QString path = HistoryWriter::historyPath();
         // The file, not the list on screen, is the base: the title page may have added a
         // record since the list was read, and that record stays.
         QVariantList base;
@@ -226,9 +225,9 @@ void RecentHistoryModel::findWelfareSections()
 {
     KVRNetInterface::startInterface()->getHomeTypeWithUid(
         KVRSharedManager::startManger()->Uid().value_or(QString()), QStringLiteral("1"),
-        shell::guardedReply<KVRHomeSections>(
+        shell::guardedReply<HomeSectionsReply>(
             this,
-            [this](const KVRHomeSections &reply) {
+            [this](const HomeSectionsReply &reply) {
                 for (const auto &section : reply.records) {
                     const OptionalText &name = section->Name();
                     if (name == QStringLiteral("内部福利"))

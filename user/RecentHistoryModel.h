@@ -54,7 +54,7 @@ public:
 
     // Reads the file again on a background queue; recordsChanged() follows on the main thread
     // (a missing or unreadable file gives no records). Only the records the screen shows are
-    // kept: the first KVRHistoryWriter::kMaximumRecords, the newest.
+    // kept: the first HistoryWriter::kMaximumRecords, the newest.
     void reload();
     // Whether a read has ended since the model was made (before that, no records is not an
     // empty history).

@@ -45,8 +45,8 @@ void SystemMessageDetailViewController::viewSubmitS()
         m_textView->setFont(platform::systemFont(17));
         m_textView->setText(ReplyValue::text(m_dicData.value(QStringLiteral("content"))).value_or(QString()));
     }
-    const KVRMessageListModel::DateAndTime when
-        = KVRMessageListModel::splitCreateTime(m_dicData.value(QStringLiteral("createtime")));
+    const MessageListModel::DateAndTime when
+        = MessageListModel::splitCreateTime(m_dicData.value(QStringLiteral("createtime")));
     if (m_timeOne)
         m_timeOne->setText(when.date);
     if (m_timeTwo)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "user/KVRMessageListModel.h"
+#include "user/MessageListModel.h"
 
 #include "shell/KVRBaseViewController.h"
 
@@ -22,7 +22,7 @@ public:
     const QVariantMap &dicData() const { return m_dicData; }
     void setDicData(const QVariantMap &message) { m_dicData = message; }
     // The model of the list the message was opened from, told when the message is shown.
-    void setListModel(KVRMessageListModel *model) { m_listModel = model; }
+    void setListModel(MessageListModel *model) { m_listModel = model; }
 
     platform::TextView *textView() const { return m_textView; }
     platform::Label *timeOne() const { return m_timeOne; }
@@ -36,7 +36,7 @@ protected:
 
 private:
     QVariantMap m_dicData;
-    QPointer<KVRMessageListModel> m_listModel;
+    QPointer<MessageListModel> m_listModel;
     QPointer<platform::TextView> m_textView;
     QPointer<platform::Label> m_timeOne;
     QPointer<platform::Label> m_timeTwo;

@@ -2,8 +2,8 @@
 
 #include "user/SystemMessageDetailViewController.h"
 
+#include "shell/ApplicationSlots.h"
 #include "shell/BarButtonItems.h"
-#include "shell/KVRApplicationSlots.h"
 
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
@@ -19,10 +19,10 @@ const QString kCellIdentifier = QStringLiteral("cell");
 
 SystemMessagesViewController::SystemMessagesViewController(QObject *parent)
     : KVRBaseViewController(parent)
-    , m_model(new KVRMessageListModel(this))
+    , m_model(new MessageListModel(this))
 {
-    connect(m_model, &KVRMessageListModel::changed, this, &SystemMessagesViewController::showMessages);
-    connect(m_model, &KVRMessageListModel::noneUnread, this, [this] {
+    connect(m_model, &MessageListModel::changed, this, &SystemMessagesViewController::showMessages);
+    connect(m_model, &MessageListModel::noneUnread, this, [this] {
         if (QWidget *dot = tabDot())
             dot->setHidden(true);
     });
@@ -42,7 +42,7 @@ QWidget *SystemMessagesViewController::tabDot()
 void SystemMessagesViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
-    if (KVRApplicationSlots *appSlots = KVRApplicationSlots::current())
+    if (ApplicationSlots *appSlots = ApplicationSlots::current())
         appSlots->setPushDelegate(this);
     setTitle(QStringLiteral("系统消息"));
     platform::BarButtonItem *back = BarButtonItems::itemOfBackWithTarget(this, [this] { pop(); });
@@ -87,7 +87,7 @@ void SystemMessagesViewController::viewDidDisappear(bool animated)
 
 void SystemMessagesViewController::giveUpSlot()
 {
-    KVRApplicationSlots *appSlots = KVRApplicationSlots::current();
+    ApplicationSlots *appSlots = ApplicationSlots::current();
     if (appSlots && appSlots->pushDelegate() == static_cast<KVRPushDelegate *>(this))
         appSlots->setPushDelegate(nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shell/ApplicationNotices.h"
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRNotices.h"
-#include "user/KVRMessageListModel.h"
+#include "user/MessageListModel.h"
 
 #include "platform/lists/TableView.h"
 #include "platform/ui/Label.h"
@@ -33,7 +33,7 @@ public:
     // Reads "Message.plist" and shows or hides the empty-state label.
     void loadMessages();
 
-    KVRMessageListModel *model() const { return m_model; }
+    MessageListModel *model() const { return m_model; }
     platform::TableView *tableview() const { return m_tableview; }
     platform::Label *emptyView() const { return m_emptyView; }
 
@@ -58,7 +58,7 @@ private:
     // The tab bar's unread dot of the tab shell the screen is in, if there is one.
     QWidget *tabDot();
 
-    KVRMessageListModel *m_model = nullptr;
+    MessageListModel *m_model = nullptr;
     QPointer<platform::TableView> m_tableview;
     QPointer<platform::Label> m_emptyView;
 };

@@ -95,14 +95,14 @@ private:
         auto *player = new platform::View(QRectF(0, 0, 375, 211));
         player->setBackgroundColor(QColor(20, 60, 90));
         platform::addSubview(view(), player);
-        auto *seek = progressView::initProgressViewToView(player, QString(),
-                                                          resources::image(QStringLiteral("全屏播放-快进")), 0);
+        auto *seek = PanValuePopup::initProgressViewToView(player, QString(),
+                                                           resources::image(QStringLiteral("全屏播放-快进")), 0);
         seek->label()->setText(QStringLiteral("00:12:34"));
         auto *other = new platform::View(QRectF(0, 240, 375, 211));
         other->setBackgroundColor(QColor(90, 70, 40));
         platform::addSubview(view(), other);
-        sonViewMovie::showActivityWithProgressFloat(2.0, other);
-        sonViewMovie::setProgressFloat(0.42);
+        BufferingRingPopup::showActivityWithProgressFloat(2.0, other);
+        BufferingRingPopup::setProgressFloat(0.42);
     }
 
     bool m_popups = false;

@@ -5,8 +5,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_lists [repetitions]
 
-#include "catalogue/KVRTitleGrid.h"
-#include "catalogue/KVRTitlePager.h"
+#include "catalogue/TitleGrid.h"
+#include "catalogue/TitlePager.h"
 
 #include "platform/ui/Scheduler.h"
 
@@ -27,7 +27,7 @@ namespace {
 constexpr int kPageSize = 30;
 constexpr int kPages = 67; // 2,010 titles
 
-KVRTitleList pageReply(int page)
+TitleList pageReply(int page)
 {
     QJsonArray data;
     for (int i = 0; i < kPageSize; ++i) {
@@ -40,7 +40,7 @@ KVRTitleList pageReply(int page)
                                  {"MainActor", QStringLiteral("演员甲 演员乙")},
                                  {"Share", QStringLiteral("0")}});
     }
-    return KVRTitleList::fromReply(QJsonObject {{"Data", QJsonObject {{"data", data}}}});
+    return TitleList::fromReply(QJsonObject {{"Data", QJsonObject {{"data", data}}}});
 }
 
 // Bytes in use on the heap now.
@@ -74,19 +74,19 @@ int main(int argc, char **argv)
     for (int r = 0; r < repetitions; ++r) {
         QWidget window;
         window.resize(375, 667);
-        KVRTitlePager pager;
+        TitlePager pager;
         qint64 at33 = 0;
-        auto grid = std::make_unique<KVRTitleGrid>(QRectF(0, 64, 375, 603), 5, &window);
-        grid->setItems([&]() -> const KVRTitleRecords & { return pager.items(); });
+        auto grid = std::make_unique<TitleGrid>(QRectF(0, 64, 375, 603), 5, &window);
+        grid->setItems([&]() -> const TitleRecords & { return pager.items(); });
         window.show();
         QApplication::processEvents();
         for (int page = 1; page <= kPages; ++page) {
-            const KVRTitleList reply = pageReply(page); // the reply exists before the timing starts
-            const KVRTitlePager::Request request = page == 1 ? pager.loadNewData() : pager.loadMoreData();
+            const TitleList reply = pageReply(page); // the reply exists before the timing starts
+            const TitlePager::Request request = page == 1 ? pager.loadNewData() : pager.loadMoreData();
             platform::CollectionView *view = grid->collectionView();
             QElapsedTimer timer;
             timer.start();
-            const KVRTitlePager::Outcome outcome = pager.onReply(request, true, reply, std::nullopt);
+            const TitlePager::Outcome outcome = pager.onReply(request, true, reply, std::nullopt);
             if (outcome.replaced)
                 grid->showReplaced();
             else

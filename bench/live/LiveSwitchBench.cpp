@@ -129,8 +129,8 @@ int main(int argc, char **argv)
     idle(200);
 
     const Live::Entries channels {
-        KVRLiveChannelModel::initWithDict({{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}}),
-        KVRLiveChannelModel::initWithDict({{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}})};
+        LiveChannelModel::initWithDict({{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}}),
+        LiveChannelModel::initWithDict({{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}})};
     auto *live = new LivePlayViewController;
     live->setChannel(*channels.at(0));
     live->setChannels(channels);

@@ -128,8 +128,8 @@ double cpuMs(pid_t pid)
 
 std::string homeTypeRequest(int port)
 {
-    const KVRParameters parameters = KVRNetdata::parametersOf(
-        KVRRequestKind::HomeType, {QStringLiteral("u0123456789abcde"), QStringLiteral("17.0")});
+    const RequestParameters parameters
+        = KVRNetdata::parametersOf(RequestKind::HomeType, {QStringLiteral("u0123456789abcde"), QStringLiteral("17.0")});
     QByteArray body;
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
         if (!body.isEmpty())

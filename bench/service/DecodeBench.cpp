@@ -20,10 +20,10 @@
 
 #include "service/DesKeyDefaults.h"
 #include "service/KVRNetInterface.h"
-#include "service/KVRTitleList.h"
 #include "service/KVRVideoInfoModel.h"
 #include "service/ReplyRecords.h"
 #include "service/TextUtilities.h"
+#include "service/TitleList.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -312,18 +312,17 @@ Kind titleKind()
                     bytes, [](int i) { return QJsonValue(title(i)); }, count);
             },
             [](const Reply &reply) {
-                KVRNetInterface::deliverTitleBody(reply.body,
-                                                  [](bool ok, const KVRTitleList &list, const OptionalText &) {
-                                                      if (ok) {
-                                                          g_kept = std::make_shared<KVRTitleRecords>(list.titles);
-                                                          g_count = qsizetype(list.titles.size());
-                                                      }
-                                                  });
+                KVRNetInterface::deliverTitleBody(reply.body, [](bool ok, const TitleList &list, const OptionalText &) {
+                    if (ok) {
+                        g_kept = std::make_shared<TitleRecords>(list.titles);
+                        g_count = qsizetype(list.titles.size());
+                    }
+                });
             },
             [](const Reply &reply) {
                 KVRNetInterface::deliverBody(reply.body, [](bool ok, const QJsonObject &object, const OptionalText &) {
                     if (ok) {
-                        auto records = std::make_shared<KVRTitleRecords>(KVRTitleList::fromReply(object).titles);
+                        auto records = std::make_shared<TitleRecords>(TitleList::fromReply(object).titles);
                         g_count = qsizetype(records->size());
                         g_kept = std::move(records);
                     }
@@ -366,18 +365,20 @@ std::vector<Kind> kinds()
     using namespace ReplyRecords;
     return {
         titleKind(),
-        recordKind<KVRHomeSections>("sections", listOf([](int i) { return QJsonValue(section(i)); }), homeSections,
-                                    homeSections),
-        recordKind<KVRHomeAds>("ads", listOf([](int i) { return QJsonValue(ad(i)); }), homeAds, homeAds),
-        recordKind<KVRLinkItems>("spread", listOf([](int i) { return QJsonValue(linkItem(i)); }), linkItems, linkItems),
-        recordKind<KVRCategories>("categories", listOf([](int i) { return QJsonValue(category(i)); }), categories,
-                                  categories),
-        recordKind<KVRCategories>("hottypes", listOf([](int i) { return QJsonValue(hotType(i)); }), hotTypes, hotTypes),
-        recordKind<KVRWords>("words", listOf(word), words, words),
-        recordKind<KVRLiveChannels>("channels", listOf([](int i) { return QJsonValue(channel(i)); }), liveChannels,
-                                    liveChannels),
-        recordKind<KVRNotice>("notice", noticeReply, notice, notice),
-        recordKind<KVRTitleDetail>("detail", detailReply, titleDetail, titleDetail),
+        recordKind<HomeSectionsReply>("sections", listOf([](int i) { return QJsonValue(section(i)); }), homeSections,
+                                      homeSections),
+        recordKind<HomeAdsReply>("ads", listOf([](int i) { return QJsonValue(ad(i)); }), homeAds, homeAds),
+        recordKind<LinkItemsReply>("spread", listOf([](int i) { return QJsonValue(linkItem(i)); }), linkItems,
+                                   linkItems),
+        recordKind<CategoriesReply>("categories", listOf([](int i) { return QJsonValue(category(i)); }), categories,
+                                    categories),
+        recordKind<CategoriesReply>("hottypes", listOf([](int i) { return QJsonValue(hotType(i)); }), hotTypes,
+                                    hotTypes),
+        recordKind<WordsReply>("words", listOf(word), words, words),
+        recordKind<LiveChannelsReply>("channels", listOf([](int i) { return QJsonValue(channel(i)); }), liveChannels,
+                                      liveChannels),
+        recordKind<NoticeReply>("notice", noticeReply, notice, notice),
+        recordKind<TitleDetailReply>("detail", detailReply, titleDetail, titleDetail),
     };
 }
 
@@ -422,7 +423,7 @@ void printStages(const char *name, const Reply &reply, int reps)
 {
     std::vector<double> decrypt, read, parse, fill, release;
     long faults[5] = {};
-    KVRTitleRecords records;
+    TitleRecords records;
     for (int rep = 0; rep < reps; ++rep) {
         long before = faultsSoFar();
         auto begin = CpuClock::now();
@@ -431,7 +432,7 @@ void printStages(const char *name, const Reply &reply, int reps)
         faults[0] += faultsSoFar() - before;
         before = faultsSoFar();
         begin = CpuClock::now();
-        records = KVRTitleList::fromJson(plain)->titles;
+        records = TitleList::fromJson(plain)->titles;
         read.push_back(msSince(begin));
         faults[4] += faultsSoFar() - before;
         records.clear();

@@ -3,7 +3,7 @@
 //   before    the store read three times per message (the reader's item look-up by index, which
 //             the property-list library answers by walking the array from its start), the list
 //             appended to and written back whole;
-//   after     KVRMessageStore::append: one read with the array iterator (none while the file is
+//   after     MessageStore::append: one read with the array iterator (none while the file is
 //             the one it wrote last), the newest kMaxMessages written back;
 //   library   libplist alone: parse the file and write the same tree back (the floor);
 //   window    what the main thread does with a pushed message now: it queues the store on the
@@ -14,7 +14,7 @@
 // Then the flood: 3,000 messages of 60 KB sent at once through the push channel against a store
 // of 10,000 messages, each sender answered only once its message is stored, in two ways that
 // alternate in the same run:
-//   batched   KVRMessageWriter: every message waiting is stored with one read and one rewrite;
+//   batched   MessageWriter: every message waiting is stored with one read and one rewrite;
 //   each      one read and one rewrite of the store per message (the peer), stopped after
 //             --each-seconds; what it stored by then is printed.
 // A thread pings the window (a call queued to the main thread) every 20 ms while the flood
@@ -24,8 +24,8 @@
 //                       [--flood-reps N] [--flood N] [--flood-bytes N] [--each-seconds N]
 //                                                                     (default 3, 3000, 60000, 20)
 
-#include "service/KVRMessageStore.h"
-#include "shell/KVRMessageWriter.h"
+#include "service/MessageStore.h"
+#include "shell/MessageWriter.h"
 
 #include "components/push/PushClient.h"
 #include "components/push/PushWire.h"
@@ -255,27 +255,27 @@ struct FloodResult
     double slowestPingMs = 0;
 };
 
-// One flood against the store restored from `store`. `batched` stores through KVRMessageWriter;
+// One flood against the store restored from `store`. `batched` stores through MessageWriter;
 // otherwise each message is appended on its own (the peer), until the deadline.
 FloodResult flood(const QString &home, const QByteArray &store, const std::vector<QByteArray> &frames, bool batched,
                   double eachSeconds)
 {
-    platform::writeFileAtomically(KVRMessageStore::path(), store);
+    platform::writeFileAtomically(MessageStore::path(), store);
     components::PushClient client;
     client.setUp({}, home);
     platform::SerialQueue eachQueue;
     auto abandoned = std::make_shared<std::atomic<bool>>(false);
     QObject context;
     client.setMessageKeeper([&](const QVariantMap &userInfo, components::PushClient::Kept kept) {
-        const QVariantMap message = KVRMessageStore::messageFromUserInfo(userInfo);
+        const QVariantMap message = MessageStore::messageFromUserInfo(userInfo);
         if (batched) {
-            KVRMessageWriter::shared().append(message, &context, [kept](bool ok, qint64) { kept(ok); });
+            MessageWriter::shared().append(message, &context, [kept](bool ok, qint64) { kept(ok); });
             return;
         }
         eachQueue.enqueue([message, kept, abandoned] {
             if (*abandoned)
                 return;
-            const bool ok = KVRMessageStore::append(message);
+            const bool ok = MessageStore::append(message);
             platform::Scheduler::shared().runOnMain([kept, ok] { kept(ok); });
         });
     });
@@ -316,9 +316,9 @@ FloodResult flood(const QString &home, const QByteArray &store, const std::vecto
     result.slowestPingMs = slowest;
     *abandoned = true;
     eachQueue.waitUntilIdle();
-    KVRMessageWriter::shared().waitUntilIdle();
+    MessageWriter::shared().waitUntilIdle();
     QCoreApplication::processEvents();
-    for (const QVariant &message : KVRMessageStore::messages())
+    for (const QVariant &message : MessageStore::messages())
         result.stored += message.toMap().value(QStringLiteral("title")).toString().startsWith(QStringLiteral("洪"));
     return result;
 }
@@ -348,13 +348,13 @@ int main(int argc, char **argv)
     }
     QTemporaryDir home;
     qputenv("CORVANTA_HOME", QFile::encodeName(home.path()));
-    const QString path = KVRMessageStore::path();
+    const QString path = MessageStore::path();
     QVariantList messages;
     for (int i = 0; i < count; ++i)
         messages.append(message(i));
     const QByteArray store = platform::PropertyList::toData(messages);
     std::printf("store: %d messages, %.1f MB; bound %d messages\n", count, store.size() / 1e6,
-                KVRMessageStore::kMaxMessages);
+                MessageStore::kMaxMessages);
     std::printf("%-34s %10s %10s %10s\n", "ms per pushed message", "min", "median", "max");
 
     Series before {"before: three indexed reads, write"}, after {"after: one read, bounded write"},
@@ -370,20 +370,20 @@ int main(int argc, char **argv)
         };
         if (rep < beforeReps)
             timed(before, [&] { appendBefore(path, pushed); });
-        timed(after, [&] { KVRMessageStore::append(pushed); });
+        timed(after, [&] { MessageStore::append(pushed); });
         warm.ms.push_back(0);
         {
             const Clock::time_point start = Clock::now();
-            KVRMessageStore::append(pushed); // the file is the one the store wrote
+            MessageStore::append(pushed); // the file is the one the store wrote
             warm.ms.back() = msSince(start);
         }
         timed(library, [&] { libraryOnly(path); });
         platform::writeFileAtomically(path, store);
         {
             const Clock::time_point start = Clock::now();
-            KVRMessageWriter::shared().append(pushed, nullptr, {});
+            MessageWriter::shared().append(pushed, nullptr, {});
             window.ms.push_back(msSince(start));
-            KVRMessageWriter::shared().waitUntilIdle();
+            MessageWriter::shared().waitUntilIdle();
         }
     }
     for (const Series *series : {&before, &after, &warm, &library, &window})
@@ -397,7 +397,7 @@ int main(int argc, char **argv)
     files.rlim_cur = std::min<rlim_t>(files.rlim_max, rlim_t(3 * floodCount + 256));
     ::setrlimit(RLIMIT_NOFILE, &files);
     QVariantList base;
-    for (int i = 0; i < KVRMessageStore::kMaxMessages; ++i)
+    for (int i = 0; i < MessageStore::kMaxMessages; ++i)
         base.append(message(i));
     const QByteArray baseStore = platform::PropertyList::toData(base);
     std::vector<QByteArray> frames;
@@ -409,7 +409,7 @@ int main(int argc, char **argv)
                                                                {{QStringLiteral("data"), data.toVariantMap()}}));
     }
     std::printf("\nflood: %d messages of %d bytes against %d stored (%.1f MB)\n", floodCount, floodBytes,
-                KVRMessageStore::kMaxMessages, baseStore.size() / 1e6);
+                MessageStore::kMaxMessages, baseStore.size() / 1e6);
     Series batchedSeconds {"batched: s to every answer"}, batchedPing {"batched: slowest ping, ms"},
         eachStored {"each: stored in its time"}, eachPing {"each: slowest ping, ms"};
     int batchedShort = 0;

@@ -35,9 +35,9 @@
 #include "app/MainTabBarController.h"
 #include "app/MallocArenas.h"
 #include "catalogue/KVRRecommendTableCell.h"
-#include "catalogue/KVRTitleGrid.h"
 #include "catalogue/RecommendViewController.h"
-#include "playback/KVRHistoryWriter.h"
+#include "catalogue/TitleGrid.h"
+#include "playback/HistoryWriter.h"
 #include "playback/KVRPlayVideoView.h"
 #include "playback/PlayViewController.h"
 #include "shell/KVRViewMovie.h"
@@ -249,7 +249,7 @@ bool evening(int titles, int tapPairs, Figures &out)
             std::fprintf(stderr, "title %d: the page stayed after back\n", i);
             return false;
         }
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().waitUntilIdle();
         if (i + 1 == 10 || i + 1 == 100) {
             settle(500);
             (i + 1 == 10 ? out.after10 : out.after100) = residentMiB();
@@ -280,7 +280,7 @@ bool evening(int titles, int tapPairs, Figures &out)
         }
     }
     // A grid of 1,000 titles to its end and back.
-    KVRTitleRecords records;
+    TitleRecords records;
     for (int n = 0; n < 1000; ++n) {
         auto record = std::make_shared<KVRVideoInfoModel>();
         record->setDataVideo(
@@ -294,8 +294,8 @@ bool evening(int titles, int tapPairs, Figures &out)
         QWidget host;
         host.resize(375, 667);
         host.show();
-        KVRTitleGrid grid(QRectF(0, 64, 375, 603), 5, &host);
-        grid.setItems([&]() -> const KVRTitleRecords & { return records; });
+        TitleGrid grid(QRectF(0, 64, 375, 603), 5, &host);
+        grid.setItems([&]() -> const TitleRecords & { return records; });
         grid.showReplaced();
         platform::CollectionView *view = grid.collectionView();
         for (int pass = 0; pass < 2; ++pass) {
@@ -318,8 +318,8 @@ bool evening(int titles, int tapPairs, Figures &out)
         while (!usable[next % tiles.size()])
             ++next;
         const auto [row, t] = tiles[next % tiles.size()];
-        KVRHistoryWriter::shared().waitUntilIdle();
-        QFile::remove(KVRHistoryWriter::historyPath());
+        HistoryWriter::shared().waitUntilIdle();
+        QFile::remove(HistoryWriter::historyPath());
         home->tableview()->scrollToRow({0, row}, platform::TableViewScrollPosition::Top, false);
         home->tableview()->layoutIfNeeded();
         auto *cell = qobject_cast<KVRRecommendTableCell *>(home->tableview()->cellForRow({0, row}));
@@ -372,7 +372,7 @@ bool evening(int titles, int tapPairs, Figures &out)
             std::fprintf(stderr, "tap %d: the page stayed after back\n", pair);
             return false;
         }
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().waitUntilIdle();
         settle(200); // the player stops in the background
 
         if (!usualPath) {
@@ -465,7 +465,7 @@ bool reopen(int rounds)
             std::fprintf(stderr, "round %d: the page stayed after back\n", round);
             return false;
         }
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().waitUntilIdle();
         if (round % 10 == 0)
             std::printf("after %d rounds: resident %.1f MiB\n", round, residentMiB());
         std::fflush(stdout);

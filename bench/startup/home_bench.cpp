@@ -32,8 +32,8 @@
 #include "bench/support/EventWait.h"
 #include "bench/support/LaunchedApplication.h"
 
+#include "catalogue/CacheArchive.h"
 #include "catalogue/HomeScreenModel.h"
-#include "catalogue/KVRCacheArchive.h"
 #include "catalogue/RecommendViewController.h"
 #include "components/imageloader/ImageLoader.h"
 #include "server/CatalogueServer.h"
@@ -188,7 +188,7 @@ int child(int argc, char **argv, const QString &mode)
                                     QString::fromLatin1(HomeScreenModel::kSectionsArchive)};
         auto written = [&] {
             return std::all_of(archives.begin(), archives.end(),
-                               [](const QString &name) { return QFile::exists(KVRCacheArchive::pathFor(name)); });
+                               [](const QString &name) { return QFile::exists(CacheArchive::pathFor(name)); });
         };
         benchwait::waitUntil([&] { return replies >= 5 && written(); }, 20000);
         std::printf("%d\n", written() ? 1 : 0);
@@ -335,7 +335,7 @@ struct Timelines
 };
 
 // One request straight over HTTP: form post, reply read whole. Milliseconds.
-double post(QNetworkAccessManager &net, const QString &base, const char *endpoint, const KVRParameters &fields)
+double post(QNetworkAccessManager &net, const QString &base, const char *endpoint, const RequestParameters &fields)
 {
     QUrlQuery form;
     for (auto it = fields.begin(); it != fields.end(); ++it)
@@ -357,15 +357,15 @@ double post(QNetworkAccessManager &net, const QString &base, const char *endpoin
 std::pair<double, double> serviceTimes(QNetworkAccessManager &net, const QString &base)
 {
     const QString device = TextUtilities::DeviceIdentifier().value_or(QStringLiteral("bench"));
-    const double uid = post(net, base, "user",
-                            KVRNetdata::parametersOf(KVRRequestKind::UserWithDevice, {device, QStringLiteral("1")}));
+    const double uid
+        = post(net, base, "user", KVRNetdata::parametersOf(RequestKind::UserWithDevice, {device, QStringLiteral("1")}));
     const QString u = QStringLiteral("1");
-    const std::pair<const char *, KVRParameters> five[] = {
-        {"recommend", KVRNetdata::parametersOf(KVRRequestKind::HomeAd, {u, u})},
-        {"recommend", KVRNetdata::parametersOf(KVRRequestKind::HomeType, {u, u})},
-        {"user", KVRNetdata::parametersOf(KVRRequestKind::HotSearch, {u, u})},
-        {"other", KVRNetdata::parametersOf(KVRRequestKind::Notice, {u, u})},
-        {"recommend", KVRNetdata::parametersOf(KVRRequestKind::Spread, {u, u})},
+    const std::pair<const char *, RequestParameters> five[] = {
+        {"recommend", KVRNetdata::parametersOf(RequestKind::HomeAd, {u, u})},
+        {"recommend", KVRNetdata::parametersOf(RequestKind::HomeType, {u, u})},
+        {"user", KVRNetdata::parametersOf(RequestKind::HotSearch, {u, u})},
+        {"other", KVRNetdata::parametersOf(RequestKind::Notice, {u, u})},
+        {"recommend", KVRNetdata::parametersOf(RequestKind::Spread, {u, u})},
     };
     double slowest = 0;
     QList<QNetworkReply *> replies;

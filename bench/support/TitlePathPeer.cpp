@@ -20,7 +20,7 @@ double chainedReplies(const QString &titleId, const QString &thirdType, QStringL
     QEventLoop loop;
     bool done = false;
     sources.clear();
-    client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const KVRTitleList &, auto) {
+    client->getGuessLikeWithUid(QString(), QString(), QStringLiteral("1"), [&](bool, const TitleList &, auto) {
         client->getVideoDetailWithUid(QString(), titleId, thirdType, QStringLiteral("1"),
                                       [&](bool, const QJsonObject &reply, auto) {
                                           const QJsonArray urls = reply.value(QStringLiteral("Data"))

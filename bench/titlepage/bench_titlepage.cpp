@@ -13,7 +13,7 @@
 
 #include "components/player/MediaPlayer.h"
 #include "components/player/MpvMediaPlayer.h"
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "playback/PlayViewController.h"
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
@@ -233,7 +233,7 @@ int main(int argc, char **argv)
         last = Gap::now();
         guard->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
         turn();
-        waitUntil([&] { return guard.isNull() && KVRHistoryWriter::shared().isIdle(); }, 5000);
+        waitUntil([&] { return guard.isNull() && HistoryWriter::shared().isIdle(); }, 5000);
         benchwait::idle(100);
         ticker.stop();
         stalls.push_back(longest.wall);

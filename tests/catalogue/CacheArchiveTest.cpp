@@ -1,4 +1,4 @@
-#include "catalogue/KVRCacheArchive.h"
+#include "catalogue/CacheArchive.h"
 
 #include "platform/foundation/PropertyList.h"
 
@@ -33,14 +33,14 @@ QJsonArray sampleReply()
 TEST_F(CacheArchiveTest, AReplyTreeComesBackAsWrittenFromABinaryPropertyList)
 {
     const QJsonArray tree = sampleReply();
-    ASSERT_TRUE(KVRCacheArchive::write("HOTSEARCH.plist", tree));
+    ASSERT_TRUE(CacheArchive::write("HOTSEARCH.plist", tree));
 
-    QFile file(KVRCacheArchive::pathFor("HOTSEARCH.plist"));
+    QFile file(CacheArchive::pathFor("HOTSEARCH.plist"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(8).startsWith("bplist00"));
-    EXPECT_TRUE(KVRCacheArchive::pathFor("HOTSEARCH.plist").startsWith(home.path()));
+    EXPECT_TRUE(CacheArchive::pathFor("HOTSEARCH.plist").startsWith(home.path()));
 
-    const std::optional<QJsonArray> back = KVRCacheArchive::readArray("HOTSEARCH.plist");
+    const std::optional<QJsonArray> back = CacheArchive::readArray("HOTSEARCH.plist");
     ASSERT_TRUE(back.has_value());
     QJsonArray expected = tree;
     QJsonObject first = expected[0].toObject();
@@ -53,28 +53,28 @@ TEST_F(CacheArchiveTest, AReplyTreeComesBackAsWrittenFromABinaryPropertyList)
 
 TEST_F(CacheArchiveTest, AbsentUnreadableOrForeignFilesReadAsNothing)
 {
-    EXPECT_FALSE(KVRCacheArchive::read("channelFile.plist").has_value());
+    EXPECT_FALSE(CacheArchive::read("channelFile.plist").has_value());
 
-    QFile broken(KVRCacheArchive::pathFor("channelFile.plist"));
+    QFile broken(CacheArchive::pathFor("channelFile.plist"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("bplist00 truncated");
     broken.close();
-    EXPECT_FALSE(KVRCacheArchive::read("channelFile.plist").has_value());
+    EXPECT_FALSE(CacheArchive::read("channelFile.plist").has_value());
 
-    ASSERT_TRUE(KVRCacheArchive::write("hotStartsFile.plist", QJsonObject {{"a", 1}}));
-    EXPECT_TRUE(KVRCacheArchive::read("hotStartsFile.plist").has_value());
-    EXPECT_FALSE(KVRCacheArchive::readArray("hotStartsFile.plist").has_value());
+    ASSERT_TRUE(CacheArchive::write("hotStartsFile.plist", QJsonObject {{"a", 1}}));
+    EXPECT_TRUE(CacheArchive::read("hotStartsFile.plist").has_value());
+    EXPECT_FALSE(CacheArchive::readArray("hotStartsFile.plist").has_value());
 
     // Names are plain file names inside the caches directory.
-    EXPECT_FALSE(KVRCacheArchive::write("../escape.plist", QJsonArray {}));
-    EXPECT_FALSE(KVRCacheArchive::write("", QJsonArray {}));
+    EXPECT_FALSE(CacheArchive::write("../escape.plist", QJsonArray {}));
+    EXPECT_FALSE(CacheArchive::write("", QJsonArray {}));
 }
 
 TEST_F(CacheArchiveTest, ARewriteReplacesTheWholeList)
 {
-    ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", sampleReply()));
-    ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", QJsonArray {}));
-    EXPECT_EQ(KVRCacheArchive::readArray("channelFile.plist"), QJsonArray {});
+    ASSERT_TRUE(CacheArchive::write("channelFile.plist", sampleReply()));
+    ASSERT_TRUE(CacheArchive::write("channelFile.plist", QJsonArray {}));
+    EXPECT_EQ(CacheArchive::readArray("channelFile.plist"), QJsonArray {});
 }
 
 // Background writes of one file land in order: the newest list is what stays, also when many
@@ -83,14 +83,14 @@ TEST_F(CacheArchiveTest, BackgroundWritesOfOneFileKeepTheNewest)
 {
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i <= 20; ++i)
-            KVRCacheArchive::writeInBackground("HomeType.plist", QJsonArray {round, i});
-        KVRCacheArchive::writeInBackground("advertise.plist", QJsonArray {round});
+            CacheArchive::writeInBackground("HomeType.plist", QJsonArray {round, i});
+        CacheArchive::writeInBackground("advertise.plist", QJsonArray {round});
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
-        EXPECT_EQ(KVRCacheArchive::readArray("HomeType.plist"), QJsonArray({round, 20}));
-        EXPECT_EQ(KVRCacheArchive::readArray("advertise.plist"), QJsonArray({round}));
+        EXPECT_EQ(CacheArchive::readArray("HomeType.plist"), QJsonArray({round, 20}));
+        EXPECT_EQ(CacheArchive::readArray("advertise.plist"), QJsonArray({round}));
     }
     // A refused name writes nothing.
-    KVRCacheArchive::writeInBackground("../HomeType.plist", QJsonArray {1});
+    CacheArchive::writeInBackground("../HomeType.plist", QJsonArray {1});
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     EXPECT_FALSE(QFile::exists(home.path() + "/Library/HomeType.plist"));
 }

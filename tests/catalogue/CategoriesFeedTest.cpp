@@ -1,7 +1,7 @@
 #include "tests/catalogue/ScreenFixture.h"
 
+#include "catalogue/CacheArchive.h"
 #include "catalogue/CategoriesFeed.h"
-#include "catalogue/KVRCacheArchive.h"
 
 #include <QDeadlineTimer>
 #include <QThreadPool>
@@ -55,7 +55,7 @@ TEST_F(CategoriesFeedTest, AnsweredOrFailed)
         SCOPED_TRACE(c.failing ? c.failing : "answered");
         server.clearFaults();
         for (const char *file : {CategoriesFeed::kChannelFile, CategoriesFeed::kHotTypeFile})
-            QFile::remove(KVRCacheArchive::pathFor(QString::fromLatin1(file)));
+            QFile::remove(CacheArchive::pathFor(QString::fromLatin1(file)));
         if (c.failing)
             server.setFault(c.failing, Fault {FaultKind::IsPostFalse});
         CategoriesFeed feed;

@@ -81,7 +81,7 @@ protected:
         clock = std::make_unique<platform::VirtualClock>();
         ASSERT_GT(service.start(), 0) << service.lastError();
         qputenv("CORVANTA_SERVICE", QByteArray::fromStdString(service.baseUrl()));
-        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setNetworkStatus(NetworkUnknown);
         KVRSharedManager::startManger()->setUid(std::nullopt);
         DisclaimerView::setWebViewFactory([this](QWidget *parent, const QUrl &url) {
             pageAddresses << url;

@@ -1,6 +1,6 @@
 #include "tests/catalogue/HomeFixture.h"
 
-#include "catalogue/KVRCacheArchive.h"
+#include "catalogue/CacheArchive.h"
 #include "service/AppSettings.h"
 #include "shell/KVRViewMovie.h"
 
@@ -63,8 +63,8 @@ TEST_F(HomeFixture, FirstStartWithoutArchivesOrNetwork)
         EXPECT_TRUE(waitFor([&] { return attempts == before + 1; }));
     }
 
-    KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkNone);
-    home->updateNet(KVRNetworkNone);
+    KVRSharedManager::startManger()->setNetworkStatus(NetworkNone);
+    home->updateNet(NetworkNone);
     ASSERT_TRUE(isShownIn(home->promptsview(), home->view()));
     EXPECT_EQ(platform::testing::textOf(home->promptsview()->btn()), QStringLiteral("当前网络不可用！"));
     EXPECT_EQ(home->top(), 40);
@@ -295,13 +295,13 @@ TEST_F(HomeFixture, NoticeArrivingWhileTheStatusIsUnknownWaitsForTheFirstReport)
     EXPECT_FALSE(isShownIn(home->Notice(), home->view()));
     EXPECT_EQ(home->top(), 0);
 
-    home->updateNet(KVRNetworkCellular);
+    home->updateNet(NetworkCellular);
     ASSERT_TRUE(isShownIn(home->Notice(), home->view()));
     EXPECT_EQ(platform::testing::textOf(home->Notice()->btn()), home->feed()->notice().text());
     EXPECT_EQ(home->Notice()->frame().y(), 0);
     EXPECT_EQ(home->top(), 40);
 
-    home->updateNet(KVRNetworkNone);
+    home->updateNet(NetworkNone);
     EXPECT_TRUE(isShownIn(home->promptsview(), home->view()));
     EXPECT_EQ(home->Notice()->frame().y(), 40);
     EXPECT_EQ(home->top(), 80);
@@ -357,7 +357,7 @@ TEST_F(HomeFixture, FaultsOfEachRequestShowTheMessageAndKeepTheHome)
     AppSettings::setText(SettingsKey::isDisclaimer, QStringLiteral("1"));
     AppSettings::setText(SettingsKey::IOSDownLoad, QStringLiteral("1"));
     launch();
-    home->updateNet(KVRNetworkWiFi);
+    home->updateNet(NetworkWiFi);
     const QList<HomeSection> sections = home->feed()->sections();
     const QList<OptionalText> ads = home->adCarousel()->pictures();
     const QList<OptionalText> strip = home->promotionStrip()->pictures();

@@ -1,7 +1,7 @@
-#include "catalogue/KVRRateGate.h"
+#include "catalogue/RateGate.h"
 #include "catalogue/RateApplicationController.h"
 #include "playback/PlayViewController.h"
-#include "shell/KVRApplicationSlots.h"
+#include "shell/ApplicationSlots.h"
 #include "shell/KVRBaseViewController.h"
 
 #include "server/CatalogueServer.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using Outcome = KVRRateGate::Outcome;
+using Outcome = RateGate::Outcome;
 
 const char *name(Outcome outcome)
 {
@@ -68,7 +68,7 @@ TEST(RateGateDecision, OutcomesAsATable)
                                  .arg(row.share.value_or("(absent)"), commentUrls[c].value_or("(absent)"),
                                       evaluations[e].value_or("(absent)"))
                                  .toStdString());
-                EXPECT_STREQ(name(KVRRateGate::decide(row.share, commentUrls[c], evaluations[e])),
+                EXPECT_STREQ(name(RateGate::decide(row.share, commentUrls[c], evaluations[e])),
                              name(row.expected[c][e]));
             }
         }
@@ -79,7 +79,7 @@ namespace {
 
 // The application object's part that the gate relies on: the return slot, told when the
 // application becomes active again.
-class SlotsDelegate : public platform::ApplicationDelegate, public KVRApplicationSlots
+class SlotsDelegate : public platform::ApplicationDelegate, public ApplicationSlots
 {
 public:
     void didBecomeActive(platform::Application *) override
@@ -135,7 +135,7 @@ protected:
     }
     Outcome open(const OptionalText &share)
     {
-        const Outcome outcome = KVRRateGate::openTitle(list, title(share));
+        const Outcome outcome = RateGate::openTitle(list, title(share));
         platform::testing::advance(platform::NavigationController::TransitionMs + 50);
         return outcome;
     }

@@ -3,10 +3,10 @@
 // reply's text; what they write must be, byte for byte, what the reply-object path wrote (files
 // of earlier versions are read back, and the offline start shows them), and the records must keep
 // the positions that the archive and the taps use.
+#include "catalogue/CacheArchive.h"
 #include "catalogue/CategoriesFeed.h"
 #include "catalogue/HomeRecords.h"
-#include "catalogue/KVRCacheArchive.h"
-#include "catalogue/KVRTitlePager.h"
+#include "catalogue/TitlePager.h"
 
 #include "server/ReplyCipher.h"
 #include "service/KVRNetInterface.h"
@@ -27,7 +27,7 @@ struct ReplyArchiveTest : ::testing::Test
 
     QByteArray bytesOf(const QString &file) const
     {
-        QFile in(KVRCacheArchive::pathFor(file));
+        QFile in(CacheArchive::pathFor(file));
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 };
@@ -114,7 +114,7 @@ bool archiveList(const QByteArray &json, const QString &file)
 {
     const auto reply = delivered(json, read);
     if (reply)
-        KVRCacheArchive::writeListInBackground(file, reply->list, keep...);
+        CacheArchive::writeListInBackground(file, reply->list, keep...);
     return reply.has_value();
 }
 
@@ -134,15 +134,15 @@ TEST_F(ReplyArchiveTest, TheArchivesAreWrittenAsFromTheReplyObject)
     };
     auto homeList
         = [](const QJsonObject &reply) { return ReplyValue::listAt(ReplyValue::objectAt(reply, "Data"), "data"); };
-    auto gridList = [](const QJsonObject &reply) { return CategoriesFeed::gridItems(KVRTitlePager::itemsOf(reply)); };
+    auto gridList = [](const QJsonObject &reply) { return CategoriesFeed::gridItems(TitlePager::itemsOf(reply)); };
     const Archive archives[] = {
-        {"HomeType.plist", homeList, &archiveList<KVRHomeSections, &ReplyRecords::homeSections>},
-        {"advertise.plist", homeList, &archiveList<KVRHomeAds, &ReplyRecords::homeAds>},
-        {"hotWords.plist", homeList, &archiveList<KVRWords, &ReplyRecords::words>},
+        {"HomeType.plist", homeList, &archiveList<HomeSectionsReply, &ReplyRecords::homeSections>},
+        {"advertise.plist", homeList, &archiveList<HomeAdsReply, &ReplyRecords::homeAds>},
+        {"hotWords.plist", homeList, &archiveList<WordsReply, &ReplyRecords::words>},
         {"channelFile.plist", gridList,
-         &archiveList<KVRCategories, &ReplyRecords::categories, &CategoriesFeed::archivedItems>},
+         &archiveList<CategoriesReply, &ReplyRecords::categories, &CategoriesFeed::archivedItems>},
         {"hotStartsFile.plist", gridList,
-         &archiveList<KVRCategories, &ReplyRecords::hotTypes, &CategoriesFeed::archivedItems>},
+         &archiveList<CategoriesReply, &ReplyRecords::hotTypes, &CategoriesFeed::archivedItems>},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
@@ -152,13 +152,13 @@ TEST_F(ReplyArchiveTest, TheArchivesAreWrittenAsFromTheReplyObject)
         for (const Archive &archive : archives) {
             SCOPED_TRACE(archive.file);
             const QString before = QStringLiteral("before-") + archive.file;
-            ASSERT_TRUE(KVRCacheArchive::write(before, archive.before(document.object())));
+            ASSERT_TRUE(CacheArchive::write(before, archive.before(document.object())));
             ASSERT_TRUE(archive.after(c.json, QString::fromLatin1(archive.file)));
             ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
             const QByteArray written = bytesOf(QString::fromLatin1(archive.file));
             EXPECT_FALSE(written.isEmpty());
             EXPECT_EQ(written, bytesOf(before));
-            QFile::remove(KVRCacheArchive::pathFor(QString::fromLatin1(archive.file)));
+            QFile::remove(CacheArchive::pathFor(QString::fromLatin1(archive.file)));
         }
     }
 }

@@ -2,10 +2,10 @@
 
 #include "tests/support/SharedValuePlist.h"
 
+#include "catalogue/CacheArchive.h"
 #include "catalogue/ClassDetailsViewController.h"
 #include "catalogue/ClassifyViewController.h"
-#include "catalogue/KVRCacheArchive.h"
-#include "catalogue/KVRSearchModel.h"
+#include "catalogue/SearchModel.h"
 #include "catalogue/SearchResultsViewController.h"
 #include "catalogue/SearchSession.h"
 #include "catalogue/SearchViewController.h"
@@ -44,7 +44,7 @@ TEST(SearchHistory, TheTenWordRuleAsATable)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        const KVRSearchHistory::Step step = KVRSearchHistory::record(row.stored, row.word);
+        const SearchHistory::Step step = SearchHistory::record(row.stored, row.word);
         if (row.written || row.word) {
             EXPECT_EQ(step.write, row.written);
         }
@@ -58,35 +58,35 @@ TEST(SearchHistory, TheFileKeepsTenWordsOldestFirstAndAnUnreadableFileIsLeftAlon
 {
     QTemporaryDir home;
     qputenv("CORVANTA_HOME", home.path().toUtf8());
-    EXPECT_TRUE(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt).isEmpty());
-    EXPECT_TRUE(QFile::exists(KVRSearchHistory::path())); // created holding an empty list
+    EXPECT_TRUE(SearchHistory::writeAndReadHistorySearchToFile(std::nullopt).isEmpty());
+    EXPECT_TRUE(QFile::exists(SearchHistory::path())); // created holding an empty list
     for (int i = 0; i < 12; ++i)
-        KVRSearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("词%1").arg(i));
-    const auto stored = platform::PropertyList::readList(KVRSearchHistory::path());
+        SearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("词%1").arg(i));
+    const auto stored = platform::PropertyList::readList(SearchHistory::path());
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->size(), 10);
     EXPECT_EQ(stored->first().toString(), QStringLiteral("词2"));
     EXPECT_EQ(stored->last().toString(), QStringLiteral("词11"));
 
-    QFile broken(KVRSearchHistory::path());
+    QFile broken(SearchHistory::path());
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a list");
     broken.close();
-    EXPECT_TRUE(KVRSearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("x")).isEmpty());
-    QFile again(KVRSearchHistory::path());
+    EXPECT_TRUE(SearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("x")).isEmpty());
+    QFile again(SearchHistory::path());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("not a list"));
-    KVRSearchHistory::deleteFile();
-    EXPECT_FALSE(QFile::exists(KVRSearchHistory::path()));
+    SearchHistory::deleteFile();
+    EXPECT_FALSE(QFile::exists(SearchHistory::path()));
 
     // A file whose words all refer to one long text would expand far beyond its size: refused
     // unread, and left alone like any unreadable one.
     const QByteArray expanding = sharedValuePlist(false);
-    QFile shared(KVRSearchHistory::path());
+    QFile shared(SearchHistory::path());
     ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
     shared.write(expanding);
     shared.close();
-    EXPECT_TRUE(KVRSearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(SearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("x")).isEmpty());
     ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
     EXPECT_EQ(shared.readAll(), expanding);
 }
@@ -107,16 +107,16 @@ TEST(SearchLayout, HeaderHeightsForOddAndEvenHistoryCounts)
         {0, 1, true, 1 * 40 + 69},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(KVRSearchLayout::headerHeight(row.hot, row.history, row.relaid), row.header)
+        EXPECT_EQ(SearchLayout::headerHeight(row.hot, row.history, row.relaid), row.header)
             << row.hot << " " << row.history;
-    EXPECT_EQ(KVRSearchLayout::hotGridHeight(5, false), 121);
-    EXPECT_EQ(KVRSearchLayout::hotGridHeight(5, true), 128);
-    EXPECT_EQ(KVRSearchLayout::footerHeight(10, 375), 4 * (KVRSearchLayout::guessItemHeight(375) + 5) + 35);
+    EXPECT_EQ(SearchLayout::hotGridHeight(5, false), 121);
+    EXPECT_EQ(SearchLayout::hotGridHeight(5, true), 128);
+    EXPECT_EQ(SearchLayout::footerHeight(10, 375), 4 * (SearchLayout::guessItemHeight(375) + 5) + 35);
 }
 
 TEST(SearchSuggestions, OnlyTheAnswerForTheCurrentTextIsShown)
 {
-    KVRSuggestions s;
+    SearchSuggestions s;
     s.asked();
     EXPECT_FALSE(s.answer("长", "长河", {"长城"})); // a late answer for older text
     EXPECT_TRUE(s.words().isEmpty());
@@ -140,7 +140,7 @@ TEST_F(SearchScreens, TypingShowsSuggestionsForTheTextAndClearingBringsThePageBa
         [&] { return !search->refreshHeader()->isRefreshing() && !search->session()->hotWords().isEmpty(); }));
     EXPECT_EQ(search->searchField()->Field()->placeholder(), QStringLiteral("星河"));
     EXPECT_EQ(search->headerView()->frame().height(),
-              KVRSearchLayout::headerHeight(search->number1(), search->number2(), true));
+              SearchLayout::headerHeight(search->number1(), search->number2(), true));
 
     // Two answers on their way: whichever comes last, the words are those of the text shown.
     t::typeText(search->searchField()->Field(), QStringLiteral("长"));
@@ -166,7 +166,7 @@ TEST_F(SearchScreens, AnOverlongHistoryShowsItsNewestTenWords)
     QVariantList words;
     for (int i = 0; i < 100000; ++i)
         words << QStringLiteral("词%1").arg(i);
-    ASSERT_TRUE(platform::PropertyList::write(KVRSearchHistory::path(), words));
+    ASSERT_TRUE(platform::PropertyList::write(SearchHistory::path(), words));
     auto *search = new SearchViewController;
     show(search);
     ASSERT_TRUE(waitUntil([&] { return !search->refreshHeader()->isRefreshing(); }));
@@ -176,15 +176,15 @@ TEST_F(SearchScreens, AnOverlongHistoryShowsItsNewestTenWords)
     EXPECT_EQ(search->session()->history(), newest);
     EXPECT_EQ(search->collectionView2()->numberOfItems(0), 10);
 
-    KVRSearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("新词"));
-    EXPECT_EQ(platform::PropertyList::readList(KVRSearchHistory::path())->size(), 10);
+    SearchHistory::writeAndReadHistorySearchToFile(QStringLiteral("新词"));
+    EXPECT_EQ(platform::PropertyList::readList(SearchHistory::path())->size(), 10);
 }
 
 // The screens read, record and remove the history on its queue, never on the caller's turn,
 // each after what was asked before it; a removal wins over a read still under way.
 TEST_F(SearchScreens, TheHistoryIsReadOnItsQueueAfterWhatWasAskedBefore)
 {
-    ASSERT_TRUE(platform::PropertyList::write(KVRSearchHistory::path(), QVariantList {"甲", "乙"}));
+    ASSERT_TRUE(platform::PropertyList::write(SearchHistory::path(), QVariantList {"甲", "乙"}));
     SearchSession session([] { return QString(); });
     int changes = 0;
     QObject::connect(&session, &SearchSession::historyChanged, [&] { ++changes; });
@@ -204,7 +204,7 @@ TEST_F(SearchScreens, TheHistoryIsReadOnItsQueueAfterWhatWasAskedBefore)
     session.clearHistory();
     t::advance(0);
     EXPECT_TRUE(session.history().isEmpty());
-    EXPECT_FALSE(QFile::exists(KVRSearchHistory::path()));
+    EXPECT_FALSE(QFile::exists(SearchHistory::path()));
     EXPECT_EQ(changes, 3);
 }
 
@@ -219,7 +219,7 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     t::advance(platform::NavigationController::TransitionMs + 50);
     auto *results = qobject_cast<SearchResultsViewController *>(stack->topViewController());
     ASSERT_NE(results, nullptr);
-    EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
+    EXPECT_EQ(SearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
     EXPECT_EQ(results->searchField()->Field()->text(), QStringLiteral("星"));
     EXPECT_TRUE(results->searchField()->vi()->isHidden());
     // The field sits between the back item and the search button, its clear button inside it.
@@ -268,7 +268,7 @@ TEST_F(SearchScreens, SearchingRecordsTheWordAndResultsPagePerType)
     EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Success), QStringLiteral("请输入内容搜索！"));
     t::advance(100);
     EXPECT_EQ(received("search").size(), sent);
-    EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
+    EXPECT_EQ(SearchHistory::writeAndReadHistorySearchToFile(std::nullopt), QStringList {"星"});
 }
 
 // Tapping into the results field that holds the searched word is an editing notice like any
@@ -317,8 +317,8 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     QJsonArray cached;
     for (int i = 0; i < 10; ++i)
         cached.append(QJsonObject {{"Id", QString::number(i)}, {"Name", QStringLiteral("频道%1").arg(i)}});
-    ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", cached));
-    ASSERT_TRUE(KVRCacheArchive::write("HOTSEARCH.plist", QJsonArray {"缓存词"}));
+    ASSERT_TRUE(CacheArchive::write("channelFile.plist", cached));
+    ASSERT_TRUE(CacheArchive::write("HOTSEARCH.plist", QJsonArray {"缓存词"}));
     auto *tab = new ClassifyViewController;
     show(tab);
     EXPECT_EQ(tab->headerView()->frame().height(), ClassifyViewController::headerHeightFor(10, 375));
@@ -328,8 +328,8 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
         waitUntil([&] { return !tab->refreshHeader()->isRefreshing() && tab->feed()->hotWords()->size() > 1; }));
     ASSERT_TRUE(waitUntil([&] { return tab->feed()->channels()->size() == 8; }));
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000)); // the archive writes
-    EXPECT_EQ(KVRCacheArchive::readArray("channelFile.plist")->size(), 8);
-    EXPECT_EQ(KVRCacheArchive::readArray("hotStartsFile.plist")->size(), tab->feed()->hotTypes()->size());
+    EXPECT_EQ(CacheArchive::readArray("channelFile.plist")->size(), 8);
+    EXPECT_EQ(CacheArchive::readArray("hotStartsFile.plist")->size(), tab->feed()->hotTypes()->size());
     EXPECT_EQ(tab->footerView()->frame().height(),
               ClassifyViewController::footerHeightFor(tab->feed()->hotTypes()->size(), 375));
 
@@ -343,11 +343,11 @@ TEST_F(SearchScreens, CategoriesTabShowsCachedGridsRefreshesThemAndOpensCategory
     EXPECT_EQ(page->ContentsId(), QStringLiteral("201"));
 
     // No network: the bar over the list.
-    tab->updateNet(KVRNetworkNone);
+    tab->updateNet(NetworkNone);
     EXPECT_EQ(tab->top(), 40);
-    tab->updateNet(KVRNetworkUnknown);
+    tab->updateNet(NetworkUnknown);
     EXPECT_EQ(tab->top(), 40);
-    tab->updateNet(KVRNetworkWiFi);
+    tab->updateNet(NetworkWiFi);
     EXPECT_EQ(tab->top(), 0);
 }
 
@@ -360,8 +360,8 @@ TEST_F(SearchScreens, CategoriesTabTakesInABoundedNumberOfChannelsAndHotTypes)
         channels.append(QJsonObject {{"Id", QString::number(i)}, {"Name", QStringLiteral("频道%1").arg(i)}});
         hotTypes.append(QJsonObject {{"Type", QJsonObject {{"Id", QString::number(i)}, {"Name", "类"}}}});
     }
-    ASSERT_TRUE(KVRCacheArchive::write("channelFile.plist", channels));
-    ASSERT_TRUE(KVRCacheArchive::write("hotStartsFile.plist", hotTypes));
+    ASSERT_TRUE(CacheArchive::write("channelFile.plist", channels));
+    ASSERT_TRUE(CacheArchive::write("hotStartsFile.plist", hotTypes));
     // The service's own lists (eight channels) wait until the test ends.
     for (const char *method : {"getClass", "getHotType"})
         server.setFault(method, corvanta::server::Fault {corvanta::server::FaultKind::Held});

@@ -1,8 +1,8 @@
 #include "ScreenFixture.h"
 
 #include "catalogue/ClassDetailsViewController.h"
-#include "catalogue/KVRTitlePager.h"
 #include "catalogue/MoreAndMoreViewController.h"
+#include "catalogue/TitlePager.h"
 #include "catalogue/VideoCollectionViewController.h"
 #include "playback/PlayViewController.h"
 #include "service/AppSettings.h"
@@ -18,15 +18,15 @@ namespace t = platform::testing;
 
 namespace {
 
-KVRTitleList pageOf(int first, int count)
+TitleList pageOf(int first, int count)
 {
     QJsonArray data;
     for (int i = 0; i < count; ++i)
         data.append(QJsonObject {{"Id", QString::number(first + i)}, {"Name", QStringLiteral("片%1").arg(first + i)}});
-    return KVRTitleList::fromReply(QJsonObject {{"Data", QJsonObject {{"data", data}}}});
+    return TitleList::fromReply(QJsonObject {{"Data", QJsonObject {{"data", data}}}});
 }
 
-QStringList idsOf(const KVRTitleRecords &items)
+QStringList idsOf(const TitleRecords &items)
 {
     QStringList ids;
     for (const auto &item : items)
@@ -66,14 +66,14 @@ TEST(TitlePaging, TheRuleAsATable)
         {"new", "1", 4, 4, 2, true, false},
         {"more", "2", 1, 5, 3, false, true},
     };
-    KVRTitlePager pager;
+    TitlePager pager;
     int next = 0;
     for (const Step &step : steps) {
         SCOPED_TRACE(std::string(step.action) + " page " + step.page);
         const auto request = std::string(step.action) == "new" ? pager.loadNewData() : pager.loadMoreData();
         EXPECT_EQ(request.page, QString::fromLatin1(step.page));
         const bool ok = step.answer >= 0;
-        const auto outcome = pager.onReply(request, ok, ok ? pageOf(next, step.answer) : KVRTitleList(),
+        const auto outcome = pager.onReply(request, ok, ok ? pageOf(next, step.answer) : TitleList(),
                                            ok ? std::nullopt : std::optional<QString>(QStringLiteral("请求超时")));
         if (ok)
             next += step.answer;
@@ -91,7 +91,7 @@ TEST(TitlePaging, TheRuleAsATable)
 
 TEST(TitlePaging, AnswersForAnEarlierChoiceAreDropped)
 {
-    KVRTitlePager pager;
+    TitlePager pager;
     const auto old = pager.loadNewData();
     pager.changeChoice();
     const auto current = pager.loadNewData();
@@ -113,18 +113,18 @@ protected:
         show(screen);
         return screen;
     }
-    bool settled(KVRTitleListViewController *list)
+    bool settled(TitleListViewController *list)
     {
         return !list->refreshHeader()->isRefreshing()
             && !(list->loadMoreFooter() && list->loadMoreFooter()->isRefreshing());
     }
-    void pullUp(KVRTitleListViewController *list)
+    void pullUp(TitleListViewController *list)
     {
         list->loadMoreFooter()->beginRefreshing();
         ASSERT_TRUE(waitUntil([&] { return settled(list); }));
     }
     // Turns the mouse wheel down over the grid, a notch at a time, until the list pulls up.
-    void wheelPastTheEnd(KVRTitleListViewController *list)
+    void wheelPastTheEnd(TitleListViewController *list)
     {
         platform::CollectionView *grid = list->collectionview();
         for (int notch = 0; notch < 200 && !list->loadMoreFooter()->isRefreshing(); ++notch) {

@@ -10,7 +10,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainTabBarController.h"
 #include "catalogue/DisclaimerView.h"
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "tests/support/TestSupport.h"
 
 #include "components/ads/Ads.h"
@@ -59,7 +59,7 @@ protected:
             pages << url;
             return new QWidget(parent);
         });
-        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setNetworkStatus(NetworkUnknown);
         KVRSharedManager::startManger()->setUid(std::nullopt);
     }
     void TearDown() override
@@ -94,7 +94,7 @@ protected:
     {
         if (!app)
             return;
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().waitUntilIdle();
         run([] { return false; }, 50);
         components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->cancel();
         app.reset();

@@ -6,9 +6,9 @@
 #include "catalogue/ClassDetailsViewController.h"
 #include "catalogue/ClassifyViewController.h"
 #include "catalogue/KVRRecommendTableCell.h"
-#include "catalogue/KVRSearchModel.h"
 #include "catalogue/RateApplicationController.h"
 #include "catalogue/RecommendViewController.h"
+#include "catalogue/SearchModel.h"
 #include "catalogue/SearchResultsViewController.h"
 #include "catalogue/SearchViewController.h"
 #include "live/LiveListViewController.h"
@@ -35,7 +35,7 @@
 #include "platform/overlays/AlertView.h"
 #include "platform/overlays/ProgressDisplay.h"
 #include "platform/ui/Gesture.h"
-#include "service/KVRMessageStore.h"
+#include "service/MessageStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ protected:
         }
         ASSERT_FALSE(view->operationView()->isHidden());
         tap(view->btnBack());
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().waitUntilIdle();
         clock->advance(platform::NavigationController::TransitionMs + 50);
     }
 };
@@ -190,7 +190,7 @@ TEST_F(Journeys, WatchingASeriesIsRememberedAndResumed)
     EXPECT_EQ(t::textOf(first->nameLabel()), name);
     // The row names the episode as its record does: the second.
     const QVariantMap stored
-        = platform::PropertyList::readList(KVRHistoryWriter::historyPath()).value_or(QVariantList()).value(0).toMap();
+        = platform::PropertyList::readList(HistoryWriter::historyPath()).value_or(QVariantList()).value(0).toMap();
     EXPECT_EQ(stored.value("whichNum").toString(), QStringLiteral("2"));
     EXPECT_EQ(t::textOf(first->numberLabel()), stored.value("Tag").toString());
     EXPECT_TRUE(t::textOf(first->numberLabel()).contains('2'));
@@ -289,7 +289,7 @@ TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
     search->rightClick();
     clock->advance(platform::NavigationController::TransitionMs + 50);
     ASSERT_NE(top<SearchResultsViewController>(0), nullptr);
-    const QStringList words = KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
+    const QStringList words = SearchHistory::writeAndReadHistorySearchToFile(std::nullopt);
     ASSERT_EQ(words.size(), 1);
     stack(0)->popToRootViewController(false);
     // A message arrives; a title was watched on an earlier evening.
@@ -303,7 +303,7 @@ TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
                                              {"Name", QStringLiteral("长河往事")},
                                              {"whichNum", "2"},
                                              {"CurrentTime", 61000}}};
-    ASSERT_TRUE(platform::PropertyList::write(KVRHistoryWriter::historyPath(), watched));
+    ASSERT_TRUE(platform::PropertyList::write(HistoryWriter::historyPath(), watched));
     // The pictures of the home are in the cache by now.
     ASSERT_TRUE(run([&] {
         return QDir(platform::Container::cachesDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 0;
@@ -330,9 +330,9 @@ TEST_F(Journeys, ClearingThePictureCacheKeepsTheUsersRecords)
     QStringList after = QDir(platform::Container::cachesDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     after.sort();
     EXPECT_EQ(after, (QStringList {"Message.plist", "historyMovie.plist", "historySearch.plist"}));
-    EXPECT_EQ(platform::PropertyList::readList(KVRHistoryWriter::historyPath()), watched);
-    EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt), words);
-    ASSERT_EQ(KVRMessageStore::messages().size(), 1);
+    EXPECT_EQ(platform::PropertyList::readList(HistoryWriter::historyPath()), watched);
+    EXPECT_EQ(SearchHistory::writeAndReadHistorySearchToFile(std::nullopt), words);
+    ASSERT_EQ(MessageStore::messages().size(), 1);
     EXPECT_EQ(AppSettings::text(SettingsKey::isDisclaimer), QStringLiteral("1"));
     EXPECT_EQ(AppSettings::newsPage(), 1);
     EXPECT_EQ(top<SettingsViewController>(2), settings);
@@ -371,7 +371,7 @@ TEST_F(Journeys, PushedTitleOpensAndAPushedMessageIsReadInTheMessages)
     sent = testing_support::runSender({QStringLiteral("--message"), QString::fromUtf8(message)}, FreshContainer::home(),
                                       [this] { clock->advance(0); });
     ASSERT_EQ(sent.exitCode, 0) << sent.standardError.toStdString();
-    ASSERT_TRUE(run([&] { return KVRMessageStore::messages().size() == 1; }, 5000));
+    ASSERT_TRUE(run([&] { return MessageStore::messages().size() == 1; }, 5000));
     EXPECT_FALSE(tabDot->isHidden());
     ASSERT_TRUE(run([&] { return components::LocalNotificationCenter::shared().bannerView() != nullptr; }, 3000));
     EXPECT_EQ(components::LocalNotificationCenter::shared().bannerView()->accessibleName(), QStringLiteral("新片上线"));
@@ -392,7 +392,7 @@ TEST_F(Journeys, PushedTitleOpensAndAPushedMessageIsReadInTheMessages)
     tap(messages->tableview()->cellForRow({0, 0}));
     EXPECT_EQ(stack(2)->topViewController()->title(), QStringLiteral("新片上线"));
     EXPECT_TRUE(tabDot->isHidden());
-    EXPECT_TRUE(KVRMessageStore::isRead(KVRMessageStore::messages().value(0)));
+    EXPECT_TRUE(MessageStore::isRead(MessageStore::messages().value(0)));
     stack(2)->popToRootViewController(false);
     clock->advance(platform::NavigationController::TransitionMs + 50);
     row = tabs()->mine()->tableview()->cellForRow({1, 2});
@@ -495,7 +495,7 @@ TEST_F(Journeys, AHotWordsTitleGoesThroughTheRateScreenAndBackToTheResults)
     backFromTitle(page);
     ASSERT_TRUE(run([&] { return page.isNull(); }, 10000));
     EXPECT_EQ(stack(0)->topViewController(), results.data());
-    EXPECT_EQ(KVRSearchHistory::writeAndReadHistorySearchToFile(std::nullopt).value(0), word);
+    EXPECT_EQ(SearchHistory::writeAndReadHistorySearchToFile(std::nullopt).value(0), word);
 }
 
 // A first start whose request for the id fails still lists the live classes, asked without one.

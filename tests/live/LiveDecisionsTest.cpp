@@ -14,7 +14,7 @@ Live::Entries named(int count)
 {
     Live::Entries entries;
     for (int i = 0; i < count; ++i)
-        entries.append(KVRLiveChannelModel::initWithDict({{"Id", QString::number(i)}}));
+        entries.append(LiveChannelModel::initWithDict({{"Id", QString::number(i)}}));
     return entries;
 }
 
@@ -24,9 +24,9 @@ QList<LiveProgrammeModel> guideOf(const QJsonArray &guide)
     return ReplyRecords::liveChannelDetail({{"Data", QJsonObject {{"ZhiboProgram", guide}}}}).records.ZhiboProgram();
 }
 
-KVRLiveChannelModel channelOf(const QJsonObject &dict)
+LiveChannelModel channelOf(const QJsonObject &dict)
 {
-    return *KVRLiveChannelModel::initWithDict(dict);
+    return *LiveChannelModel::initWithDict(dict);
 }
 
 TEST(LiveDecisions, EntriesGoTwoPerRow)

@@ -24,9 +24,8 @@ TEST_F(LiveHls, AChannelPlaysAndASwitchDrawsTheSecondChannel)
     auto *root = new platform::ViewController;
     show(root);
 
-    const Live::Entries list {
-        KVRLiveChannelModel::initWithDict({{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}}),
-        KVRLiveChannelModel::initWithDict({{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}})};
+    const Live::Entries list {LiveChannelModel::initWithDict({{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}}),
+                              LiveChannelModel::initWithDict({{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}})};
     auto *live = new LivePlayViewController;
     live->setChannel(*list.at(0));
     live->setChannels(list);

@@ -35,7 +35,7 @@ protected:
     LiveListViewController *channelList(const char *id, const char *name)
     {
         auto *screen = new LiveListViewController;
-        screen->setLiveClass(*KVRLiveChannelModel::initWithDict({{"Id", id}, {"Name", name}}));
+        screen->setLiveClass(*LiveChannelModel::initWithDict({{"Id", id}, {"Name", name}}));
         show(screen);
         return screen;
     }
@@ -85,12 +85,12 @@ TEST_F(LiveLists, ACellReusedForAFullRowShowsBothHalvesAndAnEmptyHalfOpensNothin
 {
     struct Recorder : TVLiveClassTableViewCellDelegate
     {
-        QList<KVRLiveChannelModel> entered;
-        void enterTheChannels(const KVRLiveChannelModel &c) override { entered << c; }
+        QList<LiveChannelModel> entered;
+        void enterTheChannels(const LiveChannelModel &c) override { entered << c; }
     } recorder;
-    const Live::Entries classes {KVRLiveChannelModel::initWithDict({{"Id", "1"}, {"Name", "A"}}),
-                                 KVRLiveChannelModel::initWithDict({{"Id", "2"}, {"Name", "B"}}),
-                                 KVRLiveChannelModel::initWithDict({{"Id", "3"}, {"Name", "C"}})};
+    const Live::Entries classes {LiveChannelModel::initWithDict({{"Id", "1"}, {"Name", "A"}}),
+                                 LiveChannelModel::initWithDict({{"Id", "2"}, {"Name", "B"}}),
+                                 LiveChannelModel::initWithDict({{"Id", "3"}, {"Name", "C"}})};
     TVLiveClassTableViewCell cell;
     cell.setDelegate(&recorder);
     cell.show(Live::rowEntries(classes, 1));

@@ -49,7 +49,7 @@ protected:
     }
     Live::Entry channel(const char *id, const char *name, int picture) const
     {
-        return KVRLiveChannelModel::initWithDict(
+        return LiveChannelModel::initWithDict(
             {{"Id", id},
              {"Name", name},
              {"NowProgram", "午间剧场"},
@@ -312,13 +312,13 @@ TEST_F(LivePlayer, TheSideListSwitchesChannelsFromAClearPicture)
         case Doing::Buffering:
             player.bufferingStartAfter(0);
             platform::testing::advance(0);
-            ASSERT_NE(sonViewMovie::current(), nullptr);
+            ASSERT_NE(BufferingRingPopup::current(), nullptr);
             break;
         }
         player.clearCalls();
         pick(live, c.pick);
         EXPECT_EQ(player.calls(), QStringList {"reset"});
-        EXPECT_EQ(sonViewMovie::current(), nullptr);
+        EXPECT_EQ(BufferingRingPopup::current(), nullptr);
         ASSERT_TRUE(detailArrived(live));
         platform::testing::advance(1500);
         EXPECT_EQ(player.count("reset"), 1);
@@ -342,12 +342,12 @@ TEST_F(LivePlayer, AStreamThatEndsSaysItCannotPlayAndReloadPlaysAgain)
         if (buffering) {
             player.bufferingStartAfter(0);
             platform::testing::advance(0);
-            ASSERT_NE(sonViewMovie::current(), nullptr);
+            ASSERT_NE(BufferingRingPopup::current(), nullptr);
         }
         player.completeAfter(0);
         platform::testing::advance(0);
         EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
-        EXPECT_EQ(sonViewMovie::current(), nullptr);
+        EXPECT_EQ(BufferingRingPopup::current(), nullptr);
 
         player.clearCalls();
         live->playView()->reloadClick(nullptr);

@@ -43,7 +43,7 @@ struct Signals
 class LiveSession : public LiveFixture
 {
 protected:
-    static Live::Entry channel(const char *id) { return KVRLiveChannelModel::initWithDict({{"Id", id}}); }
+    static Live::Entry channel(const char *id) { return LiveChannelModel::initWithDict({{"Id", id}}); }
     bool answered(const LivePlaySession &session)
     {
         return waitUntil([&] { return session.awaitedAnswers() == 0; });

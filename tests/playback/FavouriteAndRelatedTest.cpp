@@ -1,5 +1,5 @@
-#include "playback/KVRFavouriteModel.h"
-#include "playback/KVRGuessLikeView.h"
+#include "playback/FavouriteModel.h"
+#include "playback/GuessLikeView.h"
 
 #include "server/CatalogueServer.h"
 #include "service/KVRNetInterface.h"
@@ -19,7 +19,7 @@
 
 using corvanta::server::Fault;
 using corvanta::server::FaultKind;
-using State = KVRFavouriteModel::State;
+using State = FavouriteModel::State;
 
 namespace {
 
@@ -78,27 +78,27 @@ protected:
 
 TEST_F(FavouriteTest, CheckAndToggleKeepOneStateForBothButtons)
 {
-    KVRFavouriteModel model;
+    FavouriteModel model;
     model.setTitle(QStringLiteral("1001"), QStringLiteral("0"));
     EXPECT_EQ(model.state(), State::Unknown);
-    EXPECT_NE(model.tag(), KVRFavouriteModel::kFavouriteTag);
-    EXPECT_NE(model.tag(), KVRFavouriteModel::kNotFavouriteTag);
+    EXPECT_NE(model.tag(), FavouriteModel::kFavouriteTag);
+    EXPECT_NE(model.tag(), FavouriteModel::kNotFavouriteTag);
 
     model.checkIsCollected();
     ASSERT_TRUE(runUntil([&] { return model.state() != State::Unknown; }));
     EXPECT_EQ(model.state(), State::NotFavourite);
     EXPECT_EQ(model.tag(), 999);
-    EXPECT_EQ(KVRFavouriteModel::bottomBarImage(model.state()), QStringLiteral("影片-底部收藏"));
-    EXPECT_EQ(KVRFavouriteModel::playerImage(model.state()), QStringLiteral("全屏播放-收藏按钮"));
+    EXPECT_EQ(FavouriteModel::bottomBarImage(model.state()), QStringLiteral("影片-底部收藏"));
+    EXPECT_EQ(FavouriteModel::playerImage(model.state()), QStringLiteral("全屏播放-收藏按钮"));
 
     model.CollectClick();
     ASSERT_TRUE(runUntil([&] { return model.state() == State::Favourite; }));
     EXPECT_EQ(model.tag(), 998);
-    EXPECT_EQ(KVRFavouriteModel::bottomBarImage(model.state()), QStringLiteral("影片-底部收藏-选中效果"));
-    EXPECT_EQ(KVRFavouriteModel::playerImage(model.state()), QStringLiteral("全屏播放-收藏按钮-点击效果"));
+    EXPECT_EQ(FavouriteModel::bottomBarImage(model.state()), QStringLiteral("影片-底部收藏-选中效果"));
+    EXPECT_EQ(FavouriteModel::playerImage(model.state()), QStringLiteral("全屏播放-收藏按钮-点击效果"));
 
     // The service keeps it: a new page finds the title a favourite.
-    KVRFavouriteModel again;
+    FavouriteModel again;
     again.setTitle(QStringLiteral("1001"), QStringLiteral("0"));
     again.checkIsCollected();
     ASSERT_TRUE(runUntil([&] { return again.state() != State::Unknown; }));
@@ -115,10 +115,10 @@ TEST_F(FavouriteTest, CheckAndToggleKeepOneStateForBothButtons)
 TEST_F(FavouriteTest, TapBeforeTheAnswerAddsAndTheOlderAnswerDoesNotUndoIt)
 {
     service.setFault("isCollect", Fault {FaultKind::Held});
-    KVRFavouriteModel model;
+    FavouriteModel model;
     model.setTitle(QStringLiteral("1002"), QStringLiteral("0"));
     QList<State> seen;
-    QObject::connect(&model, &KVRFavouriteModel::stateChanged, &model, [&](State s) { seen << s; });
+    QObject::connect(&model, &FavouriteModel::stateChanged, &model, [&](State s) { seen << s; });
     model.checkIsCollected();
     model.CollectClick();
     ASSERT_TRUE(runUntil([&] { return model.state() == State::Favourite; }));
@@ -140,9 +140,9 @@ TEST_F(FavouriteTest, TapBeforeTheAnswerAddsAndTheOlderAnswerDoesNotUndoIt)
 TEST_F(FavouriteTest, AnswersForAnEarlierTitleOrAGonePageAreDropped)
 {
     service.setFault("isCollect", Fault {FaultKind::Held});
-    auto model = std::make_unique<KVRFavouriteModel>();
+    auto model = std::make_unique<FavouriteModel>();
     int changes = 0;
-    QObject::connect(model.get(), &KVRFavouriteModel::stateChanged, model.get(), [&](State) { ++changes; });
+    QObject::connect(model.get(), &FavouriteModel::stateChanged, model.get(), [&](State) { ++changes; });
     model->setTitle(QStringLiteral("1001"), QStringLiteral("0"));
     model->checkIsCollected();
     // A related title is picked before the answer: the new title's state stays unknown.
@@ -181,14 +181,14 @@ TEST_F(FavouriteTest, ServiceFaults)
     // Each case on its own title, all at once, so that the slow ones wait together.
     struct Running
     {
-        std::unique_ptr<KVRFavouriteModel> check;
-        std::unique_ptr<KVRFavouriteModel> toggle;
+        std::unique_ptr<FavouriteModel> check;
+        std::unique_ptr<FavouriteModel> toggle;
     };
     std::vector<Running> running;
     const QStringList titles = {"1001", "1002", "1003", "1004", "1005", "1006"};
     // The toggles start from a known favourite.
     for (size_t i = 0; i < std::size(cases); ++i) {
-        Running r {std::make_unique<KVRFavouriteModel>(), std::make_unique<KVRFavouriteModel>()};
+        Running r {std::make_unique<FavouriteModel>(), std::make_unique<FavouriteModel>()};
         r.toggle->setTitle(titles[int(i)], QStringLiteral("0"));
         r.toggle->CollectClick();
         running.push_back(std::move(r));
@@ -205,7 +205,7 @@ TEST_F(FavouriteTest, ServiceFaults)
         service.setFault("getScoreCollect", cases[i].fault);
         Running &r = running[i];
         r.check->setTitle(titles[int(i)], QStringLiteral("0")); // a favourite, yet the answer fails
-        QObject::connect(r.check.get(), &KVRFavouriteModel::stateChanged, r.check.get(), [&](State) { ++answered; });
+        QObject::connect(r.check.get(), &FavouriteModel::stateChanged, r.check.get(), [&](State) { ++answered; });
         r.check->checkIsCollected();
         r.toggle->CollectClick();
         // The fault applies to requests received while it is set: wait until both have arrived.
@@ -232,9 +232,9 @@ TEST_F(FavouriteTest, ServiceFaults)
 
 namespace {
 
-KVRTitleRecords relatedTitles(int count)
+TitleRecords relatedTitles(int count)
 {
-    KVRTitleRecords list;
+    TitleRecords list;
     for (int i = 0; i < count; ++i)
         list.push_back(KVRVideoInfoModel::initWithDict(QJsonObject {{"Id", QString::number(2000 + i)},
                                                                     {"Name", QStringLiteral("片名%1").arg(i)},
@@ -243,12 +243,12 @@ KVRTitleRecords relatedTitles(int count)
     return list;
 }
 
-class PickRecorder : public QObject, public KVRGuessLikeViewDelegate
+class PickRecorder : public QObject, public GuessLikeViewDelegate
 {
 public:
     QList<QPair<int, QString>> picks;
     std::shared_ptr<KVRVideoInfoModel> last;
-    void guessLikeViewDidPick(KVRGuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel> title) override
+    void guessLikeViewDidPick(GuessLikeView *, int index, std::shared_ptr<KVRVideoInfoModel> title) override
     {
         picks.append({index, title->movieId().value_or(QString())});
         last = title;
@@ -259,7 +259,7 @@ public:
 
 TEST(RelatedTitles, GridSizeFromTheCount)
 {
-    const QSizeF item = KVRGuessLikeView::itemSize(375);
+    const QSizeF item = GuessLikeView::itemSize(375);
     EXPECT_NEAR(item.width(), 116.6667, 1e-3);
     EXPECT_NEAR(item.height(), 185.1667, 1e-3);
     struct Case
@@ -269,7 +269,7 @@ TEST(RelatedTitles, GridSizeFromTheCount)
     };
     for (const Case c : {Case {0, 0}, Case {1, 1}, Case {3, 1}, Case {7, 3}, Case {9, 3}}) {
         SCOPED_TRACE(c.count);
-        KVRGuessLikeView footer(relatedTitles(c.count), 375);
+        GuessLikeView footer(relatedTitles(c.count), 375);
         EXPECT_EQ(footer.guessLikeNum(), c.count);
         EXPECT_NEAR(footer.frame().height(), c.rows * (5 + item.height()) + 35, 1);
         EXPECT_NEAR(footer.collectionView1()->frame().height(), c.rows * (5 + item.height()), 1);
@@ -282,7 +282,7 @@ TEST(RelatedTitles, GridSizeFromTheCount)
 TEST(RelatedTitles, PickReportsTheTitle)
 {
     QWidget window;
-    auto *footer = new KVRGuessLikeView(relatedTitles(7), 375, &window);
+    auto *footer = new GuessLikeView(relatedTitles(7), 375, &window);
     window.resize(375, int(footer->frame().height()));
     window.show();
     PickRecorder owner;

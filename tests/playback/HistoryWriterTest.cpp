@@ -1,4 +1,4 @@
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Scheduler.h"
@@ -56,9 +56,9 @@ QJsonObject address(const QString &url, const QString &invalid)
 }
 
 // A page that has played episode 3 of title 1001 for 65 seconds.
-KVRHistorySnapshot playedPage()
+HistorySnapshot playedPage()
 {
-    KVRHistorySnapshot page;
+    HistorySnapshot page;
     page.Model = KVRVideoInfoModel::initWithDict(QJsonObject {
         {"Id", "1001"},
         {"Name", "长河"},
@@ -86,7 +86,7 @@ protected:
         previousHome = qgetenv("CORVANTA_HOME");
         qputenv("CORVANTA_HOME", home.path().toUtf8());
         clock = std::make_unique<platform::VirtualClock>();
-        KVRHistoryWriter::shared().setPosterFetcher([this](const QString &url) -> std::optional<QByteArray> {
+        HistoryWriter::shared().setPosterFetcher([this](const QString &url) -> std::optional<QByteArray> {
             fetched << url;
             if (posterFails)
                 return std::nullopt;
@@ -95,17 +95,17 @@ protected:
     }
     void TearDown() override
     {
-        KVRHistoryWriter::shared().waitUntilIdle();
-        KVRHistoryWriter::shared().setPosterFetcher({});
+        HistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().setPosterFetcher({});
         clock.reset();
         qputenv("CORVANTA_HOME", previousHome);
     }
 
-    QVariantList stored() const { return FileManager::readPlistFile(KVRHistoryWriter::historyPath()); }
-    void write(const KVRHistorySnapshot &page)
+    QVariantList stored() const { return FileManager::readPlistFile(HistoryWriter::historyPath()); }
+    void write(const HistorySnapshot &page)
     {
-        KVRHistoryWriter::shared().recordHistoryToFile(page);
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().recordHistoryToFile(page);
+        HistoryWriter::shared().waitUntilIdle();
     }
 
     QTemporaryDir home;
@@ -144,11 +144,11 @@ TEST_F(HistoryWriterTest, RecordHoldsTheFormatKeyByKey)
     EXPECT_EQ(record.value("IsDownLoad"), false);
     EXPECT_FALSE(record.contains("Picture")); // the title has no poster, the page no bytes
     // The file is the platform's XML property list.
-    QFile file(KVRHistoryWriter::historyPath());
+    QFile file(HistoryWriter::historyPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("<?xml"));
     // The title page's look-up finds it.
-    EXPECT_EQ(FileManager::findTheLast("1001", KVRHistoryWriter::historyPath()),
+    EXPECT_EQ(FileManager::findTheLast("1001", HistoryWriter::historyPath()),
               QVariantList({QStringLiteral("3"), qint64(65000)}));
 }
 
@@ -157,41 +157,41 @@ TEST_F(HistoryWriterTest, WhenNoRecordIsWritten)
     struct Case
     {
         const char *name;
-        std::function<void(KVRHistorySnapshot &)> change;
+        std::function<void(HistorySnapshot &)> change;
         bool written;
     };
     const Case cases[] = {
-        {"as played", [](KVRHistorySnapshot &) {}, true},
-        {"playback error", [](KVRHistorySnapshot &p) { p.lastAttemptFailed = true; }, false},
+        {"as played", [](HistorySnapshot &) {}, true},
+        {"playback error", [](HistorySnapshot &p) { p.lastAttemptFailed = true; }, false},
         {"every address invalid",
-         [](KVRHistorySnapshot &p) {
+         [](HistorySnapshot &p) {
              p.currentEpisode = episode({{"Id", "9"}, {"Urls", QJsonArray {address("/a", "1"), address("/b", "1")}}});
          },
          false},
         {"single address invalid",
-         [](KVRHistorySnapshot &p) {
+         [](HistorySnapshot &p) {
              p.currentEpisode = episode({{"Id", "9"}, {"Urls", QJsonArray {address("/a", "1")}}});
          },
          false},
         {"episode without addresses",
-         [](KVRHistorySnapshot &p) {
+         [](HistorySnapshot &p) {
              p.currentEpisode = episode({{"Id", "9"}});
          },
          true},
-        {"title without name", [](KVRHistorySnapshot &p) { p.Model->setName(std::nullopt); }, false},
-        {"nothing started", [](KVRHistorySnapshot &p) { p.currentAddress.reset(); }, false},
+        {"title without name", [](HistorySnapshot &p) { p.Model->setName(std::nullopt); }, false},
+        {"nothing started", [](HistorySnapshot &p) { p.currentAddress.reset(); }, false},
         {"poster fetched",
-         [](KVRHistorySnapshot &p) { p.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg")); }, true},
+         [](HistorySnapshot &p) { p.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg")); }, true},
         // The position is worth more than the picture: the record goes without one.
         {"poster not obtained",
-         [this](KVRHistorySnapshot &p) {
+         [this](HistorySnapshot &p) {
              p.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg"));
              posterFails = true;
          },
          true},
-        {"from the history without bytes", [](KVRHistorySnapshot &p) { p.isFromRecent = true; }, true},
+        {"from the history without bytes", [](HistorySnapshot &p) { p.isFromRecent = true; }, true},
         {"from the history with bytes",
-         [](KVRHistorySnapshot &p) {
+         [](HistorySnapshot &p) {
              p.isFromRecent = true;
              p.imageData = QByteArray("old poster");
          },
@@ -199,9 +199,9 @@ TEST_F(HistoryWriterTest, WhenNoRecordIsWritten)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FileManager::deleteFile(KVRHistoryWriter::historyPath());
+        FileManager::deleteFile(HistoryWriter::historyPath());
         posterFails = false;
-        KVRHistorySnapshot page = playedPage();
+        HistorySnapshot page = playedPage();
         c.change(page);
         write(page);
         EXPECT_EQ(stored().size(), c.written ? 1 : 0);
@@ -210,7 +210,7 @@ TEST_F(HistoryWriterTest, WhenNoRecordIsWritten)
 
 TEST_F(HistoryWriterTest, PosterComesFromTheTitlesPictureOrThePagesBytes)
 {
-    KVRHistorySnapshot page = playedPage();
+    HistorySnapshot page = playedPage();
     page.Model->setPicture(QStringLiteral("/upload/poster/1001.jpg"));
     page.imageData = QByteArray("ignored");
     write(page);
@@ -266,31 +266,31 @@ TEST_F(HistoryWriterTest, MergeKeepsNewestFirstAtMostTenOnePerEpisode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(idsOf(KVRHistoryWriter::mergedHistory(c.stored, historyRecord(c.newId))), c.expected);
+        EXPECT_EQ(idsOf(HistoryWriter::mergedHistory(c.stored, historyRecord(c.newId))), c.expected);
     }
     // A record without an episode id replaces nothing.
     QVariantMap noId = historyRecord("x");
     noId.remove("Id");
-    EXPECT_EQ(KVRHistoryWriter::mergedHistory({historyRecord("1")}, noId).size(), 2);
+    EXPECT_EQ(HistoryWriter::mergedHistory({historyRecord("1")}, noId).size(), 2);
 }
 
 TEST_F(HistoryWriterTest, TwoEpisodesOfOneTitleAndTheNewestWins)
 {
-    KVRHistorySnapshot first = playedPage();
+    HistorySnapshot first = playedPage();
     write(first);
-    KVRHistorySnapshot second = playedPage();
+    HistorySnapshot second = playedPage();
     second.currentEpisode = episode({{"Id", "5007"}, {"Tag", "第7集"}});
     second.historyRecord = QStringLiteral("7");
     second.resumePositionMs = 1000;
     write(second);
     EXPECT_EQ(idsOf(stored()), QStringList({"5007", "5003"}));
-    EXPECT_EQ(FileManager::findTheLast("1001", KVRHistoryWriter::historyPath()),
+    EXPECT_EQ(FileManager::findTheLast("1001", HistoryWriter::historyPath()),
               QVariantList({QStringLiteral("7"), qint64(1000)}));
 }
 
 TEST_F(HistoryWriterTest, UnreadableFileCountsAsEmpty)
 {
-    QFile file(KVRHistoryWriter::historyPath());
+    QFile file(HistoryWriter::historyPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a property list");
     file.close();
@@ -302,9 +302,9 @@ TEST_F(HistoryWriterTest, UnreadableFileCountsAsEmpty)
 // before either write has run: both records land, in the order they were asked for.
 TEST_F(HistoryWriterTest, WritesInQuickSuccessionAreAllKeptInOrder)
 {
-    KVRHistorySnapshot page = playedPage();
+    HistorySnapshot page = playedPage();
     page.Model->setPicture(QStringLiteral("http://pictures.test/p.jpg"));
-    KVRHistoryWriter &writer = KVRHistoryWriter::shared();
+    HistoryWriter &writer = HistoryWriter::shared();
     writer.recordHistoryToFile(page);
     page.currentEpisode = episode({{"Id", "5004"}});
     writer.recordHistoryToFile(page);
@@ -325,22 +325,22 @@ TEST(HistoryWriterThreads, ManyWritesOnRealQueuesKeepTheNewestTen)
     QTemporaryDir home;
     const QByteArray previous = qgetenv("CORVANTA_HOME");
     qputenv("CORVANTA_HOME", home.path().toUtf8());
-    KVRHistoryWriter &writer = KVRHistoryWriter::shared();
+    HistoryWriter &writer = HistoryWriter::shared();
     for (int i = 1; i <= 25; ++i) {
-        KVRHistorySnapshot page = playedPage();
+        HistorySnapshot page = playedPage();
         page.currentEpisode = episode({{"Id", QString::number(i)}});
         writer.recordHistoryToFile(page);
     }
     writer.waitUntilIdle();
-    EXPECT_EQ(idsOf(FileManager::readPlistFile(KVRHistoryWriter::historyPath())),
+    EXPECT_EQ(idsOf(FileManager::readPlistFile(HistoryWriter::historyPath())),
               QStringList({"25", "24", "23", "22", "21", "20", "19", "18", "17", "16"}));
     qputenv("CORVANTA_HOME", previous);
 }
 
 TEST_F(HistoryWriterTest, DownloadListLookUps)
 {
-    EXPECT_FALSE(KVRHistoryWriter::ifIsInLoadList(QStringLiteral("1")));
-    EXPECT_TRUE(KVRHistoryWriter::readCacheFileFromId(QStringLiteral("1001")).isEmpty());
+    EXPECT_FALSE(HistoryWriter::ifIsInLoadList(QStringLiteral("1")));
+    EXPECT_TRUE(HistoryWriter::readCacheFileFromId(QStringLiteral("1001")).isEmpty());
     const QVariantList list = {
         QVariantMap {{"Id", qint64(5003)}, {"movieId", "1001"}, {"IsFinish", false}},
         QVariantMap {{"Id", qint64(7001)}, {"movieId", "1002"}, {"IsFinish", true}},
@@ -348,13 +348,13 @@ TEST_F(HistoryWriterTest, DownloadListLookUps)
         QVariantMap {{"Id", qint64(5009)}, {"movieId", "1001"}, {"IsFinish", true}},
     };
     ASSERT_TRUE(platform::PropertyList::write(FileManager::cachesPath("locationMovie.plist"), list));
-    EXPECT_EQ(KVRHistoryWriter::readCacheFileFromId(QStringLiteral("1001")), QStringList({"5003", "5003", "5009"}));
-    EXPECT_TRUE(KVRHistoryWriter::ifIsInLoadList(QStringLiteral("7001")));
-    EXPECT_FALSE(KVRHistoryWriter::ifIsInLoadList(QStringLiteral("700")));
-    EXPECT_FALSE(KVRHistoryWriter::checkIsDownLoadFinish(QStringLiteral("5003"))); // the first record counts
-    EXPECT_TRUE(KVRHistoryWriter::checkIsDownLoadFinish(QStringLiteral("5009")));
-    EXPECT_TRUE(KVRHistoryWriter::isInArray({"a", "b"}, "b"));
-    EXPECT_FALSE(KVRHistoryWriter::isInArray({"a", "b"}, "c"));
+    EXPECT_EQ(HistoryWriter::readCacheFileFromId(QStringLiteral("1001")), QStringList({"5003", "5003", "5009"}));
+    EXPECT_TRUE(HistoryWriter::ifIsInLoadList(QStringLiteral("7001")));
+    EXPECT_FALSE(HistoryWriter::ifIsInLoadList(QStringLiteral("700")));
+    EXPECT_FALSE(HistoryWriter::checkIsDownLoadFinish(QStringLiteral("5003"))); // the first record counts
+    EXPECT_TRUE(HistoryWriter::checkIsDownLoadFinish(QStringLiteral("5009")));
+    EXPECT_TRUE(HistoryWriter::isInArray({"a", "b"}, "b"));
+    EXPECT_FALSE(HistoryWriter::isInArray({"a", "b"}, "c"));
     // The record tells whether its episode is in the list.
     write(playedPage());
     EXPECT_EQ(stored().first().toMap().value("IsDownLoad"), true);
@@ -384,7 +384,7 @@ qint64 newestSequence(const QVariantList &list)
     qint64 sequence = newestSequence(FileManager::readPlistFile(path));
     for (;;) {
         ++sequence;
-        if (!KVRHistoryWriter::writeRecord(bulkyRecord(sequence), path))
+        if (!HistoryWriter::writeRecord(bulkyRecord(sequence), path))
             _exit(3);
         if (::write(report, &sequence, sizeof sequence) != sizeof sequence)
             _exit(4);
@@ -446,7 +446,7 @@ TEST(HistoryReliability, KilledWriterLeavesTheOldOrTheNewList)
         const qint64 newest = newestSequence(*list);
         // The last reported write is in the file, and at most the one after it.
         ASSERT_TRUE(newest == reported || newest == reported + 1) << newest << " vs " << reported;
-        ASSERT_EQ(list->size(), std::min<qint64>(newest, KVRHistoryWriter::kMaximumRecords));
+        ASSERT_EQ(list->size(), std::min<qint64>(newest, HistoryWriter::kMaximumRecords));
         for (qsizetype i = 0; i < list->size(); ++i) {
             const QVariantMap record = list->at(i).toMap();
             ASSERT_EQ(record.value("Id").toLongLong(), newest - i);

@@ -24,9 +24,9 @@ namespace {
 
 const QColor kAccent(46, 148, 220);
 
-KVRListVideoContent::EpisodeList episodes(int count)
+ListVideoContent::EpisodeList episodes(int count)
 {
-    KVRListVideoContent::EpisodeList list;
+    ListVideoContent::EpisodeList list;
     for (int i = 0; i < count; ++i) {
         auto episode = std::make_shared<KVRVideoDetailListSingleModel>();
         episode->setName(QStringLiteral("第%1集 名字").arg(i + 1));
@@ -36,7 +36,7 @@ KVRListVideoContent::EpisodeList episodes(int count)
     return list;
 }
 
-TEST(KVRListVideoContentTest, TitlesMarksAndLines)
+TEST(ListVideoContentTest, TitlesMarksAndLines)
 {
     struct Case
     {
@@ -58,7 +58,7 @@ TEST(KVRListVideoContentTest, TitlesMarksAndLines)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        KVRListVideoContent content(episodes(c.count), c.variety);
+        ListVideoContent content(episodes(c.count), c.variety);
         content.setMarkedIndex(c.markedIndex);
         EXPECT_EQ(content.count(), c.count);
         EXPECT_EQ(content.wideButtons(), c.wide);
@@ -74,17 +74,17 @@ TEST(KVRListVideoContentTest, TitlesMarksAndLines)
     }
 }
 
-TEST(KVRListVideoContentTest, ButtonSizesAndItsOwnCopy)
+TEST(ListVideoContentTest, ButtonSizesAndItsOwnCopy)
 {
-    const QSizeF narrow = KVRListVideoContent::itemSize(667, false);
-    const QSizeF wide = KVRListVideoContent::itemSize(667, true);
+    const QSizeF narrow = ListVideoContent::itemSize(667, false);
+    const QSizeF wide = ListVideoContent::itemSize(667, true);
     EXPECT_NEAR(narrow.width(), 667.0 / 9 - 8, 1e-9);
     EXPECT_NEAR(wide.width(), 667.0 / 3 - 8, 1e-9);
     EXPECT_NEAR(narrow.height(), 2 * 667.0 / 27 - 8, 1e-9);
     EXPECT_EQ(narrow.height(), wide.height());
 
     auto list = episodes(3);
-    KVRListVideoContent content(list, false);
+    ListVideoContent content(list, false);
     list.removeFirst();
     list.append(episodes(5));
     EXPECT_EQ(content.count(), 3);
@@ -223,15 +223,15 @@ TEST_F(LandscapePanelsTest, ATapBesideTheStripClosesWithoutAPick)
     EXPECT_TRUE(picks.rows.isEmpty());
 }
 
-TEST(KVRVideoShareRowsTest, RowsAndTargetsFollowTheSwitch)
+TEST(VideoShareRowsTest, RowsAndTargetsFollowTheSwitch)
 {
     using components::ShareTarget;
-    const KVRVideoShareRows off = KVRVideoShareRows::forSwitch(false);
+    const VideoShareRows off = VideoShareRows::forSwitch(false);
     EXPECT_EQ(off.dataArray, (QStringList {"微博", "微信", "朋友圈"}));
     EXPECT_EQ(off.imgs, (QStringList {"新浪", "微信", "朋友圈"}));
     EXPECT_EQ(off.targets,
               (QList<ShareTarget> {ShareTarget::SinaWeibo, ShareTarget::WeChatSession, ShareTarget::WeChatTimeline}));
-    const KVRVideoShareRows on = KVRVideoShareRows::forSwitch(true);
+    const VideoShareRows on = VideoShareRows::forSwitch(true);
     EXPECT_EQ(on.dataArray, (QStringList {"微博", "QQ", "QQ空间", "微信", "朋友圈"}));
     EXPECT_EQ(on.imgs, (QStringList {"新浪", "QQ", "空间", "微信", "朋友圈"}));
     EXPECT_EQ(on.targets,

@@ -395,7 +395,7 @@ TEST_F(PlayVideoViewTest, LoadingPopUps)
     view->setprogressf(0.5); // nothing shown: nothing happens
     view->stopLoadingProVideoView();
     view->showLoadingProVideoView();
-    sonViewMovie *ring = sonViewMovie::current();
+    BufferingRingPopup *ring = BufferingRingPopup::current();
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->parentWidget(), view->VideoView());
     EXPECT_EQ(platform::frameOf(ring->borderView()), QRectF(375 * 0.5 - 45, 211 * 0.5 - 40, 90, 90));
@@ -407,12 +407,12 @@ TEST_F(PlayVideoViewTest, LoadingPopUps)
     }
     // A second ring replaces the first, which fades away; the new one stays.
     view->showLoadingProVideoView();
-    sonViewMovie *newer = sonViewMovie::current();
+    BufferingRingPopup *newer = BufferingRingPopup::current();
     EXPECT_NE(newer, ring);
     platform::testing::advance(1000);
-    EXPECT_EQ(sonViewMovie::current(), newer);
+    EXPECT_EQ(BufferingRingPopup::current(), newer);
     view->stopLoadingProVideoView();
-    EXPECT_EQ(sonViewMovie::current(), nullptr);
+    EXPECT_EQ(BufferingRingPopup::current(), nullptr);
     view->stopLoadingProVideoView();
 }
 

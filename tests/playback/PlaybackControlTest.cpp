@@ -4,7 +4,7 @@
 
 #include "components/player/MediaPlayer.h"
 #include "components/share/ShareKit.h"
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "playback/PlayViewController.h"
 #include "playback/TitlePageAds.h"
 #include "playerkit/PlayerControlRules.h"
@@ -140,8 +140,8 @@ protected:
         platform::testing::advance(1000);
         EXPECT_TRUE(alive.isNull());
         // The next opening starts as the first did, without the record that back wrote.
-        KVRHistoryWriter::shared().waitUntilIdle();
-        QFile::remove(KVRHistoryWriter::historyPath());
+        HistoryWriter::shared().waitUntilIdle();
+        QFile::remove(HistoryWriter::historyPath());
     }
     void rotate(platform::InterfaceOrientation orientation)
     {
@@ -178,9 +178,9 @@ protected:
             tapPicture(page);
         ASSERT_FALSE(page->playView()->operationView()->isHidden());
     }
-    static QList<progressView *> popups(PlayViewController *page)
+    static QList<PanValuePopup *> popups(PlayViewController *page)
     {
-        return page->playView()->findChildren<progressView *>();
+        return page->playView()->findChildren<PanValuePopup *>();
     }
     // Taps the picture once and lets the single tap be recognised (after the double tap's wait).
     static void tapPicture(PlayViewController *page)
@@ -325,7 +325,7 @@ TEST_F(PlaybackControlTest, HorizontalPansSeekThreeSecondsPerEvent)
         const QString target = PlayTitle::timeFormatted(qint64(double(view->slider()->value()) * c.durationMs / 1000));
         EXPECT_EQ(view->currentTime()->text(), target);
         ASSERT_EQ(popups(page).size(), 1);
-        progressView *popup = popups(page).first();
+        PanValuePopup *popup = popups(page).first();
         EXPECT_EQ(popup->label()->text(), target);
         EXPECT_TRUE(shows(popup->imageView()->image(),
                           forwards ? QStringLiteral("全屏播放-快进") : QStringLiteral("全屏播放-快退")));
@@ -572,7 +572,7 @@ TEST_F(PlaybackControlTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnThe
             EXPECT_TRUE(popups(page).isEmpty());
         } else {
             ASSERT_EQ(popups(page).size(), 1);
-            progressView *popup = popups(page).first();
+            PanValuePopup *popup = popups(page).first();
             EXPECT_TRUE(shows(popup->imageView()->image(), QStringLiteral("更多-屏幕亮度-大")));
             // The label shows the brightness before the last step, less 0.01, as a percentage + 1.
             const double lastBefore = c.expected + (c.dy > 0 ? 0.01 : -0.01);
@@ -652,7 +652,7 @@ TEST_F(PlaybackControlTest, BufferingPausesWithTheRingAndGoesOn)
         platform::testing::advance(0);
         EXPECT_FALSE(player.isPlaying());
         EXPECT_TRUE(player.calls().contains(QStringLiteral("pause")));
-        sonViewMovie *ring = sonViewMovie::current();
+        BufferingRingPopup *ring = BufferingRingPopup::current();
         ASSERT_NE(ring, nullptr);
         EXPECT_EQ(ring->originalView(), view);
         EXPECT_TRUE(ring->isVisible());
@@ -662,7 +662,7 @@ TEST_F(PlaybackControlTest, BufferingPausesWithTheRingAndGoesOn)
         for (const auto &[percent, shown] : updates) {
             player.bufferingUpdateAfter(percent, 300);
             platform::testing::advance(300);
-            ASSERT_EQ(sonViewMovie::current(), ring);
+            ASSERT_EQ(BufferingRingPopup::current(), ring);
             EXPECT_EQ(ring->label()->text(), QString::fromUtf8(shown));
         }
         EXPECT_EQ(player.getCurrentPosition(), stalledAt);
@@ -671,9 +671,9 @@ TEST_F(PlaybackControlTest, BufferingPausesWithTheRingAndGoesOn)
         platform::testing::advance(0);
         EXPECT_TRUE(player.isPlaying());
         EXPECT_TRUE(player.calls().contains(QStringLiteral("start")));
-        EXPECT_EQ(sonViewMovie::current(), nullptr);
+        EXPECT_EQ(BufferingRingPopup::current(), nullptr);
         platform::testing::advance(1000);
-        EXPECT_TRUE(view->findChildren<sonViewMovie *>().isEmpty());
+        EXPECT_TRUE(view->findChildren<BufferingRingPopup *>().isEmpty());
         EXPECT_EQ(platform::ProgressDisplay::spinnerOf(view->VideoView()), nullptr);
         EXPECT_EQ(player.getCurrentPosition(), stalledAt + 1000);
     }
@@ -711,7 +711,7 @@ TEST_F(PlaybackControlTest, ErrorsWalkThroughTheSourcesToTheAlert)
         SCOPED_TRACE(c.what);
         const QStringList &sources = c.episode == 1 ? firstSources : secondSources;
         QVariantMap record {{"movieId", "1001"}, {"whichNum", QString::number(c.episode)}, {"CurrentTime", 0}};
-        ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+        ASSERT_TRUE(HistoryWriter::writeRecord(record, HistoryWriter::historyPath()));
         for (int i = 0; i < c.failures; ++i)
             player.failsWith(QStringLiteral("not found"), 100);
         PlayViewController *page = open();
@@ -772,7 +772,7 @@ TEST_F(PlaybackControlTest, SourcesThatFailOnceTheyPlayAreEachTriedOnce)
 {
     const QStringList sources {"/media/v09-missing.mp4", "/media/v01.mp4", "/media/v02.mp4"};
     QVariantMap record {{"movieId", "1001"}, {"whichNum", "1"}, {"CurrentTime", 0}};
-    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+    ASSERT_TRUE(HistoryWriter::writeRecord(record, HistoryWriter::historyPath()));
     PlayViewController *page = open();
     for (int i = 0; i < 6; ++i) {
         platform::testing::advance(100);
@@ -829,7 +829,7 @@ TEST_F(PlaybackControlTest, TheEndOfAnEpisodeStartsTheNextAcrossPages)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QVariantMap record {{"movieId", "1001"}, {"whichNum", QString::number(c.episode)}, {"CurrentTime", 125000}};
-        ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+        ASSERT_TRUE(HistoryWriter::writeRecord(record, HistoryWriter::historyPath()));
         PlayViewController *page = openPlaying();
         KVRPlayVideoView *view = page->playView();
         // The first preparation resumes where the record left off.
@@ -911,8 +911,8 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     page->OutApplication();
     EXPECT_FALSE(player.isPlaying());
     const qint64 left = player.getCurrentPosition();
-    KVRHistoryWriter::shared().waitUntilIdle();
-    QVariantList last = FileManager::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
+    HistoryWriter::shared().waitUntilIdle();
+    QVariantList last = FileManager::findTheLast(QStringLiteral("1001"), HistoryWriter::historyPath());
     EXPECT_EQ(last.value(0).toString(), QStringLiteral("1"));
     EXPECT_EQ(qint64(last.value(1).toDouble()), left);
     page->backApplication();
@@ -953,8 +953,8 @@ TEST_F(PlaybackControlTest, PauseBackgroundAndBack)
     EXPECT_FALSE(player.calls().contains(QStringLiteral("reset")));
     EXPECT_FALSE(player.isSetUp());
     // The record holds the position the player reported when back was tapped.
-    KVRHistoryWriter::shared().waitUntilIdle();
-    last = FileManager::findTheLast(QStringLiteral("1001"), KVRHistoryWriter::historyPath());
+    HistoryWriter::shared().waitUntilIdle();
+    last = FileManager::findTheLast(QStringLiteral("1001"), HistoryWriter::historyPath());
     EXPECT_EQ(qint64(last.value(1).toDouble()), position);
 }
 
@@ -967,7 +967,7 @@ TEST_F(PlaybackControlTest, ARelatedTitlePickShowsTheNewTitleWhole)
     // The picked title was watched before, at its fifth episode: the pick still starts its first
     // episode from the beginning, not at the fifth one's position.
     QVariantMap record {{"movieId", "1003"}, {"whichNum", "5"}, {"CurrentTime", 90000}, {"Id", "100305"}};
-    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+    ASSERT_TRUE(HistoryWriter::writeRecord(record, HistoryWriter::historyPath()));
     PlayViewController *page = openPlaying();
     ASSERT_TRUE(settle([&] {
         return page->infoPanel()->guessLikeView()->collectionView1() && page->session()->relatedTitles().size() == 6;
@@ -1256,8 +1256,8 @@ TEST_F(PlaybackControlTest, APageLeftOrCoveredBeforeThePlayerComes)
         EXPECT_EQ(player.count("setupPlayer"), covered ? 1 : 0);
         if (!covered) {
             EXPECT_FALSE(player.isSetUp());
-            KVRHistoryWriter::shared().waitUntilIdle();
-            QFile::remove(KVRHistoryWriter::historyPath());
+            HistoryWriter::shared().waitUntilIdle();
+            QFile::remove(HistoryWriter::historyPath());
             continue;
         }
         navigation->popViewController(false);

@@ -115,11 +115,11 @@ TEST_F(SourcePickerTest, ListIsCentredWithARowPerSourceAndCancel)
         EXPECT_DOUBLE_EQ(table->borderWidth(), 2);
         EXPECT_EQ(table->borderColor(), QColor(192, 192, 192));
         ASSERT_EQ(table->numberOfRows(0), c.sources + 1);
-        auto *last = qobject_cast<sourceTableViewCell *>(table->cellForRow({0, c.sources}));
+        auto *last = qobject_cast<SourceTableViewCell *>(table->cellForRow({0, c.sources}));
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->name()->text(), QStringLiteral("取消"));
         for (int i = 0; i < c.sources; ++i) {
-            auto *cell = qobject_cast<sourceTableViewCell *>(table->cellForRow({0, i}));
+            auto *cell = qobject_cast<SourceTableViewCell *>(table->cellForRow({0, i}));
             ASSERT_NE(cell, nullptr);
             EXPECT_EQ(cell->name()->text(), names[i]);
         }

@@ -1,7 +1,7 @@
 // The title page against the local catalogue service and the real player: the load chain, the
 // lists, the error walk over sources, leaving with a history record, and the service's faults.
 
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "playback/PlayViewController.h"
 #include "server/CatalogueServer.h"
 #include "tests/playback/PlayerTestSupport.h"
@@ -74,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        KVRHistoryWriter::shared().waitUntilIdle();
+        HistoryWriter::shared().waitUntilIdle();
         app.reset();
         server.stop();
         qunsetenv("CORVANTA_SERVICE");
@@ -139,13 +139,13 @@ TEST_F(TitlePageTest, OpensPlaysFailsOverAndBackWritesHistory)
     ASSERT_TRUE(waitUntil([&] { return player(page)->getCurrentPosition() > 300; }, 5000));
 
     page->playView()->btnBack()->sendActionsForControlEvents(platform::TouchUpInside);
-    KVRHistoryWriter::shared().waitUntilIdle();
+    HistoryWriter::shared().waitUntilIdle();
     platform::testing::flush();
     EXPECT_FALSE(app->idleTimerDisabled());
-    const QVariantList last = FileManager::findTheLast("1001", KVRHistoryWriter::historyPath());
+    const QVariantList last = FileManager::findTheLast("1001", HistoryWriter::historyPath());
     EXPECT_EQ(last.value(0).toString(), "1");
     EXPECT_GT(last.value(1).toDouble(), 0);
-    const QVariantMap record = FileManager::readPlistFile(KVRHistoryWriter::historyPath()).value(0).toMap();
+    const QVariantMap record = FileManager::readPlistFile(HistoryWriter::historyPath()).value(0).toMap();
     EXPECT_EQ(record.value("URLString").toString(), "/media/v01.mp4");
     EXPECT_EQ(record.value("Id").toString(), "100101");
 }
@@ -154,7 +154,7 @@ TEST_F(TitlePageTest, StartsAtTheStoredEpisodeAndWalksToTheAlert)
 {
     // A history record of episode 22 picks page 1, position 1.
     QVariantMap record {{"movieId", "1001"}, {"whichNum", "22"}, {"CurrentTime", 0}, {"Id", "100122"}};
-    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record, KVRHistoryWriter::historyPath()));
+    ASSERT_TRUE(HistoryWriter::writeRecord(record, HistoryWriter::historyPath()));
     QPointer<PlayViewController> page = open(series45());
     ASSERT_TRUE(waitUntil([&] { return page->session()->currentEpisode() != nullptr; }, 8000));
     EXPECT_EQ(page->session()->historyRecord(), "22");

@@ -105,7 +105,7 @@ protected:
         }
         return from;
     }
-    QList<progressView *> popups() const { return player->findChildren<progressView *>(); }
+    QList<PanValuePopup *> popups() const { return player->findChildren<PanValuePopup *>(); }
 
     platform::View *player = nullptr;
     platform::View *picture = nullptr;
@@ -165,7 +165,7 @@ TEST_F(PlayerPansTest, VerticalPansChangeVolumeOnTheRightAndBrightnessOnTheLeft)
                 EXPECT_TRUE(popups().isEmpty());
             } else {
                 ASSERT_EQ(popups().size(), 1);
-                progressView *popup = popups().first();
+                PanValuePopup *popup = popups().first();
                 EXPECT_EQ(pans->popup(), popup);
                 EXPECT_TRUE(shows(popup->imageView()->image(), "更多-屏幕亮度-大"));
                 // The label shows the brightness before the last step, less 0.01, as a
@@ -220,7 +220,7 @@ TEST_F(PlayerPansTest, SidewaysPansSeekWhereTheScreenSeeks)
                     expected << QString::fromUtf8(c.steps);
                 EXPECT_EQ(seeking.calls, expected);
                 ASSERT_EQ(popups().size(), 1);
-                progressView *popup = popups().first();
+                PanValuePopup *popup = popups().first();
                 EXPECT_EQ(popup->label()->text(), QStringLiteral("target %1").arg(expected.size()));
                 EXPECT_TRUE(shows(popup->imageView()->image(), c.dx > 0 ? "全屏播放-快进" : "全屏播放-快退"));
             } else {

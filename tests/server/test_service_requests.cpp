@@ -4,7 +4,7 @@
 #include "tests/server/ServiceTestSupport.h"
 
 #include "server/GuardedHttp.h"
-#include "service/KVRRequestKinds.h"
+#include "service/RequestKinds.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -283,7 +283,7 @@ TEST_F(ServiceRequests, EveryKindAnswersWhatItsCallersRead)
     // The server saw every request, in order, with its endpoint and fields.
     const auto received = server->requests();
     ASSERT_EQ(received.size(), kindCases().size());
-    const auto &starTitles = received[static_cast<std::size_t>(KVRRequestKind::HotStarsVideo)];
+    const auto &starTitles = received[static_cast<std::size_t>(RequestKind::HotStarsVideo)];
     EXPECT_EQ(starTitles.endpoint, "class");
     EXPECT_EQ(starTitles.fields.at("StarId"), "1");
 }

@@ -4,7 +4,7 @@
 
 #include "service/AppSettings.h"
 #include "service/FileManager.h"
-#include "service/KVRMessageStore.h"
+#include "service/MessageStore.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
@@ -247,15 +247,15 @@ TEST(HostileStores, OversizedSettingsAreRefusedAndKeptAside)
 // The pushed messages' store keeps a refused file aside under a name of its own.
 TEST(HostileStores, MessageStoreReadsEmptyAndKeepsTheFile)
 {
-    const QString path = KVRMessageStore::path();
+    const QString path = MessageStore::path();
     const QVariantMap message {{QStringLiteral("title"), QStringLiteral("新")}, {QStringLiteral("isExamine"), "0"}};
     for (const Hostile &file : hostileFiles(false)) {
         QFile::remove(path + QStringLiteral(".unreadable"));
         writeRaw(path, file.content);
-        EXPECT_TRUE(KVRMessageStore::messages().isEmpty()) << file.what;
-        ASSERT_TRUE(KVRMessageStore::append(message)) << file.what;
+        EXPECT_TRUE(MessageStore::messages().isEmpty()) << file.what;
+        ASSERT_TRUE(MessageStore::append(message)) << file.what;
         EXPECT_EQ(readRaw(path + QStringLiteral(".unreadable")), file.content) << file.what;
-        EXPECT_EQ(KVRMessageStore::messages(), QVariantList {message}) << file.what;
+        EXPECT_EQ(MessageStore::messages(), QVariantList {message}) << file.what;
     }
 }
 

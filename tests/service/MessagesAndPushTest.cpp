@@ -1,5 +1,5 @@
-#include "service/KVRMessageStore.h"
-#include "service/KVRPushRoute.h"
+#include "service/MessageStore.h"
+#include "service/PushRoute.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
@@ -27,34 +27,34 @@ QByteArray readAll(const QString &path)
 
 TEST(MessageStore, AppendsInArrivalOrderAndCreatesTheFile)
 {
-    EXPECT_TRUE(KVRMessageStore::messages().isEmpty());
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("一"))));
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("二"))));
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("三"))));
+    EXPECT_TRUE(MessageStore::messages().isEmpty());
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("一"))));
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("二"))));
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("三"))));
     EXPECT_EQ(
-        KVRMessageStore::messages(),
+        MessageStore::messages(),
         (QVariantList {message(QStringLiteral("一")), message(QStringLiteral("二")), message(QStringLiteral("三"))}));
     // Written as the property list other readers of the caches directory expect.
-    EXPECT_EQ(platform::PropertyList::readList(KVRMessageStore::path())->size(), 3);
+    EXPECT_EQ(platform::PropertyList::readList(MessageStore::path())->size(), 3);
 }
 
 // A file that does not read as a list counts as empty, but is kept aside, never overwritten;
 // a second broken file does not replace the first one kept.
 TEST(MessageStore, KeepsAnUnreadableFileAsideInsteadOfOverwritingIt)
 {
-    const QString path = KVRMessageStore::path();
+    const QString path = MessageStore::path();
     const QByteArray firstBroken("<plist><array><dict><key>title</key>");
     const QByteArray secondBroken = platform::PropertyList::toData(QVariantMap {{QStringLiteral("a"), 1}});
 
     ASSERT_TRUE(platform::writeFileAtomically(path, firstBroken));
-    EXPECT_TRUE(KVRMessageStore::messages().isEmpty());
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("新"))));
-    EXPECT_EQ(KVRMessageStore::messages(), QVariantList {message(QStringLiteral("新"))});
+    EXPECT_TRUE(MessageStore::messages().isEmpty());
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("新"))));
+    EXPECT_EQ(MessageStore::messages(), QVariantList {message(QStringLiteral("新"))});
     EXPECT_EQ(readAll(path + QStringLiteral(".unreadable")), firstBroken);
 
     ASSERT_TRUE(platform::writeFileAtomically(path, secondBroken)); // a dictionary, not a list
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("再"))));
-    EXPECT_EQ(KVRMessageStore::messages(), QVariantList {message(QStringLiteral("再"))});
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("再"))));
+    EXPECT_EQ(MessageStore::messages(), QVariantList {message(QStringLiteral("再"))});
     EXPECT_EQ(readAll(path + QStringLiteral(".unreadable")), firstBroken);
     EXPECT_EQ(readAll(path + QStringLiteral(".unreadable.2")), secondBroken);
 }
@@ -78,7 +78,7 @@ TEST(MessageStore, TakesTheMessageOfANoticeMarkedUnread)
         {"data not a dictionary", {{"content", QVariantMap {{"data", QVariantList {1, 2}}}}}, onlyUnread},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KVRMessageStore::messageFromUserInfo(c.userInfo), c.expected) << c.name;
+        EXPECT_EQ(MessageStore::messageFromUserInfo(c.userInfo), c.expected) << c.name;
 }
 
 TEST(MessageStore, ReadsTheReadMarkAsAnInteger)
@@ -96,8 +96,8 @@ TEST(MessageStore, ReadsTheReadMarkAsAnInteger)
         QVariantMap m;
         if (c.isExamine.isValid())
             m.insert(QStringLiteral("isExamine"), c.isExamine);
-        EXPECT_EQ(KVRMessageStore::isUnread(m), c.unread) << c.isExamine.toString().toStdString();
-        EXPECT_EQ(KVRMessageStore::isRead(m), c.read) << c.isExamine.toString().toStdString();
+        EXPECT_EQ(MessageStore::isUnread(m), c.unread) << c.isExamine.toString().toStdString();
+        EXPECT_EQ(MessageStore::isRead(m), c.read) << c.isExamine.toString().toStdString();
     }
 }
 
@@ -108,7 +108,7 @@ QString base64(const QByteArray &text)
 
 TEST(PushRoute, DecidesWhatANotificationOpens)
 {
-    using Kind = KVRPushRoute::Kind;
+    using Kind = PushRoute::Kind;
     const QString title = base64(R"({"Id":12,"Name":"长安十二时辰","Picture":"p/12.jpg"})");
     const QString escapedTitle = base64(R"({\"Id\":\"12\",\"Name\":\"长安十二时辰\"})");
     const QString quoteInName = base64(R"({"Id":12,"Name":"say \"hi\""})");
@@ -145,7 +145,7 @@ TEST(PushRoute, DecidesWhatANotificationOpens)
         {"topic without id", {{"type", 4}, {"params", base64(R"({"title":"片单"})")}}, Kind::Nothing, ""},
     };
     for (const auto &c : cases) {
-        const KVRPushRoute route = KVRPushRoute::fromPayload(c.payload);
+        const PushRoute route = PushRoute::fromPayload(c.payload);
         EXPECT_EQ(route.kind, c.kind) << c.name;
         switch (c.kind) {
         case Kind::Title:

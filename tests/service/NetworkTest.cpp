@@ -43,7 +43,7 @@ struct Outcome
     OptionalText message;
     bool onMainThread = true;
 
-    KVRCompletion completion()
+    ReplyCompletion completion()
     {
         return [this](bool success, const QJsonObject &r, const OptionalText &m) {
             ++calls;
@@ -71,7 +71,7 @@ protected:
     {
         Outcome outcome;
         client->getNoticeWithUid(QStringLiteral("U1"), QStringLiteral("1"),
-                                 requestkinds::objectOf<KVRNotice>(outcome.completion()));
+                                 requestkinds::objectOf<NoticeReply>(outcome.completion()));
         EXPECT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
         return outcome;
     }
@@ -80,7 +80,7 @@ protected:
     KVRNetInterface *client = nullptr;
 };
 
-std::map<std::string, std::string> asStd(const KVRParameters &parameters)
+std::map<std::string, std::string> asStd(const RequestParameters &parameters)
 {
     std::map<std::string, std::string> fields;
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
@@ -172,45 +172,45 @@ TEST_F(ServiceNetwork, CompletionValuesFollowTheReply)
 // of the reply comes along without the list, and failures carry no titles.
 TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
 {
-    using Send = std::function<void(KVRNetInterface *, const KVRTitlesCompletion &, const KVRCompletion &)>;
+    using Send = std::function<void(KVRNetInterface *, const TitlesCompletion &, const ReplyCompletion &)>;
     const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
     const std::pair<const char *, Send> operations[] = {
         {"search",
          [&](auto *c, auto t, auto j) {
              c->getSearchWithUid(u, "电", "0", "0", s, "1", t),
-                 requestkinds::plainRequest(c, KVRRequestKind::Search, {u, "电", "0", "0", s, "1"}, j);
+                 requestkinds::plainRequest(c, RequestKind::Search, {u, "电", "0", "0", s, "1"}, j);
          }},
         {"guessLike",
          [&](auto *c, auto t, auto j) { c->getGuessLikeWithUid(u, "", s, t), c->getGuessLikeWithUid(u, "", s, j); }},
         {"getCollectedVideo",
          [&](auto *c, auto t, auto j) {
              c->getCollectedVideoWithUid(u, s, "1", t),
-                 requestkinds::plainRequest(c, KVRRequestKind::CollectedVideo, {u, s, "1"}, j);
+                 requestkinds::plainRequest(c, RequestKind::CollectedVideo, {u, s, "1"}, j);
          }},
         {"getMoreVideo",
          [&](auto *c, auto t, auto j) {
              c->getMoreVideoWithUid(u, "1", s, "1", t),
-                 requestkinds::plainRequest(c, KVRRequestKind::MoreVideo, {u, "1", s, "1"}, j);
+                 requestkinds::plainRequest(c, RequestKind::MoreVideo, {u, "1", s, "1"}, j);
          }},
         {"getVideoList",
          [&](auto *c, auto t, auto j) {
              c->getVideoListWithUid(u, "1", "201", "2", s, t),
-                 requestkinds::plainRequest(c, KVRRequestKind::VideoList, {u, "1", "201", "2", s}, j);
+                 requestkinds::plainRequest(c, RequestKind::VideoList, {u, "1", "201", "2", s}, j);
          }},
         {"getVideoList",
          [&](auto *c, auto t, auto j) {
              c->getClassVideoWithUid(u, "201", s, "1", t),
-                 requestkinds::plainRequest(c, KVRRequestKind::ClassVideo, {u, "201", s, "1"}, j);
+                 requestkinds::plainRequest(c, RequestKind::ClassVideo, {u, "201", s, "1"}, j);
          }},
         {"getVideoList",
          [&](auto *c, auto t, auto j) {
              c->getHotStarsVideoWithUid(u, "1", s, "1", t),
-                 requestkinds::plainRequest(c, KVRRequestKind::HotStarsVideo, {u, "1", s, "1"}, j);
+                 requestkinds::plainRequest(c, RequestKind::HotStarsVideo, {u, "1", s, "1"}, j);
          }},
         {"getIntersection",
          [&](auto *c, auto t, auto j) {
              c->getIntersectionWithUid(u, "2", s, t),
-                 requestkinds::plainRequest(c, KVRRequestKind::Intersection, {u, "2", s}, j);
+                 requestkinds::plainRequest(c, RequestKind::Intersection, {u, "2", s}, j);
          }},
     };
     Outcome favourite;
@@ -219,12 +219,12 @@ TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
     for (const auto &[method, send] : operations) {
         int calls = 0;
         bool ok = false, onMain = true;
-        KVRTitleList titles;
+        TitleList titles;
         OptionalText message {QStringLiteral("unset")};
         Outcome plain;
         send(
             client,
-            [&](bool success, const KVRTitleList &list, const OptionalText &m) {
+            [&](bool success, const TitleList &list, const OptionalText &m) {
                 ++calls;
                 ok = success;
                 titles = list;
@@ -239,7 +239,7 @@ TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
         EXPECT_TRUE(onMain) << method;
         ASSERT_TRUE(ok && plain.ok) << method;
         EXPECT_EQ(message, std::nullopt) << method;
-        const KVRTitleList expected = KVRTitleList::fromReply(plain.reply);
+        const TitleList expected = TitleList::fromReply(plain.reply);
         EXPECT_FALSE(expected.titles.empty()) << method;
         EXPECT_EQ(testsupport::titleTexts(titles.titles), testsupport::titleTexts(expected.titles)) << method;
         EXPECT_EQ(titles.reply, expected.reply) << method;
@@ -255,9 +255,9 @@ TEST_F(ServiceNetwork, TitleListRequestsDeliverRecords)
         server.setFault("getMoreVideo", fault);
         int calls = 0;
         bool ok = true;
-        KVRTitleList titles;
+        TitleList titles;
         OptionalText message;
-        client->getMoreVideoWithUid(u, "1", s, "1", [&](bool success, const KVRTitleList &list, const OptionalText &m) {
+        client->getMoreVideoWithUid(u, "1", s, "1", [&](bool success, const TitleList &list, const OptionalText &m) {
             ++calls;
             ok = success;
             titles = list;
@@ -274,7 +274,7 @@ TEST_F(ServiceNetwork, SendersReportTheirOwnSuccessMessage)
 {
     Outcome outcome;
     client->postOtherRequestDataWith(
-        KVRNetdata::parametersOf(KVRRequestKind::Notice, {QStringLiteral("U"), QStringLiteral("1")}),
+        KVRNetdata::parametersOf(RequestKind::Notice, {QStringLiteral("U"), QStringLiteral("1")}),
         outcome.completion());
     ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }));
     EXPECT_TRUE(outcome.ok);
@@ -324,7 +324,7 @@ TEST_F(ServiceNetwork, CancelAllEndsRunningRequests)
     server.setFault("getNotice", slow);
     Outcome outcome;
     client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"),
-                             requestkinds::objectOf<KVRNotice>(outcome.completion()));
+                             requestkinds::objectOf<NoticeReply>(outcome.completion()));
     ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); }));
     client->cancelAll();
     ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::milliseconds(3000)));
@@ -371,7 +371,7 @@ TEST_F(ServiceNetwork, RequestsEndAtTheTimeoutWhateverTheServiceDoes)
         clock.start();
         Outcome outcome;
         client->getNoticeWithUid(QStringLiteral("U"), QStringLiteral("1"),
-                                 requestkinds::objectOf<KVRNotice>(outcome.completion()));
+                                 requestkinds::objectOf<NoticeReply>(outcome.completion()));
         ASSERT_TRUE(waitUntil([&] { return outcome.calls > 0; }, std::chrono::seconds(30)));
         // The deadline's timer may fire up to 5% early.
         EXPECT_GE(clock.elapsed(), 900) << int(fault.kind);

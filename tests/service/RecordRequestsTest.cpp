@@ -50,7 +50,7 @@ struct Answer
 // Sends one request twice, with a record completion and with the plain one, and compares.
 template <class Reply> struct Operation
 {
-    using Send = std::function<void(KVRNetInterface *, KVRRecordsCompletion<Reply>, KVRCompletion)>;
+    using Send = std::function<void(KVRNetInterface *, RecordsCompletion<Reply>, ReplyCompletion)>;
     const char *method;
     Send send;
     Reply (*fromReply)(QJsonObject);
@@ -101,109 +101,109 @@ TEST_F(RecordRequests, DeliverTheRecordsOfTheReply)
 {
     const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
     using namespace ReplyRecords;
-    expectTheSameRecords<KVRHomeSections>(
+    expectTheSameRecords<HomeSectionsReply>(
         client,
         {"getHomeType",
          [&](auto *c, auto r, auto j) {
-             c->getHomeTypeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HomeType, {u, s}, j);
+             c->getHomeTypeWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::HomeType, {u, s}, j);
          },
          homeSections});
-    expectTheSameRecords<KVRHomeAds>(
+    expectTheSameRecords<HomeAdsReply>(
         client,
         {"getHomeAd",
          [&](auto *c, auto r, auto j) {
-             c->getHomeAdWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HomeAd, {u, s}, j);
+             c->getHomeAdWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::HomeAd, {u, s}, j);
          },
          homeAds});
-    expectTheSameRecords<KVRLinkItems>(
+    expectTheSameRecords<LinkItemsReply>(
         client,
         {"getAdList",
          [&](auto *c, auto r, auto j) {
-             c->getSpreadWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Spread, {u, s}, j);
+             c->getSpreadWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::Spread, {u, s}, j);
          },
          linkItems});
-    expectTheSameRecords<KVRLinkItems>(
+    expectTheSameRecords<LinkItemsReply>(
         client,
         {"getUserBanner",
          [&](auto *c, auto r, auto j) {
-             c->getBannerWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Banner, {u, s}, j);
+             c->getBannerWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::Banner, {u, s}, j);
          },
          linkItems});
-    expectTheSameRecords<KVRWords>(
+    expectTheSameRecords<WordsReply>(
         client,
         {"getHotSearch",
          [&](auto *c, auto r, auto j) {
-             c->getHotSearchWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HotSearch, {u, s}, j);
+             c->getHotSearchWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::HotSearch, {u, s}, j);
          },
          words});
-    expectTheSameRecords<KVRWords>(client,
-                                   {"suggestSearch",
-                                    [&](auto *c, auto r, auto j) {
-                                        c->getSuggestSearchWithUid(u, "电", s, "1", r),
-                                            requestkinds::plainRequest(c, KVRRequestKind::SuggestSearch,
-                                                                       {u, "电", s, "1"}, j);
-                                    },
-                                    words});
-    expectTheSameRecords<KVRCategories>(
+    expectTheSameRecords<WordsReply>(client,
+                                     {"suggestSearch",
+                                      [&](auto *c, auto r, auto j) {
+                                          c->getSuggestSearchWithUid(u, "电", s, "1", r),
+                                              requestkinds::plainRequest(c, RequestKind::SuggestSearch,
+                                                                         {u, "电", s, "1"}, j);
+                                      },
+                                      words});
+    expectTheSameRecords<CategoriesReply>(
         client,
         {"getClass",
          [&](auto *c, auto r, auto j) {
-             c->getClassWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Class, {u, s}, j);
+             c->getClassWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::Class, {u, s}, j);
          },
          categories});
-    expectTheSameRecords<KVRCategories>(
+    expectTheSameRecords<CategoriesReply>(
         client,
         {"getHotType",
          [&](auto *c, auto r, auto j) {
-             c->getHotTypeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HotType, {u, s}, j);
+             c->getHotTypeWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::HotType, {u, s}, j);
          },
          hotTypes});
-    expectTheSameRecords<KVRCategories>(client,
-                                        {"getFirstChildType",
-                                         [&](auto *c, auto r, auto j) {
-                                             c->getFirstChildTypeWithUid(u, "1", s, r),
-                                                 requestkinds::plainRequest(c, KVRRequestKind::FirstChildType,
-                                                                            {u, "1", s}, j);
-                                         },
-                                         categories});
-    expectTheSameRecords<KVRLiveChannels>(
+    expectTheSameRecords<CategoriesReply>(client,
+                                          {"getFirstChildType",
+                                           [&](auto *c, auto r, auto j) {
+                                               c->getFirstChildTypeWithUid(u, "1", s, r),
+                                                   requestkinds::plainRequest(c, RequestKind::FirstChildType,
+                                                                              {u, "1", s}, j);
+                                           },
+                                           categories});
+    expectTheSameRecords<LiveChannelsReply>(
         client,
         {"getClass (live)",
          [&](auto *c, auto r, auto j) {
-             c->getTVLiveWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::TVLive, {u, s}, j);
+             c->getTVLiveWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::TVLive, {u, s}, j);
          },
          liveChannels});
-    expectTheSameRecords<KVRLiveChannels>(client,
-                                          {"getZhiBoList",
-                                           [&](auto *c, auto r, auto j) {
-                                               c->getTVLiveListWithUid(u, "1", s, r),
-                                                   requestkinds::plainRequest(c, KVRRequestKind::TVLiveList,
-                                                                              {u, "1", s}, j);
-                                           },
-                                           liveChannels});
-    expectTheSameRecords<KVRNotice>(
+    expectTheSameRecords<LiveChannelsReply>(client,
+                                            {"getZhiBoList",
+                                             [&](auto *c, auto r, auto j) {
+                                                 c->getTVLiveListWithUid(u, "1", s, r),
+                                                     requestkinds::plainRequest(c, RequestKind::TVLiveList, {u, "1", s},
+                                                                                j);
+                                             },
+                                             liveChannels});
+    expectTheSameRecords<NoticeReply>(
         client,
         {"getNotice",
          [&](auto *c, auto r, auto j) {
-             c->getNoticeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::Notice, {u, s}, j);
+             c->getNoticeWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::Notice, {u, s}, j);
          },
          notice});
-    expectTheSameRecords<KVRTitleDetail>(client,
-                                         {"getVideoDetail",
-                                          [&](auto *c, auto r, auto j) {
-                                              c->getVideoDetailWithUid(u, "1001", "0", s, r),
-                                                  c->getVideoDetailWithUid(u, "1001", "0", s, j);
-                                          },
-                                          titleDetail});
+    expectTheSameRecords<TitleDetailReply>(client,
+                                           {"getVideoDetail",
+                                            [&](auto *c, auto r, auto j) {
+                                                c->getVideoDetailWithUid(u, "1001", "0", s, r),
+                                                    c->getVideoDetailWithUid(u, "1001", "0", s, j);
+                                            },
+                                            titleDetail});
 }
 
 TEST_F(RecordRequests, FailuresGiveTheMessageAndNoRecords)
 {
     const QString u = QStringLiteral("U1"), s = QStringLiteral("1");
-    const Operation<KVRHomeSections> operation {
+    const Operation<HomeSectionsReply> operation {
         "getHomeType",
         [&](auto *c, auto r, auto j) {
-            c->getHomeTypeWithUid(u, s, r), requestkinds::plainRequest(c, KVRRequestKind::HomeType, {u, s}, j);
+            c->getHomeTypeWithUid(u, s, r), requestkinds::plainRequest(c, RequestKind::HomeType, {u, s}, j);
         },
         ReplyRecords::homeSections};
     const std::pair<Fault, OptionalText> failures[] = {

@@ -49,15 +49,15 @@ const std::vector<Kind> &kinds()
 {
     using namespace ReplyRecords;
     static const std::vector<Kind> all = {
-        kind<KVRHomeSections>("home sections", homeSections, homeSections),
-        kind<KVRHomeAds>("home ads", homeAds, homeAds),
-        kind<KVRLinkItems>("link items", linkItems, linkItems),
-        kind<KVRCategories>("categories", categories, categories),
-        kind<KVRCategories>("hot types", hotTypes, hotTypes),
-        kind<KVRWords>("words", words, words),
-        kind<KVRLiveChannels>("live channels", liveChannels, liveChannels),
-        kind<KVRNotice>("notice", notice, notice, false),
-        kind<KVRTitleDetail>("title detail", titleDetail, titleDetail, false),
+        kind<HomeSectionsReply>("home sections", homeSections, homeSections),
+        kind<HomeAdsReply>("home ads", homeAds, homeAds),
+        kind<LinkItemsReply>("link items", linkItems, linkItems),
+        kind<CategoriesReply>("categories", categories, categories),
+        kind<CategoriesReply>("hot types", hotTypes, hotTypes),
+        kind<WordsReply>("words", words, words),
+        kind<LiveChannelsReply>("live channels", liveChannels, liveChannels),
+        kind<NoticeReply>("notice", notice, notice, false),
+        kind<TitleDetailReply>("title detail", titleDetail, titleDetail, false),
     };
     return all;
 }

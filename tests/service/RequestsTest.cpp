@@ -1,7 +1,7 @@
 #include "tests/service/RequestKinds.h"
 
 #include "components/http/HttpClient.h"
-#include "service/KVRRequestKinds.h"
+#include "service/RequestKinds.h"
 #include "service/TextUtilities.h"
 
 #include "tests/support/TestSupport.h"
@@ -22,12 +22,12 @@ Args argumentsFor(const requestkinds::Kind &kind)
     return args;
 }
 
-KVRParameters expectedParameters(const requestkinds::Kind &kind, const Args &args)
+RequestParameters expectedParameters(const requestkinds::Kind &kind, const Args &args)
 {
-    KVRParameters expected {{QStringLiteral("Method"), QString::fromLatin1(kind.method)},
-                            {QStringLiteral("Platform"), QStringLiteral("ios")},
-                            {QStringLiteral("Version"), QStringLiteral("13")},
-                            {QStringLiteral("Package"), QStringLiteral("com.velto.zorplex-ios")}};
+    RequestParameters expected {{QStringLiteral("Method"), QString::fromLatin1(kind.method)},
+                                {QStringLiteral("Platform"), QStringLiteral("ios")},
+                                {QStringLiteral("Version"), QStringLiteral("13")},
+                                {QStringLiteral("Package"), QStringLiteral("com.velto.zorplex-ios")}};
     QString system;
     for (size_t i = 0; i < kind.argumentFields.size(); ++i) {
         const QString field = QString::fromLatin1(kind.argumentFields[i]);
@@ -52,19 +52,19 @@ TEST(Requests, EveryBuilderFillsItsFieldsAndSign)
 
 TEST(Requests, SignDependsOnlyOnMethodUserAndSystem)
 {
-    const KVRParameters notice
-        = KVRNetdata::parametersOf(KVRRequestKind::Notice, {QStringLiteral("U42"), QStringLiteral("1")});
+    const RequestParameters notice
+        = KVRNetdata::parametersOf(RequestKind::Notice, {QStringLiteral("U42"), QStringLiteral("1")});
     EXPECT_EQ(notice.value(QStringLiteral("Sign")), TextUtilities::md5(QStringLiteral("getNoticeU421")));
 
     const auto a = KVRNetdata::parametersOf(
-        KVRRequestKind::ThirdVideoRequest,
+        RequestKind::ThirdVideoRequest,
         {QStringLiteral("U"), QStringLiteral("1"), QStringLiteral("x"), QString(), QString(), QStringLiteral("1")});
-    const auto b = KVRNetdata::parametersOf(KVRRequestKind::ThirdVideoRequest,
+    const auto b = KVRNetdata::parametersOf(RequestKind::ThirdVideoRequest,
                                             {QStringLiteral("U"), QStringLiteral("2"), QStringLiteral("y"),
                                              QStringLiteral("3"), QStringLiteral("page"), QStringLiteral("1")});
     EXPECT_EQ(a.value(QStringLiteral("Sign")), b.value(QStringLiteral("Sign")));
     const auto c = KVRNetdata::parametersOf(
-        KVRRequestKind::ThirdVideoRequest,
+        RequestKind::ThirdVideoRequest,
         {QStringLiteral("V"), QStringLiteral("1"), QStringLiteral("x"), QString(), QString(), QStringLiteral("1")});
     EXPECT_NE(a.value(QStringLiteral("Sign")), c.value(QStringLiteral("Sign")));
 }
@@ -72,21 +72,21 @@ TEST(Requests, SignDependsOnlyOnMethodUserAndSystem)
 TEST(Requests, SpecialFieldPlacement)
 {
     const auto uid
-        = KVRNetdata::parametersOf(KVRRequestKind::UserWithDevice, {QStringLiteral("DEV"), QStringLiteral("1")});
+        = KVRNetdata::parametersOf(RequestKind::UserWithDevice, {QStringLiteral("DEV"), QStringLiteral("1")});
     EXPECT_FALSE(uid.contains(QStringLiteral("Uid")));
     EXPECT_EQ(uid.value(QStringLiteral("Device")), QStringLiteral("DEV"));
 
     const auto advice = KVRNetdata::parametersOf(
-        KVRRequestKind::Advice, {QStringLiteral("U"), QStringLiteral("好"), QStringLiteral("1"), QStringLiteral("7")});
+        RequestKind::Advice, {QStringLiteral("U"), QStringLiteral("好"), QStringLiteral("1"), QStringLiteral("7")});
     EXPECT_FALSE(advice.contains(QStringLiteral("Page")));
 
     const auto guess
-        = KVRNetdata::parametersOf(KVRRequestKind::GuessLike, {QStringLiteral("U"), QString(), QStringLiteral("1")});
+        = KVRNetdata::parametersOf(RequestKind::GuessLike, {QStringLiteral("U"), QString(), QStringLiteral("1")});
     ASSERT_TRUE(guess.contains(QStringLiteral("VideoId")));
     EXPECT_TRUE(guess.value(QStringLiteral("VideoId")).isEmpty());
 
-    EXPECT_EQ(KVRNetdata::parametersOf(KVRRequestKind::Class, {QStringLiteral("U"), QStringLiteral("1")}),
-              KVRNetdata::parametersOf(KVRRequestKind::TVLive, {QStringLiteral("U"), QStringLiteral("1")}));
+    EXPECT_EQ(KVRNetdata::parametersOf(RequestKind::Class, {QStringLiteral("U"), QStringLiteral("1")}),
+              KVRNetdata::parametersOf(RequestKind::TVLive, {QStringLiteral("U"), QStringLiteral("1")}));
 }
 
 TEST(FormEncoding, SortsFieldsAndEncodesValues)
@@ -154,8 +154,9 @@ TEST(Client, DecodedBodyGivesTheCompletionValues)
         }
         // A reply read straight into records succeeds and fails alike, with the same message.
         int recordCalls = 0;
-        KVRNetInterface::deliverRecordBody<KVRTitleDetail>(
-            c.body, ReplyRecords::titleDetail, [&](bool success, const KVRTitleDetail &detail, const OptionalText &m) {
+        KVRNetInterface::deliverRecordBody<TitleDetailReply>(
+            c.body, ReplyRecords::titleDetail,
+            [&](bool success, const TitleDetailReply &detail, const OptionalText &m) {
                 ++recordCalls;
                 EXPECT_EQ(success, c.ok) << c.what;
                 EXPECT_EQ(m, c.message) << c.what;

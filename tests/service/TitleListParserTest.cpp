@@ -2,7 +2,7 @@
 // filled by initWithDict: the same acceptance, the same records, the same rest of the reply.
 #include "tests/support/TitleRecordText.h"
 
-#include "service/KVRTitleList.h"
+#include "service/TitleList.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -11,13 +11,13 @@
 
 namespace {
 
-std::optional<KVRTitleList> throughDocument(const QByteArray &json)
+std::optional<TitleList> throughDocument(const QByteArray &json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    return KVRTitleList::fromReply(document.object());
+    return TitleList::fromReply(document.object());
 }
 
 QByteArray titles(const QByteArray &items)
@@ -169,8 +169,8 @@ TEST(TitleListParser, MatchesTheDocumentParseAndTheRecordFill)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<KVRTitleList> expected = throughDocument(c.json);
-        const std::optional<KVRTitleList> read = KVRTitleList::fromJson(c.json);
+        const std::optional<TitleList> expected = throughDocument(c.json);
+        const std::optional<TitleList> read = TitleList::fromJson(c.json);
         EXPECT_EQ(expected.has_value(), c.accepted) << "the case's own expectation";
         ASSERT_EQ(read.has_value(), expected.has_value());
         if (!read)
@@ -184,7 +184,7 @@ TEST(TitleListParser, MatchesTheDocumentParseAndTheRecordFill)
 // the object names none.
 TEST(TitleListParser, EveryTitleGetsItsOwnRecordAndCategory)
 {
-    const auto list = KVRTitleList::fromJson(titles(R"({"Id":"1"},{"Id":"1"})"));
+    const auto list = TitleList::fromJson(titles(R"({"Id":"1"},{"Id":"1"})"));
     ASSERT_TRUE(list);
     ASSERT_EQ(list->titles.size(), 2u);
     EXPECT_NE(list->titles[0], list->titles[1]);

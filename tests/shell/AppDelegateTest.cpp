@@ -39,7 +39,7 @@ public:
         : m_name(std::move(name))
         , m_log(log)
     {}
-    void updateNet(KVRNetworkStatus status) override
+    void updateNet(AppNetworkStatus status) override
     {
         m_log.entries.push_back(m_name + ":" + std::to_string(status) + "/stored "
                                 + std::to_string(KVRSharedManager::startManger()->NetworkStatus()));

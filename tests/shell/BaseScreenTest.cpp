@@ -1,5 +1,5 @@
 #include "shell/KVRBaseViewController.h"
-#include "shell/KVRReplyGuard.h"
+#include "shell/ReplyGuard.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "components/share/ShareKit.h"
@@ -124,7 +124,7 @@ TEST_F(BaseScreenTest, ReplyGuardRunsOnlyForALivingScreenAndShowsFailures)
             screen, [&](const QJsonObject &reply) { ++done, seen = reply; }, [&] { ++always; });
         if (c.screenGone)
             delete screen;
-        completion(c.success, QJsonObject{{QStringLiteral("Code"), 200}},
+        completion(c.success, QJsonObject {{QStringLiteral("Code"), 200}},
                    c.success ? OptionalText() : OptionalText(QStringLiteral("网络异常")));
         EXPECT_EQ(done, c.done) << c.success << c.screenGone;
         EXPECT_EQ(always, c.always) << c.success << c.screenGone;

@@ -12,8 +12,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TestSupport.h"
 #include "service/AppSettings.h"
-#include "service/KVRMessageStore.h"
-#include "shell/KVRMessageWriter.h"
+#include "service/MessageStore.h"
+#include "shell/MessageWriter.h"
 
 #include <QDateTime>
 #include <QLocalSocket>
@@ -49,7 +49,7 @@ QVariantMap notice(const char *title)
 // Runs the messages' queue and what it hands back to the main thread.
 void settle()
 {
-    KVRMessageWriter::shared().waitUntilIdle();
+    MessageWriter::shared().waitUntilIdle();
     platform::testing::advance(0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(PushMessagesTest, StoredMessagesAreCountedShownRemindedAndAnnounced)
     EXPECT_EQ(screen.told, 0);
     settle();
 
-    const QVariantList stored = KVRMessageStore::messages();
+    const QVariantList stored = MessageStore::messages();
     ASSERT_EQ(stored.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(stored.at(i).toMap().value(QStringLiteral("title")).toString(),
@@ -201,23 +201,23 @@ TEST_F(PushMessagesTest, StoredMessagesAreCountedShownRemindedAndAnnounced)
 TEST_F(PushMessagesTest, ABurstOfMessagesAgainstALargeStoreLeavesTheWindowFree)
 {
     QVariantList stored;
-    for (int i = 0; i < KVRMessageStore::kMaxMessages - 5; ++i)
-        stored.append(KVRMessageStore::messageFromUserInfo(notice(QByteArray::number(i).constData())));
-    ASSERT_TRUE(KVRMessageStore::write(stored));
-    const auto before = platform::PropertyList::versionOf(KVRMessageStore::path());
+    for (int i = 0; i < MessageStore::kMaxMessages - 5; ++i)
+        stored.append(MessageStore::messageFromUserInfo(notice(QByteArray::number(i).constData())));
+    ASSERT_TRUE(MessageStore::write(stored));
+    const auto before = platform::PropertyList::versionOf(MessageStore::path());
     ASSERT_TRUE(before.has_value());
     MessageScreen screen;
     delegate->setPushDelegate(&screen);
 
     for (int i = 0; i < 20; ++i)
         delegate->networkDidReceiveMessage(notice(QStringLiteral("推送%1").arg(i).toUtf8().constData()));
-    EXPECT_EQ(platform::PropertyList::versionOf(KVRMessageStore::path()), before);
+    EXPECT_EQ(platform::PropertyList::versionOf(MessageStore::path()), before);
     EXPECT_EQ(screen.told, 0);
 
     settle();
     EXPECT_EQ(screen.told, 20);
-    const QVariantList now = platform::PropertyList::readList(KVRMessageStore::path()).value_or(QVariantList());
-    ASSERT_EQ(now.size(), KVRMessageStore::kMaxMessages);
+    const QVariantList now = platform::PropertyList::readList(MessageStore::path()).value_or(QVariantList());
+    ASSERT_EQ(now.size(), MessageStore::kMaxMessages);
     EXPECT_EQ(now.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("15"));
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(now.at(now.size() - 20 + i).toMap().value(QStringLiteral("title")).toString(),
@@ -272,7 +272,7 @@ TEST_F(PushMessagesTest, AMessageSentThroughThePushChannelReachesTheOpenList)
         platform::testing::advance(0);
         return list->tableview()->numberOfRows(0) == 2;
     }));
-    EXPECT_EQ(KVRMessageStore::messages().size(), 2);
+    EXPECT_EQ(MessageStore::messages().size(), 2);
 
     EXPECT_EQ(AppSettings::newsPage(), 2);
     EXPECT_FALSE(tabDot()->isHidden());
@@ -327,14 +327,14 @@ TEST_F(PushMessagesTest, AMessageThatCannotBeStoredIsAnsweredWithAFailure)
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(refused.value(QStringLiteral("ok")), QJsonValue(false));
     EXPECT_EQ(refused.value(QStringLiteral("error")).toString(), QStringLiteral("message could not be stored"));
-    EXPECT_TRUE(KVRMessageStore::messages().isEmpty());
+    EXPECT_TRUE(MessageStore::messages().isEmpty());
     EXPECT_EQ(AppSettings::newsPage(), 0);
     EXPECT_TRUE(tabDot()->isHidden());
     EXPECT_TRUE(components::LocalNotificationCenter::shared().scheduledLocalNotifications().isEmpty());
 
     const QJsonObject kept = send();
     EXPECT_EQ(kept.value(QStringLiteral("ok")), QJsonValue(true));
-    ASSERT_EQ(KVRMessageStore::messages().size(), 1);
+    ASSERT_EQ(MessageStore::messages().size(), 1);
     EXPECT_EQ(AppSettings::newsPage(), 1);
     EXPECT_FALSE(tabDot()->isHidden());
 }
@@ -344,19 +344,19 @@ TEST_F(PushMessagesTest, AMessageThatCannotBeStoredIsAnsweredWithAFailure)
 TEST_F(PushMessagesTest, TheCountLeavesOutUnreadMessagesTheBoundLetsGo)
 {
     QVariantList full;
-    for (int i = 0; i < KVRMessageStore::kMaxMessages; ++i)
+    for (int i = 0; i < MessageStore::kMaxMessages; ++i)
         full << QVariantMap {{QStringLiteral("title"), QString::number(i)},
                              {QStringLiteral("isExamine"), i % 2 ? QStringLiteral("1") : QStringLiteral("0")}};
-    ASSERT_TRUE(KVRMessageStore::write(full));
-    AppSettings::setNewsPage(KVRMessageStore::kMaxMessages / 2);
+    ASSERT_TRUE(MessageStore::write(full));
+    AppSettings::setNewsPage(MessageStore::kMaxMessages / 2);
     const auto unreadStored = [] {
-        const QVariantList stored = KVRMessageStore::messages();
-        return std::count_if(stored.cbegin(), stored.cend(), KVRMessageStore::isUnread);
+        const QVariantList stored = MessageStore::messages();
+        return std::count_if(stored.cbegin(), stored.cend(), MessageStore::isUnread);
     };
     for (const char *title : {"一", "二", "三"}) {
         delegate->addMessageFromRemoteNotification(notice(title), true);
         settle();
-        EXPECT_EQ(KVRMessageStore::messages().size(), KVRMessageStore::kMaxMessages) << title;
+        EXPECT_EQ(MessageStore::messages().size(), MessageStore::kMaxMessages) << title;
         EXPECT_EQ(AppSettings::newsPage(), unreadStored()) << title;
     }
     // Two at once, written together, one of the two oldest unread.

@@ -24,7 +24,7 @@ protected:
         app = std::make_unique<platform::Application>(argc, argv);
         delegate = std::make_unique<AppDelegate>();
         app->setDelegate(delegate.get());
-        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setNetworkStatus(NetworkUnknown);
     }
     void TearDown() override
     {

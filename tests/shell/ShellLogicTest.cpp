@@ -53,10 +53,10 @@ TEST(SegmentedBarGeometry, WidthsAndScrollOffsets)
 
 TEST(RingLabel, WholePercentAtLeastTwoWide)
 {
-    EXPECT_EQ(sonViewMovie::labelTextForProgress(0.05), QStringLiteral(" 5%"));
-    EXPECT_EQ(sonViewMovie::labelTextForProgress(0.42), QStringLiteral("42%"));
-    EXPECT_EQ(sonViewMovie::labelTextForProgress(1.0), QStringLiteral("100%"));
-    EXPECT_EQ(sonViewMovie::labelTextForProgress(0.0), QStringLiteral(" 0%"));
+    EXPECT_EQ(BufferingRingPopup::labelTextForProgress(0.05), QStringLiteral(" 5%"));
+    EXPECT_EQ(BufferingRingPopup::labelTextForProgress(0.42), QStringLiteral("42%"));
+    EXPECT_EQ(BufferingRingPopup::labelTextForProgress(1.0), QStringLiteral("100%"));
+    EXPECT_EQ(BufferingRingPopup::labelTextForProgress(0.0), QStringLiteral(" 0%"));
 }
 
 TEST(StringIsNullOrEmpty, NothingNullAndEmptyOnly)

@@ -46,7 +46,7 @@ protected:
         ASSERT_NE(shell, nullptr);
         platform::testing::flush();
     }
-    tabbutton *button(int tag) const { return shell->tabber()->buttonWithTag(tag); }
+    TabStripButton *button(int tag) const { return shell->tabber()->buttonWithTag(tag); }
     KVRNavigationController *stack(int index) const
     {
         return qobject_cast<KVRNavigationController *>(shell->viewControllers().at(index));

@@ -110,7 +110,7 @@ TEST_F(WidgetsTest, SeekPopupSitsInTheMiddleOfItsHost)
     platform::View host(QRectF(0, 0, 375, 667));
     QPixmap icon(30, 30);
     icon.fill(Qt::white);
-    progressView *popup = progressView::initProgressViewToView(&host, QStringLiteral("ignored"), icon, 0.5);
+    PanValuePopup *popup = PanValuePopup::initProgressViewToView(&host, QStringLiteral("ignored"), icon, 0.5);
     EXPECT_EQ(popup->borderView()->frame(), QRectF(375 * 0.5 - 45, 667 * 0.5 - 40, 90, 90));
     EXPECT_EQ(popup->label()->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(popup->imageView()->image().toImage(), icon.toImage());
@@ -122,31 +122,31 @@ TEST_F(WidgetsTest, BufferingRingIsSharedAndANewRingReplacesTheShownOne)
 {
     platform::View host(QRectF(0, 0, 667, 375));
     // Nothing shown: both do nothing.
-    sonViewMovie::setProgressFloat(0.5);
-    sonViewMovie::removeView();
-    EXPECT_EQ(sonViewMovie::current(), nullptr);
+    BufferingRingPopup::setProgressFloat(0.5);
+    BufferingRingPopup::removeView();
+    EXPECT_EQ(BufferingRingPopup::current(), nullptr);
     // No host: no ring (it would otherwise float as a window of its own).
-    EXPECT_EQ(sonViewMovie::showActivityWithProgressFloat(2.0, nullptr), nullptr);
-    EXPECT_EQ(sonViewMovie::current(), nullptr);
+    EXPECT_EQ(BufferingRingPopup::showActivityWithProgressFloat(2.0, nullptr), nullptr);
+    EXPECT_EQ(BufferingRingPopup::current(), nullptr);
 
-    QPointer<sonViewMovie> first = sonViewMovie::showActivityWithProgressFloat(2.0, &host);
-    ASSERT_EQ(sonViewMovie::current(), first);
+    QPointer<BufferingRingPopup> first = BufferingRingPopup::showActivityWithProgressFloat(2.0, &host);
+    ASSERT_EQ(BufferingRingPopup::current(), first);
     EXPECT_EQ(first->label()->text(), QString());
     EXPECT_EQ(first->progressView()->lineWidth(), 5);
-    sonViewMovie::setProgressFloat(0.05);
+    BufferingRingPopup::setProgressFloat(0.05);
     EXPECT_EQ(first->label()->text(), QStringLiteral(" 5%"));
-    sonViewMovie::setProgressFloat(1.0);
+    BufferingRingPopup::setProgressFloat(1.0);
     EXPECT_EQ(first->label()->text(), QStringLiteral("100%"));
 
-    QPointer<sonViewMovie> second = sonViewMovie::showActivityWithProgressFloat(2.0, &host);
-    EXPECT_EQ(sonViewMovie::current(), second);
-    platform::testing::advance(sonViewMovie::kRemoveAnimationMs + 50);
+    QPointer<BufferingRingPopup> second = BufferingRingPopup::showActivityWithProgressFloat(2.0, &host);
+    EXPECT_EQ(BufferingRingPopup::current(), second);
+    platform::testing::advance(BufferingRingPopup::kRemoveAnimationMs + 50);
     EXPECT_TRUE(first.isNull()); // faded out and taken away
     ASSERT_FALSE(second.isNull()); // the newer ring stays until its own removal
-    EXPECT_EQ(sonViewMovie::current(), second);
+    EXPECT_EQ(BufferingRingPopup::current(), second);
 
-    sonViewMovie::removeView();
-    EXPECT_EQ(sonViewMovie::current(), nullptr);
+    BufferingRingPopup::removeView();
+    EXPECT_EQ(BufferingRingPopup::current(), nullptr);
     platform::testing::flush();
     EXPECT_TRUE(second.isNull());
 }

@@ -46,7 +46,7 @@ inline std::string of(const KVRHomeVideoModel &tile)
     return out + " }";
 }
 
-inline std::string of(const KVRHomeSectionModel &section)
+inline std::string of(const HomeSectionModel &section)
 {
     std::string out = "Section{ ";
     add(out, "Id", section.Id());
@@ -60,7 +60,7 @@ inline std::string of(const KVRHomeSectionModel &section)
     return out + " }";
 }
 
-inline std::string of(const KVRHomeAdModel &ad)
+inline std::string of(const HomeAdModel &ad)
 {
     std::string out = "Ad{ ";
     add(out, "Picture", ad.Picture());
@@ -70,7 +70,7 @@ inline std::string of(const KVRHomeAdModel &ad)
     return out + " }";
 }
 
-inline std::string of(const KVRLinkItemModel &item)
+inline std::string of(const LinkItemModel &item)
 {
     std::string out = "Item{ ";
     add(out, "Picture", item.Picture());
@@ -78,7 +78,7 @@ inline std::string of(const KVRLinkItemModel &item)
     return out + "}";
 }
 
-inline std::string of(const KVRLiveChannelModel &channel)
+inline std::string of(const LiveChannelModel &channel)
 {
     std::string out = "Channel{ ";
     add(out, "Id", channel.Id());
@@ -89,7 +89,7 @@ inline std::string of(const KVRLiveChannelModel &channel)
     return out + "}";
 }
 
-inline std::string of(const KVRNoticeModel &notice)
+inline std::string of(const NoticeModel &notice)
 {
     std::string out = "Notice{ ";
     add(out, "Content", notice.Content());
@@ -171,7 +171,7 @@ template <class T> std::string of(const QList<T> &list)
 
 } // namespace recordtext
 
-template <class Records> std::string replyText(const KVRRecordReply<Records> &reply)
+template <class Records> std::string replyText(const RecordReply<Records> &reply)
 {
     return jsonText(reply.reply) + "\n" + recordtext::of(reply.records);
 }

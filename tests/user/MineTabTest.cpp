@@ -55,7 +55,7 @@ protected:
     void TearDown() override
     {
         components::ShareKit::shared().dismissShareSheet();
-        KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkUnknown);
+        KVRSharedManager::startManger()->setNetworkStatus(NetworkUnknown);
         UserFixture::TearDown();
     }
 
@@ -131,10 +131,10 @@ TEST(MineMenu, ShareTextAndBanner)
     EXPECT_EQ(MineMenu::shareText(QStringLiteral("c"), none), QStringLiteral("c!(null)"));
     EXPECT_EQ(MineMenu::shareText(QString(""), QString("")), QStringLiteral("!"));
 
-    EXPECT_EQ(MineMenu::bannerShown(KVRNetworkNone), true);
-    EXPECT_EQ(MineMenu::bannerShown(KVRNetworkCellular), false);
-    EXPECT_EQ(MineMenu::bannerShown(KVRNetworkWiFi), false);
-    EXPECT_EQ(MineMenu::bannerShown(KVRNetworkUnknown), std::nullopt);
+    EXPECT_EQ(MineMenu::bannerShown(NetworkNone), true);
+    EXPECT_EQ(MineMenu::bannerShown(NetworkCellular), false);
+    EXPECT_EQ(MineMenu::bannerShown(NetworkWiFi), false);
+    EXPECT_EQ(MineMenu::bannerShown(NetworkUnknown), std::nullopt);
 }
 
 // Every row and the bar button ask for their destination; the share row carries the stored
@@ -207,7 +207,7 @@ TEST_F(MineTabTest, RouterPushesScreensAndSharesTheApplication)
 // status changes nothing.
 TEST_F(MineTabTest, NoNetworkBannerMovesTheMenuDown)
 {
-    KVRSharedManager::startManger()->setNetworkStatus(KVRNetworkNone);
+    KVRSharedManager::startManger()->setNetworkStatus(NetworkNone);
     showInTabs();
     EXPECT_EQ(appSlots.netDelegateMine(), mine);
     EXPECT_EQ(appSlots.pushDelegate(), mine);
@@ -218,13 +218,13 @@ TEST_F(MineTabTest, NoNetworkBannerMovesTheMenuDown)
 
     struct Step
     {
-        KVRNetworkStatus status;
+        AppNetworkStatus status;
         bool banner;
         qreal top;
     };
     const Step steps[] = {
-        {KVRNetworkWiFi, false, 0},    {KVRNetworkUnknown, false, 0},  {KVRNetworkNone, true, 40},
-        {KVRNetworkUnknown, true, 40}, {KVRNetworkCellular, false, 0},
+        {NetworkWiFi, false, 0},    {NetworkUnknown, false, 0},  {NetworkNone, true, 40},
+        {NetworkUnknown, true, 40}, {NetworkCellular, false, 0},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(int(step.status));

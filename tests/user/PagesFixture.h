@@ -6,7 +6,7 @@
 
 #include "tests/catalogue/ScreenFixture.h"
 
-#include "catalogue/KVRInformationPage.h"
+#include "catalogue/InformationPage.h"
 
 #include <QList>
 #include <QUrl>
@@ -18,14 +18,14 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        KVRInformationPage::setWebViewFactory([this](QWidget *parent, const QUrl &url) {
+        InformationPage::setWebViewFactory([this](QWidget *parent, const QUrl &url) {
             loadedPages << url;
             return new QWidget(parent);
         });
     }
     void TearDown() override
     {
-        KVRInformationPage::setWebViewFactory({});
+        InformationPage::setWebViewFactory({});
         ScreenFixture::TearDown();
     }
     // Taps the visible view showing `text` and lets a push or pop animation finish.

@@ -5,7 +5,7 @@
 #include "user/RecentViewController.h"
 
 #include "catalogue/MoreAndMoreViewController.h"
-#include "playback/KVRHistoryWriter.h"
+#include "playback/HistoryWriter.h"
 #include "playback/PlayViewController.h"
 
 #include "platform/foundation/PropertyList.h"
@@ -195,11 +195,11 @@ class RecentScreenTest : public UserFixture
 protected:
     void writeHistory(const QVariantList &records)
     {
-        ASSERT_TRUE(platform::PropertyList::write(KVRHistoryWriter::historyPath(), records));
+        ASSERT_TRUE(platform::PropertyList::write(HistoryWriter::historyPath(), records));
     }
     QVariantList storedHistory() const
     {
-        return platform::PropertyList::readList(KVRHistoryWriter::historyPath()).value_or(QVariantList());
+        return platform::PropertyList::readList(HistoryWriter::historyPath()).value_or(QVariantList());
     }
     RecentViewController *openHistory()
     {
@@ -281,7 +281,7 @@ TEST_F(RecentScreenTest, DeleteWritesTheRemainingRecordsOrRemovesTheFile)
     EXPECT_EQ(screen->tableview()->indexPathsForSelectedRows().size(), 2u);
     t::tap(screen->deleteBut());
     t::advance(0); // the file is rewritten on the background queue
-    EXPECT_FALSE(QFile::exists(KVRHistoryWriter::historyPath()));
+    EXPECT_FALSE(QFile::exists(HistoryWriter::historyPath()));
     EXPECT_EQ(screen->tableview()->numberOfRows(0), 0);
     EXPECT_FALSE(screen->BackGroundView()->isHidden());
 
@@ -306,7 +306,7 @@ TEST_F(RecentScreenTest, FollowsTheHistoryWriteAndDeletesARewrittenRecord)
     ASSERT_EQ(t::textOf(cellAt(screen, 0)->timeLabel()), QStringLiteral("00:01:01"));
 
     // Back from the title page, as it writes: episode 4 of the title, now at 1:30.
-    KVRHistorySnapshot page;
+    HistorySnapshot page;
     page.Model = KVRVideoInfoModel::initWithDict(QJsonObject {{"Id", "m5"}, {"Name", "山海"}, {"ThirdType", "1"}});
     page.currentEpisode
         = KVRVideoDetailListSingleModel::initWithSingleDict(QJsonObject {{"Id", "5"}, {"Tag", "第4集"}});
@@ -316,8 +316,8 @@ TEST_F(RecentScreenTest, FollowsTheHistoryWriteAndDeletesARewrittenRecord)
     page.currentAddress = QStringLiteral("/media/a.mp4");
     page.resumePositionMs = 90000;
     page.historyRecord = QStringLiteral("4");
-    KVRHistoryWriter::shared().recordHistoryToFile(page);
-    KVRHistoryWriter::shared().waitUntilIdle();
+    HistoryWriter::shared().recordHistoryToFile(page);
+    HistoryWriter::shared().waitUntilIdle();
     t::advance(0);
     ASSERT_EQ(screen->tableview()->numberOfRows(0), 2);
     EXPECT_EQ(t::textOf(cellAt(screen, 0)->timeLabel()), QStringLiteral("00:01:30"));
@@ -357,7 +357,7 @@ TEST_F(RecentScreenTest, AnOverlongHistoryIsReadInTheBackgroundAndShowsTenRecord
 
     RecentHistoryModel::waitUntilIdle();
     t::advance(0);
-    ASSERT_EQ(screen->tableview()->numberOfRows(0), KVRHistoryWriter::kMaximumRecords);
+    ASSERT_EQ(screen->tableview()->numberOfRows(0), HistoryWriter::kMaximumRecords);
     EXPECT_EQ(t::textOf(cellAt(screen, 0)->nameLabel()), QStringLiteral("片0"));
 
     // A delete rewrites what the screen shows, less the record deleted.
@@ -366,8 +366,8 @@ TEST_F(RecentScreenTest, AnOverlongHistoryIsReadInTheBackgroundAndShowsTenRecord
     t::tap(screen->deleteBut());
     RecentHistoryModel::waitUntilIdle();
     t::advance(0);
-    EXPECT_EQ(storedHistory().size(), KVRHistoryWriter::kMaximumRecords - 1);
-    EXPECT_EQ(screen->tableview()->numberOfRows(0), KVRHistoryWriter::kMaximumRecords - 1);
+    EXPECT_EQ(storedHistory().size(), HistoryWriter::kMaximumRecords - 1);
+    EXPECT_EQ(screen->tableview()->numberOfRows(0), HistoryWriter::kMaximumRecords - 1);
 }
 
 // A row outside edit mode reopens its title at the stored episode and position.
@@ -486,13 +486,13 @@ TEST_F(RecentHistoryModelTest, RecordsFollowTheFile)
     EXPECT_TRUE(model.isEmpty());
 
     heard.clear();
-    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record("1", "甲", 1, 0), KVRHistoryWriter::historyPath()));
-    emit KVRHistoryWriter::shared().notices()->historyWritten();
+    ASSERT_TRUE(HistoryWriter::writeRecord(record("1", "甲", 1, 0), HistoryWriter::historyPath()));
+    emit HistoryWriter::shared().notices()->historyWritten();
     t::advance(0);
     EXPECT_EQ(heard, QStringList {"records"});
     ASSERT_EQ(model.count(), 1);
 
-    ASSERT_TRUE(KVRHistoryWriter::writeRecord(record("2", "乙", 1, 0), KVRHistoryWriter::historyPath()));
+    ASSERT_TRUE(HistoryWriter::writeRecord(record("2", "乙", 1, 0), HistoryWriter::historyPath()));
     model.toggleEditing();
     model.select(0); // 甲, row 0 as the model read it; 乙 came since and stays
     heard.clear();
@@ -502,5 +502,5 @@ TEST_F(RecentHistoryModelTest, RecordsFollowTheFile)
     EXPECT_FALSE(model.isEditing());
     ASSERT_EQ(model.count(), 1);
     EXPECT_EQ(model.record(0).value("Name"), QStringLiteral("乙"));
-    EXPECT_EQ(platform::PropertyList::readList(KVRHistoryWriter::historyPath())->size(), 1);
+    EXPECT_EQ(platform::PropertyList::readList(HistoryWriter::historyPath())->size(), 1);
 }

@@ -1,7 +1,7 @@
 #include "tests/user/PagesFixture.h"
 
-#include "user/KVRWebPageViewController.h"
 #include "user/SettingsViewController.h"
+#include "user/WebPageViewController.h"
 
 #include "service/AppSettings.h"
 
@@ -96,7 +96,7 @@ TEST_F(SettingsTest, RowsOpenTheServicePages)
         for (int visit = 0; visit < 2; ++visit) {
             loadedPages.clear();
             tapText(QString::fromUtf8(c.row));
-            auto *page = qobject_cast<KVRWebPageViewController *>(stack->topViewController());
+            auto *page = qobject_cast<WebPageViewController *>(stack->topViewController());
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->title(), QString::fromUtf8(c.row));
             EXPECT_EQ(loadedPages, QList<QUrl> {expected});

@@ -1,9 +1,9 @@
-#include "user/KVRMessageListModel.h"
+#include "user/MessageListModel.h"
 #include "user/SystemMessageDetailViewController.h"
 #include "user/SystemMessagesViewController.h"
 
-#include "shell/KVRApplicationSlots.h"
-#include "shell/KVRMessageWriter.h"
+#include "shell/ApplicationSlots.h"
+#include "shell/MessageWriter.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Application.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestSupport.h"
 #include "service/AppSettings.h"
-#include "service/KVRMessageStore.h"
+#include "service/MessageStore.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ QVariantMap message(const QString &title, const char *isExamine)
 
 QStringList marks()
 {
-    KVRMessageWriter::shared().waitUntilIdle();
+    MessageWriter::shared().waitUntilIdle();
     QStringList result;
-    for (const QVariant &m : KVRMessageStore::messages())
+    for (const QVariant &m : MessageStore::messages())
         result.append(m.toMap().value(QStringLiteral("isExamine")).toString());
     return result;
 }
@@ -64,10 +64,10 @@ TEST_F(MessageListModelTest, OpeningAMessageMarksItAndKeepsTheCountInStep)
         QVariantList stored;
         for (const char *mark : c.stored)
             stored.append(message(QStringLiteral("消息%1").arg(stored.size()), mark));
-        ASSERT_TRUE(KVRMessageStore::write(stored));
+        ASSERT_TRUE(MessageStore::write(stored));
         AppSettings::setText(SettingsKey::NewsPage, c.countBefore);
 
-        KVRMessageListModel model;
+        MessageListModel model;
         model.reload();
         const std::optional<QVariantMap> shown = model.open(c.row);
         ASSERT_TRUE(shown.has_value());
@@ -81,39 +81,39 @@ TEST_F(MessageListModelTest, OpeningAMessageMarksItAndKeepsTheCountInStep)
 
 TEST_F(MessageListModelTest, ListsOnlyMessagesAndKeepsTheRestOfTheFile)
 {
-    KVRMessageListModel model;
+    MessageListModel model;
     model.reload();
     EXPECT_TRUE(model.isEmpty()); // no file
     EXPECT_FALSE(model.open(0).has_value());
 
     const QVariantList stored {QStringLiteral("not a message"), message(QStringLiteral("一"), "0"), qint64(7)};
-    ASSERT_TRUE(KVRMessageStore::write(stored));
+    ASSERT_TRUE(MessageStore::write(stored));
     model.reload();
     ASSERT_EQ(model.count(), 1);
     EXPECT_EQ(model.title(0), QStringLiteral("一"));
     EXPECT_EQ(model.content(0), QStringLiteral("一的正文"));
     ASSERT_TRUE(model.open(0).has_value());
-    KVRMessageWriter::shared().waitUntilIdle();
+    MessageWriter::shared().waitUntilIdle();
     QVariantList expected = stored;
     expected[1] = message(QStringLiteral("一"), "1");
-    EXPECT_EQ(KVRMessageStore::messages(), expected);
+    EXPECT_EQ(MessageStore::messages(), expected);
 
     // A message stored after the list was read is not lost when the list writes its mark.
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("二"), "0")));
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("三"), "0")));
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("二"), "0")));
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("三"), "0")));
     model.reload();
-    ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("四"), "0")));
+    ASSERT_TRUE(MessageStore::append(message(QStringLiteral("四"), "0")));
     ASSERT_TRUE(model.open(2).has_value());
-    KVRMessageWriter::shared().waitUntilIdle();
+    MessageWriter::shared().waitUntilIdle();
     expected << message(QStringLiteral("二"), "0") << message(QStringLiteral("三"), "1")
              << message(QStringLiteral("四"), "0");
-    EXPECT_EQ(KVRMessageStore::messages(), expected);
+    EXPECT_EQ(MessageStore::messages(), expected);
     EXPECT_EQ(model.count(), 4);
 }
 
 TEST(MessageListModel, SplitsTheSendingTimeIntoDateAndTime)
 {
-    using DateAndTime = KVRMessageListModel::DateAndTime;
+    using DateAndTime = MessageListModel::DateAndTime;
     const struct
     {
         QVariant createtime;
@@ -126,12 +126,11 @@ TEST(MessageListModel, SplitsTheSendingTimeIntoDateAndTime)
         {QVariant(), {"", ""}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KVRMessageListModel::splitCreateTime(c.createtime), c.expected)
-            << c.createtime.toString().toStdString();
+        EXPECT_EQ(MessageListModel::splitCreateTime(c.createtime), c.expected) << c.createtime.toString().toStdString();
 }
 
 // The application object's slots, as the screens reach them through the shared application.
-class SlotsDelegate : public platform::ApplicationDelegate, public KVRApplicationSlots
+class SlotsDelegate : public platform::ApplicationDelegate, public ApplicationSlots
 {};
 
 class PushTarget : public QObject, public KVRPushDelegate
@@ -203,7 +202,7 @@ TEST_F(MessageScreensTest, AnEmptyListShowsItsEmptyLabel)
 
 TEST_F(MessageScreensTest, UnreadRowsCopyTheTabDotAndReadRowsHaveNone)
 {
-    ASSERT_TRUE(KVRMessageStore::write({message(QStringLiteral("未读"), "0"), message(QStringLiteral("已读"), "1")}));
+    ASSERT_TRUE(MessageStore::write({message(QStringLiteral("未读"), "0"), message(QStringLiteral("已读"), "1")}));
     for (bool tabDotHidden : {false, true}) {
         dot->setHidden(tabDotHidden);
         SystemMessagesViewController *list = openList();
@@ -224,7 +223,7 @@ TEST_F(MessageScreensTest, UnreadRowsCopyTheTabDotAndReadRowsHaveNone)
 
 TEST_F(MessageScreensTest, OpeningTheLastUnreadMessageShowsItAndHidesTheTabDot)
 {
-    ASSERT_TRUE(KVRMessageStore::write({message(QStringLiteral("一"), "1"), message(QStringLiteral("二"), "0")}));
+    ASSERT_TRUE(MessageStore::write({message(QStringLiteral("一"), "1"), message(QStringLiteral("二"), "0")}));
     AppSettings::setNewsPage(1);
     dot->setHidden(false);
     SystemMessagesViewController *list = openList();
@@ -249,7 +248,7 @@ TEST_F(MessageScreensTest, OpeningTheLastUnreadMessageShowsItAndHidesTheTabDot)
 
 TEST_F(MessageScreensTest, OpeningAnUnreadMessageWithOthersLeftKeepsTheTabDot)
 {
-    ASSERT_TRUE(KVRMessageStore::write({message(QStringLiteral("一"), "0"), message(QStringLiteral("二"), "0")}));
+    ASSERT_TRUE(MessageStore::write({message(QStringLiteral("一"), "0"), message(QStringLiteral("二"), "0")}));
     AppSettings::setNewsPage(3);
     dot->setHidden(false);
     SystemMessagesViewController *list = openList();
@@ -272,9 +271,9 @@ TEST_F(MessageScreensTest, TheListHoldsTheMessageSlotUntilItLeavesTheStack)
         EXPECT_EQ(appSlots.pushDelegate(), static_cast<KVRPushDelegate *>(list));
 
         // A message stored meanwhile shows at once.
-        ASSERT_TRUE(KVRMessageStore::append(message(QStringLiteral("新"), "0")));
+        ASSERT_TRUE(MessageStore::append(message(QStringLiteral("新"), "0")));
         appSlots.pushDelegate()->updateMessage();
-        EXPECT_EQ(list->tableview()->numberOfRows(0), KVRMessageStore::messages().size());
+        EXPECT_EQ(list->tableview()->numberOfRows(0), MessageStore::messages().size());
         EXPECT_TRUE(list->emptyView()->isHidden());
 
         if (way == BackButton) {

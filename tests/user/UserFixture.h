@@ -6,26 +6,26 @@
 
 #include "tests/catalogue/ScreenFixture.h"
 
-#include "catalogue/KVRInformationPage.h"
-#include "shell/KVRApplicationSlots.h"
+#include "catalogue/InformationPage.h"
+#include "shell/ApplicationSlots.h"
 
 #include "platform/ui/Application.h"
 
 class UserFixture : public ScreenFixture
 {
 protected:
-    class Slots : public platform::ApplicationDelegate, public KVRApplicationSlots
+    class Slots : public platform::ApplicationDelegate, public ApplicationSlots
     {};
 
     void SetUp() override
     {
         ScreenFixture::SetUp();
         app->setDelegate(&appSlots);
-        KVRInformationPage::setWebViewFactory([](QWidget *parent, const QUrl &) { return new QWidget(parent); });
+        InformationPage::setWebViewFactory([](QWidget *parent, const QUrl &) { return new QWidget(parent); });
     }
     void TearDown() override
     {
-        KVRInformationPage::setWebViewFactory({});
+        InformationPage::setWebViewFactory({});
         app->setDelegate(nullptr);
         ScreenFixture::TearDown();
     }

@@ -139,7 +139,7 @@ protected:
         show(new platform::ViewController);
         stack->pushViewController(new CommonIssueViewController, false);
         platform::testing::advance(0);
-        auto *screen = qobject_cast<KVRWebPageViewController *>(stack->topViewController());
+        auto *screen = qobject_cast<WebPageViewController *>(stack->topViewController());
         QWidget *view = screen ? screen->webView() : nullptr;
         if (!view)
             return nullptr;
