@@ -7,28 +7,29 @@ int rowCount(qsizetype entries)
     return entries <= 0 ? 0 : int((entries + 1) / 2);
 }
 
-RowEntries rowEntries(const QJsonArray &entries, int row)
+RowEntries rowEntries(const Entries &entries, int row)
 {
     RowEntries out;
     const qsizetype first = qsizetype(row) * 2;
     if (row < 0 || first >= entries.size())
         return out;
-    out.first = entries.at(first).toObject();
+    // An entry the list holds as nothing shows as one with every text absent.
+    const auto entryAt
+        = [&entries](qsizetype i) { return entries.at(i) ? entries.at(i) : std::make_shared<LiveChannelModel>(); };
+    out.first = entryAt(first);
     if (first + 1 < entries.size())
-        out.second = entries.at(first + 1).toObject();
+        out.second = entryAt(first + 1);
     return out;
 }
 
-ChannelDetail channelDetail(const QJsonObject &reply)
+bool isEmptyEntry(const LiveChannelModel &entry)
 {
-    const QJsonObject data = ReplyValue::objectAt(reply, "Data");
-    ChannelDetail detail;
-    detail.guide = ReplyValue::listAt(data, "ZhiboProgram");
-    const QJsonArray urls = ReplyValue::listAt(data, "ZhiboUrl");
-    if (!urls.isEmpty())
-        detail.address = ReplyValue::textAt(urls.at(0).toObject(), "Url");
-    detail.nowProgram = ReplyValue::textAt(data, "NowProgram");
-    return detail;
+    return !entry.Id() && !entry.Name() && !entry.Icon() && !entry.NowProgram() && !entry.Picture();
+}
+
+std::optional<QString> firstAddress(const LiveChannelDetailModel &detail)
+{
+    return detail.ZhiboUrl().isEmpty() ? std::nullopt : detail.ZhiboUrl().first();
 }
 
 QString titleFor(const OptionalText &nowProgram)
@@ -36,26 +37,24 @@ QString titleFor(const OptionalText &nowProgram)
     return nowProgram && !nowProgram->isEmpty() ? *nowProgram : kDefaultProgramme;
 }
 
-std::optional<QString> programmeTitle(const QJsonArray &guide, const OptionalText &currentName, double nowMs)
+std::optional<QString> programmeTitle(const QList<LiveProgrammeModel> &guide, const OptionalText &currentName,
+                                      double nowMs)
 {
     if (!currentName || guide.isEmpty())
         return std::nullopt;
-    const auto timeOf = [](const QJsonObject &entry, const char *key) {
-        return double(ReplyValue::integerValue(entry.value(QLatin1StringView(key))));
-    };
     for (qsizetype i = 0; i < guide.size(); ++i) {
-        const QJsonObject entry = guide.at(i).toObject();
-        if (ReplyValue::textAt(entry, "Name") != currentName)
+        const LiveProgrammeModel &entry = guide.at(i);
+        if (entry.Name() != currentName)
             continue;
-        if (nowMs < timeOf(entry, "Starttime"))
+        if (nowMs < double(entry.Starttime()))
             continue;
-        if (nowMs <= timeOf(entry, "Endtime"))
+        if (nowMs <= double(entry.Endtime()))
             return std::nullopt;
         // The named programme has ended: the first later one still on the air, if any.
         for (qsizetype j = i + 1; j < guide.size(); ++j) {
-            const QJsonObject later = guide.at(j).toObject();
-            if (timeOf(later, "Endtime") >= nowMs)
-                return ReplyValue::textAt(later, "Name").value_or(QString());
+            const LiveProgrammeModel &later = guide.at(j);
+            if (double(later.Endtime()) >= nowMs)
+                return later.Name().value_or(QString());
         }
     }
     return std::nullopt;
@@ -74,11 +73,10 @@ bool isPlayableAddress(const QString &address)
     return false;
 }
 
-QString shareText(const QJsonObject &channel)
+QString shareText(const LiveChannelModel &channel)
 {
     return QStringLiteral("我正在Corvanta的%1直播频道观看《%2》")
-        .arg(ReplyValue::textAt(channel, "Name").value_or(QString()),
-             ReplyValue::textAt(channel, "NowProgram").value_or(QString()));
+        .arg(channel.Name().value_or(QString()), channel.NowProgram().value_or(QString()));
 }
 
 } // namespace Live

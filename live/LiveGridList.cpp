@@ -31,31 +31,28 @@ void LiveRowCell::layoutSubviews()
 
 void LiveRowCell::show(const Live::RowEntries &entries)
 {
-    m_dic1 = entries.first;
-    fill(0, m_dic1);
-    if (!entries.second) {
-        m_dic2 = {};
-        m_view2->setHidden(true);
-        return;
-    }
-    m_dic2 = *entries.second;
-    m_view2->setHidden(false);
-    fill(1, m_dic2);
+    m_entry1 = entries.first ? entries.first : std::make_shared<LiveChannelModel>();
+    fill(0, *m_entry1);
+    m_entry2 = entries.second;
+    m_view2->setHidden(!m_entry2);
+    if (m_entry2)
+        fill(1, *m_entry2);
 }
 
-void LiveRowCell::tapped(platform::View *, const QJsonObject &entry)
+void LiveRowCell::tapped(platform::View *, const LiveChannelModel &entry)
 {
-    playWithDic(entry);
+    playWithEntry(entry);
 }
 
 void LiveRowCell::handleSingleTapFrom1()
 {
-    tapped(m_view1, m_dic1);
+    tapped(m_view1, m_entry1 ? *m_entry1 : LiveChannelModel());
 }
 
 void LiveRowCell::handleSingleTapFrom2()
 {
-    tapped(m_view2, m_dic2);
+    // A hidden second area holds no entry: it opens nothing.
+    tapped(m_view2, m_entry2 ? *m_entry2 : LiveChannelModel());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -67,9 +64,9 @@ LiveGridList::LiveGridList(qreal rowHeight, QString cellIdentifier, QObject *par
     , m_cellIdentifier(std::move(cellIdentifier))
 {}
 
-const QJsonArray &LiveGridList::entries() const
+const Live::Entries &LiveGridList::entries() const
 {
-    static const QJsonArray none;
+    static const Live::Entries none;
     return m_model ? m_model->entries() : none;
 }
 

@@ -9,13 +9,11 @@
 #include "platform/lists/TableView.h"
 #include "platform/ui/View.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 
 // A row of a live list: two entries side by side, each in a white area that takes taps. The
-// second area is hidden, and its entry empty, when the row has only one entry. Subclasses
+// second area is hidden, and its entry null, when the row has only one entry. Subclasses
 // fill an area with what an entry shows and say where a tap goes.
 class LiveRowCell : public platform::TableViewCell
 {
@@ -25,12 +23,12 @@ public:
 
     platform::View *view1() const { return m_view1; }
     platform::View *view2() const { return m_view2; }
-    const QJsonObject &dic1() const { return m_dic1; }
-    const QJsonObject &dic2() const { return m_dic2; }
+    const Live::Entry &entry1() const { return m_entry1; }
+    const Live::Entry &entry2() const { return m_entry2; }
 
     void show(const Live::RowEntries &entries);
-    // Hands an area's entry on (nothing for an empty area).
-    virtual void playWithDic(const QJsonObject &dictionary) = 0;
+    // Hands an area's entry on (nothing for an empty area or an empty entry).
+    virtual void playWithEntry(const LiveChannelModel &entry) = 0;
     void handleSingleTapFrom1();
     void handleSingleTapFrom2();
 
@@ -38,18 +36,18 @@ public:
 
 protected:
     // Shows `entry` in the area (0 or 1).
-    virtual void fill(int area, const QJsonObject &entry) = 0;
+    virtual void fill(int area, const LiveChannelModel &entry) = 0;
     // Places the area's content; the area is `width` × `height`.
     virtual void layoutArea(int area, qreal width, qreal height) = 0;
     // A tap on a shown area: hands its entry on at once.
-    virtual void tapped(platform::View *area, const QJsonObject &entry);
+    virtual void tapped(platform::View *area, const LiveChannelModel &entry);
     platform::View *area(int index) const { return index == 0 ? m_view1 : m_view2; }
 
 private:
     QPointer<platform::View> m_view1;
     QPointer<platform::View> m_view2;
-    QJsonObject m_dic1;
-    QJsonObject m_dic2;
+    Live::Entry m_entry1;
+    Live::Entry m_entry2;
 };
 
 // A live list screen: the entries of a LiveListModel two per row, loaded with the
@@ -64,7 +62,7 @@ class LiveGridList : public KVRBaseViewController,
 public:
     LiveListModel *model() const { return m_model; }
     // The entries shown (none before a model is set).
-    const QJsonArray &entries() const;
+    const Live::Entries &entries() const;
     platform::TableView *table() const { return m_table; }
     platform::RefreshHeader *refreshHeader() const { return m_header; }
 

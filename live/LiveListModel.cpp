@@ -2,8 +2,6 @@
 
 #include "live/LiveDecisions.h"
 
-#include <QJsonObject>
-
 #include "shell/ReplyGuard.h"
 
 #include "service/KVRNetInterface.h"
@@ -52,27 +50,7 @@ void LiveListModel::answered(quint64 request, std::optional<Entries> entries)
     if (request != m_sent)
         return;
     const bool success = entries.has_value();
-    if (entries) {
-        m_records = std::move(*entries);
-        QJsonArray dictionaries;
-        for (const auto &entry : std::as_const(m_records))
-            dictionaries.append(entry ? dictionaryOf(*entry) : QJsonObject());
-        m_entries = std::move(dictionaries);
-    }
+    if (entries)
+        m_entries = std::move(*entries);
     emit loadFinished(success);
-}
-
-QJsonObject LiveListModel::dictionaryOf(const LiveChannelModel &entry)
-{
-    QJsonObject dictionary;
-    auto put = [&dictionary](const char *key, const OptionalText &text) {
-        if (text)
-            dictionary.insert(QLatin1String(key), *text);
-    };
-    put("Id", entry.Id());
-    put("Name", entry.Name());
-    put("Icon", entry.Icon());
-    put("NowProgram", entry.NowProgram());
-    put("Picture", entry.Picture());
-    return dictionary;
 }

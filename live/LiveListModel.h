@@ -1,8 +1,9 @@
 #pragma once
 
+#include "live/LiveDecisions.h"
+
 #include "service/ReplyRecords.h"
 
-#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,26 +19,20 @@ class LiveListModel : public QObject
 {
     Q_OBJECT
 public:
-    using Entries = QList<std::shared_ptr<LiveChannelModel>>;
+    using Entries = Live::Entries;
 
     // The classes (getTVLive), or the channels of the class with that id (getTVLiveList).
     static LiveListModel *classes(QObject *parent = nullptr);
     static LiveListModel *channels(const QString &classId, QObject *parent = nullptr);
 
-    // The entries as records, one per element of the reply's list, in place.
-    const Entries &records() const { return m_records; }
-    // The same entries as the dictionaries the screens show and hand on: each entry's texts
-    // (Id, Name, Icon, NowProgram, Picture) under their keys; an element that held none of them
-    // is an empty dictionary, which opens nothing.
-    const QJsonArray &entries() const { return m_entries; }
+    // The entries, one per element of the reply's list, in place; an element that held none of
+    // the texts is an empty entry, which opens nothing.
+    const Entries &entries() const { return m_entries; }
     int rowCount() const;
     bool isLoading() const { return m_awaited > 0; }
 
     // Asks the service for the list.
     void load();
-
-    // The dictionary of one entry (see entries()).
-    static QJsonObject dictionaryOf(const LiveChannelModel &entry);
 
 signals:
     // A load's answer arrived; the entries changed when it succeeded.
@@ -49,8 +44,7 @@ private:
     void answered(quint64 request, std::optional<Entries> entries);
 
     std::optional<QString> m_classId; // absent: the class list
-    Entries m_records;
-    QJsonArray m_entries;
+    Entries m_entries;
     quint64 m_sent = 0;
     int m_awaited = 0;
 };

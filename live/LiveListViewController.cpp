@@ -40,21 +40,21 @@ void LiveListTableViewCell::layoutArea(int area, qreal width, qreal height)
     half.nowProgram->setFrame(QRectF(8, pictureHeight + 36, pictureWidth, 18));
 }
 
-void LiveListTableViewCell::fill(int area, const QJsonObject &channel)
+void LiveListTableViewCell::fill(int area, const LiveChannelModel &channel)
 {
     const Half &half = m_halves[area];
-    half.name->setText(ReplyValue::textAt(channel, "Name").value_or(QString()));
-    half.nowProgram->setText(ReplyValue::textAt(channel, "NowProgram").value_or(QString()));
-    components::setImageWithURL(half.picture, QUrl(ReplyValue::textAt(channel, "Picture").value_or(QString())),
+    half.name->setText(channel.Name().value_or(QString()));
+    half.nowProgram->setText(channel.NowProgram().value_or(QString()));
+    components::setImageWithURL(half.picture, QUrl(channel.Picture().value_or(QString())),
                                 resources::image(QStringLiteral("央视内容页")), components::ImageLoader::RefreshCached);
 }
 
-void LiveListTableViewCell::playWithDic(const QJsonObject &dictionary)
+void LiveListTableViewCell::playWithEntry(const LiveChannelModel &channel)
 {
-    if (dictionary.isEmpty())
+    if (Live::isEmptyEntry(channel))
         return;
     if (auto *d = m_delegate.get())
-        d->playTheLiveWithDictionary(dictionary);
+        d->playTheLiveWithChannel(channel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -66,18 +66,18 @@ LiveListViewController::LiveListViewController(QObject *parent)
 
 LiveListViewController::~LiveListViewController() = default;
 
-void LiveListViewController::setListModel(const QJsonObject &classDictionary)
+void LiveListViewController::setLiveClass(const LiveChannelModel &liveClass)
 {
-    m_listModel = classDictionary;
-    setModel(LiveListModel::channels(ReplyValue::textAt(classDictionary, "Id").value_or(QString()), this));
+    m_liveClass = liveClass;
+    setModel(LiveListModel::channels(liveClass.Id().value_or(QString()), this));
 }
 
 void LiveListViewController::viewDidLoad()
 {
     if (!model())
-        setListModel({});
+        setLiveClass({});
     LiveGridList::viewDidLoad();
-    setTitle(ReplyValue::textAt(m_listModel, "Name").value_or(QString()));
+    setTitle(m_liveClass.Name().value_or(QString()));
 }
 
 LiveRowCell *LiveListViewController::makeCell()
@@ -93,10 +93,10 @@ void LiveListViewController::loaded(bool success)
         table()->setSeparatorColor(Qt::transparent);
 }
 
-void LiveListViewController::playTheLiveWithDictionary(const QJsonObject &channel)
+void LiveListViewController::playTheLiveWithChannel(const LiveChannelModel &channel)
 {
     auto *player = new LivePlayViewController;
-    player->setModelDic(channel);
-    player->setListArray(listDataSource());
+    player->setChannel(channel);
+    player->setChannels(listDataSource());
     presentViewController(player, true);
 }

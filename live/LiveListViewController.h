@@ -6,8 +6,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
 
 // Told which channel was tapped in a row of the channel list.
@@ -15,7 +13,7 @@ class LiveListTableViewCellDelegate
 {
 public:
     virtual ~LiveListTableViewCellDelegate() = default;
-    virtual void playTheLiveWithDictionary(const QJsonObject &channel) = 0;
+    virtual void playTheLiveWithChannel(const LiveChannelModel &channel) = 0;
 };
 
 // A row of the channel list: two channels side by side, each a picture over its name and the
@@ -37,10 +35,10 @@ public:
     platform::Label *name2() const { return m_halves[1].name; }
     platform::Label *nowProgram2() const { return m_halves[1].nowProgram; }
 
-    void playWithDic(const QJsonObject &dictionary) override;
+    void playWithEntry(const LiveChannelModel &channel) override;
 
 protected:
-    void fill(int area, const QJsonObject &channel) override;
+    void fill(int area, const LiveChannelModel &channel) override;
     void layoutArea(int area, qreal width, qreal height) override;
 
 private:
@@ -58,7 +56,7 @@ private:
 // The channels of one live class, two per row, loaded with the pull-to-refresh header; a tap
 // on a channel presents the live player with that channel and the class's whole list.
 //
-// Openers call setListModel() with the class dictionary before the screen's view loads.
+// Openers call setLiveClass() with the class before the screen's view loads.
 class LiveListViewController : public LiveGridList, public LiveListTableViewCellDelegate
 {
     Q_OBJECT
@@ -68,15 +66,15 @@ public:
     explicit LiveListViewController(QObject *parent = nullptr);
     ~LiveListViewController() override;
 
-    const QJsonObject &listModel() const { return m_listModel; }
-    void setListModel(const QJsonObject &classDictionary);
+    const LiveChannelModel &liveClass() const { return m_liveClass; }
+    void setLiveClass(const LiveChannelModel &liveClass);
 
-    const QJsonArray &listDataSource() const { return entries(); }
+    const Live::Entries &listDataSource() const { return entries(); }
     platform::TableView *tableview() const { return table(); }
 
     // The header's action.
     void loadListData() { load(); }
-    void playTheLiveWithDictionary(const QJsonObject &channel) override;
+    void playTheLiveWithChannel(const LiveChannelModel &channel) override;
 
     std::optional<qreal> heightForFooter(platform::TableView *, int) override { return 1; }
 
@@ -86,5 +84,5 @@ protected:
     void loaded(bool success) override;
 
 private:
-    QJsonObject m_listModel;
+    LiveChannelModel m_liveClass;
 };

@@ -1,5 +1,6 @@
 #include "live/LivePlayViewController.h"
 
+#include "live/LiveChannelCell.h"
 #include "live/LiveDecisions.h"
 
 #include "shell/PlayerPopups.h"
@@ -9,11 +10,9 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Gesture.h"
+#include "platform/ui/Device.h"
 
 #include <QUrl>
-
-#include <utility>
 
 namespace {
 
@@ -25,91 +24,49 @@ void setStatusBarHidden(bool hidden)
         app->setStatusBarHidden(hidden);
 }
 
-QFont arial(qreal size)
+components::AdInterstitial *interstitial()
 {
-    QFont font = platform::systemFont(size);
-    font.setFamilies({QStringLiteral("Arial"), platform::systemFont(size).family()});
-    return font;
+    return components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
 }
 
-platform::Label *whiteLabel(const QRectF &frame, QWidget *parent)
+// The screen's long and short side, whichever way the screen is turned while the page loads.
+QSizeF landscapeScreen()
 {
-    auto *label = new platform::Label(frame, parent);
-    label->setTextColor(Qt::white);
-    label->setFont(arial(14));
-    return label;
+    const QRectF screen = platform::screenBounds();
+    return {std::max(screen.width(), screen.height()), std::min(screen.width(), screen.height())};
 }
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// LiveListSecondTableViewCell
-
-LiveListSecondTableViewCell::LiveListSecondTableViewCell(qreal w)
-    : platform::TableViewCell(platform::TableViewCellStyle::Default, kIdentifier)
-{
-    setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-    setBackgroundColor(Qt::transparent);
-    m_blackView = new platform::View(QRectF(0, 0, w, LivePlayViewController::kListRowHeight), this);
-    m_blackView->setBackgroundColor(Qt::black);
-    m_numberLabel = whiteLabel(QRectF(0, 0, w / 10, 44), m_blackView);
-    m_numberLabel->setTextAlignment(platform::TextAlignment::Center);
-    const qreal lineX = m_numberLabel->frame().right() + 2;
-    m_lineView = new platform::View(QRectF(lineX, 2, 2, 40), m_blackView);
-    m_lineView->setBackgroundColor(Qt::white);
-    const qreal textX = m_lineView->frame().right() + 5;
-    const qreal textWidth = w - m_lineView->frame().right() - 15;
-    m_channelName = whiteLabel(QRectF(textX, 2, textWidth, 18), m_blackView);
-    m_progName = whiteLabel(QRectF(textX, 24, textWidth, 18), m_blackView);
-}
-
-// ---------------------------------------------------------------------------------------------
-// LivePlayViewController
-
 LivePlayViewController::LivePlayViewController(QObject *parent)
     : KVRBaseViewController(parent)
-    , m_model(new LivePlayModel(this))
+    , m_session(new LivePlaySession(this))
+    , m_controls(new LiveControlsBinder(this))
 {
-    connect(m_model, &LivePlayModel::titleChanged, this, [this](const QString &title) {
-        if (m_playView)
-            m_playView->name()->setText(title);
-    });
-    connect(m_model, &LivePlayModel::playRequested, this, [this](const QString &address) {
-        if (m_playView)
-            m_playView->setDataUrl(address);
-    });
-    connect(m_model, &LivePlayModel::failed, this, [this](const QString &message) { showError(message); });
-
-    PlayerPans::Setup pans;
-    // The right half begins at the middle of the surface the pan is on.
-    pans.rightHalfFrom = [](platform::PanGestureRecognizer *pan) {
-        const QWidget *surface = pan->view();
-        return surface ? surface->width() / 2.0 : 0;
-    };
-    pans.brightnessFromScreen = true;
-    pans.muteButton = [this]() -> platform::Button * { return m_playView ? m_playView->btnSound() : nullptr; };
-    m_pans = new PlayerPans(std::move(pans), this);
-
+    bindSession();
     InterstitialFlow::Steps ad;
-    ad.ask
-        = [this] { components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->setDelegate(this); };
+    ad.ask = [this] { interstitial()->setDelegate(this); };
     ad.show = [this] {
         if (!m_leaving)
-            components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->showInterstitial();
+            interstitial()->showInterstitial();
     };
     ad.setBackTouchable = [this](bool touchable) {
         if (m_playView)
             m_playView->btnBack()->setUserInteractionEnabled(touchable);
     };
     m_interstitial = new InterstitialFlow(std::move(ad), this);
+    connect(m_controls, &LiveControlsBinder::topBarHiddenChanged, this, &LivePlayViewController::onTopBarHiddenChanged);
+    connect(m_controls, &LiveControlsBinder::surfaceTapped, this, &LivePlayViewController::hideChannelList);
+    connect(m_controls, &LiveControlsBinder::pausedByUser, this, &LivePlayViewController::requestInterstitial);
 }
 
 LivePlayViewController::~LivePlayViewController()
 {
     m_leaving = true;
-    m_myTimer.invalidate();
+    m_controls->stop();
+    m_controls->bind(nullptr);
     // The share panel sits on the window, not on this screen.
-    delete m_share;
+    delete m_sharePanel;
     if (m_playView) {
         m_playView->disconnect(this);
         m_playView->setRelease();
@@ -121,10 +78,10 @@ void LivePlayViewController::viewDidLoad()
 {
     KVRBaseViewController::viewDidLoad();
     view()->setBackgroundColor(Qt::black);
-    m_isAdViewShown = true;
+    m_interstitialDueAtStart = true;
     addPlayView();
-    addListTable();
-    requestDatasAndPlay();
+    addChannelList();
+    m_session->requestDetail();
 }
 
 void LivePlayViewController::viewWillAppear(bool animated)
@@ -137,31 +94,38 @@ void LivePlayViewController::viewWillAppear(bool animated)
 
 void LivePlayViewController::addPlayView()
 {
-    // The screen's long side across, whichever way the screen is turned while it loads.
-    const QRectF screen = platform::screenBounds();
-    const qreal L = std::max(screen.width(), screen.height());
-    const qreal S = std::min(screen.width(), screen.height());
-    m_playView = new LivePlayView(QRectF(0, 0, L, S), view());
+    m_playView = new LivePlayView(QRectF(QPointF(0, 0), landscapeScreen()), view());
     m_playView->setBackgroundColor(Qt::black);
     bindPlayView();
-    m_observing = true;
+    m_controls->bind(m_playView);
     m_playView->show();
 }
 
-void LivePlayViewController::addListTable()
+void LivePlayViewController::addChannelList()
 {
-    const QRectF screen = platform::screenBounds();
-    const qreal L = std::max(screen.width(), screen.height());
-    const qreal S = std::min(screen.width(), screen.height());
-    m_tableView = new platform::TableView(QRectF(L * 2 / 3, 0, L / 3, S), platform::TableViewStyle::Grouped, view());
-    m_tableView->setBackgroundColor(kListBlack);
-    m_tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    const qreal width = L / 3;
-    m_tableView->registerCell(LiveListSecondTableViewCell::kIdentifier,
-                              [width] { return new LiveListSecondTableViewCell(width); });
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
-    m_tableView->setHidden(true);
+    const QSizeF screen = landscapeScreen();
+    const qreal width = screen.width() / 3;
+    m_channelList = new platform::TableView(QRectF(screen.width() * 2 / 3, 0, width, screen.height()),
+                                            platform::TableViewStyle::Grouped, view());
+    m_channelList->setBackgroundColor(kListBlack);
+    m_channelList->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    m_channelList->registerCell(LiveChannelCell::kIdentifier, [width] { return new LiveChannelCell(width); });
+    m_channelList->setDataSource(this);
+    m_channelList->setDelegate(this);
+    m_channelList->setHidden(true);
+}
+
+void LivePlayViewController::bindSession()
+{
+    connect(m_session, &LivePlaySession::titleChanged, this, [this](const QString &title) {
+        if (m_playView)
+            m_playView->name()->setText(title);
+    });
+    connect(m_session, &LivePlaySession::playAddress, this, [this](const QString &address) {
+        if (m_playView)
+            m_playView->setDataUrl(address);
+    });
+    connect(m_session, &LivePlaySession::failed, this, [this](const QString &message) { showError(message); });
 }
 
 void LivePlayViewController::bindPlayView()
@@ -173,237 +137,58 @@ void LivePlayViewController::bindPlayView()
     // failure does (the reload button tries again).
     connect(v, &V::failed, this, &LivePlayViewController::onCannotPlay);
     connect(v, &V::ended, this, &LivePlayViewController::onCannotPlay);
-    connect(v, &V::bufferingStarted, this, &LivePlayViewController::onBufferingStart);
-    connect(v, &V::bufferingProgress, this, &LivePlayViewController::onBufferingUpdate);
-    connect(v, &V::bufferingEnded, this, &LivePlayViewController::onBufferingEnd);
     connect(v, &V::backRequested, this, &LivePlayViewController::onBack);
     connect(v, &V::shareRequested, this, &LivePlayViewController::onShareClick);
     connect(v, &V::listRequested, this, &LivePlayViewController::onListClick);
     connect(v, &V::reloadRequested, this, &LivePlayViewController::onReload);
-    connect(v, &V::playRequested, this, &LivePlayViewController::onPlayClick);
-    connect(v, &V::soundRequested, this, &LivePlayViewController::onSoundClick);
-    connect(v, &V::surfaceTapped, this, &LivePlayViewController::onSingleTap);
-    connect(v, &V::surfaceDoubleTapped, this, &LivePlayViewController::onDoubleTap);
-    connect(v, &V::panned, this, [this](platform::PanGestureRecognizer *pan) { m_pans->handle(pan, m_playView); });
 }
 
-// ---------------------------------------------------------------------------------------------
-// Channel detail and the title
-
-void LivePlayViewController::requestDatasAndPlay()
+void LivePlayViewController::onTopBarHiddenChanged(bool hidden)
 {
-    m_model->requestDatasAndPlay();
-}
-
-void LivePlayViewController::checkAndUpdateTheName()
-{
-    if (!m_playView)
-        return;
-    if (const std::optional<QString> title = m_model->programmeTitleNow())
-        m_playView->name()->setText(*title);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Bars
-
-void LivePlayViewController::setTopBarHidden(bool hidden)
-{
-    if (!m_playView)
-        return;
-    m_playView->backShareListView()->setHidden(hidden);
-    if (!m_observing)
-        return;
-    if (hidden) {
-        if (m_adView)
-            m_adView->setHidden(true);
-        setStatusBarHidden(true);
-    } else {
-        setStatusBarHidden(false);
-        checkAndUpdateTheName();
-        if (m_adView)
-            m_adView->setHidden(false);
-    }
-}
-
-void LivePlayViewController::hidTwoView()
-{
-    if (!m_playView)
-        return;
-    setTopBarHidden(true);
-    m_playView->operationView()->setHidden(true);
-}
-
-void LivePlayViewController::HidTable()
-{
-    if (m_tableView)
-        m_tableView->setHidden(true);
-}
-
-void LivePlayViewController::scheduleHiding()
-{
-    // A timer that is replaced is not stopped: an earlier one that fires only hides the bars.
-    QPointer<LivePlayViewController> self(this);
-    m_myTimer = platform::Scheduler::shared().schedule(
-        Live::kBarsHideMs, false,
-        [self] {
-            if (self)
-                self->hidTwoView();
-        },
-        this);
-}
-
-void LivePlayViewController::onSingleTap()
-{
-    if (!m_playView)
-        return;
-    HidTable();
-    platform::View *bottom = m_playView->operationView();
-    if (bottom->isHidden()) {
-        bottom->setHidden(false);
-        scheduleHiding();
-    } else {
-        // The timer fires at the next turn of the event loop, after the top bar below.
-        m_myTimer.setFireDate(0);
-        bottom->setHidden(true);
-    }
-    setTopBarHidden(!m_playView->backShareListView()->isHidden());
-}
-
-void LivePlayViewController::onDoubleTap()
-{
-    if (!m_playView)
-        return;
-    setTopBarHidden(false);
-    m_playView->operationView()->setHidden(false);
-    auto *player = m_playView->myMedia();
-    if (!player)
-        return;
-    if (player->isPlaying()) {
-        player->pause();
-        AdViewInsertView();
-    } else {
-        scheduleHiding();
-        player->start();
-    }
-}
-
-void LivePlayViewController::onPlayClick()
-{
-    auto *player = m_playView ? m_playView->myMedia() : nullptr;
-    if (!player)
-        return;
-    if (player->isPlaying()) {
-        player->pause();
-        AdViewInsertView();
-    } else {
-        player->start();
-    }
+    if (!hidden)
+        m_session->refreshTitle();
+    if (m_banner)
+        m_banner->setHidden(hidden);
 }
 
 void LivePlayViewController::onPrepared()
 {
     if (!m_playView)
         return;
-    scheduleHiding();
-    if (m_isAdViewShown) {
-        AdViewInsertView();
-        m_isAdViewShown = false;
+    m_controls->scheduleHidingBars();
+    if (m_interstitialDueAtStart) {
+        requestInterstitial();
+        m_interstitialDueAtStart = false;
     }
     platform::View *area = m_playView->adViewBanner();
-    if (!m_adView) {
-        m_adView = new components::AdBannerView(components::adApplicationKey(), 1, this, 128);
+    if (!m_banner) {
+        m_banner = new components::AdBannerView(components::adApplicationKey(), 1, this, 128);
         // The banner fills the banner area.
-        m_adView->setFrame(QRectF(QPointF(0, 0), area->frame().size()));
+        m_banner->setFrame(QRectF(QPointF(0, 0), area->frame().size()));
     }
     const QObjectList children = area->children();
     for (QObject *child : children) {
-        if (child != m_adView && child->isWidgetType())
-            delete child;
+        if (child != m_banner && child->isWidgetType())
+            child->deleteLater();
     }
-    area->addSubview(m_adView);
-    m_adView->setHidden(m_playView->backShareListView()->isHidden());
+    area->addSubview(m_banner);
+    m_banner->setHidden(m_playView->backShareListView()->isHidden());
     if (auto *player = m_playView->myMedia())
         player->start();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Side channel list
-
-int LivePlayViewController::numberOfRows(platform::TableView *, int)
+void LivePlayViewController::onCannotPlay()
 {
-    return int(m_model->listArray().size());
-}
-
-platform::TableViewCell *LivePlayViewController::cellForRow(platform::TableView *tableView,
-                                                            const platform::IndexPath &path)
-{
-    auto *cell = static_cast<LiveListSecondTableViewCell *>(
-        tableView->dequeueReusableCell(LiveListSecondTableViewCell::kIdentifier, path));
-    const QJsonObject channel = m_model->listArray().at(path.row).toObject();
-    cell->numberLabel()->setText(QString::number(path.row + 1));
-    cell->channelName()->setText(ReplyValue::textAt(channel, "Name").value_or(QString()));
-    cell->progName()->setText(ReplyValue::textAt(channel, "NowProgram").value_or(QString()));
-    return cell;
-}
-
-void LivePlayViewController::onListClick()
-{
-    if (!m_playView || !m_tableView)
-        return;
-    hidTwoView();
-    QPointer<platform::TableView> list(m_tableView);
-    list->setAlpha(0);
-    list->setHidden(false);
-    list->raise();
-    platform::Animation::animate(200, [list] {
-        if (list)
-            list->setAlpha(1);
-    });
-}
-
-void LivePlayViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &path)
-{
-    if (!m_model->pick(path.row))
-        return;
-    dropChannel();
-    if (auto *cell = qobject_cast<LiveListSecondTableViewCell *>(tableView->cellForRow(path))) {
-        QPointer<platform::View> black(cell->blackView());
-        platform::Animation::animate(
-            300,
-            [black] {
-                if (black)
-                    black->setBackgroundColor(Qt::gray);
-            },
-            [black](bool) {
-                if (black)
-                    black->setBackgroundColor(Qt::black);
-            });
-    }
-    QPointer<LivePlayViewController> self(this);
-    platform::Scheduler::shared().after(
-        Live::kListHideAfterPickMs,
-        [self] {
-            if (self)
-                self->HidTable();
-        },
-        this);
-    requestDatasAndPlay();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Sound, brightness, reload
-
-void LivePlayViewController::onSoundClick()
-{
-    if (!m_playView)
-        return;
-    m_pans->toggleMute();
+    // The buffering ring would wait for an end of buffering that no longer comes.
+    if (m_playView)
+        m_playView->stopLoadingProVideoView();
+    showError(Live::kCannotPlay);
 }
 
 void LivePlayViewController::onReload()
 {
     dropChannel();
-    requestDatasAndPlay();
+    m_session->requestDetail();
 }
 
 void LivePlayViewController::dropChannel()
@@ -417,47 +202,64 @@ void LivePlayViewController::dropChannel()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Player events
+// Side channel list
 
-void LivePlayViewController::onCannotPlay()
+int LivePlayViewController::numberOfRows(platform::TableView *, int)
 {
-    // The buffering ring would wait for an end of buffering that no longer comes.
-    if (m_playView)
-        m_playView->stopLoadingProVideoView();
-    showError(Live::kCannotPlay);
+    return int(m_session->channels().size());
 }
 
-void LivePlayViewController::onBufferingStart()
+platform::TableViewCell *LivePlayViewController::cellForRow(platform::TableView *tableView,
+                                                            const platform::IndexPath &path)
 {
-    if (!m_playView)
-        return;
-    if (auto *player = m_playView->myMedia())
-        player->pause();
-    m_playView->showLoadingProVideoView();
+    auto *cell = static_cast<LiveChannelCell *>(tableView->dequeueReusableCell(LiveChannelCell::kIdentifier, path));
+    const auto &channel = m_session->channels().at(path.row);
+    cell->show(path.row, channel ? *channel : LiveChannelModel());
+    return cell;
 }
 
-void LivePlayViewController::onBufferingUpdate()
+std::optional<qreal> LivePlayViewController::heightForRow(platform::TableView *, const platform::IndexPath &)
 {
-    if (!m_playView)
-        return;
-    if (auto *player = m_playView->myMedia())
-        m_playView->setprogressf(player->getBufferProgress() / 100.0);
+    return LiveChannelCell::kHeight;
 }
 
-void LivePlayViewController::onBufferingEnd()
+void LivePlayViewController::onListClick()
 {
-    if (!m_playView)
+    if (!m_playView || !m_channelList)
         return;
-    if (auto *player = m_playView->myMedia())
-        player->start();
-    m_playView->stopLoadingVideo();
-    m_playView->stopLoadingProVideoView();
+    m_controls->hideBars();
+    QPointer<platform::TableView> list(m_channelList);
+    list->setAlpha(0);
+    list->setHidden(false);
+    list->raise();
+    platform::Animation::animate(200, [list] {
+        if (list)
+            list->setAlpha(1);
+    });
+}
+
+void LivePlayViewController::hideChannelList()
+{
+    if (m_channelList)
+        m_channelList->setHidden(true);
+}
+
+void LivePlayViewController::didSelectRow(platform::TableView *tableView, const platform::IndexPath &path)
+{
+    if (!m_session->pick(path.row))
+        return;
+    dropChannel();
+    if (auto *cell = qobject_cast<LiveChannelCell *>(tableView->cellForRow(path)))
+        cell->flash();
+    platform::Scheduler::shared().after(
+        Live::kListHideAfterPickMs, [this] { hideChannelList(); }, this);
+    m_session->requestDetail();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Interstitial ad
 
-void LivePlayViewController::AdViewInsertView()
+void LivePlayViewController::requestInterstitial()
 {
     // Each ask holds the back button anew, until its ad expires or is dismissed or 3.3 s pass.
     m_interstitial->request();
@@ -483,9 +285,9 @@ void LivePlayViewController::onShareClick()
     m_shareRows = VideoShareRows::current();
     auto *panel = new KVRVideoShareView(m_playView->frame(), m_shareRows.dataArray, m_shareRows.imgs);
     panel->setDelegate(this);
-    m_share = panel;
+    m_sharePanel = panel;
     m_playView->operationView()->setHidden(true);
-    setTopBarHidden(true);
+    m_controls->setTopBarHidden(true);
     panel->showShareHorizontalView(m_playView);
 }
 
@@ -500,24 +302,22 @@ void LivePlayViewController::shareViewWithType(const QList<components::ShareTarg
     if (row < 0 || row >= targets.size())
         return;
     const components::ShareTarget target = targets.at(row);
-    const QJsonObject channel = m_model->modelDic();
-    QPointer<LivePlayViewController> self(this);
-    auto post = [self, target, channel](const QImage &loaded) {
-        if (!self)
-            return;
+    const QString text = Live::shareText(m_session->channel());
+    auto post = [this, target, text](const QImage &loaded) {
         // A picture that cannot be had is replaced by the placeholder, as on the title page.
         const QImage image = loaded.isNull() ? resources::image(QStringLiteral("分享图标")).toImage() : loaded;
-        components::ShareKit::shared().postSNS({target}, Live::shareText(channel), image, self.data(),
+        QPointer<LivePlayViewController> self(this);
+        components::ShareKit::shared().postSNS({target}, text, image, this,
                                                [self](const components::ShareResponse &response) {
                                                    if (!self)
                                                        return;
-                                                   if (self->m_share)
-                                                       self->m_share->removeShareHorizontalView();
+                                                   if (self->m_sharePanel)
+                                                       self->m_sharePanel->removeShareHorizontalView();
                                                    if (response.responseCode == components::ShareResponse::Success)
                                                        self->showSuccess(QStringLiteral("分享成功"));
                                                });
     };
-    const QUrl picture(ReplyValue::textAt(channel, "Picture").value_or(QString()));
+    const QUrl picture(m_session->channel().Picture().value_or(QString()));
     components::ImageLoader::shared()->loadImage(picture, components::ImageLoader::NoOptions, this,
                                                  [post](const QImage &image, const QUrl &) { post(image); });
 }
@@ -527,8 +327,8 @@ void LivePlayViewController::shareViewWithType(const QList<components::ShareTarg
 
 bool LivePlayViewController::answerBackInput()
 {
-    if (m_tableView && !m_tableView->isHidden())
-        HidTable();
+    if (m_channelList && !m_channelList->isHidden())
+        hideChannelList();
     else if (m_playView && !m_leaving && m_playView->btnBack()->userInteractionEnabled())
         onBack();
     return true;
@@ -539,16 +339,13 @@ void LivePlayViewController::onBack()
     if (m_leaving)
         return;
     m_leaving = true;
-    m_myTimer.invalidate();
-    m_myTimer = platform::Timer();
+    m_controls->stop();
     if (auto *app = platform::Application::shared())
         app->setIdleTimerDisabled(false);
-    m_observing = false;
     if (m_playView)
         m_playView->setRelease();
-    if (auto *interstitial = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
-        interstitial->isShowing())
-        interstitial->cancel();
+    if (auto *shown = interstitial(); shown->isShowing())
+        shown->cancel();
     setStatusBarHidden(false);
     dismissViewController(true);
 }

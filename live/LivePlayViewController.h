@@ -1,13 +1,12 @@
 #pragma once
 
-#include "live/LivePlayModel.h"
+#include "live/LiveControlsBinder.h"
+#include "live/LivePlaySession.h"
 #include "live/LivePlayView.h"
 #include "playerkit/InterstitialFlow.h"
 #include "playerkit/KVRVideoShareView.h"
-#include "playerkit/PlayerPans.h"
 
 #include "shell/KVRBaseViewController.h"
-#include "shell/PlayerPopups.h"
 #include "shell/VideoShareRows.h"
 
 #include "components/ads/Ads.h"
@@ -15,44 +14,15 @@
 
 #include "platform/lists/TableView.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Scheduler.h"
-#include "platform/ui/View.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
-
-// A row of the live player's side channel list: the channel's number, a white line, and its
-// name over the programme now playing, white on black.
-class LiveListSecondTableViewCell : public platform::TableViewCell
-{
-    Q_OBJECT
-public:
-    static inline const QString kIdentifier = QStringLiteral("LiveListSecondTableViewCell");
-    // `width`: the list's width, which the row's parts are laid out by.
-    explicit LiveListSecondTableViewCell(qreal width);
-
-    platform::View *blackView() const { return m_blackView; }
-    platform::Label *numberLabel() const { return m_numberLabel; }
-    platform::View *lineView() const { return m_lineView; }
-    platform::Label *channelName() const { return m_channelName; }
-    platform::Label *progName() const { return m_progName; }
-
-private:
-    QPointer<platform::View> m_blackView;
-    QPointer<platform::Label> m_numberLabel;
-    QPointer<platform::View> m_lineView;
-    QPointer<platform::Label> m_channelName;
-    QPointer<platform::Label> m_progName;
-};
 
 // The live player: one channel full screen in landscape, its programme as the title, bars that
 // hide four seconds after they show, a side list to switch channels in place, volume and
 // brightness swipes, mute, reload, the landscape share panel, a banner ad and interstitials.
 //
-// Openers call setModelDic() with the channel and setListArray() with the class's channels,
-// then present it.
+// Openers call setChannel() with the channel and setChannels() with the class's channels, then
+// present it.
 class LivePlayViewController : public KVRBaseViewController,
                                public platform::TableViewDataSource,
                                public platform::TableViewDelegate,
@@ -62,40 +32,26 @@ class LivePlayViewController : public KVRBaseViewController,
 {
     Q_OBJECT
 public:
-    static constexpr qreal kListRowHeight = 44;
-
     explicit LivePlayViewController(QObject *parent = nullptr);
     ~LivePlayViewController() override;
 
     // The opening contract.
-    const QJsonObject &modelDic() const { return m_model->modelDic(); }
-    void setModelDic(const QJsonObject &channel) { m_model->setModelDic(channel); }
-    const QJsonArray &listArray() const { return m_model->listArray(); }
-    void setListArray(const QJsonArray &channels) { m_model->setListArray(channels); }
+    void setChannel(const LiveChannelModel &channel) { m_session->setChannel(channel); }
+    void setChannels(LivePlaySession::Channels channels) { m_session->setChannels(std::move(channels)); }
 
-    LivePlayModel *model() const { return m_model; }
+    LivePlaySession *session() const { return m_session; }
+    LiveControlsBinder *controls() const { return m_controls; }
     LivePlayView *playView() const { return m_playView; }
-    platform::TableView *tableView() const { return m_tableView; }
-    KVRVideoShareView *share() const { return m_share; }
-    components::AdBannerView *adView() const { return m_adView; }
-    const platform::Timer &myTimer() const { return m_myTimer; }
-    bool isAdViewShown() const { return m_isAdViewShown; }
-    double systemVolumeBefore() const { return m_pans->volumeBeforeMute(); }
-    PanValuePopup *pro() const { return m_pans->popup(); }
+    platform::TableView *channelList() const { return m_channelList; }
+    KVRVideoShareView *sharePanel() const { return m_sharePanel; }
+    components::AdBannerView *banner() const { return m_banner; }
+    // Whether the interstitial is still due at the first picture.
+    bool interstitialDueAtStart() const { return m_interstitialDueAtStart; }
 
-    // Asks for the current channel's detail and plays its address.
-    void requestDatasAndPlay();
-    // Names the programme on the air from the guide (each time the top bar shows).
-    void checkAndUpdateTheName();
-    // Hides the top and the bottom bar; hides the side list.
-    void hidTwoView();
-    void HidTable();
-    // Shows or hides the top bar; everything that follows its state (the banner ad, the status
-    // bar, the programme title) follows here.
-    void setTopBarHidden(bool hidden);
+    void hideChannelList();
 
     // The interstitial: asked for, shown 0.3 s later, the back button back 3 s after that.
-    void AdViewInsertView();
+    void requestInterstitial();
 
     // Posts the channel to the target at `row` of `targets`; the share panel goes when the post
     // ends, and a success says "分享成功".
@@ -104,10 +60,7 @@ public:
     // The side channel list.
     int numberOfRows(platform::TableView *tableView, int section) override;
     platform::TableViewCell *cellForRow(platform::TableView *tableView, const platform::IndexPath &path) override;
-    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override
-    {
-        return kListRowHeight;
-    }
+    std::optional<qreal> heightForRow(platform::TableView *, const platform::IndexPath &) override;
     std::optional<qreal> heightForHeader(platform::TableView *, int) override { return 1; }
     void didSelectRow(platform::TableView *tableView, const platform::IndexPath &path) override;
 
@@ -142,17 +95,14 @@ protected:
 
 private:
     void addPlayView();
-    void addListTable();
+    void addChannelList();
+    void bindSession();
     void bindPlayView();
-    void scheduleHiding();
+    // The banner ad follows the top bar; the title names the programme on the air as it shows.
+    void onTopBarHiddenChanged(bool hidden);
 
-    // The live view's reports.
     void onPrepared();
-    void onSingleTap();
-    void onDoubleTap();
-    void onPlayClick();
     void onListClick();
-    void onSoundClick();
     void onReload();
     void onShareClick();
     void onBack();
@@ -162,21 +112,16 @@ private:
     // paused, preparing or buffering, so that its last picture never stands under the next
     // channel's title, and its buffering ring goes.
     void dropChannel();
-    void onBufferingStart();
-    void onBufferingUpdate();
-    void onBufferingEnd();
 
-    LivePlayModel *m_model = nullptr;
+    LivePlaySession *m_session = nullptr;
+    LiveControlsBinder *m_controls = nullptr;
     QPointer<LivePlayView> m_playView;
-    QPointer<platform::TableView> m_tableView;
-    QPointer<KVRVideoShareView> m_share;
+    QPointer<platform::TableView> m_channelList;
+    QPointer<KVRVideoShareView> m_sharePanel;
     // The rows the share panel was opened with, which map a picked row to its target.
     VideoShareRows m_shareRows;
-    QPointer<components::AdBannerView> m_adView;
-    PlayerPans *m_pans = nullptr;
-    platform::Timer m_myTimer;
+    QPointer<components::AdBannerView> m_banner;
     InterstitialFlow *m_interstitial = nullptr;
-    bool m_isAdViewShown = false;
-    bool m_observing = false;
+    bool m_interstitialDueAtStart = false;
     bool m_leaving = false;
 };

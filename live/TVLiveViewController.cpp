@@ -39,22 +39,22 @@ void TVLiveClassTableViewCell::layoutArea(int area, qreal width, qreal)
     m_names[area]->setFrame(QRectF(5, 88, width - 10, 22));
 }
 
-void TVLiveClassTableViewCell::fill(int area, const QJsonObject &classDictionary)
+void TVLiveClassTableViewCell::fill(int area, const LiveChannelModel &liveClass)
 {
-    m_names[area]->setText(ReplyValue::textAt(classDictionary, "Name").value_or(QString()));
-    components::setImageWithURL(m_images[area], QUrl(ReplyValue::textAt(classDictionary, "Icon").value_or(QString())),
+    m_names[area]->setText(liveClass.Name().value_or(QString()));
+    components::setImageWithURL(m_images[area], QUrl(liveClass.Icon().value_or(QString())),
                                 resources::image(QStringLiteral("默认加载图")), components::ImageLoader::RefreshCached);
 }
 
-void TVLiveClassTableViewCell::playWithDic(const QJsonObject &dictionary)
+void TVLiveClassTableViewCell::playWithEntry(const LiveChannelModel &liveClass)
 {
-    if (dictionary.isEmpty())
+    if (Live::isEmptyEntry(liveClass))
         return;
     if (auto *d = m_delegate.get())
-        d->enterTheChannels(dictionary);
+        d->enterTheChannels(liveClass);
 }
 
-void TVLiveClassTableViewCell::tapped(platform::View *half, const QJsonObject &classDictionary)
+void TVLiveClassTableViewCell::tapped(platform::View *half, const LiveChannelModel &liveClass)
 {
     QPointer<platform::View> area(half);
     platform::Animation::animate(
@@ -67,7 +67,7 @@ void TVLiveClassTableViewCell::tapped(platform::View *half, const QJsonObject &c
             if (area)
                 area->setBackgroundColor(Qt::white);
         });
-    playWithDic(classDictionary);
+    playWithEntry(liveClass);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,10 +96,10 @@ LiveRowCell *TVLiveViewController::makeCell()
     return cell;
 }
 
-void TVLiveViewController::enterTheChannels(const QJsonObject &classDictionary)
+void TVLiveViewController::enterTheChannels(const LiveChannelModel &liveClass)
 {
     auto *channels = new LiveListViewController;
-    channels->setListModel(classDictionary);
+    channels->setLiveClass(liveClass);
     if (auto *navigation = navigationController())
         navigation->pushViewController(channels, true);
     else

@@ -6,8 +6,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPointer>
 
 // Told which class was tapped in a row of the class list.
@@ -15,7 +13,7 @@ class TVLiveClassTableViewCellDelegate
 {
 public:
     virtual ~TVLiveClassTableViewCellDelegate() = default;
-    virtual void enterTheChannels(const QJsonObject &classDictionary) = 0;
+    virtual void enterTheChannels(const LiveChannelModel &liveClass) = 0;
 };
 
 // A row of the class list: two classes side by side, each an icon over its name. The second
@@ -35,13 +33,13 @@ public:
     platform::ImageView *imageView2() const { return m_images[1]; }
     platform::Label *nameLabel2() const { return m_names[1]; }
 
-    void playWithDic(const QJsonObject &dictionary) override;
+    void playWithEntry(const LiveChannelModel &liveClass) override;
 
 protected:
-    void fill(int area, const QJsonObject &classDictionary) override;
+    void fill(int area, const LiveChannelModel &liveClass) override;
     void layoutArea(int area, qreal width, qreal height) override;
     // The area turns light grey for a moment, then the class goes to the delegate.
-    void tapped(platform::View *area, const QJsonObject &classDictionary) override;
+    void tapped(platform::View *area, const LiveChannelModel &liveClass) override;
 
 private:
     platform::WeakDelegate<TVLiveClassTableViewCellDelegate> m_delegate;
@@ -61,12 +59,12 @@ public:
     explicit TVLiveViewController(QObject *parent = nullptr);
     ~TVLiveViewController() override;
 
-    const QJsonArray &dataSource() const { return entries(); }
+    const Live::Entries &dataSource() const { return entries(); }
     platform::TableView *tableView() const { return table(); }
 
     // The header's action.
     void loadDatas() { load(); }
-    void enterTheChannels(const QJsonObject &classDictionary) override;
+    void enterTheChannels(const LiveChannelModel &liveClass) override;
 
     void willDisplayCell(platform::TableView *tableView, platform::TableViewCell *cell,
                          const platform::IndexPath &path) override;

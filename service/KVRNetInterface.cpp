@@ -147,6 +147,9 @@ template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::option
 template void KVRNetInterface::deliverRecordBody(const QByteArray &,
                                                  std::optional<LiveChannelsReply> (*)(QByteArrayView),
                                                  const RecordsCompletion<LiveChannelsReply> &);
+template void KVRNetInterface::deliverRecordBody(const QByteArray &,
+                                                 std::optional<LiveChannelDetailReply> (*)(QByteArrayView),
+                                                 const RecordsCompletion<LiveChannelDetailReply> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &, std::optional<NoticeReply> (*)(QByteArrayView),
                                                  const RecordsCompletion<NoticeReply> &);
 template void KVRNetInterface::deliverRecordBody(const QByteArray &,

@@ -173,7 +173,9 @@ public:
         getTVLiveWithUid {this};
     RequestOperation<RequestKind::TVLiveList, ReplyAsRecords<LiveChannelsReply, &ReplyRecords::liveChannels>>
         getTVLiveListWithUid {this};
-    RequestOperation<RequestKind::TVLivePlay, ReplyAsObject> getTVLivePlayWithUid {this};
+    RequestOperation<RequestKind::TVLivePlay, ReplyAsObject,
+                     ReplyAsRecords<LiveChannelDetailReply, &ReplyRecords::liveChannelDetail>>
+        getTVLivePlayWithUid {this};
     RequestOperation<RequestKind::Intersection, ReplyAsTitles> getIntersectionWithUid {this};
 
     // Turns one accepted reply body into the completion's values (decrypt, parse, IsPost).

@@ -62,6 +62,30 @@ std::shared_ptr<LiveChannelModel> LiveChannelModel::initWithDict(const QJsonObje
     return record;
 }
 
+LiveProgrammeModel LiveProgrammeModel::initWithDict(const QJsonObject &dict)
+{
+    LiveProgrammeModel record;
+    record.setName(textAt(dict, "Name"));
+    record.setStarttime(ReplyValue::integerValue(dict.value(QLatin1String("Starttime"))));
+    record.setEndtime(ReplyValue::integerValue(dict.value(QLatin1String("Endtime"))));
+    return record;
+}
+
+LiveChannelDetailModel LiveChannelDetailModel::initWithDict(const QJsonObject &dict)
+{
+    LiveChannelDetailModel record;
+    QList<OptionalText> addresses;
+    for (const QJsonValue &entry : listAt(dict, "ZhiboUrl"))
+        addresses.append(textAt(entry.toObject(), "Url"));
+    record.setZhiboUrl(std::move(addresses));
+    QList<LiveProgrammeModel> guide;
+    for (const QJsonValue &entry : listAt(dict, "ZhiboProgram"))
+        guide.append(LiveProgrammeModel::initWithDict(entry.toObject()));
+    record.setZhiboProgram(std::move(guide));
+    record.setNowProgram(textAt(dict, "NowProgram"));
+    return record;
+}
+
 NoticeModel NoticeModel::initWithDict(const QJsonObject &dict)
 {
     NoticeModel record;
@@ -144,6 +168,23 @@ WordsReply words(QJsonObject reply)
 LiveChannelsReply liveChannels(QJsonObject reply)
 {
     return listOf<LiveChannelModel>(std::move(reply), &LiveChannelModel::initWithDict, Elements::InPlace);
+}
+
+LiveChannelDetailReply liveChannelDetail(QJsonObject reply)
+{
+    QJsonObject data;
+    auto out = split<LiveChannelDetailModel>(reply, data);
+    out.records = LiveChannelDetailModel::initWithDict(data);
+    return out;
+}
+
+std::optional<LiveChannelDetailReply> liveChannelDetail(QByteArrayView json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return liveChannelDetail(document.object());
 }
 
 NoticeReply notice(QJsonObject reply)

@@ -78,6 +78,31 @@ public:
     RECORD_FIELD(OptionalText, Icon, setIcon)
 };
 
+// One programme of a live channel's guide: Name, and Starttime and Endtime in milliseconds since
+// 1970 with the integer reading.
+class LiveProgrammeModel
+{
+public:
+    static LiveProgrammeModel initWithDict(const QJsonObject &dict);
+
+    RECORD_FIELD(OptionalText, Name, setName)
+    RECORD_FIELD(qint64, Starttime, setStarttime)
+    RECORD_FIELD(qint64, Endtime, setEndtime)
+};
+
+// A live channel's detail ("getZhiBoDetail", the Data object): the Url of each entry of
+// ZhiboUrl, the guide (ZhiboProgram) and the programme named as now playing (NowProgram). Both
+// lists keep every element in place (one that is not an object reads as an empty object).
+class LiveChannelDetailModel
+{
+public:
+    static LiveChannelDetailModel initWithDict(const QJsonObject &dict);
+
+    RECORD_FIELD(QList<OptionalText>, ZhiboUrl, setZhiboUrl)
+    RECORD_FIELD(QList<LiveProgrammeModel>, ZhiboProgram, setZhiboProgram)
+    RECORD_FIELD(OptionalText, NowProgram, setNowProgram)
+};
+
 // The service's notice ("getNotice", the Data object): an empty or absent Content is no notice.
 class NoticeModel
 {
@@ -121,6 +146,7 @@ using CategoriesReply = RecordReply<QList<std::shared_ptr<VideoTypeModel>>>;
 using WordsReply = RecordReply<QStringList>;
 using LiveChannelsReply = RecordReply<QList<std::shared_ptr<LiveChannelModel>>>;
 using NoticeReply = RecordReply<NoticeModel>;
+using LiveChannelDetailReply = RecordReply<LiveChannelDetailModel>;
 // The title detail: never null; its VideoExtra holds the texts of the reply's Extra list.
 using TitleDetailReply = RecordReply<std::shared_ptr<KVRVideoDetailModel>>;
 
@@ -156,6 +182,10 @@ std::optional<WordsReply> words(QByteArrayView json);
 // "getTVLive", "getZhiBoList": an entry per element of Data → data.
 LiveChannelsReply liveChannels(QJsonObject reply);
 std::optional<LiveChannelsReply> liveChannels(QByteArrayView json);
+// "getZhiBoDetail": the Data object's addresses, guide and programme now playing. A reply of a
+// few kilobytes: its text is read through the document.
+LiveChannelDetailReply liveChannelDetail(QJsonObject reply);
+std::optional<LiveChannelDetailReply> liveChannelDetail(QByteArrayView json);
 // "getNotice": the Data object's Content and Url.
 NoticeReply notice(QJsonObject reply);
 std::optional<NoticeReply> notice(QByteArrayView json);

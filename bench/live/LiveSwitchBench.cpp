@@ -11,6 +11,7 @@
 #include "bench/support/EventWait.h"
 #include "bench/support/PlainMpvClient.h"
 
+#include "live/LiveDecisions.h"
 #include "live/LivePlayViewController.h"
 
 #include "components/ads/Ads.h"
@@ -127,13 +128,14 @@ int main(int argc, char **argv)
     window->setRootViewController(new platform::NavigationController(root));
     idle(200);
 
-    const QJsonArray channels {QJsonObject {{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}},
-                               QJsonObject {{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}}};
+    const Live::Entries channels {
+        LiveChannelModel::initWithDict({{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}}),
+        LiveChannelModel::initWithDict({{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}})};
     auto *live = new LivePlayViewController;
-    live->setModelDic(channels.at(0).toObject());
-    live->setListArray(channels);
+    live->setChannel(*channels.at(0));
+    live->setChannels(channels);
     QString requested;
-    QObject::connect(live->model(), &LivePlayModel::playRequested, [&](const QString &a) { requested = a; });
+    QObject::connect(live->session(), &LivePlaySession::playAddress, [&](const QString &a) { requested = a; });
     root->presentViewController(live, false);
     const auto frames = [shared] { return shared->surface() ? shared->surface()->frameCount() : 0; };
     if (!waitUntil([&] { return frames() > 0; }, 20000)) {
@@ -158,7 +160,7 @@ int main(int argc, char **argv)
             live->playView()->listClick(nullptr);
             QElapsedTimer clock;
             clock.start();
-            live->tableView()->tapRow({0, row});
+            live->channelList()->tapRow({0, row});
             // The first frame drawn once the new channel's address has been handed over.
             waitUntil([&] { return !requested.isEmpty(); }, 15000);
             connection

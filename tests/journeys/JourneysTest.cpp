@@ -547,18 +547,18 @@ TEST_F(Journeys, LiveFromTheCommandLineToAChannelAndAnotherFromTheSideList)
     ASSERT_TRUE(live);
     auto mpv = [&] { return live ? dynamic_cast<components::MpvMediaPlayer *>(live->playView()->myMedia()) : nullptr; };
     ASSERT_TRUE(run([&] { return drawing(mpv()); }));
-    const QString first = live->modelDic().value("Id").toString();
+    const OptionalText first = live->session()->channel().Id();
 
     live->playView()->listClick(nullptr);
-    ASSERT_FALSE(live->tableView()->isHidden());
-    ASSERT_GE(live->tableView()->numberOfRows(0), 2);
-    live->tableView()->tapRow({0, 1});
-    const QString second = live->modelDic().value("Id").toString();
+    ASSERT_FALSE(live->channelList()->isHidden());
+    ASSERT_GE(live->channelList()->numberOfRows(0), 2);
+    live->channelList()->tapRow({0, 1});
+    const OptionalText second = live->session()->channel().Id();
     EXPECT_NE(second, first);
-    EXPECT_EQ(second, channels->listDataSource().at(1).toObject().value("Id").toString());
+    EXPECT_EQ(second, channels->listDataSource().at(1)->Id());
     quint64 framesAtPick = mpv() && mpv()->surface() ? mpv()->surface()->frameCount() : 0;
     ASSERT_TRUE(run([&] { return drawing(mpv()) && mpv()->surface()->frameCount() > framesAtPick + 10; }));
     // The list closes half a second after the pick, however soon the new channel draws.
     clock->advance(600);
-    EXPECT_TRUE(live->tableView()->isHidden());
+    EXPECT_TRUE(live->channelList()->isHidden());
 }

@@ -10,12 +10,23 @@
 
 namespace {
 
-QJsonArray named(int count)
+Live::Entries named(int count)
 {
-    QJsonArray entries;
+    Live::Entries entries;
     for (int i = 0; i < count; ++i)
-        entries.append(QJsonObject {{"Id", QString::number(i)}});
+        entries.append(LiveChannelModel::initWithDict({{"Id", QString::number(i)}}));
     return entries;
+}
+
+// A guide as the service sends it, read into its records.
+QList<LiveProgrammeModel> guideOf(const QJsonArray &guide)
+{
+    return ReplyRecords::liveChannelDetail({{"Data", QJsonObject {{"ZhiboProgram", guide}}}}).records.ZhiboProgram();
+}
+
+LiveChannelModel channelOf(const QJsonObject &dict)
+{
+    return *LiveChannelModel::initWithDict(dict);
 }
 
 TEST(LiveDecisions, EntriesGoTwoPerRow)
@@ -29,15 +40,16 @@ TEST(LiveDecisions, EntriesGoTwoPerRow)
     for (const Case c :
          {Case {0, 0, false}, Case {1, 1, false}, Case {2, 1, true}, Case {5, 3, false}, Case {6, 3, true}}) {
         SCOPED_TRACE(c.entries);
-        const QJsonArray entries = named(c.entries);
+        const Live::Entries entries = named(c.entries);
         ASSERT_EQ(Live::rowCount(entries.size()), c.rows);
         for (int row = 0; row < c.rows; ++row) {
             const Live::RowEntries shown = Live::rowEntries(entries, row);
-            EXPECT_EQ(shown.first.value("Id").toString(), QString::number(2 * row));
+            ASSERT_NE(shown.first, nullptr);
+            EXPECT_EQ(shown.first->Id(), QString::number(2 * row));
             const bool full = row < c.rows - 1 || c.lastRowFull;
-            ASSERT_EQ(shown.second.has_value(), full);
+            ASSERT_EQ(shown.second != nullptr, full);
             if (full) {
-                EXPECT_EQ(shown.second->value("Id").toString(), QString::number(2 * row + 1));
+                EXPECT_EQ(shown.second->Id(), QString::number(2 * row + 1));
             }
         }
         EXPECT_EQ(Live::rowEntries(entries, c.rows), Live::RowEntries {});
@@ -71,10 +83,13 @@ TEST(LiveDecisions, ChannelDetailTakesTheFirstAddress)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Live::ChannelDetail detail = Live::channelDetail({{"IsPost", true}, {"Data", c.data}});
-        EXPECT_EQ(detail.address, c.address);
-        EXPECT_EQ(detail.guide, guide);
-        EXPECT_EQ(detail.nowProgram, QStringLiteral("早间新闻"));
+        const LiveChannelDetailModel detail
+            = ReplyRecords::liveChannelDetail({{"IsPost", true}, {"Data", c.data}}).records;
+        EXPECT_EQ(Live::firstAddress(detail), c.address);
+        ASSERT_EQ(detail.ZhiboProgram().size(), 1);
+        EXPECT_EQ(detail.ZhiboProgram().at(0).Name(), QStringLiteral("早间新闻"));
+        EXPECT_EQ(detail.ZhiboProgram().at(0).Endtime(), 10);
+        EXPECT_EQ(detail.NowProgram(), QStringLiteral("早间新闻"));
     }
     EXPECT_EQ(Live::titleFor(QStringLiteral("午间剧场")), "午间剧场");
     EXPECT_EQ(Live::titleFor(QString()), "当前节目");
@@ -87,7 +102,7 @@ TEST(LiveDecisions, TheTitleNamesTheProgrammeOnTheAir)
     const auto entry = [](const char *name, double start) {
         return QJsonObject {{"Name", name}, {"Starttime", start}, {"Endtime", start + 100}};
     };
-    const QJsonArray guide {entry("早间新闻", 1000), entry("纪录片时间", 1100), entry("早间新闻", 1200)};
+    const auto guide = guideOf({entry("早间新闻", 1000), entry("纪录片时间", 1100), entry("早间新闻", 1200)});
     struct Case
     {
         const char *name;
@@ -115,8 +130,9 @@ TEST(LiveDecisions, TheTitleNamesTheProgrammeOnTheAir)
     }
     EXPECT_EQ(Live::programmeTitle({}, QStringLiteral("早间新闻"), 1150), std::nullopt);
     // Times that come as texts read as numbers.
-    const QJsonArray texts {QJsonObject {{"Name", "A"}, {"Starttime", "0"}, {"Endtime", "1700000000000"}},
-                            QJsonObject {{"Name", "B"}, {"Starttime", "1700000000000"}, {"Endtime", "1800000000000"}}};
+    const auto texts
+        = guideOf({QJsonObject {{"Name", "A"}, {"Starttime", "0"}, {"Endtime", "1700000000000"}},
+                   QJsonObject {{"Name", "B"}, {"Starttime", "1700000000000"}, {"Endtime", "1800000000000"}}});
     EXPECT_EQ(Live::programmeTitle(texts, QStringLiteral("A"), 1750000000000.0), QStringLiteral("B"));
 }
 
@@ -140,10 +156,11 @@ TEST(LiveDecisions, OnlyHttpAddressesAndLocalFilesArePlayed)
 
 TEST(LiveDecisions, ShareTextNamesChannelAndProgramme)
 {
-    EXPECT_EQ(Live::shareText({{"Name", "星河综合"}, {"NowProgram", "午间剧场"}}),
+    EXPECT_EQ(Live::shareText(channelOf({{"Name", "星河综合"}, {"NowProgram", "午间剧场"}})),
               "我正在Corvanta的星河综合直播频道观看《午间剧场》");
     // Placeholders in the names are text like any other.
-    EXPECT_EQ(Live::shareText({{"Name", "%2台"}, {"NowProgram", "%1"}}), "我正在Corvanta的%2台直播频道观看《%1》");
+    EXPECT_EQ(Live::shareText(channelOf({{"Name", "%2台"}, {"NowProgram", "%1"}})),
+              "我正在Corvanta的%2台直播频道观看《%1》");
     EXPECT_EQ(Live::shareText({}), "我正在Corvanta的直播频道观看《》");
 }
 

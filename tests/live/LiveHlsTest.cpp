@@ -3,6 +3,7 @@
 
 #include "tests/live/LiveFixture.h"
 
+#include "live/LiveDecisions.h"
 #include "live/LivePlayViewController.h"
 
 #include "components/player/MpvMediaPlayer.h"
@@ -23,13 +24,14 @@ TEST_F(LiveHls, AChannelPlaysAndASwitchDrawsTheSecondChannel)
     auto *root = new platform::ViewController;
     show(root);
 
-    const QJsonArray list {QJsonObject {{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}},
-                           QJsonObject {{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}}};
+    const Live::Entries list {LiveChannelModel::initWithDict({{"Id", "11"}, {"Name", "星河综合"}, {"NowProgram", ""}}),
+                              LiveChannelModel::initWithDict({{"Id", "12"}, {"Name", "星河新闻"}, {"NowProgram", ""}})};
     auto *live = new LivePlayViewController;
-    live->setModelDic(list.at(0).toObject());
-    live->setListArray(list);
+    live->setChannel(*list.at(0));
+    live->setChannels(list);
     QStringList played;
-    QObject::connect(live->model(), &LivePlayModel::playRequested, [&](const QString &address) { played << address; });
+    QObject::connect(live->session(), &LivePlaySession::playAddress,
+                     [&](const QString &address) { played << address; });
     root->presentViewController(live, false);
 
     const auto frames = [mpv] { return mpv->surface() ? mpv->surface()->frameCount() : 0; };
@@ -37,8 +39,8 @@ TEST_F(LiveHls, AChannelPlaysAndASwitchDrawsTheSecondChannel)
     ASSERT_EQ(played.size(), 1);
     EXPECT_TRUE(played.at(0).endsWith("/live/11/index.m3u8"));
 
-    live->tableView()->setHidden(false);
-    live->tableView()->tapRow({0, 1});
+    live->channelList()->setHidden(false);
+    live->channelList()->tapRow({0, 1});
     ASSERT_TRUE(waitUntil([&] { return played.size() == 2; }));
     EXPECT_TRUE(played.at(1).endsWith("/live/12/index.m3u8"));
     const quint64 before = frames();

@@ -35,7 +35,7 @@ protected:
     LiveListViewController *channelList(const char *id, const char *name)
     {
         auto *screen = new LiveListViewController;
-        screen->setListModel({{"Id", id}, {"Name", name}});
+        screen->setLiveClass(*LiveChannelModel::initWithDict({{"Id", id}, {"Name", name}}));
         show(screen);
         return screen;
     }
@@ -61,7 +61,7 @@ TEST_F(LiveLists, ClassesGoTwoPerRowAndATapOpensTheClassChannels)
     EXPECT_EQ(components::imageURLOf(full->imageView2()).toString(), base() + "/TundraStage/upload/icon/l02.png");
     EXPECT_EQ(odd->nameLabel1()->text(), "地方频道");
     EXPECT_TRUE(odd->view2()->isHidden());
-    EXPECT_TRUE(odd->dic2().isEmpty());
+    EXPECT_EQ(odd->entry2(), nullptr);
 
     platform::testing::tap(full->view2());
     auto *channels = qobject_cast<LiveListViewController *>(stack->topViewController());
@@ -85,11 +85,12 @@ TEST_F(LiveLists, ACellReusedForAFullRowShowsBothHalvesAndAnEmptyHalfOpensNothin
 {
     struct Recorder : TVLiveClassTableViewCellDelegate
     {
-        QList<QJsonObject> entered;
-        void enterTheChannels(const QJsonObject &c) override { entered << c; }
+        QList<LiveChannelModel> entered;
+        void enterTheChannels(const LiveChannelModel &c) override { entered << c; }
     } recorder;
-    const QJsonArray classes {QJsonObject {{"Id", "1"}, {"Name", "A"}}, QJsonObject {{"Id", "2"}, {"Name", "B"}},
-                              QJsonObject {{"Id", "3"}, {"Name", "C"}}};
+    const Live::Entries classes {LiveChannelModel::initWithDict({{"Id", "1"}, {"Name", "A"}}),
+                                 LiveChannelModel::initWithDict({{"Id", "2"}, {"Name", "B"}}),
+                                 LiveChannelModel::initWithDict({{"Id", "3"}, {"Name", "C"}})};
     TVLiveClassTableViewCell cell;
     cell.setDelegate(&recorder);
     cell.show(Live::rowEntries(classes, 1));
@@ -101,7 +102,7 @@ TEST_F(LiveLists, ACellReusedForAFullRowShowsBothHalvesAndAnEmptyHalfOpensNothin
     EXPECT_EQ(cell.nameLabel2()->text(), "B");
     cell.handleSingleTapFrom2();
     ASSERT_EQ(recorder.entered.size(), 1);
-    EXPECT_EQ(recorder.entered.at(0).value("Name").toString(), "B");
+    EXPECT_EQ(recorder.entered.at(0).Name(), "B");
 }
 
 TEST_F(LiveLists, PullToRefreshKeepsTheRowsOnAFailureAndShowsAnEmptyList)
@@ -139,8 +140,8 @@ TEST_F(LiveLists, AChannelTapPresentsThePlayerWithTheWholeList)
     platform::testing::tap(last->view1());
     auto *live = qobject_cast<LivePlayViewController *>(app->keyWindow()->topViewController());
     ASSERT_NE(live, nullptr);
-    EXPECT_EQ(live->modelDic().value("Id").toString(), "13");
-    EXPECT_EQ(live->listArray(), channels->listDataSource());
+    EXPECT_EQ(live->session()->channel().Id(), "13");
+    EXPECT_EQ(live->session()->channels(), channels->listDataSource());
     platform::testing::advance(400);
     EXPECT_EQ(app->keyWindow()->orientation(), platform::InterfaceOrientation::LandscapeRight);
     ASSERT_TRUE(waitUntil([&] { return player.count("setDataSource") == 1; }));

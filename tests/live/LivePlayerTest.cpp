@@ -5,8 +5,11 @@
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ScriptedMediaPlayer.h"
 
+#include "live/LiveChannelCell.h"
 #include "live/LiveDecisions.h"
 #include "live/LivePlayViewController.h"
+
+#include "shell/PlayerPopups.h"
 
 #include "components/ads/Ads.h"
 #include "components/share/ShareKit.h"
@@ -44,23 +47,24 @@ protected:
         components::AdInterstitial::sharedInterstitial(components::adApplicationKey())->cancel();
         LiveFixture::TearDown();
     }
-    QJsonObject channel(const char *id, const char *name, int picture) const
+    Live::Entry channel(const char *id, const char *name, int picture) const
     {
-        return {{"Id", id},
-                {"Name", name},
-                {"NowProgram", "午间剧场"},
-                {"Picture", base() + QStringLiteral("/TundraStage/upload/live/ch0%1.jpg").arg(picture)}};
+        return LiveChannelModel::initWithDict(
+            {{"Id", id},
+             {"Name", name},
+             {"NowProgram", "午间剧场"},
+             {"Picture", base() + QStringLiteral("/TundraStage/upload/live/ch0%1.jpg").arg(picture)}});
     }
-    QJsonArray firstClass() const
+    Live::Entries firstClass() const
     {
         return {channel("11", "星河综合", 1), channel("12", "星河新闻", 2), channel("13", "星河体育", 3)};
     }
     // Presents the player for channel `row` of the list and waits for its detail.
-    LivePlayViewController *present(const QJsonArray &list, int row)
+    LivePlayViewController *present(const Live::Entries &list, int row)
     {
         auto *live = new LivePlayViewController;
-        live->setModelDic(list.at(row).toObject());
-        live->setListArray(list);
+        live->setChannel(*list.at(row));
+        live->setChannels(list);
         root->presentViewController(live, true);
         platform::testing::advance(400);
         detailArrived(live);
@@ -68,7 +72,7 @@ protected:
     }
     bool detailArrived(LivePlayViewController *live)
     {
-        return waitUntil([live] { return live->model()->awaitedAnswers() == 0; });
+        return waitUntil([live] { return live->session()->awaitedAnswers() == 0; });
     }
     QString address(const char *id) const
     {
@@ -82,7 +86,7 @@ protected:
     {
         return !live->playView()->backShareListView()->isHidden() && !live->playView()->operationView()->isHidden();
     }
-    void pick(LivePlayViewController *live, int row) { live->tableView()->tapRow({0, row}); }
+    void pick(LivePlayViewController *live, int row) { live->channelList()->tapRow({0, row}); }
 
     testsupport::ScriptedMediaPlayer player;
     platform::ViewController *root = nullptr;
@@ -93,24 +97,24 @@ TEST_F(LivePlayer, TheChannelDetailsFirstAddressPlaysUnderTheProgrammeTitle)
     auto *live = present(firstClass(), 0);
     EXPECT_EQ(app->keyWindow()->orientation(), platform::InterfaceOrientation::LandscapeRight);
     EXPECT_EQ(live->playView()->frame(), QRectF(0, 0, 667, 375));
-    EXPECT_EQ(live->tableView()->frame(), QRectF(667 * 2.0 / 3, 0, 667 / 3.0, 375));
+    EXPECT_EQ(live->channelList()->frame(), QRectF(667 * 2.0 / 3, 0, 667 / 3.0, 375));
     EXPECT_TRUE(app->idleTimerDisabled());
     const auto sent = server->requests().back().fields;
     EXPECT_EQ(sent.at("Method"), "getZhiBoDetail");
     EXPECT_EQ(sent.at("Id"), "11");
     EXPECT_EQ(sent.at("System"), "1");
     ASSERT_EQ(player.dataSource().toString(), address("11"));
-    ASSERT_TRUE(live->model()->currentName().has_value());
-    EXPECT_EQ(live->playView()->name()->text(), *live->model()->currentName());
-    EXPECT_FALSE(live->model()->liveProgram().isEmpty());
+    ASSERT_TRUE(live->session()->detail().NowProgram().has_value());
+    EXPECT_EQ(live->playView()->name()->text(), *live->session()->detail().NowProgram());
+    EXPECT_FALSE(live->session()->detail().ZhiboProgram().isEmpty());
 
     // Prepared: it plays, the banner goes into the banner area, the interstitial is asked for.
     platform::testing::advance(0);
     EXPECT_TRUE(player.isPlaying());
-    ASSERT_NE(live->adView(), nullptr);
-    EXPECT_EQ(live->adView()->parentWidget(), live->playView()->adViewBanner());
-    EXPECT_EQ(live->adView()->frame(), QRectF(0, 0, 667 / 3.0, 45));
-    EXPECT_FALSE(live->isAdViewShown());
+    ASSERT_NE(live->banner(), nullptr);
+    EXPECT_EQ(live->banner()->parentWidget(), live->playView()->adViewBanner());
+    EXPECT_EQ(live->banner()->frame(), QRectF(0, 0, 667 / 3.0, 45));
+    EXPECT_FALSE(live->interstitialDueAtStart());
     auto *interstitial = components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
     // The back button waits from the ask until 3.3 seconds later.
     auto *back = live->playView()->btnBack();
@@ -152,19 +156,19 @@ TEST_F(LivePlayer, TheChannelDetailsFirstAddressPlaysUnderTheProgrammeTitle)
 
 TEST_F(LivePlayer, AChannelThatCannotBePlayedSaysSoAndHandsThePlayerNothing)
 {
-    const QJsonArray second {channel("21", "海岳卫视", 4), channel("22", "云川卫视", 1), channel("23", "远川卫视", 2),
-                             channel("24", "停播频道", 3)};
+    const Live::Entries second {channel("21", "海岳卫视", 4), channel("22", "云川卫视", 1),
+                                channel("23", "远川卫视", 2), channel("24", "停播频道", 3)};
     // No address (off the air), an RTMP address, a failed request.
     auto *live = present(second, 3);
     EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
-    live->model()->setModelDic(second.at(2).toObject());
+    live->session()->setChannel(*second.at(2));
     platform::testing::advance(5000);
     live->playView()->reloadClick(nullptr);
     ASSERT_TRUE(detailArrived(live));
     EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
     platform::testing::advance(5000);
     server->setFault("getZhiBoDetail", Fault {FaultKind::IsPostFalse});
-    live->model()->setModelDic(second.at(0).toObject());
+    live->session()->setChannel(*second.at(0));
     live->playView()->reloadClick(nullptr);
     ASSERT_TRUE(detailArrived(live));
     EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Error), Live::kCannotPlay);
@@ -193,12 +197,12 @@ TEST_F(LivePlayer, BarsHideAfterFourSecondsAndATapShowsThem)
     platform::testing::advance(1);
     EXPECT_TRUE(barsHidden(live));
     EXPECT_TRUE(app->isStatusBarHidden());
-    EXPECT_TRUE(live->adView()->isHidden());
+    EXPECT_TRUE(live->banner()->isHidden());
 
     live->playView()->handleSingleTap(nullptr);
     EXPECT_TRUE(barsShown(live));
     EXPECT_FALSE(app->isStatusBarHidden());
-    EXPECT_FALSE(live->adView()->isHidden());
+    EXPECT_FALSE(live->banner()->isHidden());
     platform::testing::advance(4000);
     EXPECT_TRUE(barsHidden(live));
 
@@ -226,25 +230,24 @@ TEST_F(LivePlayer, BarsHideAfterFourSecondsAndATapShowsThem)
 TEST_F(LivePlayer, ShowingTheBarsNamesTheProgrammeOnTheAirFromTheGuide)
 {
     auto *live = present(firstClass(), 0);
-    const QJsonArray guide = live->model()->liveProgram();
-    const QString named = *live->model()->currentName();
+    const QList<LiveProgrammeModel> guide = live->session()->detail().ZhiboProgram();
+    const QString named = *live->session()->detail().NowProgram();
     qsizetype current = -1;
     for (qsizetype i = 0; i < guide.size() && current < 0; ++i) {
-        const QJsonObject entry = guide.at(i).toObject();
+        const LiveProgrammeModel &entry = guide.at(i);
         const double now = QDateTime::currentMSecsSinceEpoch();
-        if (entry.value("Name").toString() == named && entry.value("Starttime").toDouble() <= now
-            && now <= entry.value("Endtime").toDouble())
+        if (entry.Name() == named && entry.Starttime() <= now && now <= entry.Endtime())
             current = i;
     }
     ASSERT_GE(current, 0);
     ASSERT_LT(current + 1, guide.size());
-    const QJsonObject next = guide.at(current + 1).toObject();
+    const LiveProgrammeModel next = guide.at(current + 1);
     // Later, the named programme has ended: the bars show the next one.
-    live->model()->setNow([next] { return next.value("Starttime").toDouble() + 1000; });
-    live->hidTwoView();
+    live->session()->setNow([next] { return double(next.Starttime()) + 1000; });
+    live->controls()->hideBars();
     EXPECT_EQ(live->playView()->name()->text(), named);
     live->playView()->handleSingleTap(nullptr);
-    EXPECT_EQ(live->playView()->name()->text(), next.value("Name").toString());
+    EXPECT_EQ(live->playView()->name()->text(), next.Name().value_or(QString()));
 }
 
 TEST_F(LivePlayer, TheSideListSwitchesChannelsFromAClearPicture)
@@ -254,23 +257,23 @@ TEST_F(LivePlayer, TheSideListSwitchesChannelsFromAClearPicture)
     ASSERT_TRUE(player.isPlaying());
     live->playView()->listClick(nullptr);
     EXPECT_TRUE(barsHidden(live));
-    EXPECT_FALSE(live->tableView()->isHidden());
-    ASSERT_EQ(live->tableView()->numberOfRows(0), 3);
-    auto *row = qobject_cast<LiveListSecondTableViewCell *>(live->tableView()->cellForRow({0, 1}));
+    EXPECT_FALSE(live->channelList()->isHidden());
+    ASSERT_EQ(live->channelList()->numberOfRows(0), 3);
+    auto *row = qobject_cast<LiveChannelCell *>(live->channelList()->cellForRow({0, 1}));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->numberLabel()->text(), "2");
     EXPECT_EQ(row->channelName()->text(), "星河新闻");
-    EXPECT_EQ(row->progName()->text(), "午间剧场");
+    EXPECT_EQ(row->programmeName()->text(), "午间剧场");
 
     // While playing: reset at once, the new channel's address once its detail is in.
     player.clearCalls();
     pick(live, 1);
     EXPECT_EQ(player.calls(), QStringList {"reset"});
-    EXPECT_EQ(live->modelDic().value("Id").toString(), "12");
+    EXPECT_EQ(live->session()->channel().Id(), "12");
     platform::testing::advance(499);
-    EXPECT_FALSE(live->tableView()->isHidden());
+    EXPECT_FALSE(live->channelList()->isHidden());
     platform::testing::advance(1);
-    EXPECT_TRUE(live->tableView()->isHidden());
+    EXPECT_TRUE(live->channelList()->isHidden());
     ASSERT_TRUE(detailArrived(live));
     EXPECT_EQ(player.dataSource().toString(), address("12"));
 
@@ -386,7 +389,7 @@ TEST_F(LivePlayer, TheSoundButtonMutesAndUnmutes)
     volume->setVolume(0.6);
     live->playView()->soundClick(nullptr);
     EXPECT_EQ(volume->volume(), 0);
-    EXPECT_DOUBLE_EQ(live->systemVolumeBefore(), 0.6);
+    EXPECT_DOUBLE_EQ(live->controls()->volumeBeforeMute(), 0.6);
     EXPECT_TRUE(shows(sound, "全屏播放-静音"));
     EXPECT_EQ(player.volume(), 0);
     live->playView()->soundClick(nullptr);
@@ -408,20 +411,20 @@ TEST_F(LivePlayer, ASharePostsTheChannelAndOnlyASuccessSaysSo)
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         }
         live->playView()->shareClick(nullptr);
-        ASSERT_NE(live->share(), nullptr);
+        ASSERT_NE(live->sharePanel(), nullptr);
         EXPECT_TRUE(barsHidden(live));
-        live->KVRVideoShareViewDidSelectItem(live->share(), nullptr, {0, 0});
-        ASSERT_TRUE(waitUntil([&] { return !live->share() || live->share()->isRemoving(); }));
+        live->KVRVideoShareViewDidSelectItem(live->sharePanel(), nullptr, {0, 0});
+        ASSERT_TRUE(waitUntil([&] { return !live->sharePanel() || live->sharePanel()->isRemoving(); }));
         EXPECT_EQ(popup(platform::ProgressDisplay::Mode::Success),
                   stored ? std::optional<QString>(QStringLiteral("分享成功")) : std::nullopt);
         platform::testing::advance(300);
-        EXPECT_EQ(live->share(), nullptr);
+        EXPECT_EQ(live->sharePanel(), nullptr);
         if (stored) {
             const QStringList posts = QDir(outbox).entryList({"*.json"});
             ASSERT_EQ(posts.size(), 1);
             QFile post(QDir(outbox).filePath(posts.first()));
             ASSERT_TRUE(post.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(QString::fromUtf8(post.readAll()).contains(Live::shareText(firstClass().at(0).toObject())));
+            EXPECT_TRUE(QString::fromUtf8(post.readAll()).contains(Live::shareText(*firstClass().at(0))));
         }
     }
 }
@@ -520,7 +523,7 @@ TEST_F(LivePlayer, BackInputsCloseWhatLiesOverThePlayerThenDoWhatBackDoes)
             if (c.setup == Setup::SharePanel) {
                 live->playView()->shareClick(nullptr);
                 platform::testing::advance(KVRVideoShareView::kAnimationMs);
-                panel = live->share();
+                panel = live->sharePanel();
                 ASSERT_TRUE(panel);
             }
             break;
@@ -530,7 +533,7 @@ TEST_F(LivePlayer, BackInputsCloseWhatLiesOverThePlayerThenDoWhatBackDoes)
         platform::testing::advance(0);
         EXPECT_FALSE(interstitial->isShowing());
         ASSERT_TRUE(live);
-        EXPECT_TRUE(live->tableView()->isHidden());
+        EXPECT_TRUE(live->channelList()->isHidden());
         EXPECT_TRUE(!panel || panel->isRemoving());
         platform::testing::advance(400);
         EXPECT_EQ(app->keyWindow()->topViewController() != live.data(), c.leaves);
