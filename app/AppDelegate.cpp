@@ -11,6 +11,7 @@
 
 #include "components/analytics/Analytics.h"
 #include "components/http/NetworkModule.h"
+#include "components/imageloader/ImageLoader.h"
 #include "components/notifications/LocalNotifications.h"
 #include "components/player/MediaPlayer.h"
 #include "components/push/PushClient.h"
@@ -54,8 +55,16 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    if (m_holdsNetwork)
-        components::NetworkModule::shared().release();
+    releaseFirstFrameHolds();
+}
+
+void AppDelegate::releaseFirstFrameHolds()
+{
+    if (!std::exchange(m_holdsForFirstFrame, false))
+        return;
+    components::NetworkModule::shared().release();
+    if (m_heldPictures)
+        m_heldPictures->release();
 }
 
 MainTabBarController *AppDelegate::main() const
@@ -78,19 +87,17 @@ bool AppDelegate::didFinishLaunchingWithOptions(platform::Application *applicati
                                                 const platform::LaunchOptions &options)
 {
     m_window = application ? application->keyWindow() : nullptr;
-    // The home asks for its first replies while the shell is built. Loading the network module
-    // that sends them takes a processor for several milliseconds, which the first frame needs
-    // more: the load waits until that frame is drawn, or a quarter of a second at most.
-    if (m_window && !m_holdsNetwork) {
-        m_holdsNetwork = true;
+    // The home asks for its first replies while the shell is built, and its cells for their
+    // pictures from the cache. Loading the network module that sends the requests, and decoding
+    // pictures that cannot be in the first frame anyway, take processors for several
+    // milliseconds, which that frame needs more: both wait until it is drawn, or a quarter of a
+    // second at most.
+    if (m_window && !m_holdsForFirstFrame) {
+        m_holdsForFirstFrame = true;
         components::NetworkModule::shared().hold();
-        platform::afterFirstPaint(
-            this,
-            [this] {
-                m_holdsNetwork = false;
-                components::NetworkModule::shared().release();
-            },
-            250);
+        m_heldPictures = components::ImageLoader::shared();
+        m_heldPictures->hold();
+        platform::afterFirstPaint(this, [this] { releaseFirstFrameHolds(); }, 250);
     }
     setUpAnalyticsAndShare();
     setUpPushClient(options);

@@ -17,6 +17,7 @@
 class MainTabBarController;
 
 namespace components {
+class ImageLoader;
 class Reachability;
 }
 
@@ -89,7 +90,10 @@ private:
     void preloadPlayerAfterTheHome(MainTabBarController *shell);
 
     QPointer<platform::Window> m_window;
-    bool m_holdsNetwork = false; // the network module waits for the launch's first frame
+    // The network module and the picture loader wait for the launch's first frame.
+    void releaseFirstFrameHolds();
+    bool m_holdsForFirstFrame = false;
+    QPointer<components::ImageLoader> m_heldPictures;
     QPointer<MainTabBarController> m_main;
     components::Reachability *m_reachability = nullptr;
     std::optional<QString> m_openOnLaunch;

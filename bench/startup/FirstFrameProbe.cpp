@@ -12,13 +12,21 @@
 // nothing has been drawn for that many milliseconds and says when the last frame before that quiet
 // was drawn ("first-frame probe: settled frame at <ms>"), in milliseconds since the moment in
 // FIRST_FRAME_PROBE_T0 (the starter's CLOCK_MONOTONIC in nanoseconds when it started the program).
-// That is the first frame that shows everything the window came to show, pictures included.
-// FIRST_FRAME_PROBE_TRACE set as well names every widget painted, and when.
+// That is the first frame after which nothing moves any more. It also says when the window first
+// looked as it does in that settled frame ("first-frame probe: first frame as settled at <ms>"),
+// comparing the window's drawn pixels frame by frame: the first frame that shows everything the
+// window came to show, pictures included, even when something moves over it for a while later.
+// FIRST_FRAME_PROBE_TRACE set as well names every widget painted, and when, and
+// FIRST_FRAME_PROBE_LOOKS=<folder> keeps a picture of each new look there.
 
+#include <QBackingStore>
 #include <QByteArray>
+#include <QHashFunctions>
+#include <QImage>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +39,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -145,6 +154,15 @@ public:
         QObject::connect(&m_quiet, &QTimer::timeout, this, [this] {
             const long long start = qgetenv("FIRST_FRAME_PROBE_T0").toLongLong();
             std::fprintf(stderr, "first-frame probe: settled frame at %.3f\n", double(m_lastDrawn - start) / 1e6);
+            if (!m_looks.empty()) {
+                const size_t settled = m_looks.back().pixels;
+                for (const Look &look : m_looks)
+                    if (look.pixels == settled) {
+                        std::fprintf(stderr, "first-frame probe: first frame as settled at %.3f\n",
+                                     double(look.at - start) / 1e6);
+                        break;
+                    }
+            }
             std::fflush(stderr);
             ::_exit(0);
         });
@@ -157,15 +175,19 @@ public:
             if (widget && widget->window()->isVisible() && qEnvironmentVariableIsSet("FIRST_FRAME_PROBE_TRACE"))
                 std::fprintf(stderr, "first-frame probe: paint of %s at %.3f\n", watched->metaObject()->className(),
                              double(monotonicNs() - qgetenv("FIRST_FRAME_PROBE_T0").toLongLong()) / 1e6);
-            if (widget && widget->window()->isVisible())
+            if (widget && widget->window()->isVisible() && !m_frameNoted) {
                 // The paint is done and flushed once control is back in the event loop.
+                m_frameNoted = true;
                 QMetaObject::invokeMethod(
                     this,
-                    [this] {
+                    [this, window = QPointer<QWidget>(widget->window())] {
+                        m_frameNoted = false;
                         m_lastDrawn = monotonicNs();
+                        noteLook(window);
                         m_quiet.start(m_settleMs);
                     },
                     Qt::QueuedConnection);
+            }
             return false;
         }
         if (!m_seen && event->type() == QEvent::Paint) {
@@ -199,6 +221,31 @@ public:
     }
 
 private:
+    // What the window shows after a frame: its drawn pixels, hashed (the raster backing store's image).
+    void noteLook(QWidget *window)
+    {
+        QBackingStore *store = window ? window->backingStore() : nullptr;
+        QPaintDevice *device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return;
+        const auto *image = static_cast<const QImage *>(device);
+        const size_t pixels = qHashBits(image->constBits(), size_t(image->sizeInBytes()));
+        if (m_looks.empty() || m_looks.back().pixels != pixels) {
+            m_looks.push_back({m_lastDrawn, pixels});
+            // FIRST_FRAME_PROBE_LOOKS=<folder> keeps each new look there (look-<n>.png), to see what changed.
+            const QString folder = qEnvironmentVariable("FIRST_FRAME_PROBE_LOOKS");
+            if (!folder.isEmpty())
+                image->save(QStringLiteral("%1/look-%2.png").arg(folder).arg(m_looks.size(), 3, 10, QLatin1Char('0')));
+        }
+    }
+
+    struct Look
+    {
+        long long at;
+        size_t pixels;
+    };
+    std::vector<Look> m_looks;
+    bool m_frameNoted = false;
     bool m_seen = false;
     int m_settleMs = 0;
     long long m_lastDrawn = 0;

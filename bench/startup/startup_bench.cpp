@@ -3,12 +3,15 @@
 // times, and prints min / median / max and the ratios of the medians. corvanta runs twice over:
 // in an empty container with no service (its first frame is an empty home, the lightest case),
 // and as a later start against the local service, to the first frame of the full home with its
-// posters (the frame after which nothing is drawn for 0.4 s; the probe says when it was drawn). The minimal program
+// posters: the window is followed until nothing is drawn for 0.4 s, and the time is that of the
+// first frame that already looked as that settled frame does (the probe compares the drawn pixels;
+// the settled frame's own time is printed too: the home's refresh header slides in and back out
+// over a home that is already whole). The minimal program
 // runs twice over: as a bare window, and showing one line of Chinese text. The bare window never sets up fonts, which
 // any window with text must (reading the font configuration, listing the installed fonts, loading a typeface); the
 // second ratio compares like with like. The full home has a peer of its own that does the same work the plain way
 // (full_home_peer.cpp: the same requests to the same service, deciphered with OpenSSL, parsed with QJsonDocument,
-// the same posters decoded and drawn in a scroll area), timed to its settled frame in the same way; the full home's
+// the same posters decoded and drawn in a scroll area), timed in the same way; the full home's
 // ratio to that peer is the fair one. It also says in how many runs libmpv or the web engine was loaded at the first
 // frame (it should be none), and in how many Qt Network was (the first request loads it on a worker thread, drawing or
 // not).
@@ -56,7 +59,8 @@ namespace {
 
 struct Run
 {
-    double ms = -1;
+    double ms = -1; // to the first frame; with a settle time, to the first frame that looks as the settled one
+    double settledMs = -1; // with a settle time: to the settled frame
     QString probe; // what the first-frame probe said
     QString errors; // the rest of its standard error
     QString end; // how it ended when that was not the probe's doing; empty otherwise
@@ -108,11 +112,12 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// When the probe said the window settled: ms since the program was started; -1 when it did not.
-double settledMs(const Run &run)
+// A time the probe said, in ms since the program was started ("settled frame at ", "first frame as
+// settled at "); -1 when it did not say it.
+double probeMs(const Run &run, QLatin1String what)
 {
-    const qsizetype at = run.probe.indexOf(QLatin1String("settled frame at "));
-    return at < 0 ? -1 : run.probe.mid(at + 17).section(QLatin1Char('\n'), 0, 0).toDouble();
+    const qsizetype at = run.probe.indexOf(what);
+    return at < 0 ? -1 : run.probe.mid(at + what.size()).section(QLatin1Char('\n'), 0, 0).toDouble();
 }
 
 Run runOnce(const Program &program, const QString &probe, int idleMs = 0, int round = 0)
@@ -172,8 +177,9 @@ Run runOnce(const Program &program, const QString &probe, int idleMs = 0, int ro
     if (qEnvironmentVariableIsSet("FIRST_FRAME_PROBE_TRACE"))
         std::fprintf(stderr, "%s:\n%s", qPrintable(program.name), qPrintable(run.probe));
     if (program.settleMs > 0 && run.end.isEmpty()) {
-        run.ms = settledMs(run);
-        if (run.ms < 0)
+        run.settledMs = probeMs(run, QLatin1String("settled frame at "));
+        run.ms = probeMs(run, QLatin1String("first frame as settled at "));
+        if (run.settledMs < 0 || run.ms < 0)
             run.end = QStringLiteral("never settled");
     }
     return run;
@@ -245,6 +251,9 @@ int main(int argc, char *argv[])
     // warm-up, as at any later start), to the frame after which nothing is drawn for 0.4 s. (A
     // list that reloads flashes its scroll indicators, which hide 0.5 s later: no new content.)
     const Program fullHome {QStringLiteral("corvanta-full-home"), corvantaPath, {}, agreed.path(), address, 400};
+    // The same later start to its first frame only: the home as its archives and the picture cache
+    // show it before any reply.
+    const Program fullHomeFirst {QStringLiteral("corvanta-full-home-first"), corvantaPath, {}, agreed.path(), address};
     const Program minimal {QStringLiteral("minimal-window"), peerPath, {}, {}, {}};
     const Program minimalText {QStringLiteral("minimal-window-text"), peerPath, {QStringLiteral("--text")}, {}, {}};
 
@@ -257,7 +266,8 @@ int main(int argc, char *argv[])
         if (!stopped && (run.ms < 0 || !run.end.isEmpty())) {
             failed(program, run, "did not reach its first frame");
             stopped = true;
-        } else if (!stopped && !program.service.isEmpty() && service.requests().empty()) {
+        } else if (!stopped && program.settleMs > 0 && service.requests().empty()) {
+            // (A program stopped at its first frame may end before its first request is out.)
             failed(program, run, "asked the local service for nothing");
             stopped = true;
         }
@@ -310,7 +320,7 @@ int main(int argc, char *argv[])
     toFirstFrame(fullHomePeer);
     if (stopped)
         return 1;
-    Figures app, full, fullPeer, bare, text;
+    Figures app, fullFirst, full, fullPeer, fullSettled, fullPeerSettled, bare, text;
     int mpvAtFirstFrame = 0, engineAtFirstFrame = 0, networkAtFirstFrame = 0;
     for (int i = 0; i < runs && !stopped; ++i) {
         const Run a = toFirstFrame(corvanta);
@@ -320,32 +330,50 @@ int main(int argc, char *argv[])
         networkAtFirstFrame += a.probe.contains(QLatin1String("QtNetwork is loaded"));
         bare.values.push_back(toFirstFrame(minimal).ms);
         text.values.push_back(toFirstFrame(minimalText).ms);
+        fullFirst.values.push_back(toFirstFrame(fullHomeFirst).ms);
         // The full home and its peer in turn, the order alternating.
+        auto runFull = [&] {
+            const Run run = toFirstFrame(fullHome);
+            full.values.push_back(run.ms);
+            fullSettled.values.push_back(run.settledMs);
+        };
+        auto runPeer = [&] {
+            const Run run = toFirstFrame(fullHomePeer);
+            fullPeer.values.push_back(run.ms);
+            fullPeerSettled.values.push_back(run.settledMs);
+        };
         if (i % 2 == 0) {
-            full.values.push_back(toFirstFrame(fullHome).ms);
-            fullPeer.values.push_back(toFirstFrame(fullHomePeer).ms);
+            runFull();
+            runPeer();
         } else {
-            fullPeer.values.push_back(toFirstFrame(fullHomePeer).ms);
-            full.values.push_back(toFirstFrame(fullHome).ms);
+            runPeer();
+            runFull();
         }
     }
     if (stopped)
         return 1;
     std::printf("to the first frame (%d runs):\n", runs);
     app.print("corvanta, empty home (no service)", "ms");
+    fullFirst.print("corvanta, later start's first frame (local service)", "ms");
     full.print("corvanta, full home with posters (local service)", "ms");
     fullPeer.print("plain Qt peer of the full home (same replies, posters)", "ms");
+    fullSettled.print("  corvanta's full home, to its settled frame", "ms");
+    fullPeerSettled.print("  its plain Qt peer, to its settled frame", "ms");
     bare.print("minimal Qt window", "ms");
     text.print("minimal Qt window with one line of text", "ms");
     std::printf("empty home: ratio of the medians %.2f, to the window with text %.2f\n", app.median() / bare.median(),
                 app.median() / text.median());
     ratios(app, text).print("empty home to the window with text, round by round", "");
+    std::printf("later start's first frame: ratio of the medians to the window with text %.2f\n",
+                fullFirst.median() / text.median());
+    ratios(fullFirst, text).print("later start's first frame to the window with text, by round", "");
     std::printf("full home: ratio of the medians to the window with text %.2f (aim <= 1.2)\n",
                 full.median() / text.median());
     ratios(full, text).print("full home to the window with text, round by round", "");
     std::printf("full home: ratio of the medians to its plain Qt peer %.2f (aim <= 1.2)\n",
                 full.median() / fullPeer.median());
     ratios(full, fullPeer).print("full home to its plain Qt peer, round by round", "");
+    ratios(fullSettled, fullPeerSettled).print("settled frames, full home to its peer, round by round", "");
     std::printf("runs with libmpv loaded at the first frame: %d of %d\n", mpvAtFirstFrame, runs);
     std::printf("runs with the web engine loaded at the first frame: %d of %d\n", engineAtFirstFrame, runs);
     std::printf("runs with QtNetwork loaded at the first frame: %d of %d\n", networkAtFirstFrame, runs);

@@ -304,7 +304,20 @@ void ImageLoader::fetched(const QString &key, quint64 fetch, const HttpResponse 
 void ImageLoader::decode(const QString &key, const QString &path, const QByteArray &data, bool fromNetwork)
 {
     m_batch.append(Task {key, path, data, fromNetwork, {}});
-    if (m_batch.size() == 1)
+    if (m_batch.size() == 1 && !m_held)
+        QMetaObject::invokeMethod(this, &ImageLoader::flush, Qt::QueuedConnection);
+}
+
+void ImageLoader::hold()
+{
+    m_held = true;
+}
+
+void ImageLoader::release()
+{
+    if (!std::exchange(m_held, false))
+        return;
+    if (!m_batch.isEmpty())
         QMetaObject::invokeMethod(this, &ImageLoader::flush, Qt::QueuedConnection);
 }
 

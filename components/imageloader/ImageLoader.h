@@ -77,6 +77,13 @@ public:
     void loadImage(const QUrl &url, Options options, QObject *context, Completion completion);
     void loadImage(const QUrl &url, const ImageFit &fit, Options options, QObject *context, Completion completion);
 
+    // While held, pictures read or fetched wait to be decoded (loads already decoded in memory
+    // still complete at once); release() starts the waiting ones. The application holds the
+    // shared loader until its first frame is drawn: a picture decoded before then could not be in
+    // that frame, and its decoding would take a processor the frame is being built on.
+    void hold();
+    void release();
+
     // Loads still on the network or being decoded.
     int pendingCount() const { return int(m_fetches.size() + m_reads.size()); }
 
@@ -127,6 +134,7 @@ private:
     // Pictures asked for in this turn of the event loop; decoded together, so that their views
     // change together and are drawn once.
     QList<Task> m_batch;
+    bool m_held = false;
     QString m_cacheDirectory;
     // By address: requests on the network (and their answers being decoded), and cached
     // copies being read.

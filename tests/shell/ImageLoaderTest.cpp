@@ -184,6 +184,42 @@ TEST_F(ImageLoaderTest, PicturesAreDecodedOnAWorkerAndArriveOnTheMainThread)
     EXPECT_EQ(server.hits("/pic/red.png"), 1);
 }
 
+TEST_F(ImageLoaderTest, AHeldLoaderDecodesNothingUntilReleased)
+{
+    // As at launch: pictures asked for before the first frame, from the cache folder or the
+    // network, wait for it; one already decoded in memory is handed over at once all the same.
+    const QString cached = server.url("/pic/red.png"), fetched = server.url("/pic/green.png");
+    ImageLoader warm;
+    ASSERT_FALSE(load(warm, cached).isNull());
+    ASSERT_FALSE(warm.cachedImage(QUrl(cached)).isNull());
+
+    ImageLoader loader;
+    std::vector<std::function<void()>> queued;
+    loader.setWorkQueue([&](std::function<void()> work) { queued.push_back(std::move(work)); });
+    loader.hold();
+    std::optional<QImage> fromCache, fromNetwork, fromMemory;
+    loader.loadImage(QUrl(cached), ImageLoader::NoOptions, nullptr,
+                     [&](const QImage &image, const QUrl &) { fromCache = image; });
+    loader.loadImage(QUrl(fetched), ImageLoader::NoOptions, nullptr,
+                     [&](const QImage &image, const QUrl &) { fromNetwork = image; });
+    warm.loadImage(QUrl(cached), ImageLoader::NoOptions, nullptr,
+                   [&](const QImage &image, const QUrl &) { fromMemory = image; });
+    EXPECT_TRUE(fromMemory.has_value());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.hits("/pic/green.png") == 1; }));
+    testsupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(queued.empty());
+    EXPECT_FALSE(fromCache.has_value());
+    EXPECT_FALSE(fromNetwork.has_value());
+
+    loader.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !queued.empty(); }));
+    for (auto &work : std::exchange(queued, {}))
+        work();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fromCache.has_value() && fromNetwork.has_value(); }));
+    EXPECT_EQ(fromCache->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(fromNetwork->pixelColor(0, 0), QColor(Qt::green));
+}
+
 TEST_F(ImageLoaderTest, RequestersThatGoWhileThePictureIsDecodedAreNotCalled)
 {
     // The shared loader, as the image views use it, with decoding held back until the
