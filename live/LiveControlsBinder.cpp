@@ -6,16 +6,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Gesture.h"
 
-namespace {
-
-void setStatusBarHidden(bool hidden)
-{
-    if (auto *app = platform::Application::shared())
-        app->setStatusBarHidden(hidden);
-}
-
-} // namespace
-
 LiveControlsBinder::LiveControlsBinder(QObject *parent)
     : QObject(parent)
 {
@@ -71,7 +61,7 @@ void LiveControlsBinder::setTopBarHidden(bool hidden)
     m_view->backShareListView()->setHidden(hidden);
     if (!m_active)
         return;
-    setStatusBarHidden(hidden);
+    platform::Application::setSharedStatusBarHidden(hidden);
     emit topBarHiddenChanged(hidden);
 }
 

@@ -18,12 +18,6 @@ namespace {
 
 const QColor kListBlack(0, 0, 0, int(0.8 * 255 + 0.5));
 
-void setStatusBarHidden(bool hidden)
-{
-    if (auto *app = platform::Application::shared())
-        app->setStatusBarHidden(hidden);
-}
-
 components::AdInterstitial *interstitial()
 {
     return components::AdInterstitial::sharedInterstitial(components::adApplicationKey());
@@ -89,7 +83,7 @@ void LivePlayViewController::viewWillAppear(bool animated)
     KVRBaseViewController::viewWillAppear(animated);
     if (auto *app = platform::Application::shared())
         app->setIdleTimerDisabled(true);
-    setStatusBarHidden(false);
+    platform::Application::setSharedStatusBarHidden(false);
 }
 
 void LivePlayViewController::addPlayView()
@@ -346,6 +340,6 @@ void LivePlayViewController::onBack()
         m_playView->setRelease();
     if (auto *shown = interstitial(); shown->isShowing())
         shown->cancel();
-    setStatusBarHidden(false);
+    platform::Application::setSharedStatusBarHidden(false);
     dismissViewController(true);
 }

@@ -216,6 +216,12 @@ void Application::setStatusBarHidden(bool hidden)
         m_window->setStatusBarHidden(hidden);
 }
 
+void Application::setSharedStatusBarHidden(bool hidden)
+{
+    if (Application *app = shared())
+        app->setStatusBarHidden(hidden);
+}
+
 InterfaceOrientation Application::statusBarOrientation() const
 {
     return m_window ? m_window->orientation() : InterfaceOrientation::Portrait;

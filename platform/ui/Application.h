@@ -99,6 +99,8 @@ public:
 
     bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden);
+    // The same on the running application; nothing when there is none (a screen made by a test).
+    static void setSharedStatusBarHidden(bool hidden);
     InterfaceOrientation statusBarOrientation() const;
 
     QString bundleIdentifier() const;
