@@ -139,11 +139,12 @@ public:
     // Loads the libmpv player's module on a worker thread and has it start libmpv there, so that
     // the first player set up later (on a tap) finds both done instead of doing them on the main
     // thread; the player views take the player only once it is ready (whenSharedInstanceReady).
-    // Does nothing when a player is installed, or once the module is loaded or loading. Any
-    // thread.
+    // After that, on the same worker, the module does what no set-up waits for (it finds the
+    // audio output later instances use). Does nothing when a player is installed, or once the
+    // module is loaded or loading. Any thread.
     static void preloadModule();
-    // Blocks until a load of the module that has begun has ended (with what a preload does after
-    // it); returns at once when none has begun. Any thread.
+    // Blocks until a load of the module that has begun has ended (with the set-up a preload does
+    // ahead); returns at once when none has begun. Any thread.
     static void waitForModule();
     // How many times the module has been loaded in this process: 0 before the first use or
     // preload, 1 after (the module is loaded once, whoever asks first).
@@ -223,7 +224,7 @@ private:
 MediaPlayer *makeProductionMediaPlayer();
 // Whether a player is installed with setSharedInstance() (the production one is then not used).
 bool mediaPlayerInstalled();
-// Whether the production player's module has loaded (with what a preload does after it).
+// Whether the production player's module has loaded (with the set-up a preload does ahead).
 bool productionMediaPlayerLoaded();
 // Has whenSharedInstanceReady()'s waiters answered from the main thread's event loop. Any thread.
 void announceSharedInstanceReady();

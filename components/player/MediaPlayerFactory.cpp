@@ -55,11 +55,13 @@ private:
 using MakePlayer = MediaPlayer *(*)();
 using PrepareAhead = void (*)();
 
-// What the module offers: its player, and the set-up it can do ahead of the first one.
+// What the module offers: its player, the set-up it can do ahead of the first one, and what it
+// does after that set-up once the player has been announced ready (nobody waits for that).
 struct Module
 {
     MakePlayer make = nullptr;
     PrepareAhead prepare = nullptr;
+    PrepareAhead finish = nullptr;
 };
 
 // Where the module is looked for: next to the executable, else the build's copy.
@@ -80,7 +82,8 @@ Module loadModule(const QStringList &candidates)
             continue;
         }
         if (auto make = reinterpret_cast<MakePlayer>(library.resolve("corvanta_make_media_player")))
-            return {make, reinterpret_cast<PrepareAhead>(library.resolve("corvanta_prepare_media_player"))};
+            return {make, reinterpret_cast<PrepareAhead>(library.resolve("corvanta_prepare_media_player")),
+                    reinterpret_cast<PrepareAhead>(library.resolve("corvanta_finish_preparing_media_player"))};
         qWarning("media player module %s has no player", qPrintable(path));
     }
     return {};
@@ -89,11 +92,13 @@ Module loadModule(const QStringList &candidates)
 // The module is loaded once per process, by whichever comes first: the preload's worker or the
 // first player made. The other waits for that load to end. When a preload was asked for, the load
 // includes the module's set-up ahead, so that a player made meanwhile waits for it rather than
-// doing it a second time.
+// doing it a second time. The rest of the preload (the module's `finish`) comes after the load
+// has ended and been announced, outside it, on the preload's worker alone.
 struct ModuleLoad
 {
     std::once_flag once;
     MakePlayer make = nullptr;
+    PrepareAhead finish = nullptr; // set when the load did the set-up ahead
     std::atomic<int> loads {0};
     std::atomic<bool> begun {false};
     std::atomic<bool> preloadAsked {false};
@@ -116,8 +121,10 @@ MakePlayer loadedModule(const QStringList &candidates)
         ++m.loads;
         const Module module = loadModule(candidates);
         m.make = module.make;
-        if (m.preloadAsked && module.make && module.prepare)
+        if (m.preloadAsked && module.make && module.prepare) {
             module.prepare();
+            m.finish = module.finish;
+        }
         {
             const std::lock_guard<std::mutex> guard(m.lock);
             m.ended = true;
@@ -140,7 +147,12 @@ void MediaPlayer::preloadModule()
     if (m.begun.exchange(true))
         return;
     // The paths are read here: the application object is not the worker's to ask.
-    QThreadPool::globalInstance()->start([candidates = moduleCandidates()] { loadedModule(candidates); });
+    QThreadPool::globalInstance()->start([candidates = moduleCandidates()] {
+        loadedModule(candidates);
+        // Read after the load (call_once orders it): the load may have run on another thread.
+        if (const PrepareAhead finish = moduleLoad().finish)
+            finish();
+    });
 }
 
 void MediaPlayer::waitForModule()

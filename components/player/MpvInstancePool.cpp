@@ -23,15 +23,13 @@ namespace {
 
 std::atomic<quint64> g_instancesMade {0};
 
-} // namespace
-
-std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers)
+// Starts libmpv in `instance` with the options every item plays with; false when it cannot start
+// (a handle made is then the caller's to destroy).
+bool startLibmpv(MpvInstance &instance, const QByteArray &audioDrivers)
 {
-    auto instance = std::make_shared<MpvInstance>(++g_instancesMade);
-    mpv_handle *mpv = instance->mpv = mpv_create();
+    mpv_handle *mpv = instance.mpv = mpv_create();
     if (!mpv)
-        return nullptr;
-
+        return false;
     // Nothing from the user's set-up and nothing that runs code or other programs.
     setOption(mpv, "config", "no");
     setOption(mpv, "load-scripts", "no");
@@ -70,9 +68,18 @@ std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers)
     // rotated track). The render thread turns the finished picture instead (see turnPicture()).
     setOption(mpv, "video-rotate", "no");
 
-    if (mpv_initialize(mpv) < 0) {
+    return mpv_initialize(mpv) >= 0;
+}
+
+} // namespace
+
+std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers)
+{
+    auto instance = std::make_shared<MpvInstance>(++g_instancesMade);
+    if (!startLibmpv(*instance, audioDrivers)) {
         // The handle is destroyed on the teardown thread, whichever thread started it.
-        tearDownInBackground(std::move(instance));
+        if (instance->mpv)
+            tearDownInBackground(std::move(instance));
         return nullptr;
     }
     return instance;
@@ -119,8 +126,9 @@ template <typename Done> bool waitForEvent(mpv_handle *mpv, double seconds, Done
 // The audio output that opens on this machine, as an "ao" list: libmpv tries each of its
 // drivers in turn when an item first opens its sound, and on a machine without a sound device
 // failing them all takes a tenth of a second or more (one driver waits out a 100 ms sleep).
-// Found once, on a started instance that plays nothing else, by opening a moment of silence
-// (an 8-bit WAV held in the address itself). A driver that works is tried first from then on,
+// Found once, on a started instance that plays nothing else, by opening two seconds of silence
+// (an 8-bit WAV held in the address itself): held paused, a moment of it can end before the
+// output has opened, and nothing is learnt then; two seconds do not. A driver that works is tried first from then on,
 // with libmpv's others after it (the trailing comma); with none, the silent output is used
 // directly. Empty when nothing was learnt: libmpv's own list stays.
 QByteArray findAudioOutput(mpv_handle *mpv)
@@ -131,7 +139,7 @@ QByteArray findAudioOutput(mpv_handle *mpv)
             for (int i = 0; i < bytes; ++i)
                 wav.append(char((value >> (8 * i)) & 0xff));
         };
-        const quint32 samples = 64, rate = 8000;
+        const quint32 rate = 8000, samples = 2 * rate;
         wav.append("RIFF");
         le(36 + samples, 4);
         wav.append("WAVEfmt ");
@@ -187,11 +195,14 @@ QByteArray findAudioOutput(mpv_handle *mpv)
 }
 
 // One instance made ready ahead, so that a set-up (a tap on a title) does not start libmpv on
-// the main thread. The first is made on the player module's preload worker, which also finds the
-// audio output; once a set-up has taken it, the next is made on the teardown worker after the
-// set-up's own instance is torn down (so never while an item is opening), or at once on a worker
-// of its own when a set-up asks for one before then. Nobody waits for it: a set-up asks whether
-// one is there (available()) and hears through the notice when it comes.
+// the main thread. The first is made on the player module's preload worker and is ready as soon
+// as it is started with its render context: it plays with libmpv's own audio output list, as a
+// plain libmpv client does. Only then, on the same worker, is the audio output found, on an
+// instance of its own (destroyed there), for every instance made after it. Once a set-up has
+// taken the ready instance, the next is made on the teardown worker after the set-up's own
+// instance is torn down (so never while an item is opening), or at once on a worker of its own
+// when a set-up asks for one before then. Nobody waits for it: a set-up asks whether one is
+// there (available()) and hears through the notice when it comes.
 class Standby
 {
 public:
@@ -201,9 +212,9 @@ public:
         return standby;
     }
 
-    // Makes the instance on the calling thread, unless one is ready or on its way. With
-    // `findAudio`, first finds the audio output every instance made later uses.
-    void prepare(bool findAudio)
+    // Makes the instance on the calling thread, unless one is ready or on its way, with the
+    // audio output list found so far (libmpv's own until it is found).
+    void prepare()
     {
         QByteArray audio;
         {
@@ -215,11 +226,6 @@ public:
             audio = m_audioDrivers;
         }
         std::shared_ptr<MpvInstance> instance = startInstance(audio);
-        if (instance && findAudio) {
-            audio = findAudioOutput(instance->mpv);
-            if (!audio.isEmpty())
-                setOption(instance->mpv, "ao", audio);
-        }
         if (instance && !addRenderContext(*instance))
             instance.reset();
         std::function<void()> notice;
@@ -227,8 +233,6 @@ public:
             std::lock_guard guard(m_lock);
             m_preparing = false;
             m_failed = !instance;
-            if (findAudio)
-                m_audioDrivers = audio;
             if (!m_closed)
                 m_ready = std::move(instance);
             if (!m_held && !m_closed)
@@ -237,6 +241,26 @@ public:
         if (notice)
             notice();
         // An instance made after the close is destroyed here, on this worker.
+    }
+
+    // Finds the audio output once, on the calling thread, on an instance that plays nothing else
+    // and is destroyed here. Instances made from then on use what it found.
+    void findAudio()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_closed || std::exchange(m_audioSearched, true))
+                return;
+        }
+        // Not one of the instances a set-up plays on: not counted, and numbered 0.
+        QByteArray found;
+        {
+            MpvInstance probe(0);
+            if (startLibmpv(probe, {}))
+                found = findAudioOutput(probe.mpv);
+        }
+        std::lock_guard guard(m_lock);
+        m_audioDrivers = found;
     }
 
     // Makes the next instance if standbys are in use and none is ready.
@@ -248,7 +272,7 @@ public:
             wanted = m_wanted && !m_closed && !m_ready;
         }
         if (wanted)
-            prepare(false);
+            prepare();
     }
 
     // Whether a set-up finds what it needs now: the ready instance, or nothing to wait for (no
@@ -333,7 +357,8 @@ private:
     bool m_closed = false;
     bool m_held = false;
     std::shared_ptr<MpvInstance> m_ready;
-    QByteArray m_audioDrivers; // the "ao" list found by the first preparation
+    bool m_audioSearched = false;
+    QByteArray m_audioDrivers; // the "ao" list found; empty until found
     std::function<void()> m_notice;
 };
 
@@ -413,7 +438,12 @@ private:
 
 void prepareInstanceAhead()
 {
-    Standby::shared().prepare(true);
+    Standby::shared().prepare();
+}
+
+void findAudioOutputAhead()
+{
+    Standby::shared().findAudio();
 }
 
 std::shared_ptr<MpvInstance> takeInstanceAhead()

@@ -24,12 +24,18 @@ void setOption(mpv_handle *mpv, const char *name, const QByteArray &value);
 std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers);
 // Gives the started instance its software render context; false when libmpv refuses it.
 bool addRenderContext(MpvInstance &instance);
-// libmpv instances started so far in this module.
+// libmpv instances started so far in this module to play on (the one that finds the audio
+// output is not counted).
 quint64 instancesStarted();
 
-// Makes the instance ahead on the calling thread, unless one is ready or on its way, after
-// finding the audio output every instance made later uses. From then on one is kept ready.
+// Makes the instance ahead on the calling thread, unless one is ready or on its way; it is ready
+// (and the notice called) as soon as it is started with its render context. From then on one is
+// kept ready.
 void prepareInstanceAhead();
+// Finds, once, on the calling worker and on an instance of its own, which audio output opens on
+// this machine: instances made after it use that list. Takes up to seconds; never on the main
+// thread.
+void findAudioOutputAhead();
 // The instance made ahead; null when there is none, also while one is on its way. Never waits.
 std::shared_ptr<MpvInstance> takeInstanceAhead();
 bool instanceAheadReady();
@@ -42,7 +48,7 @@ bool instanceAheadAvailable();
 void setInstanceAheadNotice(std::function<void()> notice);
 // While held, the instance made ahead is not given out, as while it is still on its way (tests).
 void holdInstancesAhead(bool held);
-// The "ao" list the first preparation found; empty when nothing was learnt.
+// The "ao" list findAudioOutputAhead() found; empty until found, or when nothing was learnt.
 QByteArray audioDriversFound();
 // No more instances ahead; the ready one is torn down.
 void closeInstancesAhead();

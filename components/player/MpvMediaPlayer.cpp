@@ -120,6 +120,11 @@ void MpvMediaPlayer::prepareAhead()
     prepareInstanceAhead();
 }
 
+void MpvMediaPlayer::findAudioOutputAhead()
+{
+    components::findAudioOutputAhead();
+}
+
 void MpvMediaPlayer::setBufferSize(qint64 bytes)
 {
     if (bytes > 0)

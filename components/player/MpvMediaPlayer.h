@@ -126,12 +126,16 @@ public:
     // the player is not ready to set up (tests).
     virtual void holdInstanceAhead(bool held) const;
 
-    // Starts a libmpv instance ahead, on the calling thread (the module's preload worker), and
-    // finds which audio output opens on this machine: the next set-up takes that instance instead
-    // of starting libmpv on the main thread. From then on, once a set-up has taken it, the next is
-    // started in the background after the set-up's own instance is torn down, or as soon as a
-    // set-up asks for one (readyToSetUp()). Until the application object goes.
+    // Starts a libmpv instance ahead, on the calling thread (the module's preload worker): the
+    // next set-up takes that instance instead of starting libmpv on the main thread. From then on,
+    // once a set-up has taken it, the next is started in the background after the set-up's own
+    // instance is torn down, or as soon as a set-up asks for one (readyToSetUp()). Until the
+    // application object goes.
     static void prepareAhead();
+    // Finds which audio output opens on this machine, on the calling thread (the preload worker,
+    // once the player is announced ready: the first instance does not wait for it), for every
+    // instance started after it.
+    static void findAudioOutputAhead();
 
 private:
     enum class State { Idle, Preparing, Prepared, Ended };

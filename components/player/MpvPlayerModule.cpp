@@ -13,3 +13,9 @@ extern "C" Q_DECL_EXPORT void corvanta_prepare_media_player()
 {
     components::MpvMediaPlayer::prepareAhead();
 }
+
+// Called on the preload worker after the load has been announced: what no set-up waits for.
+extern "C" Q_DECL_EXPORT void corvanta_finish_preparing_media_player()
+{
+    components::MpvMediaPlayer::findAudioOutputAhead();
+}

@@ -2,6 +2,8 @@
 // waits for the preload's instance instead of starting a second one, and every later set-up finds
 // one made ahead after the previous page's player was torn down. A view that comes while the
 // next instance is still on its way waits for it without blocking.
+#include "components/player/MpvInstance.h"
+#include "components/player/MpvInstancePool.h"
 #include "components/player/MpvMediaPlayer.h"
 #include "playerkit/PlayerHold.h"
 #include "tests/playback/PlayerTestSupport.h"
@@ -12,6 +14,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 using components::MediaPlayer;
 using playertest::RecordingDelegate;
@@ -71,7 +75,7 @@ TEST(PlayerStartedAhead, ATapDuringThePreloadWaitsForItsInstanceAndLaterTapsFind
         EXPECT_FALSE(player->hasInstanceAhead());
         EXPECT_EQ(delegate.count("setupManagerPreference") + delegate.count("setupPlayerPreference"), 2);
 
-        // It plays (with the audio output the preload found) to its first frame, then on.
+        // It plays to its first frame, then on (the first with libmpv's own audio output list).
         player->setDataSource(QUrl::fromLocalFile(playertest::mediaPath("clip2s.mp4")));
         player->prepareAsync();
         ASSERT_TRUE(delegate.waitFor("didPrepared", 60000)) << delegate.names().join(',').toStdString();
@@ -86,6 +90,50 @@ TEST(PlayerStartedAhead, ATapDuringThePreloadWaitsForItsInstanceAndLaterTapsFind
         EXPECT_TRUE(player->hasInstanceAhead());
         EXPECT_EQ(player->instancesMade(), made + 1);
     }
+}
+
+// The first instance made ahead is ready, and announced, as soon as it is started: it plays with
+// libmpv's own audio output list, and the audio output is found only after it, on an instance of
+// its own, for the instances made later. (This binary's own copy of the instances ahead, which no
+// other case uses.)
+TEST(PlayerStartedAhead, TheFirstInstanceIsReadyBeforeTheAudioOutputIsFound)
+{
+    if (ranInAFreshProcess())
+        return;
+    std::setlocale(LC_NUMERIC, "C");
+    const auto audioList = [](const std::shared_ptr<components::MpvInstance> &instance) {
+        char *value = mpv_get_property_string(instance->mpv, "options/ao");
+        const QByteArray list(value ? value : "");
+        mpv_free(value);
+        return list;
+    };
+    int notices = 0;
+    components::setInstanceAheadNotice([&notices] { ++notices; });
+    components::prepareInstanceAhead();
+    EXPECT_TRUE(components::instanceAheadReady());
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(components::audioDriversFound().isEmpty());
+    std::shared_ptr<components::MpvInstance> first = components::takeInstanceAhead();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(audioList(first), QByteArray());
+
+    components::findAudioOutputAhead();
+    const QByteArray found = components::audioDriversFound();
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_EQ(components::instancesStarted(), 1u);
+
+    // The next one, made once the first is torn down, uses what was found.
+    components::tearDownInBackground(std::move(first));
+    components::waitForBackgroundTeardowns();
+    EXPECT_EQ(notices, 2);
+    std::shared_ptr<components::MpvInstance> next = components::takeInstanceAhead();
+    ASSERT_NE(next, nullptr);
+    const QByteArray nextList = audioList(next);
+    EXPECT_TRUE(!nextList.isEmpty() && found.startsWith(nextList)) << nextList.toStdString();
+    components::setInstanceAheadNotice(nullptr);
+    components::closeInstancesAhead();
+    components::tearDownInBackground(std::move(next));
+    components::waitForBackgroundTeardowns();
 }
 
 // A page left and the next opened at once, before the next instance is ready (held back here):
