@@ -141,6 +141,10 @@ bool MpvInstance::takeFrame(std::unique_ptr<VideoFrame> &shown, quint64 &fresh)
 
 void MpvInstance::shutDown()
 {
+    if (mpv && hookHeld) {
+        hookHeld = false;
+        mpv_hook_continue(mpv, heldHook);
+    }
     if (mpv && m_thread.joinable()) {
         // Stop while the render thread still takes frames: freeing the render context while
         // the video output waits for a frame to be drawn costs libmpv's 200 ms timeout.

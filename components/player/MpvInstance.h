@@ -90,6 +90,10 @@ struct MpvInstance
     mpv_render_context *render = nullptr;
     const quint64 serial;
     std::atomic<bool> eventsPosted {false};
+    // A hook libmpv waits in while its owner asks, without waiting, what it needs to let it go.
+    // The owner lets it go, or shutDown() does when the owner has let go of the instance first.
+    bool hookHeld = false;
+    uint64_t heldHook = 0;
 
     void setOwner(MpvMediaPlayer *player);
     // Asks the owner's event loop to run `take` for this instance, if there is an owner.

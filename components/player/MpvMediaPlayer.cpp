@@ -198,6 +198,8 @@ void MpvMediaPlayer::forgetItem()
     m_fileLoaded = false;
     m_seekSent = false;
     m_seeking = false;
+    m_readiness = {};
+    m_seekable = false;
     m_buffering = false;
     m_bufferPercent = 100;
     m_droppedFrames = 0;
@@ -213,7 +215,8 @@ void MpvMediaPlayer::unSetupPlayer()
     if (m_carrierGone)
         disconnect(m_carrierGone);
     if (m_instance) {
-        // From here on nothing of the instance reaches this player or its views.
+        // From here on nothing of the instance reaches this player or its views. A hook still
+        // held is let go by the teardown worker.
         m_instance->setOwner(nullptr);
         tearDownInBackground(std::move(m_instance));
         m_instance.reset();
@@ -253,6 +256,8 @@ void MpvMediaPlayer::prepareAsync()
     m_fileLoaded = false;
     m_seekSent = false;
     m_seeking = false;
+    m_readiness = {};
+    m_seekable = false;
     m_buffering = false;
     m_bufferPercent = 100;
     m_droppedFrames = 0;
@@ -348,8 +353,7 @@ void MpvMediaPlayer::seekTo(qint64 msec)
 {
     if (!m_mpv || m_state != State::Prepared)
         return;
-    int seekable = 0;
-    if (mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable) < 0 || !seekable) {
+    if (!m_seekable) {
         const quint64 generation = m_generation;
         QMetaObject::invokeMethod(
             this,
@@ -367,14 +371,6 @@ void MpvMediaPlayer::seekTo(qint64 msec)
         m_seekSent = true;
         m_seeking = false;
     }
-}
-
-double MpvMediaPlayer::doubleProperty(const char *name, double fallback) const
-{
-    double value = fallback;
-    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
-        return fallback;
-    return value;
 }
 
 qint64 MpvMediaPlayer::milliseconds(double seconds)
@@ -412,7 +408,7 @@ qint64 MpvMediaPlayer::getCurrentPosition() const
     if (m_state != State::Prepared)
         return 0;
     if (positionMoves() && !m_positionAsked)
-        m_positionAsked = mpv_get_property_async(m_mpv, m_positionEpoch, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
+        m_positionAsked = ask(Ask::Position, m_positionEpoch, "time-pos", MPV_FORMAT_DOUBLE);
     return milliseconds(positionNow());
 }
 

@@ -156,12 +156,37 @@ private:
     void clearPicture();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(const mpv_event_property &property);
+
+    // What an asynchronous read of a property is for. Its reply id holds that and the epoch it
+    // was asked in (see ask()): an answer to an older question is told apart and dropped.
+    enum class Ask : quint64 {
+        Position = 1, // while the item plays; epoch m_positionEpoch
+        Tracks, // the item's rotation, while libmpv waits in its hook; always answered
+        VideoTrack, // these five: what the prepared notice needs; epoch m_generation
+        VideoWidth,
+        StartPosition,
+        Length,
+        Seekable,
+        SeekPosition, // where a seek arrived; epoch m_seekSerial
+    };
+    static quint64 replyId(Ask what, quint64 epoch);
+    // Asks libmpv for the property `name` in `format` (an mpv_format) without waiting; false when
+    // the question could not be put.
+    bool ask(Ask what, quint64 epoch, const char *name, int format) const;
+    void takeReply(const mpv_event &event);
+    // At the item's first restart: asks what the prepared notice needs, and announces it (or the
+    // failure) once every answer is in.
+    void askWhatPreparedNeeds();
+    void announcePrepared();
+    // The seek under way has arrived at `seconds`.
+    void completeSeek(double seconds);
+    // Lets go of the hook libmpv waits in, if one is held.
+    void continueHook();
     void setPaused(bool paused);
     void failPreparation(const QString &message);
     // The item ended: no more of its notices, and nothing after it plays.
     void finishItem();
     void applyFillMode();
-    double doubleProperty(const char *name, double fallback) const;
     // The position in seconds: libmpv's last report, moved on by the time since while the item
     // plays (not paused, buffering or seeking), at most to its end.
     double positionNow() const;
@@ -198,7 +223,26 @@ private:
     // item's own start, or an earlier seek).
     quint64 m_seekSerial = 0; // tag of the last seek sent
     bool m_seekSent = false; // the last seek's reply is still to come
-    bool m_seeking = false; // the last seek is under way; its restart event ends it
+    bool m_seeking = false; // the last seek is under way; the position read at its restart ends it
+    // What the prepared notice needs, asked at the item's first restart without waiting: the
+    // notice goes out once every answer is in, so that the length and whether the item can seek
+    // are known when it is read.
+    struct Readiness
+    {
+        bool asked = false; // the questions have gone out for this item
+        int due = 0; // answers still to come
+        bool hasVideo = false; // a video track is selected
+        bool videoDecoded = false; // its decoder has the size of a picture
+        double position = 0;
+        bool lengthRead = false;
+        double length = 0;
+        bool seekableRead = false;
+        bool seekable = false;
+    };
+    Readiness m_readiness;
+    // Whether the item can seek, as libmpv last reported it (observed, and read for the prepared
+    // notice), so that a seek never waits for libmpv's core to ask.
+    bool m_seekable = false;
     bool m_buffering = false;
     int m_bufferPercent = 100;
     qint64 m_droppedFrames = 0;

@@ -1,5 +1,7 @@
 // The libmpv player's side of libmpv's events: which properties it observes, and what the
-// events and property changes of its instance mean for the item being prepared or played.
+// events, property changes and answers to its reads mean for the item being prepared or played.
+// On the main thread nothing is read from libmpv by waiting for its core: what changes rarely is
+// observed, and the rest is asked for without waiting, each answer matched to its question.
 
 #include "components/player/MpvInstance.h"
 #include "components/player/MpvMediaPlayer.h"
@@ -13,14 +15,11 @@ namespace components {
 
 namespace {
 
-// The rotation of the video track the item will play: tracks are not selected yet when the
-// decoders are about to start, so the first video track (the default one, when one is marked)
-// stands for it. 0 when there is none.
-qint64 videoTrackRotation(mpv_handle *mpv)
+// The rotation of the video track the item will play, from its "track-list": tracks are not
+// selected yet when the decoders are about to start, so the first video track (the default one,
+// when one is marked) stands for it. 0 when there is none.
+qint64 videoTrackRotation(const mpv_node &tracks)
 {
-    mpv_node tracks {};
-    if (mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &tracks) < 0)
-        return 0;
     qint64 rotation = 0;
     bool found = false;
     if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
@@ -52,11 +51,23 @@ qint64 videoTrackRotation(mpv_handle *mpv)
             }
         }
     }
-    mpv_free_node_contents(&tracks);
     return rotation;
 }
 
+constexpr int kAskShift = 56;
+constexpr quint64 kEpochMask = (quint64(1) << kAskShift) - 1;
+
 } // namespace
+
+quint64 MpvMediaPlayer::replyId(Ask what, quint64 epoch)
+{
+    return (quint64(what) << kAskShift) | (epoch & kEpochMask);
+}
+
+bool MpvMediaPlayer::ask(Ask what, quint64 epoch, const char *name, int format) const
+{
+    return m_mpv && mpv_get_property_async(m_mpv, replyId(what, epoch), name, mpv_format(format)) >= 0;
+}
 
 void MpvMediaPlayer::observeInstance(mpv_handle *mpv)
 {
@@ -68,6 +79,7 @@ void MpvMediaPlayer::observeInstance(mpv_handle *mpv)
     mpv_observe_property(mpv, 0, "frame-drop-count", MPV_FORMAT_INT64);
     mpv_observe_property(mpv, 0, "video-codec", MPV_FORMAT_STRING);
     mpv_observe_property(mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, 0, "seekable", MPV_FORMAT_FLAG);
 }
 
 void MpvMediaPlayer::takeEvents(quint64 serial)
@@ -102,8 +114,13 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         const auto *hook = static_cast<const mpv_event_hook *>(event.data);
         if (!hook)
             break;
-        if (std::strcmp(hook->name, "on_preloaded") == 0 && m_instance)
-            m_instance->setQuarterTurns(quarterTurns(videoTrackRotation(m_mpv)));
+        if (std::strcmp(hook->name, "on_preloaded") == 0 && m_instance && !m_instance->hookHeld
+            && ask(Ask::Tracks, 0, "track-list", MPV_FORMAT_NODE)) {
+            // Let go once the tracks are read (see takeReply()).
+            m_instance->hookHeld = true;
+            m_instance->heldHook = hook->id;
+            break;
+        }
         mpv_hook_continue(m_mpv, hook->id);
         break;
     }
@@ -153,43 +170,21 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_state == State::Preparing && m_fileLoaded) {
-            // Ready to play, or at its end already: a video that reached its end before one
-            // picture was decoded has no data that can be read (an index at the end of a file
-            // that cannot be read again from its start).
-            // (The decoder of the item's video, made for it, has the size of its last picture.)
-            int64_t videoId = 0, width = 0;
-            if (mpv_get_property(m_mpv, "current-tracks/video/id", MPV_FORMAT_INT64, &videoId) >= 0
-                && mpv_get_property(m_mpv, "video-dec-params/w", MPV_FORMAT_INT64, &width) < 0) {
-                finishItem();
-                if (MediaPlayerDelegate *d = delegate())
-                    d->error(this, QStringLiteral("no picture could be read"));
-                break;
-            }
-            m_state = State::Prepared;
-            // Known from here on; their property changes may come after this event.
-            setReportedPosition(doubleProperty("time-pos", 0));
-            m_length = doubleProperty("duration", 0);
-            if (MediaPlayerDelegate *d = delegate())
-                d->didPrepared(this, QVariant());
+            // Ready to play, or at its end already: what the prepared notice needs is asked, and
+            // the notice (or the failure) goes out once it is in.
+            if (!m_readiness.asked)
+                askWhatPreparedNeeds();
             break;
         }
         if (m_seeking && m_state == State::Prepared) {
-            m_seeking = false;
-            // The position reached; its property change may come after this event.
-            setReportedPosition(doubleProperty("time-pos", m_timePos));
-            if (MediaPlayerDelegate *d = delegate())
-                d->seekComplete(this, getCurrentPosition());
+            // The position reached: the seek is complete once it is read.
+            if (!ask(Ask::SeekPosition, m_seekSerial, "time-pos", MPV_FORMAT_DOUBLE))
+                completeSeek(m_timePos);
         }
         break;
-    case MPV_EVENT_GET_PROPERTY_REPLY: {
-        m_positionAsked = false;
-        const auto *reply = static_cast<const mpv_event_property *>(event.data);
-        // A report asked for before a hold (a pause, a seek) is older than the position kept.
-        if (event.error >= 0 && reply && reply->format == MPV_FORMAT_DOUBLE && reply->data
-            && event.reply_userdata == m_positionEpoch && positionMoves())
-            setReportedPosition(*static_cast<double *>(reply->data));
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        takeReply(event);
         break;
-    }
     case MPV_EVENT_PROPERTY_CHANGE:
         if (event.data)
             handlePropertyChange(*static_cast<const mpv_event_property *>(event.data));
@@ -199,6 +194,126 @@ void MpvMediaPlayer::handleEvent(const mpv_event &event)
     }
 }
 
+void MpvMediaPlayer::askWhatPreparedNeeds()
+{
+    struct Read
+    {
+        Ask ask;
+        const char *name;
+        mpv_format format;
+    };
+    // (The decoder of the item's video, made for it, has the size of its last picture.)
+    static const Read reads[] = {
+        {Ask::VideoTrack, "current-tracks/video/id", MPV_FORMAT_INT64},
+        {Ask::VideoWidth, "video-dec-params/w", MPV_FORMAT_INT64},
+        {Ask::StartPosition, "time-pos", MPV_FORMAT_DOUBLE},
+        {Ask::Length, "duration", MPV_FORMAT_DOUBLE},
+        {Ask::Seekable, "seekable", MPV_FORMAT_FLAG},
+    };
+    m_readiness = {};
+    m_readiness.asked = true;
+    for (const Read &read : reads)
+        m_readiness.due += ask(read.ask, m_generation, read.name, read.format) ? 1 : 0;
+    if (m_readiness.due == 0)
+        announcePrepared();
+}
+
+void MpvMediaPlayer::announcePrepared()
+{
+    // A video that reached its end before one picture was decoded has no data that can be read
+    // (an index at the end of a file that cannot be read again from its start).
+    if (m_readiness.hasVideo && !m_readiness.videoDecoded) {
+        finishItem();
+        if (MediaPlayerDelegate *d = delegate())
+            d->error(this, QStringLiteral("no picture could be read"));
+        return;
+    }
+    m_state = State::Prepared;
+    // Read after the restart, so at least as new as what was observed before it.
+    setReportedPosition(m_readiness.position);
+    if (m_readiness.lengthRead)
+        m_length = m_readiness.length;
+    if (m_readiness.seekableRead)
+        m_seekable = m_readiness.seekable;
+    if (MediaPlayerDelegate *d = delegate())
+        d->didPrepared(this, QVariant());
+}
+
+void MpvMediaPlayer::completeSeek(double seconds)
+{
+    m_seeking = false;
+    setReportedPosition(seconds);
+    if (MediaPlayerDelegate *d = delegate())
+        d->seekComplete(this, getCurrentPosition());
+}
+
+void MpvMediaPlayer::continueHook()
+{
+    if (!m_instance || !m_instance->hookHeld)
+        return;
+    m_instance->hookHeld = false;
+    mpv_hook_continue(m_mpv, m_instance->heldHook);
+}
+
+void MpvMediaPlayer::takeReply(const mpv_event &event)
+{
+    const auto what = Ask(event.reply_userdata >> kAskShift);
+    const auto *reply = static_cast<const mpv_event_property *>(event.data);
+    const bool read = event.error >= 0 && reply && reply->data && reply->format != MPV_FORMAT_NONE;
+    const auto number = [&] { return *static_cast<const double *>(reply->data); };
+    const auto current = [&](quint64 epoch) { return event.reply_userdata == replyId(what, epoch); };
+    switch (what) {
+    case Ask::Position:
+        m_positionAsked = false;
+        // A report asked for before a hold (a pause, a seek) is older than the position kept.
+        if (read && reply->format == MPV_FORMAT_DOUBLE && current(m_positionEpoch) && positionMoves())
+            setReportedPosition(number());
+        return;
+    case Ask::Tracks:
+        // Whichever item it belongs to: libmpv waits for the hook to be let go.
+        if (m_instance && m_instance->hookHeld && read && reply->format == MPV_FORMAT_NODE)
+            m_instance->setQuarterTurns(quarterTurns(videoTrackRotation(*static_cast<const mpv_node *>(reply->data))));
+        continueHook();
+        return;
+    case Ask::SeekPosition:
+        if (current(m_seekSerial) && m_seeking && !m_seekSent && m_state == State::Prepared)
+            completeSeek(read && reply->format == MPV_FORMAT_DOUBLE ? number() : m_timePos);
+        return;
+    case Ask::VideoTrack:
+    case Ask::VideoWidth:
+    case Ask::StartPosition:
+    case Ask::Length:
+    case Ask::Seekable:
+        break;
+    }
+    if (!current(m_generation) || m_state != State::Preparing || m_readiness.due == 0)
+        return;
+    const bool isNumber = read && reply->format == MPV_FORMAT_DOUBLE;
+    switch (what) {
+    case Ask::VideoTrack:
+        m_readiness.hasVideo = read;
+        break;
+    case Ask::VideoWidth:
+        m_readiness.videoDecoded = read;
+        break;
+    case Ask::StartPosition:
+        m_readiness.position = isNumber ? number() : 0;
+        break;
+    case Ask::Length:
+        m_readiness.lengthRead = isNumber;
+        m_readiness.length = isNumber ? number() : 0;
+        break;
+    case Ask::Seekable:
+        m_readiness.seekableRead = read && reply->format == MPV_FORMAT_FLAG;
+        m_readiness.seekable = m_readiness.seekableRead && *static_cast<const int *>(reply->data) != 0;
+        break;
+    default:
+        break;
+    }
+    if (--m_readiness.due == 0)
+        announcePrepared();
+}
+
 void MpvMediaPlayer::handlePropertyChange(const mpv_event_property &property)
 {
     const char *name = property.name;
@@ -206,6 +321,10 @@ void MpvMediaPlayer::handlePropertyChange(const mpv_event_property &property)
     const bool number = property.format == MPV_FORMAT_DOUBLE && property.data;
     if (std::strcmp(name, "duration") == 0) {
         m_length = number ? *static_cast<double *>(property.data) : 0;
+        return;
+    }
+    if (std::strcmp(name, "seekable") == 0) {
+        m_seekable = property.format == MPV_FORMAT_FLAG && property.data && *static_cast<int *>(property.data) != 0;
         return;
     }
     if (m_state != State::Prepared || property.format == MPV_FORMAT_NONE || !property.data)

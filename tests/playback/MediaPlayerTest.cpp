@@ -170,6 +170,44 @@ TEST_F(MediaPlayerTest, SeeksToAPositionAndPlaysToTheEnd)
     EXPECT_FALSE(player->isPlaying());
 }
 
+// What the title page reads at the prepared notice is known by then: the item's length, and
+// whether it can seek (one that cannot says so through its notice, and stays where it is).
+TEST_F(MediaPlayerTest, LengthAndSeekingAreKnownAtThePreparedNotice)
+{
+    playertest::MediaServer server;
+    struct Case
+    {
+        const char *label;
+        QUrl source;
+        bool seekable;
+    };
+    const Case cases[] = {
+        {"file", QUrl::fromLocalFile(mediaPath("clip3s.mp4")), true},
+        {"served without ranges", QUrl(server.baseUrl() + "/media/clip3s.mp4?noranges=1"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        player->reset();
+        delegate.notices.clear();
+        qint64 lengthAtNotice = -1;
+        delegate.probe = [&](const QString &name) {
+            if (name != "didPrepared")
+                return;
+            lengthAtNotice = player->getDuration();
+            player->seekTo(1000);
+        };
+        player->setDataSource(c.source);
+        player->prepareAsync();
+        ASSERT_TRUE(waitFor(delegate, c.seekable ? "seekComplete" : "notSeekable"))
+            << delegate.names().join(',').toStdString();
+        delegate.probe = nullptr;
+        EXPECT_NEAR(lengthAtNotice, 3000, 100);
+        EXPECT_NEAR(delegate.notices.last().arg.toLongLong(), 1000, c.seekable ? 100 : 0);
+        EXPECT_NEAR(player->getCurrentPosition(), c.seekable ? 1000 : 0, 100);
+        EXPECT_EQ(delegate.count("seekComplete") + delegate.count("notSeekable"), 1);
+    }
+}
+
 TEST_F(MediaPlayerTest, ControlsBeforePreparationDoNothing)
 {
     player->start();
