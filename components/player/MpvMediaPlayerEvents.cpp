@@ -271,8 +271,11 @@ void MpvMediaPlayer::takeReply(const mpv_event &event)
         return;
     case Ask::Tracks:
         // Whichever item it belongs to: libmpv waits for the hook to be let go.
-        if (m_instance && m_instance->hookHeld && read && reply->format == MPV_FORMAT_NODE)
-            m_instance->setQuarterTurns(quarterTurns(videoTrackRotation(*static_cast<const mpv_node *>(reply->data))));
+        if (m_instance && m_instance->hookHeld) {
+            const bool tracks = read && reply->format == MPV_FORMAT_NODE;
+            m_instance->setQuarterTurns(
+                tracks ? quarterTurns(videoTrackRotation(*static_cast<const mpv_node *>(reply->data))) : 0);
+        }
         continueHook();
         return;
     case Ask::SeekPosition:
@@ -285,6 +288,8 @@ void MpvMediaPlayer::takeReply(const mpv_event &event)
     case Ask::Length:
     case Ask::Seekable:
         break;
+    default:
+        return; // not a question of this player's
     }
     if (!current(m_generation) || m_state != State::Preparing || m_readiness.due == 0)
         return;

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
+#include <memory>
 
 using components::MediaPlayer;
 using playertest::RecordingDelegate;
@@ -107,11 +109,12 @@ TEST(PlayerStartedAhead, TheFirstInstanceIsReadyBeforeTheAudioOutputIsFound)
         mpv_free(value);
         return list;
     };
-    int notices = 0;
-    components::setInstanceAheadNotice([&notices] { ++notices; });
+    // Called on the thread that made the instance; kept alive by the notice itself.
+    auto notices = std::make_shared<std::atomic<int>>(0);
+    components::setInstanceAheadNotice([notices] { ++*notices; });
     components::prepareInstanceAhead();
     EXPECT_TRUE(components::instanceAheadReady());
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(*notices, 1);
     EXPECT_TRUE(components::audioDriversFound().isEmpty());
     std::shared_ptr<components::MpvInstance> first = components::takeInstanceAhead();
     ASSERT_NE(first, nullptr);
@@ -125,7 +128,7 @@ TEST(PlayerStartedAhead, TheFirstInstanceIsReadyBeforeTheAudioOutputIsFound)
     // The next one, made once the first is torn down, uses what was found.
     components::tearDownInBackground(std::move(first));
     components::waitForBackgroundTeardowns();
-    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(*notices, 2);
     std::shared_ptr<components::MpvInstance> next = components::takeInstanceAhead();
     ASSERT_NE(next, nullptr);
     const QByteArray nextList = audioList(next);
