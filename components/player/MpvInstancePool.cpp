@@ -128,9 +128,9 @@ template <typename Done> bool waitForEvent(mpv_handle *mpv, double seconds, Done
 // failing them all takes a tenth of a second or more (one driver waits out a 100 ms sleep).
 // Found once, on a started instance that plays nothing else, by opening two seconds of silence
 // (an 8-bit WAV held in the address itself): held paused, a moment of it can end before the
-// output has opened, and nothing is learnt then; two seconds do not. A driver that works is tried first from then on,
-// with libmpv's others after it (the trailing comma); with none, the silent output is used
-// directly. Empty when nothing was learnt: libmpv's own list stays.
+// output has opened, and nothing is learnt then; two seconds do not. A driver that works is
+// tried first from then on, with libmpv's others after it (the trailing comma); with none, the
+// silent output is used directly. Empty when nothing was learnt: libmpv's own list stays.
 QByteArray findAudioOutput(mpv_handle *mpv)
 {
     static const QByteArray silence = [] {
