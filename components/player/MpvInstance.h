@@ -8,6 +8,7 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QMetaObject>
 #include <QSize>
@@ -89,6 +90,7 @@ struct MpvInstance
     mpv_handle *mpv = nullptr;
     mpv_render_context *render = nullptr;
     const quint64 serial;
+    QByteArray audioDrivers; // the "ao" list it was started with; empty: libmpv's own
     std::atomic<bool> eventsPosted {false};
     // A hook libmpv waits in while its owner asks, without waiting, what it needs to let it go.
     // The owner lets it go, or shutDown() does when the owner has let go of the instance first.

@@ -76,6 +76,7 @@ bool startLibmpv(MpvInstance &instance, const QByteArray &audioDrivers)
 std::shared_ptr<MpvInstance> startInstance(const QByteArray &audioDrivers)
 {
     auto instance = std::make_shared<MpvInstance>(++g_instancesMade);
+    instance->audioDrivers = audioDrivers;
     if (!startLibmpv(*instance, audioDrivers)) {
         // The handle is destroyed on the teardown thread, whichever thread started it.
         if (instance->mpv)
@@ -448,7 +449,17 @@ void findAudioOutputAhead()
 
 std::shared_ptr<MpvInstance> takeInstanceAhead()
 {
-    return Standby::shared().take();
+    std::shared_ptr<MpvInstance> instance = Standby::shared().take();
+    // Made before the machine's audio output was found, and found since: it is tried first all
+    // the same (on a machine without sound, libmpv's own list takes a tenth of a second or more).
+    // The instance plays nothing yet, so the option is only noted.
+    if (instance && instance->audioDrivers.isEmpty()) {
+        if (const QByteArray found = audioDriversFound(); !found.isEmpty()) {
+            setOption(instance->mpv, "ao", found);
+            instance->audioDrivers = found;
+        }
+    }
+    return instance;
 }
 
 bool instanceAheadReady()

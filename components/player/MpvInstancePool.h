@@ -37,6 +37,7 @@ void prepareInstanceAhead();
 // thread.
 void findAudioOutputAhead();
 // The instance made ahead; null when there is none, also while one is on its way. Never waits.
+// One made before the audio output was found is given what was found since, if anything.
 std::shared_ptr<MpvInstance> takeInstanceAhead();
 bool instanceAheadReady();
 // Whether a set-up finds what it needs without waiting: the instance made ahead, or none to wait

@@ -120,22 +120,30 @@ TEST(PlayerStartedAhead, TheFirstInstanceIsReadyBeforeTheAudioOutputIsFound)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(audioList(first), QByteArray());
 
-    components::findAudioOutputAhead();
-    const QByteArray found = components::audioDriversFound();
-    EXPECT_FALSE(found.isEmpty());
-    EXPECT_EQ(components::instancesStarted(), 1u);
-
-    // The next one, made once the first is torn down, uses what was found.
+    // The next one, made once the first is torn down, is made before the output is found too.
     components::tearDownInBackground(std::move(first));
     components::waitForBackgroundTeardowns();
     EXPECT_EQ(*notices, 2);
-    std::shared_ptr<components::MpvInstance> next = components::takeInstanceAhead();
-    ASSERT_NE(next, nullptr);
-    const QByteArray nextList = audioList(next);
-    EXPECT_TRUE(!nextList.isEmpty() && found.startsWith(nextList)) << nextList.toStdString();
+    components::findAudioOutputAhead();
+    const QByteArray found = components::audioDriversFound();
+    EXPECT_FALSE(found.isEmpty());
+    EXPECT_EQ(components::instancesStarted(), 2u);
+
+    // Taken after the output was found, it is given what was found; the one made after that is
+    // started with it.
+    const auto isFoundList = [&](const QByteArray &list) { return !list.isEmpty() && found.startsWith(list); };
+    std::shared_ptr<components::MpvInstance> second = components::takeInstanceAhead();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(isFoundList(audioList(second))) << audioList(second).toStdString();
+    components::tearDownInBackground(std::move(second));
+    components::waitForBackgroundTeardowns();
+    EXPECT_EQ(*notices, 3);
+    std::shared_ptr<components::MpvInstance> third = components::takeInstanceAhead();
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(isFoundList(audioList(third))) << audioList(third).toStdString();
     components::setInstanceAheadNotice(nullptr);
     components::closeInstancesAhead();
-    components::tearDownInBackground(std::move(next));
+    components::tearDownInBackground(std::move(third));
     components::waitForBackgroundTeardowns();
 }
 
