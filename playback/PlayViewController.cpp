@@ -231,8 +231,7 @@ void PlayViewController::onListClick()
     m_playView->operationView()->setHidden(true);
     m_playView->backAndShare()->setHidden(true);
     m_playView->adViewBanner()->setHidden(true);
-    if (auto *app = platform::Application::shared())
-        app->setStatusBarHidden(true);
+    platform::Application::setSharedStatusBarHidden(true);
     auto *panel = new KVRListVideoView(m_playView->frame(), m_session->episodes(), m_session->isVariety());
     m_list = panel;
     const PlayTitle::EpisodeCursor &cursor = m_session->cursor();
@@ -392,8 +391,7 @@ void PlayViewController::PortraitToLandscape()
     const bool muted = platform::SystemVolume::shared()->volume() <= 0;
     m_playView->btnFullScreen()->setImage(
         resources::image(muted ? QStringLiteral("全屏播放-静音") : QStringLiteral("全屏播放-有声")));
-    if (auto *app = platform::Application::shared())
-        app->setStatusBarHidden(m_playView->backAndShare()->isHidden());
+    platform::Application::setSharedStatusBarHidden(m_playView->backAndShare()->isHidden());
     const QRectF screen = platform::screenBounds();
     m_playView->setFrame(
         QRectF(0, 0, std::max(screen.width(), screen.height()), std::min(screen.width(), screen.height())));
@@ -408,8 +406,7 @@ void PlayViewController::toPortrait()
     if (!m_playView)
         return;
     m_playView->btnFullScreen()->setImage(resources::image(QStringLiteral("影片-全屏播放")));
-    if (auto *app = platform::Application::shared())
-        app->setStatusBarHidden(false);
+    platform::Application::setSharedStatusBarHidden(false);
     const QRectF screen = platform::screenBounds();
     const qreal W = std::min(screen.width(), screen.height());
     const qreal H = std::max(screen.width(), screen.height());

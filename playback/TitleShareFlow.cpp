@@ -41,8 +41,7 @@ void TitleShareFlow::share()
         player->operationView()->setHidden(true);
         player->backAndShare()->setHidden(true);
         player->adViewBanner()->setHidden(true);
-        if (auto *app = platform::Application::shared())
-            app->setStatusBarHidden(true);
+        platform::Application::setSharedStatusBarHidden(true);
         panel->showShareHorizontalView(player);
         return;
     }

@@ -21,10 +21,10 @@
 
 #include <QBackingStore>
 #include <QByteArray>
-#include <QHashFunctions>
-#include <QImage>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHashFunctions>
+#include <QImage>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -150,6 +150,8 @@ public:
     FirstFrameWatcher()
     {
         m_settleMs = qEnvironmentVariableIntValue("FIRST_FRAME_PROBE_SETTLE_MS");
+        // FIRST_FRAME_PROBE_LOOKS=<folder> keeps each new look there (look-<n>.png).
+        m_looksFolder = qEnvironmentVariable("FIRST_FRAME_PROBE_LOOKS");
         m_quiet.setSingleShot(true);
         QObject::connect(&m_quiet, &QTimer::timeout, this, [this] {
             const long long start = qgetenv("FIRST_FRAME_PROBE_T0").toLongLong();
@@ -232,10 +234,9 @@ private:
         const size_t pixels = qHashBits(image->constBits(), size_t(image->sizeInBytes()));
         if (m_looks.empty() || m_looks.back().pixels != pixels) {
             m_looks.push_back({m_lastDrawn, pixels});
-            // FIRST_FRAME_PROBE_LOOKS=<folder> keeps each new look there (look-<n>.png), to see what changed.
-            const QString folder = qEnvironmentVariable("FIRST_FRAME_PROBE_LOOKS");
-            if (!folder.isEmpty())
-                image->save(QStringLiteral("%1/look-%2.png").arg(folder).arg(m_looks.size(), 3, 10, QLatin1Char('0')));
+            if (!m_looksFolder.isEmpty())
+                image->save(
+                    QStringLiteral("%1/look-%2.png").arg(m_looksFolder).arg(m_looks.size(), 3, 10, QLatin1Char('0')));
         }
     }
 
@@ -245,6 +246,7 @@ private:
         size_t pixels;
     };
     std::vector<Look> m_looks;
+    QString m_looksFolder;
     bool m_frameNoted = false;
     bool m_seen = false;
     int m_settleMs = 0;

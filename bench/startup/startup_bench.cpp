@@ -267,7 +267,8 @@ int main(int argc, char *argv[])
             failed(program, run, "did not reach its first frame");
             stopped = true;
         } else if (!stopped && program.settleMs > 0 && service.requests().empty()) {
-            // (A program stopped at its first frame may end before its first request is out.)
+            // Only a program followed until it settles must have asked: one stopped at its first
+            // frame may end before its first request is out.
             failed(program, run, "asked the local service for nothing");
             stopped = true;
         }

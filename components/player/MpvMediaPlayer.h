@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 struct mpv_handle;
 struct mpv_event;
@@ -234,10 +235,8 @@ private:
         bool hasVideo = false; // a video track is selected
         bool videoDecoded = false; // its decoder has the size of a picture
         double position = 0;
-        bool lengthRead = false;
-        double length = 0;
-        bool seekableRead = false;
-        bool seekable = false;
+        std::optional<double> length; // absent when it could not be read
+        std::optional<bool> seekable; // the same
     };
     Readiness m_readiness;
     // Whether the item can seek, as libmpv last reported it (observed, and read for the prepared

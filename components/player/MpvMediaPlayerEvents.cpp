@@ -231,10 +231,8 @@ void MpvMediaPlayer::announcePrepared()
     m_state = State::Prepared;
     // Read after the restart, so at least as new as what was observed before it.
     setReportedPosition(m_readiness.position);
-    if (m_readiness.lengthRead)
-        m_length = m_readiness.length;
-    if (m_readiness.seekableRead)
-        m_seekable = m_readiness.seekable;
+    m_length = m_readiness.length.value_or(m_length);
+    m_seekable = m_readiness.seekable.value_or(m_seekable);
     if (MediaPlayerDelegate *d = delegate())
         d->didPrepared(this, QVariant());
 }
@@ -305,12 +303,12 @@ void MpvMediaPlayer::takeReply(const mpv_event &event)
         m_readiness.position = isNumber ? number() : 0;
         break;
     case Ask::Length:
-        m_readiness.lengthRead = isNumber;
-        m_readiness.length = isNumber ? number() : 0;
+        if (isNumber)
+            m_readiness.length = number();
         break;
     case Ask::Seekable:
-        m_readiness.seekableRead = read && reply->format == MPV_FORMAT_FLAG;
-        m_readiness.seekable = m_readiness.seekableRead && *static_cast<const int *>(reply->data) != 0;
+        if (read && reply->format == MPV_FORMAT_FLAG)
+            m_readiness.seekable = *static_cast<const int *>(reply->data) != 0;
         break;
     default:
         break;
