@@ -139,18 +139,18 @@ public:
     // Loads the libmpv player's module on a worker thread and has it start libmpv there, so that
     // the first player set up later (on a tap) finds both done instead of doing them on the main
     // thread; the player views take the player only once it is ready (whenSharedInstanceReady).
-    // After that, on the same worker, the module does what no set-up waits for (it finds the
-    // audio output later instances use). Does nothing when a player is installed, or once the
+    // After that, within the same load, the module finds the audio output later instances use
+    // (the instance made ahead is ready before it). Does nothing when a player is installed, or once the
     // module is loaded or loading. Any thread.
     static void preloadModule();
     // Blocks until a load of the module that has begun has ended (with the set-up a preload does
-    // ahead); returns at once when none has begun. Any thread.
+    // ahead, the audio output's search included); returns at once when none has begun. Any thread.
     static void waitForModule();
     // How many times the module has been loaded in this process: 0 before the first use or
     // preload, 1 after (the module is loaded once, whoever asks first).
     static int moduleLoads();
-    // Whether a preload asked for has ended: the module loaded and libmpv started ahead (or found
-    // not to be had). Any thread; never waits.
+    // Whether a preload asked for has ended: the module loaded, libmpv started ahead (or found
+    // not to be had) and the audio output searched for. Any thread; never waits.
     static bool preloadFinished();
 
     ~MediaPlayer() override = default;

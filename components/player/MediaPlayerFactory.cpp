@@ -56,7 +56,7 @@ using MakePlayer = MediaPlayer *(*)();
 using PrepareAhead = void (*)();
 
 // What the module offers: its player, the set-up it can do ahead of the first one, and what it
-// does after that set-up once the player has been announced ready (nobody waits for that).
+// does after that set-up, once the instance made ahead is ready.
 struct Module
 {
     MakePlayer make = nullptr;
@@ -92,13 +92,14 @@ Module loadModule(const QStringList &candidates)
 // The module is loaded once per process, by whichever comes first: the preload's worker or the
 // first player made. The other waits for that load to end. When a preload was asked for, the load
 // includes the module's set-up ahead, so that a player made meanwhile waits for it rather than
-// doing it a second time. The rest of the preload (the module's `finish`) comes after the load
-// has ended and been announced, outside it, on the preload's worker alone.
+// doing it a second time. The rest of the preload (the module's `finish`, which finds the audio
+// output) follows that set-up within the load: the instance made ahead is ready before it, and
+// whoever waits for the load (the program's end among them) also waits for it, so that nothing
+// of libmpv still runs on the worker while the program ends.
 struct ModuleLoad
 {
     std::once_flag once;
     MakePlayer make = nullptr;
-    PrepareAhead finish = nullptr; // set when the load did the set-up ahead
     std::atomic<int> loads {0};
     std::atomic<bool> begun {false};
     std::atomic<bool> preloadAsked {false};
@@ -123,7 +124,8 @@ MakePlayer loadedModule(const QStringList &candidates)
         m.make = module.make;
         if (m.preloadAsked && module.make && module.prepare) {
             module.prepare();
-            m.finish = module.finish;
+            if (module.finish)
+                module.finish();
         }
         {
             const std::lock_guard<std::mutex> guard(m.lock);
@@ -147,12 +149,7 @@ void MediaPlayer::preloadModule()
     if (m.begun.exchange(true))
         return;
     // The paths are read here: the application object is not the worker's to ask.
-    QThreadPool::globalInstance()->start([candidates = moduleCandidates()] {
-        loadedModule(candidates);
-        // Read after the load (call_once orders it): the load may have run on another thread.
-        if (const PrepareAhead finish = moduleLoad().finish)
-            finish();
-    });
+    QThreadPool::globalInstance()->start([candidates = moduleCandidates()] { loadedModule(candidates); });
 }
 
 void MediaPlayer::waitForModule()

@@ -14,7 +14,7 @@ extern "C" Q_DECL_EXPORT void corvanta_prepare_media_player()
     components::MpvMediaPlayer::prepareAhead();
 }
 
-// Called on the preload worker after the load has been announced: what no set-up waits for.
+// Called on the preload worker within the load, after the set-up ahead: finds the audio output.
 extern "C" Q_DECL_EXPORT void corvanta_finish_preparing_media_player()
 {
     components::MpvMediaPlayer::findAudioOutputAhead();
